@@ -1,3 +1,4 @@
+#include "editor/XYControlServices.h"
 #include "state/SettingsReader.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
     ::setenv (shaper::SettingsFileReader::fileOverrideVariable, noSettings.getFile().getFullPathName().toRawUTF8(), 0);
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    shaper::ui::installXYControlServices(); // the XY controls measured draw as in an editor
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

@@ -18,7 +18,7 @@ void dockedControlPaint (benchmark::State& state)
     control.setSize (175, 175);
     control.setTitle ("SEGMENT");
     control.setPosition (0.35f, -0.2f);
-    control.modifierReader = [] { return juce::ModifierKeys(); };
+    control.options().modifierReader = [] { return juce::ModifierKeys(); };
 
     const int side = (int) std::ceil (175.0f * scale);
     juce::Image image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());

@@ -14,12 +14,12 @@ void setUpPad (juce::Component& host, zemra::DualXYControl& control, int chipCou
     host.setBounds (0, 0, 900, 700);
     host.addAndMakeVisible (control);
     control.setBounds (20, 20, 175, 175);
-    control.setHost (&host);
+    control.popupSetup().host = &host;
     control.setTitle ("PAD 1");
     control.setPosition (0.35f, -0.2f);
-    control.popupMode = true;
-    control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 900, 700); };
-    control.chipsProvider = [chipCount] (int)
+    control.popupSetup().popupMode = true;
+    control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 900, 700); };
+    control.callbacks().chipsProvider = [chipCount] (int)
     {
         std::vector<zemra::DualXYControl::ToggleChip> chips;
         for (int i = 0; i < chipCount; ++i)
@@ -42,7 +42,7 @@ void fullSizePopupPaint (benchmark::State& state)
     zemra::DualXYControl control;
     setUpPad (host, control, 6);
     control.openPopupAt ({ 450, 350 }, false);
-    auto& popup = *control.popup;
+    auto& popup = *control.view().popup;
     popup.animating = false;
 
     juce::Image target (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
@@ -67,7 +67,7 @@ void fullSizePopupQuadDropPaint (benchmark::State& state)
     script.caption = "Pad 1";
     shaper::test::giveScriptedPanel (control, script);
     control.openPopupAt ({ 450, 350 }, false);
-    auto& popup = *control.popup;
+    auto& popup = *control.view().popup;
     popup.animating = false;
     popup.controlDragOver = true;
     popup.dragPoint = popup.surfaceRect().getCentre() + juce::Point<float> (40.0f, 50.0f);

@@ -16,8 +16,8 @@ DockBroker::~DockBroker()
     // gesture): its gesture callbacks must not reach a broker that is gone.
     if (active != nullptr)
     {
-        control.onGestureBegin = nullptr;
-        control.onGestureEnd = nullptr;
+        control.callbacks().onGestureBegin = nullptr;
+        control.callbacks().onGestureEnd = nullptr;
     }
     for (auto& [component, claim] : watched)
         if (component != nullptr)
@@ -58,7 +58,7 @@ void DockBroker::install (DockClaim* claim)
     active = claim;
     // A claim of its own draws the handle as a dot again until it sets a box.
     control.setHandleBox (0.0f, 0.0f);
-    control.adoptClaim (*claim);
+    adoptClaim (control, *claim);
     wrapGestures (claim);
 
     if (claim->onInstall)
@@ -69,20 +69,20 @@ void DockBroker::readoptActive()
 {
     if (active == nullptr)
         return;
-    control.adoptClaim (*active);
+    adoptClaim (control, *active);
     wrapGestures (active);
 }
 
 void DockBroker::wrapGestures (DockClaim* claim)
 {
     // The wrappers read the claim at call time, so an owner that changes its callbacks later is heard.
-    control.onGestureBegin = [this, claim]
+    control.callbacks().onGestureBegin = [this, claim]
     {
         gestureActive = true;
         if (claim->onGestureBegin)
             claim->onGestureBegin();
     };
-    control.onGestureEnd = [this, claim]
+    control.callbacks().onGestureEnd = [this, claim]
     {
         gestureActive = false;
         if (claim->onGestureEnd)

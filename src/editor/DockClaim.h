@@ -94,6 +94,9 @@ struct DockClaim
     }
 };
 
+/** Gives the control the claim's faces, drag feel and callbacks. */
+void adoptClaim (zemra::DualXYControl& control, const DockClaim& claim);
+
 inline DockClaim::DockClaim (DockClaim&& other) noexcept
 {
     *this = std::move (other);

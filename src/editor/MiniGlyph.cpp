@@ -53,7 +53,7 @@ int MiniGlyph::faceFor (const juce::MouseEvent& event) const
 {
     const bool alt = event.mods.isAltDown();
     const bool ctrl = event.mods.isCommandDown();
-    const bool swapped = editor.getDockedControl().swappedSides;
+    const bool swapped = editor.getDockedControl().options().swappedSides;
     const bool single = claim == nullptr || claim->singleFace;
     if (alt == swapped || single)
         return ctrl && claim != nullptr && claim->hasCtrlMain ? 2 : 0;

@@ -1,7 +1,7 @@
 #include "editor/MiniGrid.h"
 
-#include "ui/DraggingHandCursor.h"
 #include "ui/skin/Contrast.h"
+#include "zemra/DraggingHandCursor.h"
 
 #include "chain/CurveTable.h"
 #include "editor/KeyState.h"
@@ -449,7 +449,7 @@ void MiniGrid::mouseMove (const juce::MouseEvent& event)
 {
     const bool near =
         !opened && event.position.getDistanceFrom (markerCentre (modePosition (shownMode()))) <= markerReach;
-    setMouseCursor (near ? ::shaper::ui::draggingHandCursor() : juce::MouseCursor::NormalCursor);
+    setMouseCursor (near ? zemra::draggingHandCursor() : juce::MouseCursor::NormalCursor);
 }
 
 //==============================================================================

@@ -1,5 +1,5 @@
 #include "editor/PadBase.h"
-#include "ui/DraggingHandCursor.h"
+#include "zemra/DraggingHandCursor.h"
 
 #include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
@@ -292,7 +292,7 @@ void PadBase::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDet
 
 void PadBase::mouseMove (const juce::MouseEvent& event)
 {
-    setMouseCursor (nearMarker (event.position, gridPosition()) ? ::shaper::ui::draggingHandCursor()
+    setMouseCursor (nearMarker (event.position, gridPosition()) ? zemra::draggingHandCursor()
                                                                 : juce::MouseCursor::NormalCursor);
 }
 

@@ -134,7 +134,7 @@ void ScopeEye::mouseDown (const juce::MouseEvent& event)
     lastOffset = {};
     moved = false;
     axisLocked = false;
-    dragSpeed.reset (dragVelocityCurve());
+    dragSpeed.reset (zemra::dragVelocityCurve());
 }
 
 void ScopeEye::mouseDrag (const juce::MouseEvent& event)
@@ -170,7 +170,7 @@ void ScopeEye::mouseDrag (const juce::MouseEvent& event)
     lastOffset = offset;
     const float dx = (float) delta.x;
     const float dy = (float) delta.y;
-    const float f = dragSpeed.scaleFor (dragVelocityCurve(), dx, dy, (double) event.eventTime.toMilliseconds());
+    const float f = dragSpeed.scaleFor (zemra::dragVelocityCurve(), dx, dy, (double) event.eventTime.toMilliseconds());
 
     auto& ui = looks (editor);
     if (event.mods.isAltDown())

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/CursorLock.h"
-#include "ui/DragVelocity.h"
 #include "ui/HoverComponent.h"
+#include "zemra/DragVelocity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,7 +69,7 @@ private:
 
     ::shaper::ShaperAudioProcessorEditor& editor;
     CursorLock cursorLock;
-    DragVelocity dragSpeed;
+    zemra::DragVelocity dragSpeed;
     float startDragValue = 0.0f, startCrossfade = 0.0f, startMix = 0.0f, startLogDecay = 0.0f;
     float dragValue = 0.0f, crossfade = 0.0f, mix = 0.0f, logDecay = 0.0f;
     juce::Point<int> lastOffset;

@@ -61,7 +61,7 @@ void ScrollScopeChrome::mouseDown (const juce::MouseEvent& event)
     anchor = {};
     lastOffset = {};
     horizontalWasActive = verticalWasActive = false;
-    dragSpeed.reset (dragVelocityCurve());
+    dragSpeed.reset (zemra::dragVelocityCurve());
     if (event.getNumberOfClicks() >= 2)
         ++clickCounter;
 }
@@ -83,7 +83,7 @@ void ScrollScopeChrome::mouseDrag (const juce::MouseEvent& event)
 
     const auto delta = offset - lastOffset;
     lastOffset = offset;
-    const float f = dragSpeed.scaleFor (dragVelocityCurve(), (float) delta.x, (float) delta.y,
+    const float f = dragSpeed.scaleFor (zemra::dragVelocityCurve(), (float) delta.x, (float) delta.y,
                                         (double) event.eventTime.toMilliseconds());
     // Slow movements count for less: the anchors follow part of them.
     if (f < 1.0f)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DragVelocity.h"
 #include "ui/HoverComponent.h"
+#include "zemra/DragVelocity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,7 +48,7 @@ private:
     void setWindow (float ms);
 
     ::shaper::ShaperAudioProcessorEditor& editor;
-    DragVelocity dragSpeed;
+    zemra::DragVelocity dragSpeed;
     float startWindow = 0.0f, startThickness = 0.0f, startCrossfade = 0.0f;
     juce::Point<float> anchor;
     juce::Point<int> lastOffset;

@@ -77,7 +77,7 @@ namespace
 
 bool ShaperAudioProcessorEditor::dockViewFrameSet() const noexcept
 {
-    return dockedGizmo.handleBox.x > 0.0f && dockedGizmo.handleBox.y > 0.0f;
+    return dockedGizmo.view().handleBox.x > 0.0f && dockedGizmo.view().handleBox.y > 0.0f;
 }
 
 void ShaperAudioProcessorEditor::wireCurveClaim (DockClaim& curve)
@@ -139,11 +139,11 @@ void ShaperAudioProcessorEditor::wireCurveClaim (DockClaim& curve)
     { curveEditor.paintFoldRing (g, centre, radius, curveEditor.getCurrentSegment()); };
 
     // What the docked control does before any claim replaces it.
-    dockedGizmo.onMainMoved = [this] (float x, float y) { driveDockGizmo (x, y); };
-    dockedGizmo.onAltMoved = curve.onAltMoved;
-    dockedGizmo.onGestureBegin = curve.onGestureBegin;
-    dockedGizmo.onGestureEnd = curve.onGestureEnd;
-    dockedGizmo.tooltipText = [this] { return dockGizmoTooltip(); };
+    dockedGizmo.callbacks().onMainMoved = [this] (float x, float y) { driveDockGizmo (x, y); };
+    dockedGizmo.callbacks().onAltMoved = curve.onAltMoved;
+    dockedGizmo.callbacks().onGestureBegin = curve.onGestureBegin;
+    dockedGizmo.callbacks().onGestureEnd = curve.onGestureEnd;
+    dockedGizmo.callbacks().tooltipText = [this] { return dockGizmoTooltip(); };
 
     // The curve editor's reports that move the docked control along with it.
     const auto refreshWhenDocked = [this]
@@ -249,8 +249,8 @@ void ShaperAudioProcessorEditor::installCurveTarget()
     {
         docked.setFaces (faces.position, faces.hardness);
         docked.setCtrlFaces (&faces.tilt, &faces.skew);
-        docked.onCtrlMainMoved = [this] (float x, float y) { setDockedTiltAndBypass (x, y); };
-        docked.onCtrlAltMoved = [this] (float x, float y)
+        docked.callbacks().onCtrlMainMoved = [this] (float x, float y) { setDockedTiltAndBypass (x, y); };
+        docked.callbacks().onCtrlAltMoved = [this] (float x, float y)
         { curveEditor.setDockedNodeSkewSqueeze (juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y)); };
         const auto [skew, squeeze] = curveEditor.dockedNodeSkewSqueeze();
         docked.setCtrlAltPosition (skew, squeeze);

@@ -109,7 +109,7 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
 
     // A snap or step setting changed in the segment pad's pop-up is a preference the next editor keeps.
-    curveEditor.getSegmentPad().onConfigCycled = [this] { saveUiPrefs(); };
+    curveEditor.getSegmentPad().callbacks().onConfigCycled = [this] { saveUiPrefs(); };
 
     // The processor is about to free a curve model object: the curve editor moves to the model that
     // now stands for what it shows, before the old one is gone. The edited stage layer stands for

@@ -1,5 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "editor/XYControlClock.h"
 #include "processor/ShaperAudioProcessor.h"
 
 namespace shaper
@@ -45,21 +46,22 @@ namespace
 
 void ShaperAudioProcessorEditor::hostPopupInLayer (zemra::DualXYControl& control)
 {
-    control.setHost (&popupLayer);
-    control.attachClock (renderClock);
+    control.popupSetup().host = &popupLayer;
+    ui::XYControlClock::attach (control, renderClock);
 }
 
 void ShaperAudioProcessorEditor::setUpDockedControl()
 {
     dockedGizmo.setPopupOption();
     // The full-size pop-up covers the curve area.
-    dockedGizmo.areaProvider = [this] { return popupLayer.getLocalArea (&content, curveEditor.getBounds()); };
+    dockedGizmo.popupSetup().areaProvider = [this]
+    { return popupLayer.getLocalArea (&content, curveEditor.getBounds()); };
     // Presses on the control itself leave its pop-up open.
-    dockedGizmo.setPopupOwner (&dockedGizmo);
+    dockedGizmo.popupSetup().popupOwner = &dockedGizmo;
     dockedGizmo.setConfig (&curveEditor.dragConfig());
     dockedGizmo.setInteractive();
     // A changed Shift role is a user setting: it goes with the state at once.
-    dockedGizmo.onConfigCycled = [this] { saveUiPrefs(); };
+    dockedGizmo.callbacks().onConfigCycled = [this] { saveUiPrefs(); };
 }
 
 void ShaperAudioProcessorEditor::buildDragConfigs()

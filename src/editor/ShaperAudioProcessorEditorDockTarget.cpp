@@ -92,7 +92,7 @@ juce::Point<float> ShaperAudioProcessorEditor::framePadPosition() const
 
 juce::String ShaperAudioProcessorEditor::dockGizmoTooltip()
 {
-    const auto& side = dockedGizmo.sides[(size_t) juce::jlimit (0, 1, dockedGizmo.shownSide())];
+    const auto& side = dockedGizmo.view().sides[(size_t) juce::jlimit (0, 1, dockedGizmo.shownSide())];
     const bool altFace = dockedGizmo.activeFace() == 1 && !side.singleFace;
     const auto& face = altFace ? side.alt : side.main;
     if (face.isRing())
@@ -135,9 +135,9 @@ void ShaperAudioProcessorEditor::syncDockNodeFace (bool nodeDocked)
     dockNodeFaceShown = nodeDocked;
     if (nodeDocked)
     {
-        dockedGizmo.readoutText = [this] (int surface, juce::String& line1, juce::String& line2)
+        dockedGizmo.callbacks().readoutText = [this] (int surface, juce::String& line1, juce::String& line2)
         { dockNodeReadout (surface, line1, line2); };
-        dockedGizmo.setPanelFactory ({});
+        dockedGizmo.popupSetup().panelFactory = {};
         return;
     }
 
@@ -145,13 +145,13 @@ void ShaperAudioProcessorEditor::syncDockNodeFace (bool nodeDocked)
     auto* curve = findDockClaim ("curve");
     if (curve == nullptr)
         return;
-    dockedGizmo.readoutText = curve->readoutText;
-    dockedGizmo.setPanelFactory (zemra::DualXYControl::PanelFactory (curve->panelFactory));
+    dockedGizmo.callbacks().readoutText = curve->readoutText;
+    dockedGizmo.popupSetup().panelFactory = curve->panelFactory;
     dockedGizmo.setFaces (curve->mainFace, curve->altFace);
     dockedGizmo.setCtrlFaces (curve->hasCtrlMain ? &curve->ctrlFace : nullptr,
                               curve->hasCtrlAlt ? &curve->ctrlAltFace : nullptr);
-    dockedGizmo.onCtrlMainMoved = curve->onCtrlMainMoved;
-    dockedGizmo.onCtrlAltMoved = curve->onCtrlAltMoved;
+    dockedGizmo.callbacks().onCtrlMainMoved = curve->onCtrlMainMoved;
+    dockedGizmo.callbacks().onCtrlAltMoved = curve->onCtrlAltMoved;
     dockedGizmo.repaint();
 }
 

@@ -187,7 +187,7 @@ void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
     if (on)
     {
         dockedGizmo.setFace (buildTypePeekFace());
-        dockedGizmo.onAltMoved = [this] (float ring, float count)
+        dockedGizmo.callbacks().onAltMoved = [this] (float ring, float count)
         { applyEqTypePeek (spectrumOverlay.selectedNode(), ring, count); };
         const auto node = spectrumOverlay.selectedNode();
         if (node >= 0 && !dockGestureRunning)
@@ -200,7 +200,7 @@ void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
     if (active == nullptr)
         return;
     if (active == claim)
-        dockedGizmo.onAltMoved = claim->onAltMoved;
+        dockedGizmo.callbacks().onAltMoved = claim->onAltMoved;
     if (active->onInstall)
         active->onInstall();
 }
@@ -485,7 +485,7 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
     // The glyphs sit on the docked control's dark ground, whatever the skin.
     const auto colours = vowel::glyphColoursOn (
         { palette.text, palette.accent, palette.textDim, palette.textDim.withAlpha ((juce::uint8) 0xcc) },
-        dockedGizmo.scheme.background, dockedGizmo.scheme.text);
+        dockedGizmo.view().scheme.background, dockedGizmo.view().scheme.text);
     // The face writes its axis captions, readouts and name over the glyphs; the glyphs keep clear
     // of them, so that neither covers the other.
     std::vector<juce::Rectangle<float>> faceTexts;

@@ -203,9 +203,9 @@ void ShaperAudioProcessorEditor::wireWarpPadDrops()
         {
             auto& control = warpPads[(size_t) pad];
             const bool on = pad == target && target != padDrop.source;
-            if (control.highlight != on)
+            if (control.options().highlight != on)
             {
-                control.highlight = on;
+                control.options().highlight = on;
                 control.repaint();
             }
         }
@@ -213,12 +213,12 @@ void ShaperAudioProcessorEditor::wireWarpPadDrops()
     for (int pad = 0; pad < warpPadCount; ++pad)
     {
         auto& control = warpPads[(size_t) pad];
-        control.onButtonPress = [this, pad] (const juce::MouseEvent& event) {
+        control.callbacks().onButtonPress = [this, pad] (const juce::MouseEvent& event) {
             padDrop = { pad, event.mods.isCtrlDown() || event.mods.isAltDown() };
         };
-        control.onButtonDrag = [this, highlightOnly] (const juce::MouseEvent& event)
+        control.callbacks().onButtonDrag = [this, highlightOnly] (const juce::MouseEvent& event)
         { highlightOnly (warpPadAt (event.getScreenPosition())); };
-        control.onButtonRelease = [this, highlightOnly] (const juce::MouseEvent& event)
+        control.callbacks().onButtonRelease = [this, highlightOnly] (const juce::MouseEvent& event)
         {
             highlightOnly (-1);
             const int target = warpPadAt (event.getScreenPosition());
@@ -244,7 +244,7 @@ int ShaperAudioProcessorEditor::warpPadAt (juce::Point<int> screen)
 int ShaperAudioProcessorEditor::getPadDropTarget() const noexcept
 {
     for (int pad = 0; pad < warpPadCount; ++pad)
-        if (warpPads[(size_t) pad].highlight)
+        if (warpPads[(size_t) pad].options().highlight)
             return pad;
     return -1;
 }

@@ -67,8 +67,8 @@ void ShaperAudioProcessorEditor::syncWarpPadHandles()
             if (routed.getDistanceFrom (shown) > roundTripSlack)
                 set (routed);
         };
-        auto& sideA = control.sides[0];
-        auto& sideB = control.sides[1];
+        auto& sideA = control.view().sides[0];
+        auto& sideB = control.view().sides[1];
         if (drives (entry->main, 0))
             place (0, sideA.mainPos, [&control] (juce::Point<float> p) { control.setPosition (p.x, p.y); });
         if (claim.hasCtrlMain && drives (entry->main, 2))

@@ -149,9 +149,9 @@ void ShaperAudioProcessorEditor::syncPlateFlags()
     const auto follow = [] (zemra::DualXYControl& control, const char* elementId)
     {
         const bool plated = ui::skin::hasPlate (elementId);
-        if (plated == control.plated)
+        if (plated == control.options().plated)
             return;
-        control.plated = plated;
+        control.options().plated = plated;
         control.repaint();
     };
     follow (dockedGizmo, "pad_bender");

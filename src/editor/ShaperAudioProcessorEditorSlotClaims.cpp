@@ -281,9 +281,9 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
             showPadObjectMenu (i, screen);
             return true;
         };
-        control.tooltipText = [this, i] { return warpPadTooltip (i); };
-        control.adoptClaim (claim);
-        control.helpText = warpPadSummary (i);
+        control.callbacks().tooltipText = [this, i] { return warpPadTooltip (i); };
+        adoptClaim (control, claim);
+        control.popupSetup().helpText = warpPadSummary (i);
         warpPadClaims[(size_t) i] = std::move (claim);
         control.repaint();
     }
@@ -314,7 +314,7 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
         dockClaims[tameClaim] = std::move (claim);
         if (dockBroker.activeClaim() == &dockClaims[tameClaim])
         {
-            dockedGizmo.adoptClaim (dockClaims[tameClaim]);
+            adoptClaim (dockedGizmo, dockClaims[tameClaim]);
             dockClaims[tameClaim].onInstall();
         }
     }

@@ -48,7 +48,7 @@ void ShaperAudioProcessorEditor::paintSlotFaceBackdrop (juce::Graphics& g, juce:
     const auto* entry = slotEntry (slotId);
     if (entry == nullptr)
         return;
-    const bool altShown = control.drawingAltFace && entry->hasAlt;
+    const bool altShown = control.view().drawingAltFace && entry->hasAlt;
     const auto& side = altShown ? entry->alt : entry->main;
 
     if (slotId == slot::Slot::tameId)
@@ -205,27 +205,27 @@ void ShaperAudioProcessorEditor::wireSlotFaces()
     for (int pad = 0; pad < (int) warpPads.size(); ++pad)
     {
         auto& control = warpPads[(size_t) pad];
-        control.padBackdrop = [this, pad] (juce::Graphics& g, juce::Rectangle<float> square)
+        control.callbacks().padBackdrop = [this, pad] (juce::Graphics& g, juce::Rectangle<float> square)
         { paintSlotFaceBackdrop (g, square, pad, warpPads[(size_t) pad]); };
-        control.areaProvider = [this] { return frameGridEditorArea(); };
+        control.popupSetup().areaProvider = [this] { return frameGridEditorArea(); };
     }
 
     // While TAME holds the docked control its corner button opens the TAME pad's menu.
-    dockedGizmo.showButton = [this] { return tameClaimInstalled(); };
-    dockedGizmo.onOpenAt = [this] (juce::Point<int> screen)
+    dockedGizmo.callbacks().showButton = [this] { return tameClaimInstalled(); };
+    dockedGizmo.callbacks().onOpenAt = [this] (juce::Point<int> screen)
     {
         if (tameClaimInstalled())
             showPadObjectMenu (tameHost, screen);
     };
-    dockedGizmo.areaProvider = [this] { return dockedPopupArea(); };
+    dockedGizmo.popupSetup().areaProvider = [this] { return dockedPopupArea(); };
 
     if (auto* curve = findDockClaim ("curve"))
     {
         curve->panelFactory = [this] { return dockedSegmentPanel(); };
         if (dockBroker.activeClaim() == curve)
-            dockedGizmo.setPanelFactory (zemra::DualXYControl::PanelFactory (curve->panelFactory));
+            dockedGizmo.popupSetup().panelFactory = curve->panelFactory;
     }
-    dockedGizmo.popupBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> bounds)
+    dockedGizmo.callbacks().popupBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> bounds)
     { return paintDockedSegmentFace (g, bounds); };
 }
 

@@ -323,10 +323,10 @@ struct ShaperAudioProcessorEditor::FrameSteps
         e.tickState.ctrlDisplay = ctrl;
         auto show = [alt, ctrl] (zemra::DualXYControl& control)
         {
-            if (control.altKey == alt && control.ctrlKey == ctrl)
+            if (control.options().altKey == alt && control.options().ctrlKey == ctrl)
                 return;
-            control.altKey = alt;
-            control.ctrlKey = ctrl;
+            control.options().altKey = alt;
+            control.options().ctrlKey = ctrl;
             control.repaint();
         };
         show (e.dockedGizmo);
@@ -387,7 +387,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         }
         state.bendFace = true;
         docked.setFace (bendFace());
-        docked.onMainMoved = [&curve] (float x, float y)
+        docked.callbacks().onMainMoved = [&curve] (float x, float y)
         {
             const int segment = curve.getCurrentSegment();
             curve.setSegmentHeightTaperAt (segment, x, y);

@@ -5,7 +5,7 @@
 #include "editor/EqResponseLayer.h"
 #include "editor/SpectrumHistory.h"
 #include "params/NodeBank.h"
-#include "ui/DragVelocity.h"
+#include "zemra/DragVelocity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -385,7 +385,7 @@ public:
     juce::Point<float> acc;
     juce::Point<float> lastMouse;
     bool warping = false;
-    DragVelocity dragVelocity;
+    zemra::DragVelocity dragVelocity;
     juce::Point<float> hoverMouse;
     float hoverX = -1.0f;
     bool hovering = false;

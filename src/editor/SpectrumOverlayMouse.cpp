@@ -42,13 +42,13 @@ void SpectrumOverlay::resetDragSpeed (juce::Point<float> at)
 {
     lastMouse = at;
     acc = {};
-    dragVelocity.reset (dragVelocityCurve());
+    dragVelocity.reset (zemra::dragVelocityCurve());
 }
 
 void SpectrumOverlay::updateDragSpeed (juce::Point<float> at)
 {
     const auto delta = at - lastMouse;
-    const float scale = dragVelocity.scaleFor (dragVelocityCurve(), delta.x, delta.y, nowMs());
+    const float scale = dragVelocity.scaleFor (zemra::dragVelocityCurve(), delta.x, delta.y, nowMs());
     acc += delta * scale;
     lastMouse = at;
 }

@@ -74,8 +74,8 @@ void StereoRingIcon::mouseDrag (const juce::MouseEvent& event)
         auto& broker = editor.getDockBroker();
         broker.install (&claim);
         // Through the broker when it holds the claim, so that nothing else docks mid-drag.
-        if (broker.activeClaim() == &claim && broker.control.onGestureBegin)
-            broker.control.onGestureBegin();
+        if (broker.activeClaim() == &claim && broker.control.callbacks().onGestureBegin)
+            broker.control.callbacks().onGestureBegin();
         else if (claim.onGestureBegin)
             claim.onGestureBegin();
         gestureOpen = true;
@@ -137,8 +137,8 @@ void StereoRingIcon::mouseUp (const juce::MouseEvent&)
     auto& broker = editor.getDockBroker();
     if (gestureOpen)
     {
-        if (broker.activeClaim() == &claim && broker.control.onGestureEnd)
-            broker.control.onGestureEnd();
+        if (broker.activeClaim() == &claim && broker.control.callbacks().onGestureEnd)
+            broker.control.callbacks().onGestureEnd();
         else if (claim.onGestureEnd)
             claim.onGestureEnd();
         gestureOpen = false;

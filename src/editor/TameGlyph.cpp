@@ -28,7 +28,7 @@ int TameGlyph::shownFaceFor (bool altShown, bool ctrlHeld) const
 {
     if (claim == nullptr)
         return 0;
-    const bool swapped = editor.getDockedControl().swappedSides;
+    const bool swapped = editor.getDockedControl().options().swappedSides;
     const int side = !claim->singleFace && altShown != swapped ? 1 : 0;
     const bool hasCommandFace = side == 0 ? claim->hasCtrlMain : claim->hasCtrlAlt;
     return side + (ctrlHeld && hasCommandFace ? 2 : 0);

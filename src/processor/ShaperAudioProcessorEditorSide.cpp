@@ -1,6 +1,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/XYControlServices.h"
 
 namespace shaper
 {
@@ -8,6 +9,7 @@ namespace shaper
 juce::AudioProcessorEditor* ShaperAudioProcessor::createEditor()
 {
     hostSetUp.store (true, std::memory_order_relaxed);
+    ui::installXYControlServices();
     return new ShaperAudioProcessorEditor (*this);
 }
 

@@ -3,7 +3,7 @@
 #include "state/Slot.h"
 #include "ui/AlgoDisplay.h"
 #include "ui/FullAreaPage.h"
-#include "ui/RangeStrip.h"
+#include "zemra/RangeStrip.h"
 
 #include <functional>
 #include <map>
@@ -246,7 +246,7 @@ public:
     juce::Rectangle<float> chainSlotRect (int index) const;
     juce::Rectangle<float> controlRowRect (int index) const;
     juce::Rectangle<float> rangeBandRect (int index) const;
-    RangeStripGeometry rangeStripGeometry (int index) const;
+    zemra::RangeStripGeometry rangeStripGeometry (int index) const;
     juce::Rectangle<float> setCardRect (int index) const;
     juce::Rectangle<float> setCardFor (bool quad, int k) const;
     juce::Rectangle<float> faceCardRect (int index) const;
@@ -294,7 +294,7 @@ public:
     int dragSet = -1;
     bool dragSetQuad = false;
     int rangeControl = -1;
-    RangeDrag rangeDrag;
+    zemra::RangeDrag rangeDrag;
     bool scrollDragging = false;
     float scrollLastY = 0.0f;
     juce::Point<float> dragPoint;

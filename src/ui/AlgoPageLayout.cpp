@@ -353,11 +353,11 @@ juce::Rectangle<float> AlgoPage::rangeBandRect (int index) const
     return { row.getX(), row.getBottom() - band, row.getWidth(), band };
 }
 
-RangeStripGeometry AlgoPage::rangeStripGeometry (int index) const
+zemra::RangeStripGeometry AlgoPage::rangeStripGeometry (int index) const
 {
     const auto row = controlRowRect (index);
     const auto band = rangeBandRect (index);
-    RangeStripGeometry strip;
+    zemra::RangeStripGeometry strip;
     strip.originX = row.getX() + 14.0f;
     strip.originY = band.getY() + band.getHeight() / 2.0f - 1.0f;
     strip.dirX = 1.0f;

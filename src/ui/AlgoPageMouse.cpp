@@ -135,7 +135,7 @@ bool AlgoPage::mouseDown (juce::Point<float> point, const juce::MouseEvent&)
             float lo = range->on ? range->lo : 0.0f;
             float hi = range->on ? range->hi : 1.0f;
             const float pressedLo = lo, pressedHi = hi;
-            rangeDrag = grabControlRange (rangeStripGeometry (rangeControl), point, lo, hi, rangeGrabRadius);
+            rangeDrag = zemra::grabControlRange (rangeStripGeometry (rangeControl), point, lo, hi, rangeGrabRadius);
             if (lo != pressedLo || hi != pressedHi)
             {
                 range->lo = lo;
@@ -180,8 +180,8 @@ void AlgoPage::mouseDrag (juce::Point<float> point, const juce::MouseEvent& even
                 range->hi = 1.0f;
                 range->on = true;
             }
-            dragControlRange (rangeDrag, rangeStripGeometry (rangeControl), point, event.mods.isShiftDown(), range->lo,
-                              range->hi);
+            zemra::dragControlRange (rangeDrag, rangeStripGeometry (rangeControl), point, event.mods.isShiftDown(),
+                                     range->lo, range->hi);
         }
         return;
     }

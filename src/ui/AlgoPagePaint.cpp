@@ -461,7 +461,7 @@ namespace
             fitted (g, readout, readoutArea, Justification::centredRight, 0.6f);
 
             const bool enabled = chosen != nullptr;
-            RangeStripStyle style;
+            zemra::RangeStripStyle style;
             style.trackThickness = 4.0f;
             style.handleWidth = 9.0f;
             style.handleLength = std::min (band.getHeight() - 2.0f, 13.0f);
@@ -469,8 +469,8 @@ namespace
             style.fillColour = palette.analyzer.withAlpha (enabled ? 0.9f : 0.45f).getARGB();
             style.handleColour = palette.analyzer.getARGB();
             style.outlineColour = palette.bg.withAlpha (0.85f).getARGB();
-            paintControlRange (g, page.rangeStripGeometry (index), lo, hi, style, enabled,
-                               index == page.rangeControl ? page.rangeDrag.mode : 0);
+            zemra::paintControlRange (g, page.rangeStripGeometry (index), lo, hi, style, enabled,
+                                      index == page.rangeControl ? page.rangeDrag.mode : 0);
         }
 
         void paintSets()

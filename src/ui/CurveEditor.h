@@ -3,8 +3,8 @@
 #include "chain/NodeKit.h"
 #include "editor/CursorLock.h"
 #include "scope/RenderClock.h"
-#include "ui/DragVelocity.h"
 #include "ui/skin/Palette.h"
+#include "zemra/DragVelocity.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYControl.h"
 
@@ -182,7 +182,7 @@ public:
 
     /** The drag feel of the segment pad: lent by the editor to the docked control and the curve's
         dock claim, and read by the segment drag on the curve, so both feel the same. */
-    zemra::DualXYConfig& dragConfig() noexcept { return segmentPad.ownConfig; }
+    zemra::DualXYConfig& dragConfig() noexcept { return segmentPad.options().ownConfig; }
     zemra::DualXYControl& getSegmentPad() noexcept { return segmentPad; }
 
     /** Registers with the clock, which then drives the animation instead of the own timer. */
@@ -588,7 +588,7 @@ public:
     std::vector<GroupAnchor> groupAnchors;
     float groupOffsetX = 0.0f;
     float groupOffsetY = 0.0f;
-    DragVelocity dragSpeed;
+    zemra::DragVelocity dragSpeed;
     int pressKind = 0; // 0 none, 1 node click, 2 segment click, 3 background click, 4 Shift segment click
     int pressedNode = -1;
     int pressedSegment = -1;

@@ -1,5 +1,5 @@
 // The overview's gestures: cell presses, drags and drops, and send drags with their pending list.
-#include "ui/DraggingHandCursor.h"
+#include "zemra/DraggingHandCursor.h"
 
 #include "ui/StageOverview.h"
 
@@ -142,7 +142,7 @@ void StageOverview::mouseDrag (const juce::MouseEvent& event)
         }
         if (dragStage >= 0)
             setMouseCursor (event.mods.isCtrlDown() || event.mods.isAltDown() ? juce::MouseCursor::CopyingCursor
-                                                                              : ::shaper::ui::draggingHandCursor());
+                                                                              : zemra::draggingHandCursor());
         return;
     }
 

@@ -30,7 +30,7 @@ void VelocitySlider::mouseDown (const juce::MouseEvent& event)
     }
     rightClickPending = false;
     lastRawPos = virtualPos = event.position;
-    velocity.reset (dragVelocityCurve());
+    velocity.reset (zemra::dragVelocityCurve());
     juce::Slider::mouseDown (event);
 }
 
@@ -43,7 +43,7 @@ juce::MouseEvent VelocitySlider::scaledDragEvent (const juce::MouseEvent& event)
 
     const auto d = event.position - lastRawPos;
     lastRawPos = event.position;
-    const float scale = velocity.scaleFor (dragVelocityCurve(), d.x, d.y, millisecondClock());
+    const float scale = velocity.scaleFor (zemra::dragVelocityCurve(), d.x, d.y, millisecondClock());
     virtualPos += d * scale;
     return event.withNewPosition (virtualPos);
 }

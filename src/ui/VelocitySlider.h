@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/CursorLock.h"
-#include "ui/DragVelocity.h"
+#include "zemra/DragVelocity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +36,7 @@ protected:
 
     juce::Point<float> virtualPos;
     juce::Point<float> lastRawPos;
-    DragVelocity velocity;
+    zemra::DragVelocity velocity;
     bool rightClickPending = false;
     CursorLock cursorLock;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DragVelocity.h"
+#include "zemra/DragVelocity.h"
 #include "zemra/SpeedResponse.h"
 
 #include <cmath>
@@ -47,7 +47,7 @@ struct DualXYConfig
     float pxPerItem = 70.0f;  // horizontal drag per ring item (vertical with a count line)
     float pxPerCount = 16.0f; // vertical drag per unit of count (horizontal with a count line)
     float pxPerFine = 200.0f; // drag, as for the count, across the whole fine value 0..1
-    SpeedResponse speed = shaper::ui::dragVelocityCurve();
+    SpeedResponse speed = dragVelocityCurve();
 };
 
 } // namespace zemra

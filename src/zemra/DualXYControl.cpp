@@ -1,5 +1,7 @@
 #include "zemra/DualXYControl.h"
 
+#include "zemra/Services.h"
+
 #include <cmath>
 
 namespace zemra
@@ -222,7 +224,7 @@ void DualXYControl::setHandleBox (float width, float height)
 
 void DualXYControl::setConfig (DualXYConfig* shared)
 {
-    config = shared != nullptr ? shared : &ownConfig;
+    config = shared != nullptr ? shared : &opts.ownConfig;
 }
 
 void DualXYControl::setInteractive()
@@ -230,29 +232,42 @@ void DualXYControl::setInteractive()
     interactive = true;
 }
 
-void DualXYControl::setHost (juce::Component* layer)
-{
-    host = layer;
-}
-
-void DualXYControl::setPopupOwner (juce::Component* owner)
-{
-    popupOwner = owner;
-}
-
 void DualXYControl::setPopupOption()
 {
-    popupFlags[1] = true;
+    setup.popupFlags[1] = true;
 }
 
-void DualXYControl::setPanelFactory (PanelFactory factory)
+void DualXYControl::setClockLink (std::unique_ptr<ClockLink> link)
 {
-    panelFactory = std::move (factory);
+    // The old link lets go of its clock before the new one attaches.
+    clock.reset();
+    clock = std::move (link);
 }
 
-void DualXYControl::attachClock (scope::kit::RenderClock& renderClock)
+DualXYControl::View DualXYControl::view() const noexcept
 {
-    renderClock.attach (*this);
+    return { sides,         hasCtrlMain, hasCtrlAlt,  title,       ringCaptions, ringLineName,
+             ringLineValue, scheme,      orientation, handleBox,   config,       interactive,
+             forcedSide,    popup,       drag,        sideLatched, latchedSide,  drawingAltFace,
+             lastMainPos,   lastAltPos,  wantsTicks,  paintCount,  generation };
+}
+
+ClockLink* DualXYControl::clockLink() const noexcept
+{
+    return clock.get();
+}
+
+void DualXYControl::lockPointer (const juce::MouseEvent& event)
+{
+    if (pointerLock == nullptr)
+        pointerLock = services().makePointerLock();
+    pointerLock->engage (event);
+}
+
+void DualXYControl::releasePointer() noexcept
+{
+    if (pointerLock != nullptr)
+        pointerLock->release();
 }
 
 void DualXYControl::setWantsTicks (bool wanted)
@@ -261,7 +276,7 @@ void DualXYControl::setWantsTicks (bool wanted)
         return;
     wantsTicks = wanted;
     if (clock != nullptr)
-        clock->refreshClient (*this);
+        clock->refresh();
 }
 
 void DualXYControl::contentChanged()
@@ -296,10 +311,16 @@ int DualXYControl::shownSide() const noexcept
         return latchedSide;
     if (forcedSide == 0 || forcedSide == 1)
         return forcedSide;
-    if ((!hasCtrlMain && !hasCtrlAlt) || !ctrlKey)
+    if ((!hasCtrlMain && !hasCtrlAlt) || !opts.ctrlKey)
         return 0;
-    const bool wantsAlt = altKey && !sides[0].singleFace;
+    const bool wantsAlt = opts.altKey && !sides[0].singleFace;
     return (wantsAlt ? hasCtrlAlt : hasCtrlMain) ? 1 : 0;
+}
+
+void DualXYControl::setForcedSide (int side)
+{
+    forcedSide = side;
+    repaintBoth();
 }
 
 int DualXYControl::activeFace() const noexcept
@@ -307,8 +328,8 @@ int DualXYControl::activeFace() const noexcept
     if (drag.active)
         return drag.face;
     if (shownSide() == 1)
-        return altKey && !sides[1].singleFace && hasCtrlAlt ? 1 : 0;
-    return altForFace && !sides[0].singleFace ? 1 : 0;
+        return opts.altKey && !sides[1].singleFace && hasCtrlAlt ? 1 : 0;
+    return opts.altForFace && !sides[0].singleFace ? 1 : 0;
 }
 
 void DualXYControl::cycleShiftMode (bool ring, bool secondAxis)
@@ -316,8 +337,8 @@ void DualXYControl::cycleShiftMode (bool ring, bool secondAxis)
     auto& c = *config;
     int& mode = ring ? (secondAxis ? c.shiftCount : c.shiftAngle) : (secondAxis ? c.shiftY : c.shiftX);
     mode = (mode == 0 || mode == 1) ? mode + 1 : 0;
-    if (onConfigCycled)
-        onConfigCycled();
+    if (calls.onConfigCycled)
+        calls.onConfigCycled();
 }
 
 //==================================================================================================
@@ -325,12 +346,12 @@ void DualXYControl::cycleShiftMode (bool ring, bool secondAxis)
 
 double DualXYControl::nowMs() const
 {
-    return timeSource ? timeSource() : juce::Time::getMillisecondCounterHiRes();
+    return opts.timeSource ? opts.timeSource() : juce::Time::getMillisecondCounterHiRes();
 }
 
 juce::ModifierKeys DualXYControl::currentModifiers() const
 {
-    return modifierReader ? modifierReader() : juce::ModifierKeys::getCurrentModifiersRealtime();
+    return opts.modifierReader ? opts.modifierReader() : juce::ModifierKeys::getCurrentModifiersRealtime();
 }
 
 void DualXYControl::pollModifiers()
@@ -436,13 +457,12 @@ bool DualXYControl::renderClockActive()
 
 void DualXYControl::renderClockGone()
 {
-    clock = nullptr;
     wantsTicks = false;
 }
 
 juce::String DualXYControl::getTooltip()
 {
-    return tooltipText ? tooltipText() : juce::String();
+    return calls.tooltipText ? calls.tooltipText() : juce::String();
 }
 
 } // namespace zemra

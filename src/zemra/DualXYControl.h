@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/CursorLock.h"
-#include "scope/RenderClock.h"
-#include "ui/DragVelocity.h"
+#include "zemra/ClockLink.h"
+#include "zemra/DragVelocity.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYFace.h"
+#include "zemra/PointerLock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,11 +12,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace shaper::ui
-{
-struct DockClaim;
-}
 
 namespace zemra
 {
@@ -28,7 +23,7 @@ namespace zemra
 // every user change reaches its owner through the callbacks below, always between onGestureBegin
 // and onGestureEnd, and no setter calls a value callback. It can open a larger pop-up of itself on
 // its host layer. Message thread only: mouse and key callbacks, render clock ticks, owner calls.
-class DualXYControl : public juce::Component, public juce::TooltipClient, public scope::kit::RenderClock::Client
+class DualXYControl : public juce::Component, public juce::TooltipClient
 {
 public:
     /** Nine colours, in entry order 0 to 8. The control paints with the first seven, its pop-up
@@ -113,21 +108,21 @@ public:
     /** One drag of a face, of the control itself or of its pop-up's surface. */
     struct DragState
     {
-        int face = 0;                      // 0 MAIN, 1 ALT
-        bool ring = false;                 // that face is a ring
-        bool active = false;               // a drag is running
-        int axisLock = -1;                 // -1 undecided, 0 only the first axis moves, 1 only the second
-        juce::Point<float> start;          // pad: the face's pair when the drag (re)started
-        juce::Point<float> grab;           // pad: pointer minus the handle's pixel position
-        juce::Point<float> origin;         // ring: pointer position the motion is measured from
-        float startAngle = 0.0f;           // ring angle when the drag (re)started
-        float startCount = 0.0f;           // ring count when the drag (re)started
-        bool fine = false;                 // the ring drag drives the fine value
-        float fineStart = 0.0f;            // fine value when fine mode began
-        juce::Point<float> last;           // last pointer position seen
-        juce::Point<float> press;          // pointer position of the press
-        bool moved = false;                // left the click threshold, or the press jumped the handle
-        shaper::ui::DragVelocity velocity; // smoothed pointer speed
+        int face = 0;              // 0 MAIN, 1 ALT
+        bool ring = false;         // that face is a ring
+        bool active = false;       // a drag is running
+        int axisLock = -1;         // -1 undecided, 0 only the first axis moves, 1 only the second
+        juce::Point<float> start;  // pad: the face's pair when the drag (re)started
+        juce::Point<float> grab;   // pad: pointer minus the handle's pixel position
+        juce::Point<float> origin; // ring: pointer position the motion is measured from
+        float startAngle = 0.0f;   // ring angle when the drag (re)started
+        float startCount = 0.0f;   // ring count when the drag (re)started
+        bool fine = false;         // the ring drag drives the fine value
+        float fineStart = 0.0f;    // fine value when fine mode began
+        juce::Point<float> last;   // last pointer position seen
+        juce::Point<float> press;  // pointer position of the press
+        bool moved = false;        // left the click threshold, or the press jumped the handle
+        DragVelocity velocity;     // smoothed pointer speed
     };
 
     /** A named rectangle of the pop-up, for the layout tool. */
@@ -186,96 +181,117 @@ public:
 
     using PanelFactory = std::function<std::unique_ptr<PopupPanel>()>;
 
+    /** What the control calls back, all empty unless set. A surface argument is side x 2 + face.
+        The owner fills them through callbacks(); the control only calls them. */
+    struct Callbacks
+    {
+        std::function<void (float x, float y)> onMainMoved;     // side A MAIN handle
+        std::function<void (float x, float y)> onAltMoved;      // side A ALT handle, or ring (angle, count)
+        std::function<void (float x, float y)> onCtrlMainMoved; // side B MAIN handle
+        std::function<void (float x, float y)> onCtrlAltMoved;  // side B ALT handle
+        std::function<void (float v)> onFineValue;              // ring fine value 0..1
+        std::function<float()> fineValue;                       // current fine value; 0.5 when empty
+        std::function<void()> onGestureBegin;                   // before a drag, reset, wheel step or nudge
+        std::function<void()> onGestureEnd;                     // after it
+        std::function<void (int surface, float& x, float& y)> defaultPosition; // may replace defaultPos
+        std::function<bool()> onDoubleClick;                                   // true: handled
+        std::function<bool (const juce::MouseWheelDetails&)> onWheel;          // true: handled
+        std::function<bool (const juce::MouseEvent&)> onPress; // offered each press first; true: consumed
+        std::function<void()> onClick;                         // a press released within clickThreshold
+        std::function<bool (juce::Point<int> screen, bool altFace)> onContextClick; // true: handled
+        std::function<void (const juce::MouseEvent&)> onButtonPress;                // left press on the pop-up button
+        std::function<void (const juce::MouseEvent&)> onButtonDrag;                 // drag begun on the button
+        std::function<void (const juce::MouseEvent&)> onButtonRelease;              // release after a button press
+        std::function<void (juce::Point<int> screen)> onOpenAt;                     // asks the owner to open the pop-up
+        std::function<bool()> showButton;                                           // whether the pop-up button is live
+        std::function<void()> onConfigCycled;                                       // after cycleShiftMode
+        std::function<void (int surface, juce::String& x, juce::String& y)> readoutText; // value texts
+        std::function<juce::String()> tooltipText;
+        std::function<std::vector<ToggleChip> (int face)> chipsProvider; // chips of face 0 or 1
+        std::function<void (juce::Graphics&, juce::Rectangle<float> square)> padBackdrop;
+        std::function<void (juce::Graphics&, juce::Point<float> centre, float radius)> ringOverlay;
+        std::function<bool (juce::Graphics&, juce::Rectangle<float> bounds)> popupBackdrop; // true: done
+    };
+
+    /** Where the pop-up opens and what it shows beyond the faces; the owner sets it through
+        popupSetup(). Nothing opens without a host. */
+    struct PopupSetup
+    {
+        juce::Component* host = nullptr;          // the layer the pop-up is added to (not owned)
+        juce::Component* popupOwner = nullptr;    // presses inside it leave the pop-up open (not owned)
+        PanelFactory panelFactory;                // the panel an expanded pop-up shows
+        bool popupMode = false;                   // a pop-up opened over areaProvider's area is the full-size one
+        juce::Component* dismissTarget = nullptr; // where the pop-up listens for outside presses; host when null
+        std::function<bool (const juce::Component*)> keepsPopupOpen; // a press there leaves the pop-up open
+        std::array<bool, 2> popupFlags{};                   // align with the control; dock at the host's bottom-left
+        std::function<juce::Rectangle<int>()> areaProvider; // area of the full-size pop-up
+        std::function<juce::String()> schemeCaption;        // text under "padPopup.scheme"
+        juce::String helpText, launcherCaption;             // the pop-up's own texts when empty
+        std::function<void()> openAlgorithms;               // the pop-up's launcher row; shown only when set
+        std::vector<ActionChip> actions;                    // the pop-up's action row
+        int chipsSurface = 0;                               // least number of chip rows the pop-up reserves
+    };
+
+    /** Plain values the owner sets through options(): the click threshold, look switches, the keys
+        its frame tick reads, the control's own drag feel, and replaceable sources of the time (ms,
+        high-resolution counter) and of the real-time modifiers that the gestures, the poll and the
+        paint read (tests set them so that nothing waits). */
+    struct Options
+    {
+        float clickThreshold = 3.0f; // pixels; only used while onClick is set
+        bool mutedNeedle = false;    // the ring needle in the text colour instead of the accent
+        bool highlight = false;      // draw the highlight ring
+        bool plated = false;         // a skin plate covers the control: paint leaves its ground unfilled
+        bool swappedSides = false;   // inverts Alt when the pop-up opens: Alt held then opens the MAIN face
+        bool ctrlKey = false;        // command modifier held (the owner's frame tick writes it)
+        bool altKey = false;         // Alt held (the owner's frame tick writes it)
+        bool altForFace = false;     // Alt (as the owner's tick judges it) selects side A's ALT face
+        DualXYConfig ownConfig;      // the drag feel while no shared one is set
+        std::function<double()> timeSource;
+        std::function<juce::ModifierKeys()> modifierReader;
+    };
+
+    /** What the control holds and shows, for owners and tests to read: references into the control,
+        valid while it lives. */
+    struct View
+    {
+        const std::array<Side, 2>& sides;                // side A, side B
+        const bool& hasCtrlMain;                         // side B has a MAIN face
+        const bool& hasCtrlAlt;                          // side B has an ALT face
+        const juce::String& title;                       // drawn as the control's caption
+        const std::array<juce::String, 4>& ringCaptions; // ring corners: bottom-left, bottom-right, top-right, below it
+        const juce::String& ringLineName;                // count-line texts, rebuilt by each ring paint
+        const juce::String& ringLineValue;
+        const Scheme& scheme;
+        const bool& orientation;               // true: the LOG pole of the y axis is at the top
+        const juce::Point<float>& handleBox;   // both above 0: the pad handle is a box of this size
+        DualXYConfig* const& config;           // the drag feel in use, never null
+        const bool& interactive;               // presses edit values; when false a left press opens the pop-up
+        const int& forcedSide;                 // 0 or 1 shows that side; set by the pop-up's face tabs
+        const std::unique_ptr<Popup>& popup;   // made by openPopup on first use
+        const DragState& drag;                 // the control's own drag
+        const bool& sideLatched;               // a gesture froze the shown side
+        const int& latchedSide;                // the shown side while sideLatched
+        const bool& drawingAltFace;            // the last pad paint drew the shown side's ALT face
+        const juce::Point<float>& lastMainPos; // last MAIN pair written by a user change
+        const juce::Point<float>& lastAltPos;  // last ALT pair written by a user change
+        const bool& wantsTicks;                // the control asks its clock for ticks
+        const int& paintCount;                 // incremented by every paint
+        const int& generation;                 // incremented by contentChanged
+    };
+
     DualXYControl();
     ~DualXYControl() override;
 
-    //==============================================================================================
-    // Owner callbacks (empty unless set). A surface argument is side x 2 + face.
-    std::function<void (float x, float y)> onMainMoved;                    // side A MAIN handle
-    std::function<void (float x, float y)> onAltMoved;                     // side A ALT handle, or ring (angle, count)
-    std::function<void (float v)> onFineValue;                             // ring fine value 0..1
-    std::function<float()> fineValue;                                      // current fine value; 0.5 when empty
-    std::function<void()> onGestureBegin;                                  // before a drag, reset, wheel step or nudge
-    std::function<void()> onGestureEnd;                                    // after it
-    std::function<void (int surface, float& x, float& y)> defaultPosition; // may replace defaultPos
-    std::function<bool()> onDoubleClick;                                   // true: handled
-    std::function<bool (const juce::MouseWheelDetails&)> onWheel;          // true: handled
-    std::function<bool (const juce::MouseEvent&)> onPress;                 // offered each press first; true: consumed
-    std::function<void()> onClick;                                         // a press released within clickThreshold
-    float clickThreshold = 3.0f;                                           // pixels; only used while onClick is set
-    std::function<void (juce::Graphics&, juce::Rectangle<float> square)> padBackdrop;
-    std::function<void (juce::Graphics&, juce::Point<float> centre, float radius)> ringOverlay;
-    bool mutedNeedle = false; // the ring needle in the text colour instead of the accent
-    std::function<bool (juce::Graphics&, juce::Rectangle<float> bounds)> popupBackdrop; // true: done
-    std::function<void (float x, float y)> onCtrlMainMoved;                             // side B MAIN handle
-    std::function<void (float x, float y)> onCtrlAltMoved;                              // side B ALT handle
-    std::function<void (const juce::MouseEvent&)> onButtonPress;   // left press on the pop-up button
-    std::function<void (const juce::MouseEvent&)> onButtonDrag;    // drag begun on the button
-    std::function<void (const juce::MouseEvent&)> onButtonRelease; // release after a button press
-    std::function<void (juce::Point<int> screen)> onOpenAt;        // asks the owner to open the pop-up
-    std::function<bool()> showButton;                              // whether the pop-up button is live
-    std::function<void (int surface, juce::String& x, juce::String& y)> readoutText; // value texts
-    DualXYConfig ownConfig;
-    std::function<void()> onConfigCycled; // after cycleShiftMode
-    std::function<juce::String()> tooltipText;
-    std::vector<ActionChip> actions;                                 // the pop-up's action row
-    std::function<std::vector<ToggleChip> (int face)> chipsProvider; // chips of face 0 or 1
-    int chipsSurface = 0;                                            // least number of chip rows the pop-up reserves
-    std::function<bool (juce::Point<int> screen, bool altFace)> onContextClick; // true: handled
-
-    // `clock` (the render clock, not owned, null until attachClock) is the client base's member.
-    bool wantsTicks = false; // the control asks its clock for ticks
-
-    std::unique_ptr<Popup> popup; // made by openPopup on first use
-    shaper::ui::CursorLock cursorLock;
-    DragState drag;
-    std::array<Side, 2> sides;    // side A, side B
-    bool hasCtrlMain = false;     // side B has a MAIN face
-    bool hasCtrlAlt = false;      // side B has an ALT face
-    bool ctrlKey = false;         // command modifier held (the owner's frame tick writes it)
-    bool altKey = false;          // Alt held (the owner's frame tick writes it)
-    bool escapeLatched = false;   // Escape was handled once while the full-size pop-up is open
-    bool polledCtrl = false;      // command modifier at the last poll
-    bool sideLatched = false;     // a gesture froze the shown side
-    bool buttonPressed = false;   // a press began on the pop-up button
-    bool buttonHover = false;     // the pointer is over the pop-up button
-    bool highlight = false;       // set by the owner: draw the highlight ring
-    bool buttonMoved = false;     // the button press became a drag
-    int latchedSide = 0;          // the shown side while sideLatched
-    bool popupMode = false;       // a pop-up opened over areaProvider's area is the full-size one
-    int forcedSide = -1;          // 0 or 1 shows that side; set by the pop-up's face tabs
-    bool drawingAltFace = false;  // the last pad paint drew the shown side's ALT face
-    bool orientation = true;      // true: the LOG pole of the y axis is at the top
-    juce::Point<float> handleBox; // both above 0: the pad handle is a box of this size (pad fractions)
-    Scheme scheme = defaultPalette();
-    juce::Component* host = nullptr;          // the layer the pop-up is added to (not owned)
-    juce::Component* popupOwner = nullptr;    // presses inside it leave the pop-up open (not owned)
-    DualXYConfig* config = &ownConfig;        // never null
-    juce::Component* dismissTarget = nullptr; // where the pop-up listens for outside presses; host when null
-    std::function<bool (const juce::Component*)> keepsPopupOpen; // a press there leaves the pop-up open
-    std::array<bool, 2> popupFlags{};                   // align with the control; dock at the host's bottom-left
-    std::function<juce::Rectangle<int>()> areaProvider; // area of the full-size pop-up
-    PanelFactory panelFactory;                          // the panel an expanded pop-up shows
-    std::function<juce::String()> schemeCaption;        // text under "padPopup.scheme"
-    juce::String helpText, launcherCaption;             // the pop-up's own texts when empty
-    std::function<void()> openAlgorithms;               // the pop-up's launcher row; shown only when set
-    bool interactive = false;                           // presses edit values; when false a left press opens the pop-up
-    int paintCount = 0;                                 // incremented by every paint
-    int generation = 0;                                 // incremented by contentChanged
-    juce::Point<float> lastMainPos;                     // last MAIN pair written by a user change
-    juce::Point<float> lastAltPos;                      // last ALT pair written by a user change
-    bool altForFace = false;                            // Alt (as the owner's tick judges it) selects side A's ALT face
-    juce::String title;                                 // drawn as the control's caption
-    std::array<juce::String, 4> ringCaptions;           // ring corners: bottom-left, bottom-right, top-right, below it
-    juce::String ringLineName, ringLineValue;           // count-line texts, rebuilt by each ring paint
-    bool polledAlt = false, polledShift = false;        // modifiers at the last poll
-    bool swappedSides = false; // inverts Alt when the pop-up opens: Alt held then opens the MAIN face
-    bool plated = false;       // a skin plate covers the control: paint leaves its ground unfilled
-
-    // Replaceable sources of the time (ms, high-resolution counter) and of the real-time modifiers
-    // that the gestures, the poll and the paint read; tests set them so that nothing waits.
-    std::function<double()> timeSource;
-    std::function<juce::ModifierKeys()> modifierReader;
+    /** The owner's callbacks, pop-up set-up and options. */
+    Callbacks& callbacks() noexcept { return calls; }
+    const Callbacks& callbacks() const noexcept { return calls; }
+    PopupSetup& popupSetup() noexcept { return setup; }
+    const PopupSetup& popupSetup() const noexcept { return setup; }
+    Options& options() noexcept { return opts; }
+    const Options& options() const noexcept { return opts; }
+    /** What the control holds and shows. */
+    View view() const noexcept;
 
     //==============================================================================================
     // Setters and queries. "Repaint both" repaints the control and an existing pop-up; "rebuild"
@@ -314,13 +330,13 @@ public:
     void setConfig (DualXYConfig* shared);
     /** Presses edit values from now on (there is no way back). */
     void setInteractive();
-    void setHost (juce::Component* layer);
-    void setPopupOwner (juce::Component* owner);
     /** The pop-up opens docked at the host's bottom-left corner. */
     void setPopupOption();
-    void setPanelFactory (PanelFactory factory);
-    /** Stores the clock and attaches to it. */
-    void attachClock (scope::kit::RenderClock& renderClock);
+    /** Owns the link to the clock that paces the control from now on (null: none); the link made
+        for another clock before is dropped. */
+    void setClockLink (std::unique_ptr<ClockLink> link);
+    /** The link to the pacing clock, or null. */
+    ClockLink* clockLink() const noexcept;
     /** When different: stores it and asks the clock to read the client again. */
     void setWantsTicks (bool wanted);
     /** generation += 1; repaint; rebuild. */
@@ -329,6 +345,9 @@ public:
         side), re-anchored without a jump; a pop-up running a handed-over drag is told. */
     void setLatchedFace (int face);
 
+    /** 0 or 1 shows that side whatever the keys; -1 lets them choose. The pop-up's face tabs set
+        it, and closing the pop-up sets -1. Repaint both. */
+    void setForcedSide (int side);
     /** The side shown: latched, forced, or chosen from ctrlKey and altKey. */
     int shownSide() const noexcept;
     /** The face of the shown side that is active: the dragged one, or the one the keys pick. */
@@ -341,9 +360,6 @@ public:
     /** Steps the chosen axis's Shift behaviour of the active config 0 -> 1 -> 2 -> 0; then
         onConfigCycled. Axis: pad x, pad y (secondAxis), ring angle (ring), ring count (both). */
     void cycleShiftMode (bool ring, bool secondAxis);
-
-    /** Takes the faces, config and callbacks of a dock claim. */
-    void adoptClaim (const shaper::ui::DockClaim& claim);
 
     //==============================================================================================
     // The pop-up. Nothing happens without a host.
@@ -362,7 +378,45 @@ public:
     /** The pop-up's named regions; empty without a pop-up. */
     std::vector<NamedRegion> popupRegions() const;
 
+    /** The value texts of a face of the shown side: the owner's, else the built-in ones. */
+    void faceReadouts (int faceIndex, juce::String& x, juce::String& y) const;
+    /** The readout without its first word when that word starts the caption ("SLEW 12 ms" with
+        the caption SLEW gives "12 ms"). */
+    static juce::String readoutWithoutName (const juce::String& readout, const juce::String& caption);
+
+    /** The real-time modifiers (modifierReader, or the framework's). */
+    juce::ModifierKeys currentModifiers() const;
+
+    /** Reads the modifiers; when any changed, re-picks a latched side, switches the drag's face
+        and lets the pop-up follow; then lets an open pop-up close by its rules. */
+    void pollModifiers();
+
     //==============================================================================================
+    // juce::Component, juce::TooltipClient, and what the clock link calls.
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+    juce::String getTooltip() override;
+
+    /** A due frame, with the ms since the last one. */
+    void renderClockTick (double elapsedMs);
+    /** The frame rate the control wants now. */
+    double renderClockFps();
+    /** Whether the control wants ticks now. */
+    bool renderClockActive();
+    /** The clock went away; the link no longer reaches one. */
+    void renderClockGone();
+
+private:
+    //----------------------------------------------------------------------------------------------
     // Drawing: the painters are shared with the pop-up. Painting a pad sets drawingAltFace.
 
     void paintPadFace (juce::Graphics& g, juce::Rectangle<float> bounds, const PadPaint& pad, const Scheme& colours);
@@ -375,13 +429,7 @@ public:
                              const juce::String& xReadout, const juce::String& yReadout) const;
     /** The record of the shown side's ring, painted as face (0 MAIN, 1 ALT). */
     RingPaint ringPaintRecord (int face, bool shift, bool withCaptions) const;
-    /** The value texts of a face of the shown side: the owner's, else the built-in ones. */
-    void faceReadouts (int faceIndex, juce::String& x, juce::String& y) const;
-    /** The readout without its first word when that word starts the caption ("SLEW 12 ms" with
-        the caption SLEW gives "12 ms"). */
-    static juce::String readoutWithoutName (const juce::String& readout, const juce::String& caption);
-
-    //==============================================================================================
+    //----------------------------------------------------------------------------------------------
     // Drag logic, run on the control's own drag and on the pop-up's surface drag. Width and height
     // are those of the area the face is mapped into.
 
@@ -408,34 +456,7 @@ public:
 
     /** Now in ms (timeSource, or the high-resolution counter). */
     double nowMs() const;
-    /** The real-time modifiers (modifierReader, or the framework's). */
-    juce::ModifierKeys currentModifiers() const;
 
-    /** Reads the modifiers; when any changed, re-picks a latched side, switches the drag's face
-        and lets the pop-up follow; then lets an open pop-up close by its rules. */
-    void pollModifiers();
-
-    //==============================================================================================
-    // juce::Component, juce::TooltipClient, render clock client.
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void mouseDoubleClick (const juce::MouseEvent& event) override;
-    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    void paint (juce::Graphics& g) override;
-    bool keyStateChanged (bool isKeyDown) override;
-    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
-
-    juce::String getTooltip() override;
-
-    void renderClockTick (double elapsedMs) override;
-    double renderClockFps() override;
-    bool renderClockActive() override;
-    void renderClockGone() override;
-
-private:
     /** The pad and ring mappings of a drag event (after speed scaling and the click threshold). */
     void mapPad (DragState& state, juce::Point<float> point, float width, float height, bool shift);
     void mapRing (DragState& state, juce::Point<float> point, bool shift);
@@ -445,6 +466,50 @@ private:
     /** The side and face a press with these modifiers picks. */
     void pressTarget (const juce::ModifierKeys& modifiers, int& side, int& face) const;
     void setSideAFaces (const DualXYFace& main, const DualXYFace* alt);
+    /** Hides the pointer for the event's gesture, and gives it back. */
+    void lockPointer (const juce::MouseEvent& event);
+    void releasePointer() noexcept;
+    void paintControl (juce::Graphics& g);
+
+    //----------------------------------------------------------------------------------------------
+    // What the owner set, and what the control holds and the pop-up (a nested class) reads.
+
+    Callbacks calls;
+    PopupSetup setup;
+    Options opts;
+    DualXYConfig* config = &opts.ownConfig;   // never null
+    std::unique_ptr<Popup> popup;             // made by openPopup on first use
+    std::array<Side, 2> sides;                // side A, side B
+    bool hasCtrlMain = false;                 // side B has a MAIN face
+    bool hasCtrlAlt = false;                  // side B has an ALT face
+    juce::String title;                       // drawn as the control's caption
+    std::array<juce::String, 4> ringCaptions; // ring corners: bottom-left, bottom-right, top-right, below it
+    juce::String ringLineName, ringLineValue; // count-line texts, rebuilt by each ring paint
+    Scheme scheme = defaultPalette();
+    bool orientation = true;      // true: the LOG pole of the y axis is at the top
+    juce::Point<float> handleBox; // both above 0: the pad handle is a box of this size (pad fractions)
+    bool interactive = false;     // presses edit values; when false a left press opens the pop-up
+    int forcedSide = -1;          // 0 or 1 shows that side; set by the pop-up's face tabs
+    bool wantsTicks = false;      // the control asks its clock for ticks
+    int paintCount = 0;           // incremented by every paint
+    int generation = 0;           // incremented by contentChanged
+    bool drawingAltFace = false;  // the last pad paint drew the shown side's ALT face
+
+    // Gesture state.
+    DragState drag;
+    juce::Point<float> lastMainPos;              // last MAIN pair written by a user change
+    juce::Point<float> lastAltPos;               // last ALT pair written by a user change
+    bool sideLatched = false;                    // a gesture froze the shown side
+    int latchedSide = 0;                         // the shown side while sideLatched
+    bool escapeLatched = false;                  // Escape was handled once while the full-size pop-up is open
+    bool polledCtrl = false;                     // command modifier at the last poll
+    bool polledAlt = false, polledShift = false; // modifiers at the last poll
+    bool buttonPressed = false;                  // a press began on the pop-up button
+    bool buttonHover = false;                    // the pointer is over the pop-up button
+    bool buttonMoved = false;                    // the button press became a drag
+
+    std::unique_ptr<PointerLock> pointerLock; // made on the first lock
+    std::unique_ptr<ClockLink> clock;         // null until setClockLink; dropped first
 
     //----------------------------------------------------------------------------------------------
     // The control's hooks into its pop-up. Only the pop-up's own source file defines them (with the

@@ -1,5 +1,6 @@
-#include "ui/DraggingHandCursor.h"
 #include "zemra/DualXYControl.h"
+
+#include "zemra/DraggingHandCursor.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ juce::Point<float> DualXYControl::padPixel (int face, juce::Point<float> value, 
 
 bool DualXYControl::popupButtonLive() const
 {
-    return popupVisible() && (onButtonPress || (onOpenAt && showButton && showButton()));
+    return popupVisible() && (calls.onButtonPress || (calls.onOpenAt && calls.showButton && calls.showButton()));
 }
 
 juce::Rectangle<float> DualXYControl::popupButtonRect() const
@@ -105,7 +106,7 @@ void DualXYControl::writeMain (float x, float y)
     const int side = shownSide();
     sides[(size_t) side].mainPos = { x, y };
     lastMainPos = { x, y };
-    if (auto& moved = side == 0 ? onMainMoved : onCtrlMainMoved)
+    if (auto& moved = side == 0 ? calls.onMainMoved : calls.onCtrlMainMoved)
         moved (x, y);
     repaintBoth();
 }
@@ -115,7 +116,7 @@ void DualXYControl::writeAlt (float x, float y)
     const int side = shownSide();
     sides[(size_t) side].altPos = { x, y };
     lastAltPos = { x, y };
-    if (auto& moved = side == 0 ? onAltMoved : onCtrlAltMoved)
+    if (auto& moved = side == 0 ? calls.onAltMoved : calls.onCtrlAltMoved)
         moved (x, y);
     repaintBoth();
 }
@@ -170,9 +171,9 @@ void DualXYControl::dragTo (DragState& state, juce::Point<float> point, float wi
     }
     state.last = point;
 
-    if (useClickThreshold && onClick && !state.moved)
+    if (useClickThreshold && calls.onClick && !state.moved)
     {
-        if (clickThreshold * clickThreshold >= point.getDistanceSquaredFrom (state.press))
+        if (opts.clickThreshold * opts.clickThreshold >= point.getDistanceSquaredFrom (state.press))
             return;
         state.moved = true;
     }
@@ -244,11 +245,11 @@ void DualXYControl::mapRing (DragState& state, juce::Point<float> point, bool sh
     const auto& face = faceOf (side, state.face);
     const auto& c = *config;
 
-    const bool fine = onFineValue && currentModifiers().isCommandDown();
+    const bool fine = calls.onFineValue && currentModifiers().isCommandDown();
     if (fine != state.fine)
     {
         reanchor (state, (float) getWidth(), (float) getHeight());
-        state.fineStart = fineValue ? fineValue() : 0.5f;
+        state.fineStart = calls.fineValue ? calls.fineValue() : 0.5f;
         state.fine = fine;
     }
 
@@ -267,7 +268,7 @@ void DualXYControl::mapRing (DragState& state, juce::Point<float> point, bool sh
     if (state.fine)
     {
         const float value = juce::jlimit (0.0f, 1.0f, state.fineStart - v / std::max (c.pxPerFine, 1.0f));
-        onFineValue (value);
+        calls.onFineValue (value);
         writeAlt (angle, state.startCount);
         return;
     }
@@ -331,8 +332,8 @@ void DualXYControl::resetHandle (int face)
     const auto& shown = faceOf (sides[(size_t) side], face);
     float x = shown.defaultPos.x;
     float y = shown.defaultPos.y;
-    if (defaultPosition)
-        defaultPosition (side * 2 + face, x, y);
+    if (calls.defaultPosition)
+        calls.defaultPosition (side * 2 + face, x, y);
     if (face == 1 || shown.isRing())
         writeAlt (x, y);
     else
@@ -342,17 +343,17 @@ void DualXYControl::resetHandle (int face)
 void DualXYControl::resetFace (bool altWanted)
 {
     const int face = altWanted && !sides[(size_t) shownSide()].singleFace ? 1 : 0;
-    if (onGestureBegin)
-        onGestureBegin();
+    if (calls.onGestureBegin)
+        calls.onGestureBegin();
     resetHandle (face);
-    if (onGestureEnd)
-        onGestureEnd();
+    if (calls.onGestureEnd)
+        calls.onGestureEnd();
 }
 
 void DualXYControl::resetAll()
 {
-    if (onGestureBegin)
-        onGestureBegin();
+    if (calls.onGestureBegin)
+        calls.onGestureBegin();
 
     const bool wasLatched = sideLatched;
     const int wasSide = latchedSide;
@@ -375,8 +376,8 @@ void DualXYControl::resetAll()
     sideLatched = wasLatched;
     latchedSide = wasSide;
 
-    if (onGestureEnd)
-        onGestureEnd();
+    if (calls.onGestureEnd)
+        calls.onGestureEnd();
 }
 
 //==================================================================================================
@@ -392,7 +393,7 @@ void DualXYControl::pressTarget (const juce::ModifierKeys& modifiers, int& side,
 
 void DualXYControl::mouseDown (const juce::MouseEvent& event)
 {
-    if (onPress && onPress (event))
+    if (calls.onPress && calls.onPress (event))
         return;
     const auto screen = event.getScreenPosition();
 
@@ -400,18 +401,18 @@ void DualXYControl::mouseDown (const juce::MouseEvent& event)
     {
         if (event.mods.isRightButtonDown())
         {
-            if (onOpenAt)
-                onOpenAt (screen);
+            if (calls.onOpenAt)
+                calls.onOpenAt (screen);
         }
-        else if (onButtonPress)
+        else if (calls.onButtonPress)
         {
             buttonPressed = true;
             buttonMoved = false;
-            onButtonPress (event);
+            calls.onButtonPress (event);
             repaint();
         }
-        else if (onOpenAt)
-            onOpenAt (screen);
+        else if (calls.onOpenAt)
+            calls.onOpenAt (screen);
         return;
     }
 
@@ -426,7 +427,7 @@ void DualXYControl::mouseDown (const juce::MouseEvent& event)
     {
         if (!interactive)
             return;
-        if (!(onContextClick && onContextClick (screen, altWanted)))
+        if (!(calls.onContextClick && calls.onContextClick (screen, altWanted)))
             openPopup (screen, altWanted, nullptr, {});
         return;
     }
@@ -440,8 +441,8 @@ void DualXYControl::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (onGestureBegin)
-        onGestureBegin();
+    if (calls.onGestureBegin)
+        calls.onGestureBegin();
     int side = 0, face = 0;
     pressTarget (event.mods, side, face);
     sideLatched = true;
@@ -464,8 +465,8 @@ void DualXYControl::mouseDrag (const juce::MouseEvent& event)
                 return;
             buttonMoved = true;
         }
-        if (onButtonDrag)
-            onButtonDrag (event);
+        if (calls.onButtonDrag)
+            calls.onButtonDrag (event);
         return;
     }
 
@@ -473,12 +474,12 @@ void DualXYControl::mouseDrag (const juce::MouseEvent& event)
     {
         dragTo (drag, event.position, (float) getWidth(), (float) getHeight(), event.mods.isShiftDown(), true);
         if (drag.ring && distance >= 3)
-            cursorLock.engage (event);
+            lockPointer (event);
         return;
     }
 
     if (popupRunningHandOver() && forwardDragToPopup (event) && distance >= 3)
-        cursorLock.engage (event);
+        lockPointer (event);
 }
 
 void DualXYControl::mouseUp (const juce::MouseEvent& event)
@@ -490,28 +491,28 @@ void DualXYControl::mouseUp (const juce::MouseEvent& event)
         buttonMoved = false;
         if (tap)
         {
-            if (onButtonRelease)
-                onButtonRelease (event.withNewPosition (event.mouseDownPosition));
-            if (onOpenAt)
-                onOpenAt (event.getScreenPosition());
+            if (calls.onButtonRelease)
+                calls.onButtonRelease (event.withNewPosition (event.mouseDownPosition));
+            if (calls.onOpenAt)
+                calls.onOpenAt (event.getScreenPosition());
         }
-        else if (onButtonRelease)
-            onButtonRelease (event);
+        else if (calls.onButtonRelease)
+            calls.onButtonRelease (event);
         repaint();
         return;
     }
 
-    cursorLock.release();
+    releasePointer();
 
     if (interactive && drag.active)
     {
         drag.active = false;
         drag.axisLock = -1;
         sideLatched = false;
-        if (onClick && !drag.moved)
-            onClick();
-        if (onGestureEnd)
-            onGestureEnd();
+        if (calls.onClick && !drag.moved)
+            calls.onClick();
+        if (calls.onGestureEnd)
+            calls.onGestureEnd();
         repaint();
         return;
     }
@@ -522,7 +523,7 @@ void DualXYControl::mouseUp (const juce::MouseEvent& event)
 
 void DualXYControl::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (onDoubleClick && onDoubleClick())
+    if (calls.onDoubleClick && calls.onDoubleClick())
         return;
 
     if (event.mods.isShiftDown())
@@ -544,7 +545,7 @@ void DualXYControl::mouseDoubleClick (const juce::MouseEvent& event)
 
 void DualXYControl::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (onWheel && onWheel (wheel))
+    if (calls.onWheel && calls.onWheel (wheel))
         return;
 
     const auto& side = sides[(size_t) shownSide()];
@@ -556,11 +557,11 @@ void DualXYControl::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWh
     if (count == side.altPos.y)
         return;
 
-    if (onGestureBegin)
-        onGestureBegin();
+    if (calls.onGestureBegin)
+        calls.onGestureBegin();
     writeAlt (side.altPos.x, count);
-    if (onGestureEnd)
-        onGestureEnd();
+    if (calls.onGestureEnd)
+        calls.onGestureEnd();
 }
 
 void DualXYControl::mouseMove (const juce::MouseEvent& event)
@@ -569,7 +570,7 @@ void DualXYControl::mouseMove (const juce::MouseEvent& event)
     if (over == buttonHover)
         return;
     buttonHover = over;
-    setMouseCursor (over ? ::shaper::ui::draggingHandCursor() : juce::MouseCursor::NormalCursor);
+    setMouseCursor (over ? draggingHandCursor() : juce::MouseCursor::NormalCursor);
     repaint();
 }
 
@@ -605,14 +606,14 @@ bool DualXYControl::nudge (int dx, int dy, bool fine)
     if (after == before)
         return false;
 
-    if (onGestureBegin)
-        onGestureBegin();
+    if (calls.onGestureBegin)
+        calls.onGestureBegin();
     if (face == 1 || target.isRing())
         writeAlt (after.x, after.y);
     else
         writeMain (after.x, after.y);
-    if (onGestureEnd)
-        onGestureEnd();
+    if (calls.onGestureEnd)
+        calls.onGestureEnd();
     return true;
 }
 

@@ -1,8 +1,6 @@
 #include "zemra/DualXYControl.h"
 #include "zemra/PadFaceLabels.h"
-
-#include "state/TuneKeys.h"
-#include "ui/skin/Contrast.h"
+#include "zemra/Services.h"
 
 #include <cmath>
 
@@ -21,7 +19,7 @@ namespace
         towards the light where a skin's accent leaves it too dark to read on the ground. */
     juce::Colour axisCaptionColour (const DualXYControl::Scheme& colours)
     {
-        return shaper::ui::skin::liftedToRead (colours.line, colours.background);
+        return services().liftedToRead (colours.line, colours.background);
     }
 
     /** Clamps without asserting when the range is empty (a square too small for its handle). */
@@ -54,7 +52,7 @@ namespace
     void drawTuned (juce::Graphics& g, const char* key, juce::Rectangle<float> box, const juce::String& text,
                     float height, int style, Justification justification)
     {
-        const auto shown = shaper::ui::tuneText (g, key, box, text, height, style, shaper::ui::TextFit::ellipsis);
+        const auto shown = services().tunedText (g, key, box, text, height, style, TextFit::ellipsis);
         g.drawText (shown, box, justification, true);
     }
 
@@ -62,7 +60,7 @@ namespace
     juce::String prefixed (juce::Graphics& g, const char* key, juce::Rectangle<float> box, const juce::String& prefix,
                            const juce::String& caption, float height, int style)
     {
-        const auto shown = shaper::ui::tuneText (g, key, box, caption, height, style);
+        const auto shown = services().tunedText (g, key, box, caption, height, style);
         return prefix.isEmpty() ? shown : prefix + " " + shown;
     }
 
@@ -152,11 +150,16 @@ namespace
 
 void DualXYControl::paint (juce::Graphics& g)
 {
-    const shaper::ui::TunePaintScope paintScope (*this);
+    // Overridden texts and bounds of this paint are looked up for this control.
+    services().paintAs (*this, [this, &g] { paintControl (g); });
+}
+
+void DualXYControl::paintControl (juce::Graphics& g)
+{
     ++paintCount;
 
     const auto bounds = getLocalBounds().toFloat();
-    if (!plated)
+    if (!opts.plated)
         g.fillAll (scheme.background);
 
     const auto& side = sides[(size_t) shownSide()];
@@ -165,7 +168,7 @@ void DualXYControl::paint (juce::Graphics& g)
     const bool shift = currentModifiers().isShiftDown();
     const bool titleShown = shown.isRing() || shown.showTitle || shown.name.isEmpty();
 
-    if (popupBackdrop && popupVisible() && popupBackdrop (g, bounds))
+    if (calls.popupBackdrop && popupVisible() && calls.popupBackdrop (g, bounds))
     {
         if (titleShown)
             paintTitle (g, bounds, title, scheme);
@@ -190,12 +193,12 @@ void DualXYControl::paint (juce::Graphics& g)
     if (titleShown)
         paintTitle (g, bounds, title, scheme);
 
-    if (buttonPressed || highlight)
+    if (buttonPressed || opts.highlight)
     {
         const Square sq (bounds);
         const float side2 = std::max (sq.m - 2.0f, 0.0f);
-        g.setColour (highlight ? scheme.bright : scheme.accent.withAlpha ((juce::uint8) 0xbf));
-        g.drawRect (juce::Rectangle<float> (sq.left + 1.0f, sq.top + 1.0f, side2, side2), highlight ? 3.0f : 2.0f);
+        g.setColour (opts.highlight ? scheme.bright : scheme.accent.withAlpha ((juce::uint8) 0xbf));
+        g.drawRect (juce::Rectangle<float> (sq.left + 1.0f, sq.top + 1.0f, side2, side2), opts.highlight ? 3.0f : 2.0f);
     }
 
     if (popupButtonLive())
@@ -234,7 +237,7 @@ DualXYControl::PadPaint DualXYControl::padPaintRecord (int face, float x, float 
     pad.dimXLabel = shown.dimXLabel;
     pad.name = shown.name;
     pad.handleBox = handleBox;
-    pad.padBackdrop = padBackdrop ? &padBackdrop : nullptr;
+    pad.padBackdrop = calls.padBackdrop ? &calls.padBackdrop : nullptr;
     pad.xReadout = xReadout;
     pad.yReadout = yReadout;
     return pad;
@@ -260,8 +263,8 @@ DualXYControl::RingPaint DualXYControl::ringPaintRecord (int face, bool shift, b
     ring.lineName = shown.xCaption;
     juce::String ignored;
     faceReadouts (face == 1 && !side.singleFace ? 1 : 0, ignored, ring.lineValue);
-    ring.ringOverlay = ringOverlay ? &ringOverlay : nullptr;
-    ring.mutedNeedle = mutedNeedle;
+    ring.ringOverlay = calls.ringOverlay ? &calls.ringOverlay : nullptr;
+    ring.mutedNeedle = opts.mutedNeedle;
     ring.captions = withCaptions ? &ringCaptions : nullptr;
     return ring;
 }
@@ -269,9 +272,9 @@ DualXYControl::RingPaint DualXYControl::ringPaintRecord (int face, bool shift, b
 void DualXYControl::faceReadouts (int faceIndex, juce::String& x, juce::String& y) const
 {
     const int side = shownSide();
-    if (readoutText)
+    if (calls.readoutText)
     {
-        readoutText (side * 2 + faceIndex, x, y);
+        calls.readoutText (side * 2 + faceIndex, x, y);
         return;
     }
 
@@ -641,7 +644,7 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
         const auto box =
             juce::Rectangle<float> (0.94f * (juce::MathConstants<float>::twoPi * c / slots), 2.2f * itemFont)
                 .withCentre (onCircle (centre, 1.16f * c, a));
-        const auto text = shaper::ui::tuneText (g, "ring.itemName", box, label, itemFont,
+        const auto text = services().tunedText (g, "ring.itemName", box, label, itemFont,
                                                 selected ? juce::Font::bold : juce::Font::plain);
         g.setColour (selected ? colours.bright : colours.text.withAlpha ((juce::uint8) 0xb8));
         g.drawFittedText (text, box.toNearestInt(), Justification::centred, 2, 0.9f);

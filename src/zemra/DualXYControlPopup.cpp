@@ -1,7 +1,7 @@
 #include "zemra/DualXYControl.h"
 
-#include "editor/KeyState.h"
 #include "zemra/DualXYPopup.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ DualXYControl::DualXYControl() = default;
 
 DualXYControl::~DualXYControl()
 {
-    cursorLock.release();
+    releasePointer();
     if (popup != nullptr && popup->isVisible())
         popup->close();
     popup.reset();
@@ -24,12 +24,12 @@ DualXYControl::~DualXYControl()
 void DualXYControl::openPopup (juce::Point<int> anchor, bool altFace, const juce::MouseEvent* handOver,
                                juce::Rectangle<int> area)
 {
-    if (host == nullptr)
+    if (setup.host == nullptr)
         return;
-    if (popup == nullptr || popup->getParentComponent() != host)
+    if (popup == nullptr || popup->getParentComponent() != setup.host)
     {
         popup = std::make_unique<Popup> (*this);
-        host->addChildComponent (*popup, -1);
+        setup.host->addChildComponent (*popup, -1);
     }
     popup->openAt (anchor, altFace, handOver, handOver == nullptr, area);
     setWantsTicks (true);
@@ -58,9 +58,9 @@ bool DualXYControl::isPopupFullSize() const
 
 void DualXYControl::fitPopupToArea()
 {
-    if (!popupVisible() || !popup->large || !areaProvider)
+    if (!popupVisible() || !popup->large || !setup.areaProvider)
         return;
-    const auto area = areaProvider();
+    const auto area = setup.areaProvider();
     const float scale = popup->displayScale();
     popup->placeAt (area.getPosition(), std::max (1, juce::roundToInt (static_cast<float> (area.getWidth()) / scale)),
                     std::max (1, juce::roundToInt (static_cast<float> (area.getHeight()) / scale)));
@@ -128,7 +128,7 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
     {
         if (altChanged)
         {
-            const bool alt = polledAlt != swappedSides;
+            const bool alt = polledAlt != opts.swappedSides;
             if (alt != popup->altAtOpen)
             {
                 popup->altAtOpen = alt;
@@ -152,7 +152,7 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
 
     if (popup->fullSize)
     {
-        if (!shaper::ui::escapePressed())
+        if (!services().escapePressed())
         {
             escapeLatched = false;
             return;
@@ -195,7 +195,7 @@ bool DualXYControl::tickPopupAnimation (double elapsedMs)
             popup->setAlpha (1.0f);
         popup->repaint();
         if (clock != nullptr)
-            clock->refreshClient (*this);
+            clock->refresh();
     }
     else
     {

@@ -1,6 +1,5 @@
 #include "zemra/DualXYFace.h"
-
-#include "state/TuneKeys.h"
+#include "zemra/Services.h"
 
 namespace zemra
 {
@@ -10,11 +9,11 @@ void DualXYFace::normalise()
     if (name.isEmpty())
         return;
 
-    const auto stem = "pad.axisLabel." + shaper::ui::tuneKeySlug (name);
+    const auto stem = "pad.axisLabel." + services().keySlug (name);
     if (xLabelKey == nullptr && xCaption.isNotEmpty())
-        xLabelKey = shaper::ui::internTuneKey (stem + ".x");
+        xLabelKey = services().internKey (stem + ".x");
     if (yLabelKey == nullptr && yCaption.isNotEmpty())
-        yLabelKey = shaper::ui::internTuneKey (stem + ".y");
+        yLabelKey = services().internKey (stem + ".y");
 }
 
 } // namespace zemra

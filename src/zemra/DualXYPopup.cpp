@@ -1,6 +1,6 @@
 #include "zemra/DualXYPopup.h"
 
-#include "editor/KeyState.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +71,7 @@ DualXYControl::Popup::~Popup()
 
 juce::Component* DualXYControl::Popup::dismissTargetOf (const DualXYControl& control)
 {
-    return control.dismissTarget != nullptr ? control.dismissTarget : control.host;
+    return control.setup.dismissTarget != nullptr ? control.setup.dismissTarget : control.setup.host;
 }
 
 void DualXYControl::Popup::setDismissInstalled (bool wanted)
@@ -101,19 +101,19 @@ void DualXYControl::Popup::openAt (juce::Point<int> anchor, bool openOnAltFace, 
     chipCacheStale = true;
 
     const auto chipCount = [this] (int face)
-    { return owner.chipsProvider ? owner.chipsProvider (face).size() : std::size_t (0); };
+    { return owner.calls.chipsProvider ? owner.calls.chipsProvider (face).size() : std::size_t (0); };
     const std::size_t mainChips = chipCount (0);
     const std::size_t altChips = chipCount (1);
-    hasChips = owner.chipsProvider && (owner.chipsSurface >= 1 || mainChips > 0 || altChips > 0);
+    hasChips = owner.calls.chipsProvider && (owner.setup.chipsSurface >= 1 || mainChips > 0 || altChips > 0);
     chipRows = 1;
 
-    large = owner.areaProvider && (area.getWidth() < 1 || area.getHeight() < 1);
+    large = owner.setup.areaProvider && (area.getWidth() < 1 || area.getHeight() < 1);
 
     if (hasChips)
     {
         const auto n = static_cast<int> (std::max (altChips, mainChips));
         const int perRow = large ? 3 : 4;
-        const int rows = std::max (owner.chipsSurface, (n + perRow - 1) / perRow);
+        const int rows = std::max (owner.setup.chipsSurface, (n + perRow - 1) / perRow);
         chipRows = rows < 1 ? 1 : std::min (rows, large ? 4 : 3);
     }
 
@@ -123,10 +123,10 @@ void DualXYControl::Popup::openAt (juce::Point<int> anchor, bool openOnAltFace, 
     const float scale = displayScale();
 
     panel.reset();
-    if (large && owner.panelFactory)
-        panel = owner.panelFactory();
+    if (large && owner.setup.panelFactory)
+        panel = owner.setup.panelFactory();
 
-    fullSize = large && owner.popupMode;
+    fullSize = large && owner.setup.popupMode;
     listScroll = 0.0f;
     listScrollDragging = false;
     tabFrom = tabTo = -1;
@@ -135,16 +135,17 @@ void DualXYControl::Popup::openAt (juce::Point<int> anchor, bool openOnAltFace, 
         panel->setAltFaceInView (surfaceDrag.face == 1);
 
     int width = compactWidth;
-    int height = compactHeight + (owner.actions.empty() ? 0 : bandHeight) + (hasChips ? bandHeight * chipRows : 0);
+    int height =
+        compactHeight + (owner.setup.actions.empty() ? 0 : bandHeight) + (hasChips ? bandHeight * chipRows : 0);
     const int scaledWidth = juce::roundToInt (static_cast<float> (width) * scale);
     const int scaledHeight = juce::roundToInt (static_cast<float> (height) * scale);
 
-    auto* host = owner.host;
+    auto* host = owner.setup.host;
     const juce::Rectangle<int> hostBounds (0, 0, host->getWidth(), host->getHeight());
     juce::Point<int> position;
     if (large)
     {
-        const auto given = owner.areaProvider();
+        const auto given = owner.setup.areaProvider();
         width = std::max (1, juce::roundToInt (static_cast<float> (given.getWidth()) / scale));
         height = std::max (1, juce::roundToInt (static_cast<float> (given.getHeight()) / scale));
         position = given.getPosition();
@@ -154,11 +155,11 @@ void DualXYControl::Popup::openAt (juce::Point<int> anchor, bool openOnAltFace, 
         const auto local = host->getLocalArea (nullptr, area);
         position = placeBeside ({ scaledWidth, scaledHeight }, local, hostBounds).getPosition();
     }
-    else if (owner.popupFlags[1])
+    else if (owner.setup.popupFlags[1])
     {
         position = { 0, hostBounds.getHeight() - scaledHeight };
     }
-    else if (owner.popupFlags[0])
+    else if (owner.setup.popupFlags[0])
     {
         const auto control = host->getLocalArea (&owner, owner.getLocalBounds());
         position = { control.getX(), control.getBottom() - scaledHeight };
@@ -181,13 +182,13 @@ void DualXYControl::Popup::openAt (juce::Point<int> anchor, bool openOnAltFace, 
     setAlpha (0.0f);
 
     const auto modifiers = popupModifiers();
-    altAtOpen = modifiers.isAltDown() != owner.swappedSides;
+    altAtOpen = modifiers.isAltDown() != owner.opts.swappedSides;
     shiftAtOpen = modifiers.isShiftDown();
 
     if (pressEvent != nullptr)
     {
-        if (owner.onGestureBegin)
-            owner.onGestureBegin();
+        if (owner.calls.onGestureBegin)
+            owner.calls.onGestureBegin();
         const auto* from = pressEvent->eventComponent;
         const auto onScreen =
             from != nullptr ? from->localPointToGlobal (pressEvent->getPosition()) : pressEvent->getScreenPosition();
@@ -222,7 +223,7 @@ void DualXYControl::Popup::placeAt (juce::Point<int> position, int width, int he
 float DualXYControl::Popup::displayScale() const
 {
     const float hostScale =
-        owner.host != nullptr ? juce::Component::getApproximateScaleFactorForComponent (owner.host) : 1.0f;
+        owner.setup.host != nullptr ? juce::Component::getApproximateScaleFactorForComponent (owner.setup.host) : 1.0f;
     if (!(hostScale > 0.0f))
         return 1.0f;
     const float ownScale = juce::Component::getApproximateScaleFactorForComponent (&owner);
@@ -236,12 +237,12 @@ void DualXYControl::Popup::close()
     // an owner that closes the pop-up again from one of them finds nothing left to end.
     if (surfaceDrag.active)
     {
-        owner.cursorLock.release();
+        owner.releasePointer();
         surfaceDrag.active = false;
         surfaceDrag.axisLock = -1;
         owner.sideLatched = false;
-        if (owner.onGestureEnd)
-            owner.onGestureEnd();
+        if (owner.calls.onGestureEnd)
+            owner.calls.onGestureEnd();
     }
     endPressedChip();
 
@@ -254,7 +255,7 @@ void DualXYControl::Popup::close()
     if (isVisible())
     {
         setVisible (false);
-        shaper::ui::breakClickChain();
+        services().breakClickChain();
     }
     owner.repaint();
 }
@@ -308,8 +309,8 @@ void DualXYControl::Popup::endSurfaceDrag()
     surfaceDrag.axisLock = -1;
     owner.sideLatched = false;
     followAlt (altAtOpen);
-    if (owner.onGestureEnd)
-        owner.onGestureEnd();
+    if (owner.calls.onGestureEnd)
+        owner.calls.onGestureEnd();
     repaint();
 }
 
@@ -324,7 +325,7 @@ void DualXYControl::Popup::beginSurfaceDrag (juce::Point<float> point)
         side = owner.forcedSide;
     owner.latchedSide = side;
     owner.sideLatched = true;
-    owner.ctrlKey = ctrl;
+    owner.opts.ctrlKey = ctrl;
 
     const auto& latched = owner.sides[static_cast<std::size_t> (side)];
     const int face = surfaceDrag.face == 1 && !latched.singleFace && (side == 0 || owner.hasCtrlAlt) ? 1 : 0;
@@ -352,9 +353,9 @@ void DualXYControl::Popup::outsidePress (juce::Component* pressed)
     // listener also hears the very press that opened the pop-up, after the control handled it.
     if (pressed == &owner || owner.isParentOf (pressed))
         return;
-    if (auto* keeper = owner.popupOwner; keeper != nullptr && (pressed == keeper || keeper->isParentOf (pressed)))
+    if (auto* keeper = owner.setup.popupOwner; keeper != nullptr && (pressed == keeper || keeper->isParentOf (pressed)))
         return;
-    if (owner.keepsPopupOpen && owner.keepsPopupOpen (pressed))
+    if (owner.setup.keepsPopupOpen && owner.setup.keepsPopupOpen (pressed))
         return;
     close();
 }

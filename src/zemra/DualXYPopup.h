@@ -44,7 +44,7 @@ public:
     };
 
     // What a press on a range bar grabbed: mode 1 the low end, 2 the high end, 3 the whole window.
-    using RangeGrab = shaper::ui::RangeDrag;
+    using RangeGrab = RangeDrag;
 
     // The text layout of the ABOUT box's body, kept while its text, box, graphics scale, font
     // height and colour stay the same; relayouts counts the layouts made.
@@ -209,7 +209,7 @@ public:
     int rangeBarAt (juce::Point<float> point) const;
     /** The axis a bar edits: side B's (bar + 2) with the command key held or side B forced. */
     int rangeBarAxis (int bar) const;
-    shaper::ui::RangeStripGeometry rangeBarTrack (int bar) const;
+    RangeStripGeometry rangeBarTrack (int bar) const;
     /** Starts a range drag on the bar; a press beside the window moves the nearer end there. */
     void pressRangeBar (int bar, juce::Point<float> point);
     void dragRangeBar (juce::Point<float> point, bool fine);
@@ -276,6 +276,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
+    void paintPopup (juce::Graphics& g);
     void resized() override;
 
     // State; the control, its owner's layout tool and the tests read it ---------------------------

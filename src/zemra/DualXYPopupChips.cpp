@@ -1,6 +1,5 @@
 #include "zemra/DualXYPopup.h"
-
-#include "state/TuneKeys.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,7 @@ namespace
     void drawCentred (juce::Graphics& g, const char* key, juce::Rectangle<float> area, const juce::String& text,
                       float height)
     {
-        const auto shown = shaper::ui::tuneText (g, key, area, text, height, juce::Font::plain);
+        const auto shown = services().tunedText (g, key, area, text, height, juce::Font::plain);
         g.drawText (shown, area, juce::Justification::centred, true);
     }
 } // namespace
@@ -38,7 +37,7 @@ std::shared_ptr<const DualXYControl::Popup::ChipList> DualXYControl::Popup::chip
 
 DualXYControl::Popup::ChipList DualXYControl::Popup::freshChips() const
 {
-    return owner.chipsProvider ? owner.chipsProvider (surfaceDrag.face) : ChipList{};
+    return owner.calls.chipsProvider ? owner.calls.chipsProvider (surfaceDrag.face) : ChipList{};
 }
 
 juce::Rectangle<float> DualXYControl::Popup::toggleRowRect() const
@@ -55,13 +54,13 @@ juce::Rectangle<float> DualXYControl::Popup::toggleRowRect() const
     if (large)
     {
         const auto q = controlsRect();
-        const float s = owner.schemeCaption ? 40.0f : 0.0f;
+        const float s = owner.setup.schemeCaption ? 40.0f : 0.0f;
         const float a = std::max (0.0f, q.getHeight() - 12.0f);
         const float lift = std::min (a, s);
         return tuned ("padPopup.toggleRow", { q.getX() + 8.0f, q.getY() + 6.0f + lift,
                                               std::max (0.0f, q.getWidth() - 16.0f), std::min (a - lift, rowsH) });
     }
-    const float e = std::min (h, rowsH + (owner.actions.empty() ? 52.0f : 78.0f));
+    const float e = std::min (h, rowsH + (owner.setup.actions.empty() ? 52.0f : 78.0f));
     return { 6.0f, h - e + 3.0f, std::max (0.0f, w - 12.0f), std::max (0.0f, std::min (e, rowsH) - 6.0f) };
 }
 
@@ -183,7 +182,7 @@ juce::Rectangle<float> DualXYControl::Popup::listRowRect (int index) const
     if (index < 0 || index >= static_cast<int> (chips->size()))
         return row;
     const auto* key = (*chips)[static_cast<std::size_t> (index)].rowKey;
-    return key != nullptr ? shaper::ui::tunedBounds (key, row, this) : row;
+    return key != nullptr ? services().tunedBounds (key, row, this) : row;
 }
 
 const juce::String& DualXYControl::Popup::listValueCaption (int index, const DualXYControl::ToggleChip& chip) const
@@ -205,7 +204,7 @@ const juce::String& DualXYControl::Popup::listValueCaption (int index, const Dua
 std::vector<juce::Rectangle<float>> DualXYControl::Popup::actionChipRects() const
 {
     std::vector<juce::Rectangle<float>> rects;
-    const auto count = static_cast<int> (owner.actions.size());
+    const auto count = static_cast<int> (owner.setup.actions.size());
     if (count == 0)
         return rects;
     const auto row = actionRowRect();
@@ -219,7 +218,7 @@ juce::Rectangle<float> DualXYControl::Popup::launcherRect() const
 {
     const auto g = configRect();
     const float a = std::max (0.0f, g.getHeight() - 16.0f);
-    const float e = std::min (a, owner.actions.empty() ? 14.0f : 14.0f + 34.0f);
+    const float e = std::min (a, owner.setup.actions.empty() ? 14.0f : 14.0f + 34.0f);
     return tuned ("padPopup.algoChip", { g.getX() + 10.0f, g.getY() + 8.0f + e, std::max (0.0f, g.getWidth() - 20.0f),
                                          std::min (26.0f, a - e) });
 }
@@ -354,7 +353,7 @@ void DualXYControl::Popup::paintChipStrip (juce::Graphics& g)
 
 void DualXYControl::Popup::paintActionRow (juce::Graphics& g)
 {
-    if (owner.actions.empty())
+    if (owner.setup.actions.empty())
         return;
     const auto& scheme = owner.scheme;
     const auto row = actionRowRect();
@@ -363,7 +362,7 @@ void DualXYControl::Popup::paintActionRow (juce::Graphics& g)
     const auto rects = actionChipRects();
     for (std::size_t i = 0; i < rects.size(); ++i)
     {
-        const auto& action = owner.actions[i];
+        const auto& action = owner.setup.actions[i];
         g.setColour (action.lit ? brightened (scheme.background, 0.05f) : scheme.background);
         g.fillRoundedRectangle (rects[i], 4.0f);
         g.setColour (action.lit ? scheme.bright : scheme.border);
@@ -375,7 +374,7 @@ void DualXYControl::Popup::paintActionRow (juce::Graphics& g)
 
 void DualXYControl::Popup::paintLauncher (juce::Graphics& g)
 {
-    if (!large || fullSize || panel != nullptr || !owner.openAlgorithms)
+    if (!large || fullSize || panel != nullptr || !owner.setup.openAlgorithms)
         return;
     const auto& scheme = owner.scheme;
     const auto area = launcherRect();
@@ -383,8 +382,9 @@ void DualXYControl::Popup::paintLauncher (juce::Graphics& g)
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (scheme.bright);
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
-    drawCentred (g, "padPopup.algoLauncher", area,
-                 owner.launcherCaption.isNotEmpty() ? owner.launcherCaption : juce::String ("ALGORITHMS..."), 10.5f);
+    drawCentred (
+        g, "padPopup.algoLauncher", area,
+        owner.setup.launcherCaption.isNotEmpty() ? owner.setup.launcherCaption : juce::String ("ALGORITHMS..."), 10.5f);
 }
 
 } // namespace zemra

@@ -1,7 +1,6 @@
 #include "zemra/DualXYPopupDrop.h"
+#include "zemra/Services.h"
 
-#include "state/TuneKeys.h"
-#include "ui/help/TooltipTable.h"
 #include "zemra/DualXYPopup.h"
 
 #include <algorithm>
@@ -21,7 +20,7 @@ namespace
 
     juce::String keyName()
     {
-        return juce::String (shaper::ui::commandKeyName()).toUpperCase();
+        return services().commandKeyName().toUpperCase();
     }
 
     juce::Rectangle<float> sized (float x, float y, float w, float h)
@@ -160,7 +159,7 @@ void paintShading (juce::Graphics& g, juce::Rectangle<float> u, Target target, c
 void paintPlate (juce::Graphics& g, juce::Rectangle<float> r, const Texts& texts, const juce::String& name,
                  const DualXYControl::Scheme& scheme)
 {
-    auto& tune = shaper::ui::tuneRegistry();
+    auto& tune = services();
     g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (115)));
     g.fillRoundedRectangle (r.translated (2.0f, 3.0f), 8.0f);
     g.setColour (scheme[4]);
@@ -173,15 +172,15 @@ void paintPlate (juce::Graphics& g, juce::Rectangle<float> r, const Texts& texts
     const float subBand = texts.subtitle.isNotEmpty() ? std::min (h, 16.0f) : 0.0f;
     const float lineH = h - subBand;
 
-    const auto axisFont = tune.font ("padPopup.plateAxis", 21.0f, juce::Font::bold);
-    const auto nameFont = tune.font ("padPopup.plateName", 21.0f, juce::Font::bold);
+    const auto axisFont = tune.tunedFont ("padPopup.plateAxis", 21.0f, juce::Font::bold);
+    const auto nameFont = tune.tunedFont ("padPopup.plateName", 21.0f, juce::Font::bold);
     const float aw = std::min (axisFont.getStringWidthFloat (texts.label) + 2.0f, 0.4f * f);
     const float nw = std::min (nameFont.getStringWidthFloat (name) + 2.0f, f - aw - arrowLength - arrowGap);
     const float v = x0 + (f - (aw + arrowLength + arrowGap + nw)) / 2.0f;
 
     g.setColour (scheme[0]);
     const auto axisBox = sized (v, y0, aw, lineH);
-    const auto axisText = shaper::ui::tuneText (g, "padPopup.plateAxis", axisBox, texts.label, 21.0f, juce::Font::bold);
+    const auto axisText = services().tunedText (g, "padPopup.plateAxis", axisBox, texts.label, 21.0f, juce::Font::bold);
     g.drawFittedText (axisText, axisBox.toNearestInt(), juce::Justification::centredLeft, 1, 0.6f);
 
     // The arrow points from the name to the axis.
@@ -196,7 +195,7 @@ void paintPlate (juce::Graphics& g, juce::Rectangle<float> r, const Texts& texts
     g.fillPath (head);
 
     const auto nameBox = sized (d + arrowLength + arrowGap, y0, nw, lineH);
-    const auto nameText = shaper::ui::tuneText (g, "padPopup.plateName", nameBox, name, 21.0f, juce::Font::bold);
+    const auto nameText = services().tunedText (g, "padPopup.plateName", nameBox, name, 21.0f, juce::Font::bold);
     g.drawFittedText (nameText, nameBox.toNearestInt(), juce::Justification::centredLeft, 1, 0.6f);
 
     if (texts.subtitle.isNotEmpty())
@@ -204,7 +203,7 @@ void paintPlate (juce::Graphics& g, juce::Rectangle<float> r, const Texts& texts
         g.setColour (scheme[0].withAlpha (static_cast<juce::uint8> (217)));
         const auto subBox = sized (x0, y0 + h - subBand, f, subBand);
         const auto sub =
-            shaper::ui::tuneText (g, "padPopup.plateSub", subBox, texts.subtitle, 12.0f, juce::Font::plain);
+            services().tunedText (g, "padPopup.plateSub", subBox, texts.subtitle, 12.0f, juce::Font::plain);
         g.drawFittedText (sub, subBox.toNearestInt(), juce::Justification::centred, 1, 0.7f);
     }
 }
@@ -235,7 +234,7 @@ void paintExpanded (juce::Graphics& g, juce::Rectangle<float> u, int kind, Targe
         g.fillRoundedRectangle (edge, 1.5f);
         g.setColour (scheme[4]);
         const auto box = sized (u.getX() + 10.0f, u.getY() + 8.0f, u.getWidth() - 20.0f, u.getHeight() - 16.0f);
-        const auto text = shaper::ui::tuneText (g, "padPopup.dropAxis", box, ctrlPrefix (ctrl) + (yAxis ? "Y" : "X"),
+        const auto text = services().tunedText (g, "padPopup.dropAxis", box, ctrlPrefix (ctrl) + (yAxis ? "Y" : "X"),
                                                 15.0f, juce::Font::bold);
         g.drawText (text, box, yAxis ? juce::Justification::topLeft : juce::Justification::bottomRight, true);
     };

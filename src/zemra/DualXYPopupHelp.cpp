@@ -1,7 +1,6 @@
 #include "zemra/DualXYPopupHelp.h"
+#include "zemra/Services.h"
 
-#include "state/TuneKeys.h"
-#include "ui/help/TooltipTable.h"
 #include "zemra/DualXYPopup.h"
 
 #include <algorithm>
@@ -32,7 +31,7 @@ namespace help
     juce::String facesText()
     {
         return juce::String ("Faces\nClick a tab to show that face:\nMAIN, ALT (or hold Alt), CMD (or hold ") +
-               shaper::ui::commandKeyName() + ").\nA control dropped on the pad lands on\nthe face that shows.";
+               services().commandKeyName() + ").\nA control dropped on the pad lands on\nthe face that shows.";
     }
 
     juce::String rangeText (int axis)
@@ -82,7 +81,7 @@ namespace help
         if (!sideB)
             return juce::String (altFace ? "The Alt pad" : "The pad") + padBody;
 
-        const auto k0 = juce::String (shaper::ui::commandKeyName()).toUpperCase();
+        const auto k0 = services().commandKeyName().toUpperCase();
         const auto k = altFace ? k0 + "+ALT" : k0;
         if (emptyFace)
             return "The " + k + " face, empty" + "\nDrop a control on the pad to make it.\nThen hold " + k +
@@ -126,7 +125,7 @@ juce::String DualXYControl::Popup::hoverHelpAt (juce::Point<float> point, bool& 
         return help::toggleRowText (fullSize);
     if (chipStripRect().contains (point))
         return help::stepsText();
-    if (owner.schemeCaption && schemeRect().contains (point))
+    if (owner.setup.schemeCaption && schemeRect().contains (point))
         return help::schemeText();
     return {};
 }
@@ -174,8 +173,8 @@ juce::String DualXYControl::Popup::helpAreaText() const
         return faceHelpText();
     if (hoverHelp.isNotEmpty())
         return hoverHelp;
-    if (owner.helpText.isNotEmpty())
-        return owner.helpText;
+    if (owner.setup.helpText.isNotEmpty())
+        return owner.setup.helpText;
     return help::builtInText();
 }
 
@@ -185,7 +184,7 @@ void DualXYControl::Popup::paintHelpArea (juce::Graphics& g)
     const juce::Rectangle<float> box (h.getX() + 10.0f, h.getY() + 24.0f, std::max (0.0f, h.getWidth() - 20.0f),
                                       std::max (0.0f, std::max (0.0f, h.getHeight() - 16.0f) - 16.0f));
     g.setColour (owner.scheme.text.withAlpha (static_cast<juce::uint8> (235)));
-    const auto text = shaper::ui::tuneText (g, "padPopup.helpBody", box, helpAreaText(), 22.0f, juce::Font::plain);
+    const auto text = services().tunedText (g, "padPopup.helpBody", box, helpAreaText(), 22.0f, juce::Font::plain);
     g.drawFittedText (text, box.toNearestInt(), juce::Justification::topLeft, 8);
 }
 
@@ -196,10 +195,10 @@ void DualXYControl::Popup::paintReadout (juce::Graphics& g, juce::Rectangle<floa
     const auto layout = help::readoutLayout (area, face == 1);
     g.setColour (owner.scheme.bright);
     const auto one =
-        shaper::ui::tuneText (g, "padPopup.readout", layout.first, first, layout.fontHeight, juce::Font::plain);
+        services().tunedText (g, "padPopup.readout", layout.first, first, layout.fontHeight, juce::Font::plain);
     g.drawText (one, layout.first, juce::Justification::centredRight, true);
     const auto two =
-        shaper::ui::tuneText (g, "padPopup.readout", layout.second, second, layout.fontHeight, juce::Font::plain);
+        services().tunedText (g, "padPopup.readout", layout.second, second, layout.fontHeight, juce::Font::plain);
     g.drawText (two, layout.second, juce::Justification::centredRight, true);
 }
 

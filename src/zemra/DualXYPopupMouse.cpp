@@ -74,7 +74,7 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
         if (!actionRects[i].contains (point))
             continue;
         // The action may replace the control's list, so it runs from a copy.
-        const auto onClick = owner.actions[i].onClick;
+        const auto onClick = owner.setup.actions[i].onClick;
         if (onClick)
             onClick();
         repaint();
@@ -96,9 +96,9 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
             repaint();
             return;
         }
-        if (owner.openAlgorithms && launcherRect().contains (point))
+        if (owner.setup.openAlgorithms && launcherRect().contains (point))
         {
-            const auto openAlgorithms = owner.openAlgorithms;
+            const auto openAlgorithms = owner.setup.openAlgorithms;
             close();
             openAlgorithms();
             return;
@@ -107,8 +107,8 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
             return;
     }
 
-    if (owner.onGestureBegin)
-        owner.onGestureBegin();
+    if (owner.calls.onGestureBegin)
+        owner.calls.onGestureBegin();
     followAlt (event.mods.isAltDown());
     beginSurfaceDrag (point);
 }
@@ -159,7 +159,7 @@ void DualXYControl::Popup::mouseDrag (const juce::MouseEvent& event)
 
     dragSurfaceTo (point, event.mods);
     if (surfaceDrag.active && surfaceDrag.ring && juce::roundToInt (event.getDistanceFromDragStart()) > 2)
-        owner.cursorLock.engage (event);
+        owner.lockPointer (event);
 }
 
 void DualXYControl::Popup::mouseUp (const juce::MouseEvent& event)
@@ -196,7 +196,7 @@ void DualXYControl::Popup::mouseUp (const juce::MouseEvent& event)
         return;
     }
 
-    owner.cursorLock.release();
+    owner.releasePointer();
     endSurfaceDrag();
 }
 

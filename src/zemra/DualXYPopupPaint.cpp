@@ -1,6 +1,5 @@
 #include "zemra/DualXYPopup.h"
-
-#include "state/TuneKeys.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +49,12 @@ juce::Rectangle<float> DualXYControl::Popup::zoomedSurfaceRect() const
 
 void DualXYControl::Popup::paint (juce::Graphics& g)
 {
-    const shaper::ui::TunePaintScope paintScope (*this);
+    // Overridden texts and bounds of this paint are looked up for the pop-up.
+    services().paintAs (*this, [this, &g] { paintPopup (g); });
+}
+
+void DualXYControl::Popup::paintPopup (juce::Graphics& g)
+{
     dropHint.clear();
 
     paintFrame (g);
@@ -178,7 +182,7 @@ void DualXYControl::Popup::paintFace (juce::Graphics& g)
 
 void DualXYControl::Popup::paintSchemeCaption (juce::Graphics& g)
 {
-    if (!owner.schemeCaption)
+    if (!owner.setup.schemeCaption)
         return;
     const auto area = schemeRect();
     g.setColour (brightened (owner.scheme.background, 0.06f));
@@ -186,7 +190,7 @@ void DualXYControl::Popup::paintSchemeCaption (juce::Graphics& g)
                             std::max (0.0f, area.getHeight() + 4.0f), 6.0f);
     g.setColour (owner.scheme.bright);
     const auto text =
-        shaper::ui::tuneText (g, "padPopup.scheme", area, owner.schemeCaption(), 13.0f, juce::Font::plain);
+        services().tunedText (g, "padPopup.scheme", area, owner.setup.schemeCaption(), 13.0f, juce::Font::plain);
     g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, 2,
                       static_cast<float> (openingZoom()));
 }

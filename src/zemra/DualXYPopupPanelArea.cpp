@@ -1,6 +1,5 @@
 #include "zemra/DualXYPopup.h"
-
-#include "state/TuneKeys.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 
@@ -73,7 +72,7 @@ void DualXYControl::Popup::paintPresetButtons (juce::Graphics& g)
         g.setColour (lit ? scheme.bright : scheme.border);
         g.drawRoundedRectangle (button.reduced (lit ? 0.75f : 0.5f), corner, lit ? 1.5f : 1.0f);
         g.setColour (lit ? scheme.bright : scheme.text);
-        const auto text = shaper::ui::tuneText (g, "padPopup.presetButton", button, i == 0 ? "SAVE" : "LOAD",
+        const auto text = services().tunedText (g, "padPopup.presetButton", button, i == 0 ? "SAVE" : "LOAD",
                                                 fullSize ? 12.0f : 10.0f, juce::Font::bold);
         g.drawFittedText (text, button.toNearestInt(), juce::Justification::centred, 1, 0.7f);
     }
@@ -88,7 +87,7 @@ void DualXYControl::Popup::paintConfigColumn (juce::Graphics& g)
         g.setColour (owner.scheme.line.withAlpha (static_cast<juce::uint8> (204)));
         const auto heading = [&g] (const char* key, juce::Rectangle<float> area, const char* text)
         {
-            const auto shown = shaper::ui::tuneText (g, key, area, text, 11.0f, juce::Font::plain);
+            const auto shown = services().tunedText (g, key, area, text, 11.0f, juce::Font::plain);
             g.drawText (shown, area, juce::Justification::topLeft, true);
         };
         heading ("padPopup.configHeading",

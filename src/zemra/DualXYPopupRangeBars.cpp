@@ -5,11 +5,10 @@
 namespace zemra
 {
 
-shaper::ui::RangeStripGeometry rangeBars::track (int bar, juce::Rectangle<float> surface,
-                                                 juce::Rectangle<float> barArea)
+RangeStripGeometry rangeBars::track (int bar, juce::Rectangle<float> surface, juce::Rectangle<float> barArea)
 {
     const float inset = 0.012f * surface.getWidth();
-    shaper::ui::RangeStripGeometry strip;
+    RangeStripGeometry strip;
     if (bar == 0)
     {
         strip.length = std::max (0.0f, surface.getWidth() - 2.0f * inset);
@@ -34,7 +33,7 @@ int DualXYControl::Popup::rangeBarAxis (int bar) const
     return popupModifiers().isCommandDown() || owner.forcedSide == 1 ? bar + 2 : bar;
 }
 
-shaper::ui::RangeStripGeometry DualXYControl::Popup::rangeBarTrack (int bar) const
+RangeStripGeometry DualXYControl::Popup::rangeBarTrack (int bar) const
 {
     return rangeBars::track (bar, surfaceRect(), bar == 0 ? rangeXRect() : rangeYRect());
 }
@@ -60,7 +59,7 @@ void DualXYControl::Popup::pressRangeBar (int bar, juce::Point<float> point)
     activeRangeAxis = rangeBarAxis (bar);
     if (fullSize && panel != nullptr && !shownFace().isRing())
         panel->axisRange (activeRangeAxis, low, high);
-    rangeGrab = shaper::ui::grabControlRange (rangeBarTrack (bar), point, low, high, rangeBars::grabRadius);
+    rangeGrab = grabControlRange (rangeBarTrack (bar), point, low, high, rangeBars::grabRadius);
     if (panel != nullptr)
         panel->setAxisRange (activeRangeAxis, low, high, false);
     repaint();
@@ -72,7 +71,7 @@ void DualXYControl::Popup::dragRangeBar (juce::Point<float> point, bool fine)
     if (activeRange < 0 || panel == nullptr)
         return;
     float low = rangeGrab.startLo, high = rangeGrab.startHi;
-    shaper::ui::dragControlRange (rangeGrab, rangeBarTrack (activeRange), point, fine, low, high);
+    dragControlRange (rangeGrab, rangeBarTrack (activeRange), point, fine, low, high);
     panel->setAxisRange (activeRangeAxis, low, high, false);
     repaint();
 }
@@ -85,7 +84,7 @@ void DualXYControl::Popup::releaseRangeBar (juce::Point<float> point, bool fine)
     if (panel != nullptr)
     {
         float low = rangeGrab.startLo, high = rangeGrab.startHi;
-        shaper::ui::dragControlRange (rangeGrab, rangeBarTrack (activeRange), point, fine, low, high);
+        dragControlRange (rangeGrab, rangeBarTrack (activeRange), point, fine, low, high);
         panel->setAxisRange (activeRangeAxis, low, high, true);
     }
     activeRange = -1;
@@ -107,7 +106,7 @@ void DualXYControl::Popup::paintRangeBars (juce::Graphics& g)
     if (!fullSize || panel == nullptr || shownFace().isRing())
         return;
     const auto& scheme = owner.scheme;
-    shaper::ui::RangeStripStyle style;
+    RangeStripStyle style;
     style.trackThickness = 4.0f;
     style.handleWidth = 9.0f;
     style.handleLength = 12.0f;
@@ -122,7 +121,7 @@ void DualXYControl::Popup::paintRangeBars (juce::Graphics& g)
         if (!panel->axisRange (rangeBarAxis (bar), low, high))
             continue;
         const int hot = activeRange == bar ? rangeGrab.mode : 0;
-        shaper::ui::paintControlRange (g, rangeBarTrack (bar), low, high, style, true, hot);
+        paintControlRange (g, rangeBarTrack (bar), low, high, style, true, hot);
     }
 }
 

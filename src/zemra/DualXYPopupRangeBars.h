@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/RangeStrip.h"
+#include "zemra/RangeStrip.h"
 
 namespace zemra
 {
@@ -15,7 +15,7 @@ namespace rangeBars
 
     /** The track of bar 0 (X) or 1 (Y) for the surface and the bar's rectangle: inset from the
         surface's ends by 1.2 percent of its width, on the centre line of the bar's rectangle. */
-    shaper::ui::RangeStripGeometry track (int bar, juce::Rectangle<float> surface, juce::Rectangle<float> barArea);
+    RangeStripGeometry track (int bar, juce::Rectangle<float> surface, juce::Rectangle<float> barArea);
 } // namespace rangeBars
 
 } // namespace zemra

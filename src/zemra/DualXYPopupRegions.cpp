@@ -1,6 +1,5 @@
 #include "zemra/DualXYPopup.h"
-
-#include "state/TuneKeys.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 
@@ -17,7 +16,7 @@ namespace
 
 juce::Rectangle<float> DualXYControl::Popup::tuned (const char* key, juce::Rectangle<float> area) const
 {
-    return large ? shaper::ui::tunedBounds (key, area, this) : area;
+    return large ? services().tunedBounds (key, area, this) : area;
 }
 
 float DualXYControl::Popup::chipBand() const
@@ -27,12 +26,12 @@ float DualXYControl::Popup::chipBand() const
 
 float DualXYControl::Popup::actionBand() const
 {
-    return owner.actions.empty() ? 0.0f : 26.0f;
+    return owner.setup.actions.empty() ? 0.0f : 26.0f;
 }
 
 float DualXYControl::Popup::schemeBand() const
 {
-    return large && !fullSize && owner.schemeCaption ? 40.0f : 0.0f;
+    return large && !fullSize && owner.setup.schemeCaption ? 40.0f : 0.0f;
 }
 
 float DualXYControl::Popup::fullSizeSide() const
@@ -130,7 +129,7 @@ juce::Rectangle<float> DualXYControl::Popup::chipStripRect() const
                       rect (q.getX() + 8.0f, q.getY() + 6.0f + m + 3.0f, std::max (0.0f, q.getWidth() - 16.0f),
                             std::max (0.0f, std::min (a - m, 52.0f) - 6.0f)));
     }
-    const float c = std::min (owner.actions.empty() ? 52.0f : 78.0f, h);
+    const float c = std::min (owner.setup.actions.empty() ? 52.0f : 78.0f, h);
     return rect (6.0f, h - c + 5.0f, std::max (0.0f, w - 12.0f), std::max (0.0f, std::min (c, 52.0f) - 10.0f));
 }
 
@@ -153,7 +152,7 @@ juce::Rectangle<float> DualXYControl::Popup::actionRowRect() const
 juce::Rectangle<float> DualXYControl::Popup::readoutsRect() const
 {
     const auto q = controlsRect();
-    const float f = large && owner.popupMode ? 28.0f : 0.0f;
+    const float f = large && owner.setup.popupMode ? 28.0f : 0.0f;
     const float b = std::max (0.0f, q.getHeight() - 12.0f);
     const float l = std::min (b, chipBand() + schemeBand() + 6.0f + 52.0f + 6.0f + f);
     return tuned ("padPopup.readouts",
@@ -192,7 +191,7 @@ juce::Rectangle<float> DualXYControl::Popup::schemeRect() const
 
 int DualXYControl::Popup::faceTabAt (juce::Point<float> point) const
 {
-    if (!large || !owner.popupMode)
+    if (!large || !owner.setup.popupMode)
         return -1;
     const int n = owner.sides[0].singleFace ? 2 : 4;
     const float gap = fullSize ? 6.0f : 4.0f;
@@ -213,7 +212,7 @@ std::vector<DualXYControl::Popup::Region> DualXYControl::Popup::regions() const
     const auto add = [this, &list] (const char* key, juce::Rectangle<float> area)
     {
         if (area.getWidth() > 0.0f && area.getHeight() > 0.0f)
-            list.push_back ({ key, shaper::ui::componentRectToRoot (this, area).toFloat() });
+            list.push_back ({ key, services().boundsInRoot (this, area).toFloat() });
     };
 
     add ("padPopup.surface", surfaceRect());
@@ -225,21 +224,21 @@ std::vector<DualXYControl::Popup::Region> DualXYControl::Popup::regions() const
     add ("padPopup.controls", controlsRect());
     add ("padPopup.config", configRect());
     add ("padPopup.help", helpRect());
-    if (owner.schemeCaption)
+    if (owner.setup.schemeCaption)
         add ("padPopup.scheme", schemeRect());
     if (hasChips && chipBand() > 0.0f)
         add ("padPopup.toggleRow", toggleRowRect());
     add ("padPopup.chipStrip", chipStripRect());
-    if (!owner.actions.empty())
+    if (!owner.setup.actions.empty())
         add ("padPopup.actionRow", actionRowRect());
     add ("padPopup.readouts", readoutsRect());
-    if (owner.popupMode)
+    if (owner.setup.popupMode)
         add ("padPopup.faceTabs", faceTabsRect());
     if (panel != nullptr && panel->hasPresetButtons())
         add ("padPopup.presetButtons", presetButtonsRect());
     if (panel != nullptr)
         add ("padPopup.panel", panelRect());
-    else if (owner.openAlgorithms)
+    else if (owner.setup.openAlgorithms)
         add ("padPopup.algoChip", launcherRect());
 
     if (hasChips)

@@ -1,6 +1,6 @@
 #include "zemra/DualXYPopupSide.h"
+#include "zemra/Services.h"
 
-#include "state/TuneKeys.h"
 #include "zemra/DualXYPopup.h"
 #include "zemra/DualXYPopupHelp.h"
 
@@ -29,7 +29,7 @@ namespace
                    float height, int style, juce::Justification justification, float squeeze)
     {
         // One line, squeezed down to the given share of its width and then cut with an ellipsis.
-        const auto shown = shaper::ui::tuneText (g, key, box, text, height, style, shaper::ui::TextFit::ellipsis);
+        const auto shown = services().tunedText (g, key, box, text, height, style, TextFit::ellipsis);
         g.drawFittedText (shown, box.toNearestInt(), justification, 1, squeeze);
     }
 } // namespace
@@ -63,7 +63,7 @@ juce::String DualXYControl::Popup::aboutText() const
     else if (hoverHelpFromFace)
         text = faceHelpText();
     else
-        text = hoverHelp.isNotEmpty() ? hoverHelp : owner.helpText;
+        text = hoverHelp.isNotEmpty() ? hoverHelp : owner.setup.helpText;
     return text.isNotEmpty() ? text : help::aboutFallbackText();
 }
 
@@ -92,9 +92,9 @@ void DualXYControl::Popup::paintSideColumn (juce::Graphics& g)
         const auto config = configRect();
         const juce::Rectangle<float> heading (config.getX(), config.getY(), config.getWidth(), 14.0f);
         g.setColour (scheme[2]);
-        auto text = shaper::ui::tuneText (g, "padPopup.moreHeading", heading, "MORE CONTROLS", 11.0f, juce::Font::bold);
+        auto text = services().tunedText (g, "padPopup.moreHeading", heading, "MORE CONTROLS", 11.0f, juce::Font::bold);
         g.drawText (text, heading, juce::Justification::centredLeft, true);
-        text = shaper::ui::tuneText (g, "padPopup.moreSub", heading, "not on an axis", 10.0f, juce::Font::plain);
+        text = services().tunedText (g, "padPopup.moreSub", heading, "not on an axis", 10.0f, juce::Font::plain);
         g.drawText (text, heading, juce::Justification::centredRight, true);
     }
 
@@ -120,7 +120,7 @@ void DualXYControl::Popup::paintAbout (juce::Graphics& g)
     g.setColour (scheme[2]);
     const juce::Rectangle<float> heading (x, headingTop, inner, headingHeight);
     const auto headingText =
-        shaper::ui::tuneText (g, "padPopup.aboutHeading", heading, "ABOUT", 10.5f, juce::Font::bold);
+        services().tunedText (g, "padPopup.aboutHeading", heading, "ABOUT", 10.5f, juce::Font::bold);
     g.drawText (headingText, heading, juce::Justification::centredLeft, true);
 
     const auto split = side::splitAbout (aboutText());
@@ -135,7 +135,7 @@ void DualXYControl::Popup::paintAbout (juce::Graphics& g)
               juce::Justification::centredLeft, 0.75f);
 
     const juce::Rectangle<float> body (x, bodyTop, inner, std::max (0.0f, bodyHeight));
-    const auto bodyFont = shaper::ui::tuneRegistry().font ("padPopup.aboutBody", 12.5f, juce::Font::plain);
+    const auto bodyFont = services().tunedFont ("padPopup.aboutBody", 12.5f, juce::Font::plain);
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     layoutAboutBody (split.body, inner, bodyHeight, scale, bodyFont,
                      scheme[5].withAlpha (static_cast<juce::uint8> (235)));
@@ -219,7 +219,7 @@ void DualXYControl::Popup::paintMoreControls (juce::Graphics& g)
         {
             const juce::Rectangle<float> line (r.getX(), r.getY(), r.getWidth(), rowHeight);
             g.setColour (scheme[2]);
-            const auto text = shaper::ui::tuneText (g, "padPopup.moreEmpty", line, "Every control is on an axis", 11.0f,
+            const auto text = services().tunedText (g, "padPopup.moreEmpty", line, "Every control is on an axis", 11.0f,
                                                     juce::Font::plain);
             g.drawText (text, line, juce::Justification::centred, true);
         }

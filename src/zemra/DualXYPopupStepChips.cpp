@@ -1,6 +1,5 @@
 #include "zemra/DualXYPopup.h"
-
-#include "state/TuneKeys.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +48,7 @@ namespace
 
     int shownRingItems (const DualXYControl& control)
     {
-        return control.sides[static_cast<std::size_t> (control.shownSide())].ringItems.size();
+        return control.view().sides[static_cast<std::size_t> (control.shownSide())].ringItems.size();
     }
 } // namespace
 
@@ -114,8 +113,8 @@ juce::String DualXYControl::Popup::axisChipCaption (int index) const
 
 void DualXYControl::Popup::stepsChanged()
 {
-    if (owner.onConfigCycled)
-        owner.onConfigCycled();
+    if (owner.calls.onConfigCycled)
+        owner.calls.onConfigCycled();
     repaint();
     owner.repaint();
 }
@@ -220,7 +219,7 @@ void DualXYControl::Popup::paintAxisChips (juce::Graphics& g)
                                                labelWidth, s.getHeight());
             g.setColour (scheme.line);
             const auto text =
-                shaper::ui::tuneText (g, "padPopup.chipAxis", area, labels[axis], 13.0f, juce::Font::bold);
+                services().tunedText (g, "padPopup.chipAxis", area, labels[axis], 13.0f, juce::Font::bold);
             g.drawText (text, area, juce::Justification::centredLeft, true);
         }
         for (int i = 0; i < 4; ++i)
@@ -236,7 +235,7 @@ void DualXYControl::Popup::paintAxisChips (juce::Graphics& g)
 
             g.setColour (on ? scheme.bright : scheme.text);
             const auto text =
-                shaper::ui::tuneText (g, "padPopup.chipValue", area, axisChipCaption (i), 10.5f, juce::Font::bold);
+                services().tunedText (g, "padPopup.chipValue", area, axisChipCaption (i), 10.5f, juce::Font::bold);
             const float margin =
                 std::clamp ((area.getWidth() - g.getCurrentFont().getStringWidthFloat (text)) / 2.0f, 3.0f, 6.0f);
             g.drawFittedText (text, area.reduced (margin, 0.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
@@ -253,7 +252,7 @@ void DualXYControl::Popup::paintAxisChips (juce::Graphics& g)
         const juce::Rectangle<float> area (s.getX(), row.getY(), 26.0f, row.getHeight());
         g.setColour (scheme.line.withAlpha (static_cast<juce::uint8> (204)));
         const auto text =
-            shaper::ui::tuneText (g, "padPopup.chipAxis", area, labels[axis], textHeight, juce::Font::plain);
+            services().tunedText (g, "padPopup.chipAxis", area, labels[axis], textHeight, juce::Font::plain);
         g.drawText (text, area, juce::Justification::centred, true);
     }
     for (int i = 0; i < 4; ++i)
@@ -268,7 +267,7 @@ void DualXYControl::Popup::paintAxisChips (juce::Graphics& g)
 
         g.setColour (on ? scheme.bright : scheme.line);
         const auto text =
-            shaper::ui::tuneText (g, "padPopup.chipValue", area, axisChipCaption (i), textHeight, juce::Font::plain);
+            services().tunedText (g, "padPopup.chipValue", area, axisChipCaption (i), textHeight, juce::Font::plain);
         g.drawText (text, area, juce::Justification::centred, true);
     }
 }

@@ -1,7 +1,5 @@
 #include "zemra/DualXYPopup.h"
-
-#include "state/TuneKeys.h"
-#include "ui/help/TooltipTable.h"
+#include "zemra/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +30,7 @@ juce::String DualXYControl::Popup::tabCaption (int tab) const
     if (faceTabs::sideOf (tab, count) == 0)
         return face == 1 ? "ALT" : "MAIN";
 
-    auto caption = juce::String (shaper::ui::commandKeyName()).toUpperCase();
+    auto caption = services().commandKeyName().toUpperCase();
     if (face == 1)
         caption << "+ALT";
     if (!(face == 1 ? owner.hasCtrlAlt : owner.hasCtrlMain))
@@ -53,7 +51,7 @@ int DualXYControl::Popup::currentTab() const
 int DualXYControl::Popup::litTab() const
 {
     const int current = currentTab();
-    if (!owner.ctrlKey || surfaceDrag.active || owner.forcedSide != -1)
+    if (!owner.opts.ctrlKey || surfaceDrag.active || owner.forcedSide != -1)
         return current;
     // The tab the command key would show once the pointer presses the surface.
     const int count = faceTabs::count (owner.sides[0].singleFace);
@@ -82,7 +80,7 @@ void DualXYControl::Popup::selectTab (int tab)
 
 void DualXYControl::Popup::paintFaceTabs (juce::Graphics& g)
 {
-    if (!large || !owner.popupMode)
+    if (!large || !owner.setup.popupMode)
         return;
     const auto& scheme = owner.scheme;
     const int count = faceTabs::count (owner.sides[0].singleFace);
@@ -110,7 +108,7 @@ void DualXYControl::Popup::paintFaceTabs (juce::Graphics& g)
             g.drawRoundedRectangle (area, 4.0f, 1.0f);
             g.setColour (captionColour (tab, current));
             const auto text =
-                shaper::ui::tuneText (g, "padPopup.faceTab", area, tabCaption (tab), 10.5f, juce::Font::bold);
+                services().tunedText (g, "padPopup.faceTab", area, tabCaption (tab), 10.5f, juce::Font::bold);
             g.drawText (text, area, juce::Justification::centred, true);
         }
         return;
@@ -150,7 +148,7 @@ void DualXYControl::Popup::paintFaceTabs (juce::Graphics& g)
     {
         const auto area = tabRect (row, tab, count, 6.0f);
         g.setColour (captionColour (tab, lit));
-        const auto text = shaper::ui::tuneText (g, "padPopup.faceTab", area, tabCaption (tab), 12.0f, juce::Font::bold);
+        const auto text = services().tunedText (g, "padPopup.faceTab", area, tabCaption (tab), 12.0f, juce::Font::bold);
         g.drawFittedText (text, area.toNearestInt(), juce::Justification::centred, 1, 0.7f);
     }
 
@@ -161,7 +159,7 @@ void DualXYControl::Popup::paintFaceTabs (juce::Graphics& g)
 
 juce::String DualXYControl::Popup::emptyFaceHint() const
 {
-    if (!large || !owner.popupMode || owner.shownSide() != 1)
+    if (!large || !owner.setup.popupMode || owner.shownSide() != 1)
         return {};
     if (surfaceDrag.face == 1 ? owner.hasCtrlAlt : owner.hasCtrlMain)
         return {};
@@ -179,7 +177,7 @@ void DualXYControl::Popup::paintEmptyFaceHint (juce::Graphics& g, juce::Rectangl
         surface.getX() + 0.08f * surface.getWidth(), surface.getY() + 0.12f * surface.getHeight(),
         std::max (0.0f, 0.84f * surface.getWidth()), std::max (0.0f, 0.22f * surface.getHeight()));
     g.setColour (owner.scheme.line);
-    const auto text = shaper::ui::tuneText (g, "padPopup.emptyFaceHint", area, hint, 15.0f, juce::Font::plain);
+    const auto text = services().tunedText (g, "padPopup.emptyFaceHint", area, hint, 15.0f, juce::Font::plain);
     g.drawFittedText (text, area.toNearestInt(), juce::Justification::centred, 3);
 }
 

@@ -1,6 +1,5 @@
 #include "zemra/PadFaceLabels.h"
-
-#include "state/TuneRegistry.h"
+#include "zemra/Services.h"
 
 namespace zemra
 {
@@ -25,7 +24,7 @@ PadFaceLabelBoxes padFaceLabelBoxes (juce::Rectangle<float> square)
 std::vector<juce::Rectangle<float>> padFaceTextAreas (juce::Rectangle<float> square, const PadFaceTexts& texts)
 {
     const auto boxes = padFaceLabelBoxes (square);
-    auto& registry = shaper::ui::tuneRegistry();
+    auto& registry = services();
     std::vector<juce::Rectangle<float>> areas;
     const auto place = [&areas] (const juce::String& text, const juce::Font& font, juce::Rectangle<float> box,
                                  juce::Justification justification)
@@ -37,13 +36,13 @@ std::vector<juce::Rectangle<float>> padFaceTextAreas (juce::Rectangle<float> squ
         areas.push_back (justification.appliedToRectangle (juce::Rectangle<float> (width, height), box));
     };
     const auto labelFont = [&] (const char* key)
-    { return registry.font (key != nullptr ? key : "pad.axisLabel", boxes.labelHeight, juce::Font::bold); };
-    const auto readoutFont = registry.font ("pad.axisReadout", boxes.readoutHeight, juce::Font::plain);
+    { return registry.tunedFont (key != nullptr ? key : "pad.axisLabel", boxes.labelHeight, juce::Font::bold); };
+    const auto readoutFont = registry.tunedFont ("pad.axisReadout", boxes.readoutHeight, juce::Font::plain);
     place (texts.yLabel, labelFont (texts.yLabelKey), boxes.yLabel, juce::Justification::topLeft);
     place (texts.xLabel, labelFont (texts.xLabelKey), boxes.xLabel, juce::Justification::bottomRight);
     place (texts.yReadout, readoutFont, boxes.yReadout, juce::Justification::topLeft);
     place (texts.xReadout, readoutFont, boxes.xReadout, juce::Justification::bottomRight);
-    place (texts.title, registry.font ("pad.centreTitle", boxes.titleHeight, juce::Font::bold), boxes.title,
+    place (texts.title, registry.tunedFont ("pad.centreTitle", boxes.titleHeight, juce::Font::bold), boxes.title,
            juce::Justification::centred);
     return areas;
 }

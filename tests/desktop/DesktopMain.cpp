@@ -1,3 +1,4 @@
+#include "editor/XYControlServices.h"
 #include "support/AssertionTrap.h"
 
 #include <gtest/gtest.h>
@@ -16,5 +17,6 @@ int main (int argc, char** argv)
     std::signal (SIGPIPE, SIG_IGN);                  // JUCE's message queue at shutdown, as in the unit tests' main
     const shaper::test::AssertionTrap assertionTrap; // outlives the framework, whose shutdown may assert
     const juce::ScopedJuceInitialiser_GUI juce;
+    shaper::ui::installXYControlServices(); // as in an editor
     return RUN_ALL_TESTS();
 }

@@ -37,10 +37,10 @@ struct PopupWindow
         host.addAndMakeVisible (control);
         underlay.setBounds (0, 0, 300, 200);
         control.setBounds (250, 150, 40, 40);
-        control.setHost (&host);
+        control.popupSetup().host = &host;
         desktop = std::make_unique<DesktopWindow> (host, juce::Rectangle<int> (0, 0, 300, 200));
-        control.timeSource = [this] { return (double) desktop->timeMs; };
-        control.modifierReader = [this] { return modifiers; };
+        control.options().timeSource = [this] { return (double) desktop->timeMs; };
+        control.options().modifierReader = [this] { return modifiers; };
         zemra::setPopupModifierReader ([this] { return modifiers; });
         zemra::setPopupPointerReader ([this] { return host.localPointToGlobal (juce::Point<int> (100, 100)); });
         shaper::ui::installCursorLockSink (&sink);
@@ -61,7 +61,7 @@ struct PopupWindow
         ring.items = { "SINE", "TRI", "SQR", "STEP", "SAW" };
         control.setFace (ring);
         control.openPopupAt (host.localPointToGlobal (juce::Point<int> (100, 100)), false);
-        auto& popup = *control.popup;
+        auto& popup = *control.view().popup;
         popup.animating = false;
         popup.setAlpha (1.0f);
         popup.setBounds (0, 0, 200, 252);
@@ -89,8 +89,8 @@ TEST (DesktopPopupMouse, ARingDragInThePopupHidesThePointerPastTwoPixelsUntilThe
     PopupWindow w;
     auto& popup = w.openCompactRing();
     int begins = 0, ends = 0;
-    w.control.onGestureBegin = [&begins] { ++begins; };
-    w.control.onGestureEnd = [&ends] { ++ends; };
+    w.control.callbacks().onGestureBegin = [&begins] { ++begins; };
+    w.control.callbacks().onGestureEnd = [&ends] { ++ends; };
 
     w.desktop->press ({ 100, 40 }, leftButton);
     ASSERT_TRUE (popup.surfaceDrag.active);
@@ -116,10 +116,10 @@ TEST (DesktopPopupMouse, AControlDraggedFromThePanelLandsOnTheAxisThatLit)
     shaper::test::giveScriptedPanel (w.control, script);
     w.desktop->window.setSize (700, 600);
     w.host.setBounds (0, 0, 700, 600);
-    w.control.popupMode = true;
-    w.control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 700, 600); };
+    w.control.popupSetup().popupMode = true;
+    w.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 700, 600); };
     w.control.openPopupAt ({}, false);
-    auto& popup = *w.control.popup;
+    auto& popup = *w.control.view().popup;
     popup.animating = false;
     popup.setAlpha (1.0f);
     ASSERT_TRUE (popup.fullSize);

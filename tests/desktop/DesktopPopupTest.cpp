@@ -22,18 +22,18 @@ TEST (DesktopPopup, RightPressOpensWithTheOutsideListenerAndAnOutsidePressCloses
     host.addAndMakeVisible (sibling);
     control.setBounds (10, 10, 60, 60);
     sibling.setBounds (270, 150, 25, 40);
-    control.setHost (&host);
+    control.popupSetup().host = &host;
     control.setInteractive();
     int begins = 0, ends = 0;
-    control.onGestureBegin = [&] { ++begins; };
-    control.onGestureEnd = [&] { ++ends; };
+    control.callbacks().onGestureBegin = [&] { ++begins; };
+    control.callbacks().onGestureEnd = [&] { ++ends; };
     DesktopWindow desktop (host, { 0, 0, 300, 200 });
 
     desktop.press ({ 40, 40 }, rightButton);
     desktop.release ({ 40, 40 });
     ASSERT_TRUE (control.isPopupOpen());
-    ASSERT_EQ (control.popup->getX(), 0);
-    EXPECT_TRUE (control.popup->dismissInstalled);
+    ASSERT_EQ (control.view().popup->getX(), 0);
+    EXPECT_TRUE (control.view().popup->dismissInstalled);
 
     desktop.press ({ 100, 150 }, leftButton);
     desktop.release ({ 100, 150 });
@@ -44,7 +44,7 @@ TEST (DesktopPopup, RightPressOpensWithTheOutsideListenerAndAnOutsidePressCloses
     desktop.press ({ 280, 170 }, leftButton);
     desktop.release ({ 280, 170 });
     EXPECT_FALSE (control.isPopupOpen());
-    EXPECT_FALSE (control.popup->dismissInstalled);
+    EXPECT_FALSE (control.view().popup->dismissInstalled);
 }
 
 } // namespace

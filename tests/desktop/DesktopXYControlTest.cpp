@@ -22,8 +22,8 @@ struct XYWindow
     XYWindow()
     {
         control.setInteractive();
-        control.timeSource = [this] { return (double) desktop.timeMs; };
-        control.modifierReader = [] { return juce::ModifierKeys(); };
+        control.options().timeSource = [this] { return (double) desktop.timeMs; };
+        control.options().modifierReader = [] { return juce::ModifierKeys(); };
         shaper::ui::installCursorLockSink (&sink);
     }
 
@@ -38,8 +38,8 @@ TEST (DesktopXYControl, ARingDraggedThroughThePeerTurnsAndLocksTheCursorUntilThe
     ring.items = { "SINE", "TRI", "SQR", "STEP", "SAW" };
     xy.control.setFace (ring);
     int begins = 0, ends = 0;
-    xy.control.onGestureBegin = [&begins] { ++begins; };
-    xy.control.onGestureEnd = [&ends] { ++ends; };
+    xy.control.callbacks().onGestureBegin = [&begins] { ++begins; };
+    xy.control.callbacks().onGestureEnd = [&ends] { ++ends; };
 
     xy.desktop.press ({ 60, 60 }, leftButton);
     for (float x = 70.0f; x <= 130.0f; x += 10.0f) // 10 px per 20 ms: 500 px/s, one to one
@@ -48,12 +48,12 @@ TEST (DesktopXYControl, ARingDraggedThroughThePeerTurnsAndLocksTheCursorUntilThe
     EXPECT_TRUE (xy.sink.pointerHidden);
     xy.desktop.release ({ 130, 60 });
 
-    EXPECT_FLOAT_EQ (xy.control.sides[0].altPos.x, 1.0f);
+    EXPECT_FLOAT_EQ (xy.control.view().sides[0].altPos.x, 1.0f);
     EXPECT_EQ (xy.sink.releaseCount, 1);
     EXPECT_FALSE (xy.sink.pointerHidden);
     EXPECT_EQ (begins, 1);
     EXPECT_EQ (ends, 1);
-    EXPECT_FALSE (xy.control.drag.active);
+    EXPECT_FALSE (xy.control.view().drag.active);
 }
 
 TEST (DesktopXYControl, ADoubleClickThroughThePeerResetsThePadHandle)
@@ -69,7 +69,7 @@ TEST (DesktopXYControl, ADoubleClickThroughThePeerResetsThePadHandle)
         xy.desktop.press ({ 100, 60 }, leftButton);
         xy.desktop.release ({ 100, 60 });
     }
-    EXPECT_EQ (xy.control.sides[0].mainPos, juce::Point<float> (-0.5f, 0.25f));
+    EXPECT_EQ (xy.control.view().sides[0].mainPos, juce::Point<float> (-0.5f, 0.25f));
 }
 
 } // namespace

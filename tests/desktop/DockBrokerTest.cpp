@@ -55,7 +55,7 @@ TEST (DesktopDockBroker, APressInsideAWatchedComponentInstallsItsClaimOnce)
     desktop.release ({ 25, 25 });
     EXPECT_EQ (scene.broker.activeClaim(), &scene.firstClaim);
     EXPECT_EQ (scene.firstInstalls, 1);
-    EXPECT_EQ (scene.docked.sides[0].main.xCaption, "FIRST");
+    EXPECT_EQ (scene.docked.view().sides[0].main.xCaption, "FIRST");
 
     desktop.press ({ 80, 80 }, leftButton);
     desktop.release ({ 80, 80 });
@@ -70,7 +70,7 @@ TEST (DesktopDockBroker, APressInsideAWatchedComponentInstallsItsClaimOnce)
     EXPECT_EQ (scene.broker.activeClaim(), &scene.secondClaim) << "the first registration wins";
     EXPECT_EQ (scene.secondInstalls, 1);
     EXPECT_EQ (scene.lateInstalls, 0);
-    EXPECT_EQ (scene.docked.sides[0].main.xCaption, "SECOND");
+    EXPECT_EQ (scene.docked.view().sides[0].main.xCaption, "SECOND");
 }
 
 TEST (DesktopDockBroker, APressDuringAGestureChangesNothingAndTheNextPressSwitches)
@@ -85,14 +85,14 @@ TEST (DesktopDockBroker, APressDuringAGestureChangesNothingAndTheNextPressSwitch
     ASSERT_EQ (scene.broker.activeClaim(), &scene.firstClaim);
 
     // A gesture of the docked control begins (as its drag or its pop-up's surface drag begins it).
-    scene.docked.onGestureBegin();
+    scene.docked.callbacks().onGestureBegin();
     ASSERT_TRUE (scene.broker.isGestureActive());
     desktop.press ({ 140, 50 }, leftButton);
     desktop.release ({ 140, 50 });
     EXPECT_EQ (scene.broker.activeClaim(), &scene.firstClaim);
     EXPECT_EQ (scene.secondInstalls, 0);
 
-    scene.docked.onGestureEnd();
+    scene.docked.callbacks().onGestureEnd();
     EXPECT_EQ (begun, 1);
     EXPECT_EQ (ended, 1);
     desktop.press ({ 140, 50 }, leftButton);
@@ -129,10 +129,10 @@ TEST (DesktopDockBroker, AClaimWithoutAConfigGivesTheControlItsOwn)
     DesktopWindow desktop (scene, { 0, 0, 300, 200 });
     desktop.press ({ 20, 20 }, leftButton);
     desktop.release ({ 20, 20 });
-    EXPECT_EQ (scene.docked.config, &shared);
+    EXPECT_EQ (scene.docked.view().config, &shared);
     desktop.press ({ 140, 50 }, leftButton);
     desktop.release ({ 140, 50 });
-    EXPECT_EQ (scene.docked.config, &scene.docked.ownConfig);
+    EXPECT_EQ (scene.docked.view().config, &scene.docked.options().ownConfig);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ namespace
         /** The page records where its tiles are when it paints. */
         void paintPopup()
         {
-            auto& popup = *pad().popup;
+            auto& popup = *pad().view().popup;
             juce::Image image (juce::Image::ARGB, std::max (popup.getWidth(), 1), std::max (popup.getHeight(), 1),
                                true);
             juce::Graphics g (image);
@@ -54,7 +54,7 @@ namespace
         std::optional<juce::Point<float>> tileOf (const char* algoId)
         {
             const auto caption = juce::String (algo::find (algoId)->caption) + "\n";
-            auto& popup = *pad().popup;
+            auto& popup = *pad().view().popup;
             const auto area = popup.panelRect();
             // Wheeled down through the palette a notch at a time until the tile shows.
             for (int notch = 0; notch < 40; ++notch)
@@ -76,7 +76,7 @@ namespace
 
         juce::Point<float> inEditor (juce::Point<float> onPopup)
         {
-            return editor->getLocalPoint (pad().popup.get(), onPopup);
+            return editor->getLocalPoint (pad().view().popup.get(), onPopup);
         }
 
         void click (juce::Point<float> at)
@@ -91,9 +91,9 @@ namespace
         {
             const auto tile = tileOf (algoId);
             ASSERT_TRUE (tile.has_value()) << algoId;
-            ASSERT_TRUE (pad().popup->panel->helpTextAt (*tile).startsWith (algo::find (algoId)->caption));
+            ASSERT_TRUE (pad().view().popup->panel->helpTextAt (*tile).startsWith (algo::find (algoId)->caption));
             const auto from = inEditor (*tile);
-            const auto surface = pad().popup->surfaceRect();
+            const auto surface = pad().view().popup->surfaceRect();
             const auto to = inEditor (surface.getTopLeft() +
                                       juce::Point<float> (surface.getWidth() * fx, surface.getHeight() * fy));
             timeMs += 2000;
@@ -104,7 +104,7 @@ namespace
                 send (from + (to - from) * ((float) step / 6.0f), held);
                 paintPopup(); // the preview is drawn while the tile hangs over the pad
             }
-            hint = pad().popup->dropHint;
+            hint = pad().view().popup->dropHint;
             send (to, {});
             paintPopup();
         }
@@ -143,9 +143,9 @@ namespace
         ASSERT_EQ (onAxis (0), "warp.bounce");
         ASSERT_EQ (onAxis (1), "xform.stretch");
         // The third of the four face tabs: Ctrl's main face, empty so far ("CTRL +").
-        const auto tabs = pad().popup->faceTabsRect();
+        const auto tabs = pad().view().popup->faceTabsRect();
         click (inEditor (tabs.getTopLeft() + juce::Point<float> (tabs.getWidth() * 0.625f, tabs.getHeight() * 0.5f)));
-        ASSERT_EQ (pad().forcedSide, 1);
+        ASSERT_EQ (pad().view().forcedSide, 1);
         paintPopup();
         dropTile ("warp.gamma", 0.85f, 0.8f);
         EXPECT_TRUE (hint.startsWith ("GAMMA on " + juce::String (ui::commandKeyName()).toUpperCase() + " X")) << hint;

@@ -145,16 +145,16 @@ namespace
 
         // A drag in pad 1 moves its handle and opens nothing.
         auto& pad1 = editor->getWarpPads()[0];
-        const auto rest = pad1.lastMainPos;
+        const auto rest = pad1.view().lastMainPos;
         drag (at (pad1, 0.5f, 0.5f), at (pad1, 0.8f, 0.3f));
-        EXPECT_NE (pad1.lastMainPos, rest);
+        EXPECT_NE (pad1.view().lastMainPos, rest);
         EXPECT_FALSE (pad1.isPopupOpen()) << "a drag is no click";
 
         // A click on pad 1 opens its pop-up full size; its close cross shuts it.
         click (at (pad1, 0.3f, 0.7f));
         ASSERT_TRUE (pad1.isPopupOpen());
         EXPECT_TRUE (pad1.isPopupFullSize());
-        click (at (*pad1.popup, pad1.popup->closeButtonRect().getCentre().roundToInt()));
+        click (at (*pad1.view().popup, pad1.view().popup->closeButtonRect().getCentre().roundToInt()));
         EXPECT_FALSE (pad1.isPopupOpen());
 
         // SAVE asks for the preset's name.

@@ -121,7 +121,7 @@ namespace
             processor->tick (1.0f / 90.0f);
         deliverPosted();
         const float tame = tameValue (0);
-        const auto dot = pad1.sides[0].mainPos;
+        const auto dot = pad1.view().sides[0].mainPos;
         const auto stretch = [this]
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
@@ -142,7 +142,7 @@ namespace
             deliverPosted();
             EXPECT_EQ (tameValue (0), tame) << "TAME stays";
             EXPECT_EQ (stretch(), stretched) << "pad 1 stays";
-            EXPECT_EQ (pad1.sides[0].mainPos, dot) << "pad 1's dot stays";
+            EXPECT_EQ (pad1.view().sides[0].mainPos, dot) << "pad 1's dot stays";
         }
         const ShaperAudioProcessor::EditLock lock (*processor);
         EXPECT_TRUE (curve().hasFrame (0));
@@ -263,7 +263,8 @@ namespace
         auto& pad = editor->getWarpPads()[0];
         click (at (pad, 0.5f, 0.5f));
         ASSERT_TRUE (pad.isPopupOpen());
-        const auto cross = editor->getLocalPoint (pad.popup.get(), pad.popup->closeButtonRect().getCentre());
+        const auto cross =
+            editor->getLocalPoint (pad.view().popup.get(), pad.view().popup->closeButtonRect().getCentre());
         log.clicks.clear();
         quickClick (cross);
         ASSERT_FALSE (pad.isPopupOpen());

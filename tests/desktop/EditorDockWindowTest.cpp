@@ -100,7 +100,7 @@ TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPress
         { {}, [&escapeDown] (int code) { return escapeDown && code == shaper::ui::escapeKeyCode(); }, {} });
 
     auto& docked = editor->getDockedControl();
-    docked.modifierReader = [] { return juce::ModifierKeys(); };
+    docked.options().modifierReader = [] { return juce::ModifierKeys(); };
     auto* curve = editor->findDockClaim ("curve");
     ASSERT_EQ (editor->getDockBroker().activeClaim(), curve);
     int begun = 0, ended = 0;
@@ -118,7 +118,7 @@ TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPress
     // The regions are given in the layer the pop-up sits in.
     const auto surface = regions.front().bounds.getCentre().roundToInt();
     const auto at = editor->getLocalPoint (&editor->getPopupLayer(), surface).toFloat();
-    ASSERT_EQ (editor->getComponentAt (at.roundToInt()), docked.popup.get());
+    ASSERT_EQ (editor->getComponentAt (at.roundToInt()), docked.view().popup.get());
 
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
     send (at, left);

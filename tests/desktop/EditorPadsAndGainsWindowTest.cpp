@@ -37,10 +37,10 @@ namespace
             const auto from = at (control, 0.5f, 0.5f);
             const auto to = at (control, 0.8f, 0.25f);
             ASSERT_TRUE (reaches (control, from)) << i;
-            const auto before = control.lastMainPos;
+            const auto before = control.view().lastMainPos;
             drag (from, to);
-            EXPECT_NE (control.lastMainPos, before) << "pad " << i + 1 << " took the drag";
-            EXPECT_GT (control.lastMainPos.x, before.x) << i;
+            EXPECT_NE (control.view().lastMainPos, before) << "pad " << i + 1 << " took the drag";
+            EXPECT_GT (control.view().lastMainPos.x, before.x) << i;
             EXPECT_EQ (visiblePopups(), 0) << "a drag opens no pop-up (pad " << i + 1 << ")";
         }
     }
@@ -49,11 +49,11 @@ namespace
     {
         for (int i = 0; i < 4; ++i)
         {
-            const auto before = pad (i).lastMainPos;
+            const auto before = pad (i).view().lastMainPos;
             click (at (pad (i), 0.3f, 0.6f));
             EXPECT_TRUE (pad (i).isPopupOpen()) << "pad " << i + 1;
             EXPECT_TRUE (pad (i).isPopupFullSize()) << i;
-            EXPECT_EQ (pad (i).lastMainPos, before) << "a click moves nothing";
+            EXPECT_EQ (pad (i).view().lastMainPos, before) << "a click moves nothing";
             EXPECT_EQ (visiblePopups(), 1) << "the pop-up of the pad clicked before went first";
         }
 

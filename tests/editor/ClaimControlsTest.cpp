@@ -60,7 +60,7 @@ namespace
         std::pair<juce::String, juce::String> readout (int face = 0)
         {
             juce::String caption, value;
-            docked().readoutText (face, caption, value);
+            docked().callbacks().readoutText (face, caption, value);
             return { caption, value };
         }
 
@@ -69,9 +69,9 @@ namespace
 
         void drag (std::function<void()> moves)
         {
-            docked().onGestureBegin();
+            docked().callbacks().onGestureBegin();
             moves();
-            docked().onGestureEnd();
+            docked().callbacks().onGestureEnd();
         }
 
         /** A plain double click in the middle of the docked control, as the framework delivers it. */
@@ -115,8 +115,8 @@ namespace
             auto& control = install ("over");
             EXPECT_EQ (readout().first, c.text);
             EXPECT_EQ (readout().second, "");
-            EXPECT_FLOAT_EQ (control.sides[0].mainPos.x, c.value);
-            EXPECT_EQ (control.title, "");
+            EXPECT_FLOAT_EQ (control.view().sides[0].mainPos.x, c.value);
+            EXPECT_EQ (control.view().title, "");
             editor->getDockBroker().install (editor->findDockClaim ("curve"));
         }
     }
@@ -131,14 +131,14 @@ namespace
         ASSERT_EQ (editor->getPeekedStage(), peeked);
         install ("over");
 
-        drag ([this] { docked().onMainMoved (0.4f, 0.9f); });
+        drag ([this] { docked().callbacks().onMainMoved (0.4f, 0.9f); });
         EXPECT_FLOAT_EQ (plain (stageId (peeked, "overSlope")), 0.4f);
         EXPECT_FLOAT_EQ (plain (stageId (edited, "overSlope")), 0.6f);
         EXPECT_EQ (lastStep(), "Adjust OVER");
         EXPECT_TRUE (processor->model().stageEditState (peeked).overSlopeManual);
 
         // Only x is the value: a move straight up or down leaves it where it was.
-        drag ([this] { docked().onMainMoved (0.4f, 0.1f); });
+        drag ([this] { docked().callbacks().onMainMoved (0.4f, 0.1f); });
         EXPECT_FLOAT_EQ (plain (stageId (peeked, "overSlope")), 0.4f);
     }
 
@@ -146,11 +146,11 @@ namespace
     {
         const int stage = editor->getEditedStage();
         auto& control = install ("over");
-        drag ([&control] { control.onMainMoved (0.7f, 0.0f); });
+        drag ([&control] { control.callbacks().onMainMoved (0.7f, 0.0f); });
         ASSERT_TRUE (processor->model().stageEditState (stage).overSlopeManual);
 
-        ASSERT_TRUE (control.onDoubleClick);
-        EXPECT_TRUE (control.onDoubleClick());
+        ASSERT_TRUE (control.callbacks().onDoubleClick);
+        EXPECT_TRUE (control.callbacks().onDoubleClick());
         EXPECT_FALSE (processor->model().stageEditState (stage).overSlopeManual);
         auto& over = parameter (editedId ("overSlope"));
         // The curve's own slope, pushed once the hand-set flag is gone (the default when it has none).
@@ -172,7 +172,7 @@ namespace
         const int stage = editor->getEditedStage();
         processor->model().stageEditState (stage).overSlopeManual = true;
         auto& control = install ("over");
-        const bool handled = control.onDoubleClick();
+        const bool handled = control.callbacks().onDoubleClick();
         std::printf ("OVER parameter=%d handled=%d manual=%d readout=%s\n",
                      processor->parameters().getParameter (editedId ("overSlope")) != nullptr ? 1 : 0, handled ? 1 : 0,
                      processor->model().stageEditState (stage).overSlopeManual ? 1 : 0, readout().first.toRawUTF8());
@@ -221,7 +221,7 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
-            drag ([this, &c] { docked().onMainMoved (0.3f, c.y); });
+            drag ([this, &c] { docked().callbacks().onMainMoved (0.3f, c.y); });
             EXPECT_EQ (syncNoteNames()[(int) plain ("smoothSync")], c.name);
             auto& glide = parameter ("smoothMs");
             EXPECT_FLOAT_EQ (glide.getValue(), glide.convertTo0to1 (glide.convertFrom0to1 (0.3f)));
@@ -320,8 +320,8 @@ namespace
 
         // A right click on the docked pad opens the same menu.
         install ("smooth");
-        ASSERT_TRUE (docked().onContextClick);
-        EXPECT_TRUE (docked().onContextClick ({}, false));
+        ASSERT_TRUE (docked().callbacks().onContextClick);
+        EXPECT_TRUE (docked().callbacks().onContextClick ({}, false));
         ASSERT_EQ (captured.size(), 2u);
         EXPECT_EQ (captured[1], expected);
     }
@@ -367,17 +367,17 @@ namespace
         auto& control = install ("ctc");
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = 0.1f;
-        ASSERT_TRUE (control.onWheel);
-        EXPECT_TRUE (control.onWheel (wheel));
+        ASSERT_TRUE (control.callbacks().onWheel);
+        EXPECT_TRUE (control.callbacks().onWheel (wheel));
         EXPECT_FLOAT_EQ (plain (editedId ("look")), 10.0f);
         // At the end the next notch begins no gesture at all.
         GestureCounter counter;
         parameter (editedId ("look")).addListener (&counter);
-        EXPECT_TRUE (control.onWheel (wheel));
+        EXPECT_TRUE (control.callbacks().onWheel (wheel));
         parameter (editedId ("look")).removeListener (&counter);
         EXPECT_EQ (counter.begins, 0);
         wheel.deltaY = 0.0f;
-        EXPECT_TRUE (control.onWheel (wheel));
+        EXPECT_TRUE (control.callbacks().onWheel (wheel));
         EXPECT_FLOAT_EQ (plain (editedId ("look")), 10.0f);
     }
 
@@ -401,7 +401,7 @@ namespace
     TEST_F (ClaimControls, CompressorChipAndRightClickMenu)
     {
         auto& control = install ("ctc");
-        auto chips = control.chipsProvider (0);
+        auto chips = control.callbacks().chipsProvider (0);
         ASSERT_EQ (chips.size(), 1u);
         EXPECT_EQ (chips[0].label, "SIDECH");
         EXPECT_FALSE (chips[0].isOn());
@@ -411,7 +411,7 @@ namespace
 
         std::vector<juce::StringArray> captured;
         editor->menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
-        EXPECT_TRUE (control.onContextClick ({ 10, 10 }, true));
+        EXPECT_TRUE (control.callbacks().onContextClick ({ 10, 10 }, true));
         ASSERT_EQ (captured.size(), 1u);
         EXPECT_EQ (captured[0], (juce::StringArray{ "Asymmetric detector (A-SYM)", "More controls..." }));
     }
@@ -424,10 +424,10 @@ namespace
         setPlain (stageId (edited, "atk"), 0.0f);
         editor->peekStage (peeked);
         auto& control = install ("ctc");
-        EXPECT_FLOAT_EQ (control.sides[0].mainPos.x, parameter (stageId (peeked, "atk")).getValue());
+        EXPECT_FLOAT_EQ (control.view().sides[0].mainPos.x, parameter (stageId (peeked, "atk")).getValue());
         EXPECT_EQ (readout (0).first, "ATK 5.00 ms");
 
-        drag ([&control] { control.onMainMoved (0.5f, 0.5f); });
+        drag ([&control] { control.callbacks().onMainMoved (0.5f, 0.5f); });
         EXPECT_FLOAT_EQ (parameter (stageId (edited, "atk")).getValue(), 0.5f);
         EXPECT_FLOAT_EQ (plain (stageId (peeked, "atk")), 5.0f);
         EXPECT_EQ (lastStep(), "Compressor");
@@ -446,7 +446,7 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.percent);
-            drag ([&] { control.onMainMoved (c.x, c.y); });
+            drag ([&] { control.callbacks().onMainMoved (c.x, c.y); });
             EXPECT_FLOAT_EQ (plain (editedId ("symWarp")), c.percent);
             EXPECT_FLOAT_EQ (plain (editedId ("qcCollapse")), c.percent);
             EXPECT_EQ (lastStep(), "Quadrant clip");
@@ -478,11 +478,11 @@ namespace
         setPlain (stageId (peeked, "symWarp"), 25.0f);
         editor->peekStage (peeked);
         auto& control = install ("quad");
-        EXPECT_EQ (control.title, "CLIP " + stageLabel (peeked));
-        EXPECT_NEAR (control.sides[0].mainPos.x, 0.4f, 1.0e-6f);
-        EXPECT_NEAR (control.sides[0].mainPos.y, 0.75f, 1.0e-6f);
+        EXPECT_EQ (control.view().title, "CLIP " + stageLabel (peeked));
+        EXPECT_NEAR (control.view().sides[0].mainPos.x, 0.4f, 1.0e-6f);
+        EXPECT_NEAR (control.view().sides[0].mainPos.y, 0.75f, 1.0e-6f);
 
-        drag ([&control] { control.onMainMoved (1.0f, 0.0f); });
+        drag ([&control] { control.callbacks().onMainMoved (1.0f, 0.0f); });
         EXPECT_FLOAT_EQ (plain (stageId (edited, "qcCollapse")), 100.0f);
         EXPECT_FLOAT_EQ (plain (stageId (peeked, "qcCollapse")), 40.0f);
     }
@@ -494,18 +494,18 @@ namespace
     {
         setPlain (editedId ("chanInd"), 0.5f);
         auto& control = install ("ring");
-        control.onClick(); // to layer B
+        control.callbacks().onClick(); // to layer B
         ASSERT_TRUE (editor->isEditLayerB());
-        drag ([&control] { control.onAltMoved (8.1f, 0.5f); });
+        drag ([&control] { control.callbacks().onAltMoved (8.1f, 0.5f); });
         EXPECT_NEAR (plain (editedId ("chanAng")), 0.1f, 1.0e-4f);
         EXPECT_EQ (lastStep(), "Stereo routing");
         EXPECT_TRUE (editor->isEditLayerB());
 
-        drag ([&control] { control.onAltMoved (2.0f, 0.0f); });
+        drag ([&control] { control.callbacks().onAltMoved (2.0f, 0.0f); });
         EXPECT_FALSE (editor->isEditLayerB());
 
         // Outside a drag nothing is held, so nothing is written.
-        control.onAltMoved (5.0f, 0.7f);
+        control.callbacks().onAltMoved (5.0f, 0.7f);
         EXPECT_NEAR (plain (editedId ("chanAng")), 2.0f, 1.0e-4f);
     }
 
@@ -513,12 +513,12 @@ namespace
     {
         auto& control = install ("ring");
         setPlain (editedId ("chanInd"), 0.0f);
-        control.onClick();
+        control.callbacks().onClick();
         EXPECT_FALSE (editor->isEditLayerB());
         setPlain (editedId ("chanInd"), 0.4f);
-        control.onClick();
+        control.callbacks().onClick();
         EXPECT_TRUE (editor->isEditLayerB());
-        control.onClick();
+        control.callbacks().onClick();
         EXPECT_FALSE (editor->isEditLayerB());
     }
 
@@ -543,12 +543,13 @@ namespace
             setPlain (editedId ("chanInd"), c.independence);
             setPlain (editedId ("chanSep"), 0.5f);
             auto& control = install ("ring");
-            EXPECT_EQ (control.title, c.title);
+            EXPECT_EQ (control.view().title, c.title);
             for (size_t i = 0; i < 4; ++i)
             {
                 if (c.captions[i] != nullptr)
                 {
-                    EXPECT_EQ (control.ringCaptions[i], juce::String (juce::CharPointer_UTF8 (c.captions[i]))) << i;
+                    EXPECT_EQ (control.view().ringCaptions[i], juce::String (juce::CharPointer_UTF8 (c.captions[i])))
+                        << i;
                 }
             }
             EXPECT_EQ (readout().second, c.value);
@@ -561,12 +562,12 @@ namespace
     TEST_F (ClaimControls, RingMarkersDrawOnlyWhileTheChannelsAreSplit)
     {
         auto& control = install ("ring");
-        ASSERT_TRUE (control.ringOverlay);
+        ASSERT_TRUE (control.callbacks().ringOverlay);
         const auto drawnPixels = [&control]
         {
             juce::Image image (juce::Image::ARGB, 120, 120, true);
             juce::Graphics g (image);
-            control.ringOverlay (g, { 60.0f, 60.0f }, 50.0f);
+            control.callbacks().ringOverlay (g, { 60.0f, 60.0f }, 50.0f);
             int count = 0;
             for (int y = 0; y < image.getHeight(); ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
@@ -594,16 +595,17 @@ namespace
         {
             auto& control = install (c.claim);
             const bool onPad = juce::String (c.claim) == "quad";
-            ASSERT_TRUE (onPad ? bool (control.padBackdrop) : bool (control.ringOverlay)) << c.claim;
+            ASSERT_TRUE (onPad ? bool (control.callbacks().padBackdrop) : bool (control.callbacks().ringOverlay))
+                << c.claim;
             const auto markPixels = [&control, onPad]
             {
                 juce::Image image (juce::Image::ARGB, 80, 80, true);
                 {
                     juce::Graphics g (image);
                     if (onPad)
-                        control.padBackdrop (g, { 0.0f, 0.0f, 80.0f, 80.0f });
+                        control.callbacks().padBackdrop (g, { 0.0f, 0.0f, 80.0f, 80.0f });
                     else
-                        control.ringOverlay (g, { 40.0f, 40.0f }, 40.0f);
+                        control.callbacks().ringOverlay (g, { 40.0f, 40.0f }, 40.0f);
                 }
                 int count = 0;
                 for (int y = 0; y < 10; ++y)

@@ -153,31 +153,31 @@ namespace
         counting.claim.title = "mine";
         zemra::DualXYControl control;
         control.setTitle ("SHOWN");
-        control.adoptClaim (counting.claim);
+        shaper::ui::adoptClaim (control, counting.claim);
 
         juce::String x, y;
         float fx = 0.0f, fy = 0.0f;
-        control.onCtrlMainMoved (0, 0);
-        control.onCtrlAltMoved (0, 0);
-        control.onMainMoved (0, 0);
-        control.onAltMoved (0, 0);
-        control.onFineValue (0);
-        EXPECT_EQ (control.fineValue(), 0.25f);
-        control.onGestureBegin();
-        control.onGestureEnd();
-        control.readoutText (0, x, y);
-        control.chipsProvider (0);
-        control.onContextClick ({}, false);
-        control.defaultPosition (0, fx, fy);
+        control.callbacks().onCtrlMainMoved (0, 0);
+        control.callbacks().onCtrlAltMoved (0, 0);
+        control.callbacks().onMainMoved (0, 0);
+        control.callbacks().onAltMoved (0, 0);
+        control.callbacks().onFineValue (0);
+        EXPECT_EQ (control.callbacks().fineValue(), 0.25f);
+        control.callbacks().onGestureBegin();
+        control.callbacks().onGestureEnd();
+        control.callbacks().readoutText (0, x, y);
+        control.callbacks().chipsProvider (0);
+        control.callbacks().onContextClick ({}, false);
+        control.callbacks().defaultPosition (0, fx, fy);
         juce::Image image (juce::Image::ARGB, 4, 4, true);
         juce::Graphics g (image);
-        control.ringOverlay (g, {}, 1.0f);
-        control.padBackdrop (g, {});
-        ASSERT_TRUE (control.panelFactory);
-        EXPECT_EQ (control.panelFactory(), nullptr);
-        control.onClick();
-        control.onWheel ({});
-        control.onDoubleClick();
+        control.callbacks().ringOverlay (g, {}, 1.0f);
+        control.callbacks().padBackdrop (g, {});
+        ASSERT_TRUE (control.popupSetup().panelFactory);
+        EXPECT_EQ (control.popupSetup().panelFactory(), nullptr);
+        control.callbacks().onClick();
+        control.callbacks().onWheel ({});
+        control.callbacks().onDoubleClick();
 
         for (const char* name :
              { "onCtrlMainMoved", "onCtrlAltMoved", "onMainMoved", "onAltMoved", "onFineValue", "fineValue",
@@ -186,12 +186,13 @@ namespace
             EXPECT_EQ (counting.calls[name], 1) << name;
         EXPECT_EQ (counting.calls["onInstall"], 0);
         EXPECT_EQ (counting.calls["facePosition"], 0);
-        EXPECT_EQ (control.title, "SHOWN") << "the claim's title is its own";
+        EXPECT_EQ (control.view().title, "SHOWN") << "the claim's title is its own";
 
         const DockClaim empty;
-        control.adoptClaim (empty);
-        EXPECT_FALSE (control.onMainMoved || control.onGestureBegin || control.readoutText || control.panelFactory ||
-                      control.onDoubleClick || control.defaultPosition)
+        shaper::ui::adoptClaim (control, empty);
+        EXPECT_FALSE (control.callbacks().onMainMoved || control.callbacks().onGestureBegin ||
+                      control.callbacks().readoutText || control.popupSetup().panelFactory ||
+                      control.callbacks().onDoubleClick || control.callbacks().defaultPosition)
             << "an empty callback clears the control's";
     }
 
@@ -208,19 +209,19 @@ namespace
         twoFaced.mutedNeedle = true;
 
         zemra::DualXYControl control;
-        control.adoptClaim (twoFaced);
-        const auto& a = control.sides[0];
-        const auto& b = control.sides[1];
+        shaper::ui::adoptClaim (control, twoFaced);
+        const auto& a = control.view().sides[0];
+        const auto& b = control.view().sides[1];
         EXPECT_FALSE (a.singleFace);
         EXPECT_EQ (a.main.xCaption, "ATTACK");
         EXPECT_EQ (a.alt.yCaption, "A-SYM");
         EXPECT_EQ (b.main.xCaption, "CTRL");
         EXPECT_TRUE (b.alt.xCaption.isEmpty());
         EXPECT_FALSE (b.singleFace);
-        EXPECT_TRUE (control.hasCtrlMain);
-        EXPECT_FALSE (control.hasCtrlAlt);
-        EXPECT_EQ (control.config, &shared);
-        EXPECT_TRUE (control.popupMode && control.mutedNeedle);
+        EXPECT_TRUE (control.view().hasCtrlMain);
+        EXPECT_FALSE (control.view().hasCtrlAlt);
+        EXPECT_EQ (control.view().config, &shared);
+        EXPECT_TRUE (control.popupSetup().popupMode && control.options().mutedNeedle);
 
         DockClaim single;
         single.mainFace = namedPad ("GLIDE", "SYNC");
@@ -228,15 +229,17 @@ namespace
         single.ctrlAltFace = namedPad ("ALT", "ONLY");
         single.hasCtrlAlt = true;
         single.singleFace = true;
-        control.adoptClaim (single);
-        EXPECT_TRUE (control.sides[0].singleFace) << "a single-face claim has no ALT face whatever altFace holds";
-        EXPECT_EQ (control.sides[0].main.xCaption, "GLIDE");
-        EXPECT_TRUE (control.sides[1].main.xCaption.isEmpty()) << "no CTRL face: an empty pad";
-        EXPECT_EQ (control.sides[1].alt.xCaption, "ALT");
-        EXPECT_FALSE (control.hasCtrlMain);
-        EXPECT_TRUE (control.hasCtrlAlt);
-        EXPECT_EQ (control.config, &control.ownConfig) << "no config: the control's own, not the last claim's";
-        EXPECT_FALSE (control.popupMode || control.mutedNeedle);
+        shaper::ui::adoptClaim (control, single);
+        EXPECT_TRUE (control.view().sides[0].singleFace)
+            << "a single-face claim has no ALT face whatever altFace holds";
+        EXPECT_EQ (control.view().sides[0].main.xCaption, "GLIDE");
+        EXPECT_TRUE (control.view().sides[1].main.xCaption.isEmpty()) << "no CTRL face: an empty pad";
+        EXPECT_EQ (control.view().sides[1].alt.xCaption, "ALT");
+        EXPECT_FALSE (control.view().hasCtrlMain);
+        EXPECT_TRUE (control.view().hasCtrlAlt);
+        EXPECT_EQ (control.view().config, &control.options().ownConfig)
+            << "no config: the control's own, not the last claim's";
+        EXPECT_FALSE (control.popupSetup().popupMode || control.options().mutedNeedle);
     }
 
     // The install rules, driven as editor code drives them (direct installs and the control's own
@@ -259,8 +262,8 @@ namespace
         rig.broker.install (&rig.first.claim);
         EXPECT_EQ (rig.broker.activeClaim(), &rig.first.claim);
         EXPECT_EQ (rig.first.calls["onInstall"], 1);
-        EXPECT_EQ (rig.docked.sides[0].main.xCaption, "FIRST");
-        EXPECT_EQ (rig.docked.handleBox, juce::Point<float>()) << "the handle is a dot again";
+        EXPECT_EQ (rig.docked.view().sides[0].main.xCaption, "FIRST");
+        EXPECT_EQ (rig.docked.view().handleBox, juce::Point<float>()) << "the handle is a dot again";
 
         rig.broker.install (&rig.first.claim);
         EXPECT_EQ (rig.first.calls["onInstall"], 1) << "the claim in force is not installed again";
@@ -268,21 +271,21 @@ namespace
         // The wrappers read the claim when called, so a later change of its callback is heard.
         int replaced = 0;
         rig.first.claim.onGestureBegin = [&replaced] { ++replaced; };
-        rig.docked.onGestureBegin();
+        rig.docked.callbacks().onGestureBegin();
         EXPECT_TRUE (rig.broker.isGestureActive());
         EXPECT_EQ (replaced, 1);
         rig.broker.install (&rig.second.claim);
         EXPECT_EQ (rig.broker.activeClaim(), &rig.first.claim) << "nothing is installed mid-gesture";
         EXPECT_EQ (rig.second.calls["onInstall"], 0);
 
-        rig.docked.onGestureEnd();
+        rig.docked.callbacks().onGestureEnd();
         EXPECT_FALSE (rig.broker.isGestureActive());
         EXPECT_EQ (rig.first.calls["onGestureEnd"], 1);
         rig.broker.install (&rig.second.claim);
         EXPECT_EQ (rig.broker.activeClaim(), &rig.second.claim);
         EXPECT_EQ (rig.second.calls["onInstall"], 1);
-        rig.docked.onGestureBegin();
-        rig.docked.onGestureEnd();
+        rig.docked.callbacks().onGestureBegin();
+        rig.docked.callbacks().onGestureEnd();
         EXPECT_EQ (rig.second.calls["onGestureBegin"], 1);
         EXPECT_EQ (rig.first.calls["onGestureEnd"], 1) << "the old claim hears nothing more";
     }
@@ -293,9 +296,9 @@ namespace
         {
             ui::DockBroker broker{ docked };
             broker.install (&claim.claim);
-            ASSERT_TRUE (docked.onGestureEnd);
+            ASSERT_TRUE (docked.callbacks().onGestureEnd);
         }
-        EXPECT_FALSE (docked.onGestureBegin || docked.onGestureEnd);
+        EXPECT_FALSE (docked.callbacks().onGestureBegin || docked.callbacks().onGestureEnd);
     }
 } // namespace
 } // namespace shaper::test

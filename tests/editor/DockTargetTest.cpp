@@ -119,7 +119,7 @@ namespace
         for (const auto c :
              { Case{ -1.0f, 1.0f, 0.0f, 3.0f }, Case{ 1.0f, -1.0f, 3.0f, 0.0f }, Case{ 0.0f, 0.0f, 1.5f, 1.5f } })
         {
-            e.getDockedControl().onMainMoved (c.x, c.y);
+            e.getDockedControl().callbacks().onMainMoved (c.x, c.y);
             EXPECT_FLOAT_EQ (raw ("morphPos"), c.morphPos) << c.x << " " << c.y;
             EXPECT_FLOAT_EQ (raw ("morphY"), c.morphY) << c.x << " " << c.y;
         }
@@ -137,8 +137,8 @@ namespace
         EXPECT_EQ (e.framePadPosition(), juce::Point<float> (3.0f, 0.0f));
         // The claim's install puts the handle back where it drove it from.
         e.installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().sides[0].mainPos, juce::Point<float> (1.0f, 1.0f));
-        EXPECT_EQ (e.getDockedControl().title, "GRID");
+        EXPECT_EQ (e.getDockedControl().view().sides[0].mainPos, juce::Point<float> (1.0f, 1.0f));
+        EXPECT_EQ (e.getDockedControl().view().title, "GRID");
     }
 
     TEST_F (DockTarget, TheMorphTitleNamesTheOneCellAtThePosition)
@@ -149,10 +149,10 @@ namespace
         setReveal ("morphRevealSlider", 1.0);
         processor->morph().setMorphPosition (1.0f, 0.0f); // exactly on cell 2
         e.installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().title, "CELL 2");
+        EXPECT_EQ (e.getDockedControl().view().title, "CELL 2");
         processor->morph().setMorphPosition (0.5f, 0.0f); // between cells 1 and 2
         e.installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().title, "MORPH");
+        EXPECT_EQ (e.getDockedControl().view().title, "MORPH");
     }
 
     TEST_F (DockTarget, NodeReadoutsNameEachFaceAndAnEndNodeOnEveryFace)
@@ -197,7 +197,7 @@ namespace
         dockNode (e, 1);
         e.installCurveTarget();
         auto& docked = e.getDockedControl();
-        ASSERT_TRUE (docked.onCtrlMainMoved);
+        ASSERT_TRUE (docked.callbacks().onCtrlMainMoved);
         struct Case
         {
             float y;
@@ -205,13 +205,13 @@ namespace
         };
         for (const auto c : { Case{ 0.24f, 0 }, Case{ 0.25f, 1 }, Case{ 0.74f, 1 }, Case{ 0.75f, 2 }, Case{ 0.1f, 0 } })
         {
-            docked.onCtrlMainMoved (0.75f, c.y);
+            docked.callbacks().onCtrlMainMoved (0.75f, c.y);
             EXPECT_EQ (e.getCurveEditor().dockedNodeBypass(), c.bypass) << c.y;
         }
         EXPECT_FLOAT_EQ (e.getCurveEditor().dockedNodeTilt(), 0.75f);
-        EXPECT_EQ (docked.title, "NODE");
-        EXPECT_EQ (docked.sides[1].main.xCaption, "TILT");
-        EXPECT_EQ (docked.sides[1].alt.xCaption, "SKEW");
+        EXPECT_EQ (docked.view().title, "NODE");
+        EXPECT_EQ (docked.view().sides[1].main.xCaption, "TILT");
+        EXPECT_EQ (docked.view().sides[1].alt.xCaption, "SKEW");
     }
 
     TEST_F (DockTarget, TheViewTargetTitlesTheZoomAndFramesTheVisiblePart)
@@ -226,14 +226,14 @@ namespace
         ASSERT_EQ (e.dockGizmoTarget(), 3);
         e.installCurveTarget();
         auto& docked = e.getDockedControl();
-        EXPECT_EQ (docked.title, "100 %");
-        EXPECT_EQ (docked.handleBox, juce::Point<float> (1.0f, 1.0f));
+        EXPECT_EQ (docked.view().title, "100 %");
+        EXPECT_EQ (docked.view().handleBox, juce::Point<float> (1.0f, 1.0f));
         EXPECT_TRUE (e.dockViewFrameSet());
 
         // A double-click with the frame set brings the view home.
         curveEditor.setView (4.0f, 0.75f, 0.75f);
         e.installCurveTarget();
-        EXPECT_EQ (docked.title, "200 %");
+        EXPECT_EQ (docked.view().title, "200 %");
         ASSERT_NE (home, 4.0f);
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
         EXPECT_FLOAT_EQ (curveEditor.targetZoom(), home);
@@ -246,7 +246,7 @@ namespace
         auto& curveEditor = e.getCurveEditor();
         curveEditor.setDockedNodeTilt (0.9f);
         e.installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().title, "END NODE");
+        EXPECT_EQ (e.getDockedControl().view().title, "END NODE");
         const auto edits = curveEditor.getExternalEditCount();
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
         EXPECT_FLOAT_EQ (curveEditor.dockedNodeTilt(), 0.5f);
@@ -262,15 +262,15 @@ namespace
     {
         auto& e = openEditor();
         auto& docked = e.getDockedControl();
-        ASSERT_TRUE (docked.tooltipText);
+        ASSERT_TRUE (docked.callbacks().tooltipText);
         setReveal ("morphRevealSlider", 1.0);
         e.installCurveTarget();
-        const auto morph = docked.tooltipText();
+        const auto morph = docked.callbacks().tooltipText();
         EXPECT_TRUE (morph.contains ("MORPH X") && morph.contains ("MORPH Y")) << morph;
         setReveal ("morphRevealSlider", -1.0);
         dockNode (e, 1);
         e.installCurveTarget();
-        const auto node = docked.tooltipText();
+        const auto node = docked.callbacks().tooltipText();
         EXPECT_TRUE (node.contains ("X across") && !node.contains ("NODE X")) << node;
     }
 } // namespace

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/XYControlClock.h"
 
 namespace shaper::test
 {
@@ -24,13 +25,13 @@ namespace
         EXPECT_EQ (shown.getDockBroker().activeClaim(), curve);
 
         const auto& docked = shown.getDockedControl();
-        EXPECT_EQ (docked.config, &shown.getCurveEditor().dragConfig());
-        EXPECT_TRUE (docked.popupMode);
-        EXPECT_FALSE (docked.sides[0].singleFace);
-        EXPECT_TRUE (docked.sides[0].main.showTitle);
-        EXPECT_EQ (docked.sides[0].alt.kind, zemra::DualXYFace::ring);
-        EXPECT_EQ (docked.sides[0].ringItems, juce::StringArray ({ "SINE", "TRI", "SQR", "STEP", "SAW" }));
-        EXPECT_FALSE (docked.hasCtrlMain || docked.hasCtrlAlt);
+        EXPECT_EQ (docked.view().config, &shown.getCurveEditor().dragConfig());
+        EXPECT_TRUE (docked.popupSetup().popupMode);
+        EXPECT_FALSE (docked.view().sides[0].singleFace);
+        EXPECT_TRUE (docked.view().sides[0].main.showTitle);
+        EXPECT_EQ (docked.view().sides[0].alt.kind, zemra::DualXYFace::ring);
+        EXPECT_EQ (docked.view().sides[0].ringItems, juce::StringArray ({ "SINE", "TRI", "SQR", "STEP", "SAW" }));
+        EXPECT_FALSE (docked.view().hasCtrlMain || docked.view().hasCtrlAlt);
     }
 
     TEST_F (EditorDock, TheClaimsCarryTheirFacesFlagsAndConfigurations)
@@ -123,21 +124,21 @@ namespace
     {
         auto& shown = open();
         auto& docked = shown.getDockedControl();
-        EXPECT_TRUE (docked.interactive);
-        EXPECT_TRUE (docked.popupFlags[1]);
-        EXPECT_FALSE (docked.popupFlags[0]);
-        EXPECT_EQ (docked.popupOwner, &docked);
-        EXPECT_EQ (docked.host, &shown.getPopupLayer());
-        EXPECT_EQ (docked.clock, &shown.getRenderClock());
-        ASSERT_TRUE (docked.areaProvider);
+        EXPECT_TRUE (docked.view().interactive);
+        EXPECT_TRUE (docked.popupSetup().popupFlags[1]);
+        EXPECT_FALSE (docked.popupSetup().popupFlags[0]);
+        EXPECT_EQ (docked.popupSetup().popupOwner, &docked);
+        EXPECT_EQ (docked.popupSetup().host, &shown.getPopupLayer());
+        EXPECT_EQ (shaper::ui::XYControlClock::clockOf (docked), &shown.getRenderClock());
+        ASSERT_TRUE (docked.popupSetup().areaProvider);
         auto& curve = shown.getCurveEditor();
         const auto curveArea = shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds());
         // The curve view's pop-up covers the curve area; the segment's reaches 204 pixels higher.
         curve.backgroundTouched = true;
-        EXPECT_EQ (docked.areaProvider(), curveArea);
+        EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
         curve.backgroundTouched = false;
-        EXPECT_EQ (docked.areaProvider(), curveArea.withTop (std::max (curveArea.getY() - 204, 0)));
-        EXPECT_FALSE (docked.areaProvider().isEmpty());
+        EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea.withTop (std::max (curveArea.getY() - 204, 0)));
+        EXPECT_FALSE (docked.popupSetup().areaProvider().isEmpty());
     }
 } // namespace
 } // namespace shaper::test

@@ -177,7 +177,7 @@ TEST_F (EditorEqDock, AnOffNodeShowsNoNodeAndDashes)
     dockNode (4, bell);
     set (Overlay::enabledId (overlay->target, 4), 0.0f);
     claim->onInstall();
-    EXPECT_EQ (docked().title, "NODE -");
+    EXPECT_EQ (docked().view().title, "NODE -");
     EXPECT_EQ (claim->mainFace.name, "NODE -");
     juce::String caption, value;
     editor->eqNodeReadout (0, caption, value);
@@ -193,41 +193,41 @@ TEST_F (EditorEqDock, AnOffNodeShowsNoNodeAndDashes)
 TEST_F (EditorEqDock, VowelFacesDockOnlyWhenABuiltFaceIsEnteredOrLeft)
 {
     dockNode (2, vowelBell, 500.0f);
-    EXPECT_EQ (docked().sides[0].main.xCaption, "OPEN");
-    EXPECT_EQ (docked().sides[0].main.yCaption, "FRONT");
-    EXPECT_EQ (docked().sides[0].alt.xCaption, "FREQ");
+    EXPECT_EQ (docked().view().sides[0].main.xCaption, "OPEN");
+    EXPECT_EQ (docked().view().sides[0].main.yCaption, "FRONT");
+    EXPECT_EQ (docked().view().sides[0].alt.xCaption, "FREQ");
     EXPECT_FALSE (editor->dockEqNode (0));
     EXPECT_FALSE (editor->dockEqNode (1));
     EXPECT_EQ (editor->eqDockFace, 1);
     EXPECT_TRUE (editor->dockEqNode (2));
-    EXPECT_TRUE (docked().sides[0].singleFace);
-    EXPECT_EQ (docked().sides[0].main.xCaption, "BALANCE");
-    EXPECT_EQ (docked().sides[0].main.yCaption, "FLOOR");
-    EXPECT_EQ (docked().sides[0].main.name, "3 VOWEL BELL");
+    EXPECT_TRUE (docked().view().sides[0].singleFace);
+    EXPECT_EQ (docked().view().sides[0].main.xCaption, "BALANCE");
+    EXPECT_EQ (docked().view().sides[0].main.yCaption, "FLOOR");
+    EXPECT_EQ (docked().view().sides[0].main.name, "3 VOWEL BELL");
     EXPECT_TRUE (editor->dockEqNode (3));
-    EXPECT_EQ (docked().sides[0].main.xCaption, "");
-    EXPECT_TRUE (docked().sides[0].main.dimXLabel);
+    EXPECT_EQ (docked().view().sides[0].main.xCaption, "");
+    EXPECT_TRUE (docked().view().sides[0].main.dimXLabel);
     EXPECT_TRUE (editor->dockEqNode (0));
-    EXPECT_FALSE (docked().sides[0].singleFace);
+    EXPECT_FALSE (docked().view().sides[0].singleFace);
 
     // A Vowel Bell made a Bell goes back to face 0 at the next refresh.
     editor->dockEqNode (2);
     set (Overlay::typeId (overlay->target, 2), (float) bell);
     claim->onInstall();
     EXPECT_EQ (editor->eqDockFace, 0);
-    EXPECT_EQ (docked().sides[0].main.xCaption, "FREQ");
-    EXPECT_EQ (docked().sides[0].main.yCaption, "GAIN");
+    EXPECT_EQ (docked().view().sides[0].main.xCaption, "FREQ");
+    EXPECT_EQ (docked().view().sides[0].main.yCaption, "GAIN");
 }
 
 TEST_F (EditorEqDock, DragsWriteTheFieldsOfTheNodesFaces)
 {
     dockNode (0, bell);
     claim->onGestureBegin();
-    docked().onMainMoved (0.5f, 0.75f);
+    docked().callbacks().onMainMoved (0.5f, 0.75f);
     EXPECT_NEAR (field (0, eqnode::freqKind), 632.0f, 0.5f);
     EXPECT_NEAR (overlay->fieldNorm (overlay->target, 0, 2), 0.75f, 0.001f);
     set (Overlay::slopeId (overlay->target, 0), 12.0f);
-    docked().onAltMoved (1.0f, 0.0f);
+    docked().callbacks().onAltMoved (1.0f, 0.0f);
     EXPECT_FLOAT_EQ (field (0, eqnode::slopeKind), 96.0f);
     EXPECT_NEAR (field (0, eqnode::qKind), overlay->qRange (overlay->target, 0).min, 0.01f);
     claim->onGestureEnd();
@@ -239,7 +239,7 @@ TEST_F (EditorEqDock, DragsWriteTheFieldsOfTheNodesFaces)
     const auto q = field (1, eqnode::qKind);
     const auto slope = field (1, eqnode::slopeKind);
     claim->onGestureBegin();
-    docked().onAltMoved (0.9f, 0.9f);
+    docked().callbacks().onAltMoved (0.9f, 0.9f);
     claim->onGestureEnd();
     EXPECT_EQ (field (1, eqnode::qKind), q);
     EXPECT_EQ (field (1, eqnode::slopeKind), slope);
@@ -294,10 +294,10 @@ TEST_F (EditorEqDock, DetailFiltersTakeFreqGainAndQWithoutChips)
     const auto gain = raw (Overlay::gainId (t, 1));
     // Without a type the faces are FREQ / Q and SLOPE / Q; the slope has no parameter here.
     claim->onGestureBegin();
-    docked().onMainMoved (0.5f, 0.25f);
+    docked().callbacks().onMainMoved (0.5f, 0.25f);
     EXPECT_NEAR (raw (Overlay::freqId (t, 1)), 632.0f, 0.5f);
     EXPECT_NEAR (overlay->fieldNorm (t, 1, 3), 0.25f, 0.01f);
-    docked().onAltMoved (0.0f, 1.0f);
+    docked().callbacks().onAltMoved (0.0f, 1.0f);
     claim->onGestureEnd();
     EXPECT_NEAR (raw (Overlay::qId (t, 1)), overlay->qRange (t, 1).max, 0.01f);
     EXPECT_EQ (raw (Overlay::gainId (t, 1)), gain);
@@ -311,10 +311,10 @@ TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFl
     const auto aux1 = raw (Overlay::auxId (t, 6, 1));
     claim->onGestureBegin();
     editor->latchedEqModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
-    docked().onMainMoved (0.3f, 0.7f);
+    docked().callbacks().onMainMoved (0.3f, 0.7f);
     EXPECT_EQ (raw (Overlay::auxId (t, 6, 1)), aux1);
     EXPECT_EQ (editor->eqDockFace, 2);
-    docked().onMainMoved (0.2f, 0.6f);
+    docked().callbacks().onMainMoved (0.2f, 0.6f);
     EXPECT_NEAR (overlay->fieldNorm (t, 6, 10), 0.2f, 0.01f);
     EXPECT_NEAR (overlay->fieldNorm (t, 6, 9), 0.6f, 0.01f);
     claim->onGestureEnd();
@@ -348,7 +348,7 @@ TEST_F (EditorEqDock, VowelBellChipsAndReadouts)
 
     second[1].setOn (false);
     EXPECT_EQ (steps()[0], "EQ node on/off");
-    EXPECT_EQ (docked().title, "NODE -");
+    EXPECT_EQ (docked().view().title, "NODE -");
 }
 
 TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
@@ -385,11 +385,11 @@ TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
 TEST_F (EditorEqDock, TheVowelPadFaceJumpsToThePointerAndFollowsPastItsEdges)
 {
     dockNode (2, vowelBell, 500.0f);
-    const auto& main = docked().sides[0].main;
+    const auto& main = docked().view().sides[0].main;
     EXPECT_TRUE (main.jumpOnPress);
     EXPECT_TRUE (main.edgeFollow);
-    EXPECT_FALSE (docked().sides[0].alt.jumpOnPress) << "its FREQ / Q face is nudged as any pad";
-    EXPECT_FALSE (docked().sides[0].alt.edgeFollow);
+    EXPECT_FALSE (docked().view().sides[0].alt.jumpOnPress) << "its FREQ / Q face is nudged as any pad";
+    EXPECT_FALSE (docked().view().sides[0].alt.edgeFollow);
     for (const int type : { bell, lowPass, tiltShelf })
     {
         const auto face = editor->eqNodeDockFace (false, type, "1 NODE");
@@ -413,8 +413,8 @@ TEST_F (EditorEqDock, TwoFieldsThenAReleaseRecordOneStepAndEndBothGestures)
     EXPECT_EQ (steps()[0], "setup");
 
     claim->onGestureBegin();
-    docked().onMainMoved (0.3f, 0.6f);
-    docked().onMainMoved (0.4f, 0.7f);
+    docked().callbacks().onMainMoved (0.3f, 0.6f);
+    docked().callbacks().onMainMoved (0.4f, 0.7f);
     EXPECT_EQ (counter.begun, 2) << "each field's gesture opens once";
     claim->onGestureEnd();
     EXPECT_EQ (counter.ended, 2);
@@ -440,8 +440,8 @@ TEST_F (EditorEqDock, ADragOnADetailFilterIsOneStepThatUndoesAndRedoes)
     EXPECT_EQ (steps().size(), stepsBefore);
 
     claim->onGestureBegin();
-    docked().onMainMoved (0.5f, 0.25f);
-    docked().onMainMoved (0.75f, 0.25f);
+    docked().callbacks().onMainMoved (0.5f, 0.25f);
+    docked().callbacks().onMainMoved (0.75f, 0.25f);
     EXPECT_EQ (processor->history().wholeStateStepDepth(), 1) << "the drag holds its one step open";
     claim->onGestureEnd();
     EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
@@ -465,23 +465,23 @@ TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeep
     keys.mods = ctrl;
     tick();
     ASSERT_TRUE (editor->eqTypePeekOn);
-    EXPECT_TRUE (docked().sides[0].singleFace);
-    EXPECT_TRUE (docked().sides[0].main.isRing());
-    expectAt (docked().sides[0].altPos, { 2.5f, overlay->fieldNorm (t, 2, 1) }, "ring and count");
+    EXPECT_TRUE (docked().view().sides[0].singleFace);
+    EXPECT_TRUE (docked().view().sides[0].main.isRing());
+    expectAt (docked().view().sides[0].altPos, { 2.5f, overlay->fieldNorm (t, 2, 1) }, "ring and count");
 
     // A blend changed elsewhere turns the ring with it; the gain is kept.
     set (Overlay::blendId (t, 2), 0.25f);
     tick();
-    EXPECT_NEAR (docked().sides[0].altPos.x, 2.25f, 1.0e-4f);
+    EXPECT_NEAR (docked().view().sides[0].altPos.x, 2.25f, 1.0e-4f);
     EXPECT_EQ (field (2, eqnode::gainKind), 4.0f);
 
     // Ctrl with Alt is no peek: the node's own faces come back.
     keys.mods = ctrlAlt;
     tick();
     EXPECT_FALSE (editor->eqTypePeekOn);
-    EXPECT_FALSE (docked().sides[0].singleFace);
-    EXPECT_EQ (docked().sides[0].main.xCaption, "FREQ");
-    EXPECT_EQ (docked().sides[0].main.yCaption, "GAIN");
+    EXPECT_FALSE (docked().view().sides[0].singleFace);
+    EXPECT_EQ (docked().view().sides[0].main.xCaption, "FREQ");
+    EXPECT_EQ (docked().view().sides[0].main.yCaption, "GAIN");
 
     // An off node, a Vowel Bell or another claim takes none.
     keys.mods = ctrl;
@@ -514,10 +514,10 @@ TEST_F (EditorEqDockTick, AVowelBellsFaceFollowsTheKeysOrTheLatchedOnes)
         keys.mods = c.mods;
         tick();
         EXPECT_EQ (editor->eqDockFace, c.face) << c.face;
-        EXPECT_EQ (docked().sides[0].main.xCaption, c.xCaption) << c.face;
-        EXPECT_EQ (docked().sides[0].singleFace, c.single) << c.face;
+        EXPECT_EQ (docked().view().sides[0].main.xCaption, c.xCaption) << c.face;
+        EXPECT_EQ (docked().view().sides[0].singleFace, c.single) << c.face;
     }
-    EXPECT_EQ (docked().sides[0].main.name, "4 VOWEL BELL");
+    EXPECT_EQ (docked().view().sides[0].main.name, "4 VOWEL BELL");
 
     // Latched keys win over the live ones.
     editor->latchedEqModifiers = ctrlAlt;
@@ -546,36 +546,36 @@ TEST_F (EditorEqDockTick, TheTickRefreshesANewNodeOrTypeAndKeepsTheHandlesOnTheV
     set (Overlay::typeId (t, 5), (float) bell);
     overlay->setSelectedNode (5);
     tick();
-    EXPECT_EQ (docked().title, "NODE 6");
+    EXPECT_EQ (docked().view().title, "NODE 6");
     EXPECT_EQ (claim->mainFace.name, "6 BELL");
 
     // A type changed elsewhere.
     set (Overlay::typeId (t, 5), (float) lowPass);
     tick();
-    EXPECT_EQ (docked().sides[0].main.yCaption, "Q");
+    EXPECT_EQ (docked().view().sides[0].main.yCaption, "Q");
     EXPECT_EQ (claim->mainFace.name, "6 LOW PASS");
 
     // Values changed elsewhere move both handles.
     set (Overlay::freqId (t, 5), 4000.0f);
     set (Overlay::slopeId (t, 5), 24.0f);
     tick();
-    expectAt (docked().sides[0].mainPos, norms (5, 1, 3), "FREQ / Q");
-    expectAt (docked().sides[0].altPos, norms (5, 4, 3), "SLOPE / Q");
+    expectAt (docked().view().sides[0].mainPos, norms (5, 1, 3), "FREQ / Q");
+    expectAt (docked().view().sides[0].altPos, norms (5, 4, 3), "SLOPE / Q");
 
     // While the overlay drags the node, the docked control redraws but its handle stays.
-    const auto held = docked().sides[0].mainPos;
+    const auto held = docked().view().sides[0].mainPos;
     overlay->nodeGestureOpen = true;
     set (Overlay::freqId (t, 5), 200.0f);
     tick();
-    EXPECT_EQ (docked().sides[0].mainPos, held);
+    EXPECT_EQ (docked().view().sides[0].mainPos, held);
     overlay->nodeGestureOpen = false;
     tick();
-    expectAt (docked().sides[0].mainPos, norms (5, 1, 3), "after the drag");
+    expectAt (docked().view().sides[0].mainPos, norms (5, 1, 3), "after the drag");
 
     // A Tilt Shelf's ALT handle sits at (0, 0).
     set (Overlay::typeId (t, 5), (float) tiltShelf);
     tick();
-    expectAt (docked().sides[0].altPos, { 0.0f, 0.0f }, "Tilt Shelf");
+    expectAt (docked().view().sides[0].altPos, { 0.0f, 0.0f }, "Tilt Shelf");
 }
 
 TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemAfresh)
@@ -588,13 +588,13 @@ TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemA
     overlay->setFieldFromNorm (t, 1, 10, 0.8f);
     overlay->setFieldFromNorm (t, 1, 9, 0.3f);
     tick();
-    expectAt (docked().sides[0].mainPos, norms (1, 10, 9), "BALANCE / FLOOR");
-    expectAt (docked().sides[0].altPos, norms (1, 10, 9), "the same point");
+    expectAt (docked().view().sides[0].mainPos, norms (1, 10, 9), "BALANCE / FLOOR");
+    expectAt (docked().view().sides[0].altPos, norms (1, 10, 9), "the same point");
 
     // A handle moved by hand stays while the node does not change...
     docked().setPosition (0.1f, 0.1f);
     tick();
-    expectAt (docked().sides[0].mainPos, { 0.1f, 0.1f }, "unchanged node");
+    expectAt (docked().view().sides[0].mainPos, { 0.1f, 0.1f }, "unchanged node");
     // ... until a re-dock forgets what the frame placed.
     keys.mods = ctrlAlt;
     tick();
@@ -604,7 +604,7 @@ TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemA
     EXPECT_EQ (editor->getTickState().eqDockCmdY, -1.0f);
     docked().setPosition (0.1f, 0.1f);
     tick();
-    expectAt (docked().sides[0].mainPos, norms (1, 10, 9), "placed again");
+    expectAt (docked().view().sides[0].mainPos, norms (1, 10, 9), "placed again");
 
     // The amount moved elsewhere redraws the docked control.
     auto& repaints = countRepaints (docked());

@@ -195,14 +195,15 @@ namespace
             const auto target =
                 source.getLocalPoint (&pads[(size_t) to], pads[(size_t) to].getLocalBounds().getCentre()).toFloat();
             const MouseScript mouse{ source, { 4.0f, 4.0f }, leftButton.withFlags (mods.getRawFlags()) };
-            ASSERT_TRUE (source.onButtonPress && source.onButtonDrag && source.onButtonRelease);
-            source.onButtonPress (mouse.press());
-            source.onButtonDrag (mouse.event (target, mouse.pressMods));
+            ASSERT_TRUE (source.callbacks().onButtonPress && source.callbacks().onButtonDrag &&
+                         source.callbacks().onButtonRelease);
+            source.callbacks().onButtonPress (mouse.press());
+            source.callbacks().onButtonDrag (mouse.event (target, mouse.pressMods));
             for (int pad = 0; pad < 4; ++pad)
-                EXPECT_EQ (pads[(size_t) pad].highlight, pad == to && to != from) << "while over pad " << to;
-            source.onButtonRelease (mouse.event (target, {}));
+                EXPECT_EQ (pads[(size_t) pad].options().highlight, pad == to && to != from) << "while over pad " << to;
+            source.callbacks().onButtonRelease (mouse.event (target, {}));
             for (int pad = 0; pad < 4; ++pad)
-                EXPECT_FALSE (pads[(size_t) pad].highlight);
+                EXPECT_FALSE (pads[(size_t) pad].options().highlight);
         };
         const auto firstAlgorithm = [&] (int pad)
         {

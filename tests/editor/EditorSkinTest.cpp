@@ -198,7 +198,7 @@ namespace
         pad.openPopup ({ 100, 100 }, false, nullptr, {});
         ASSERT_TRUE (pad.isPopupOpen());
         auto* popupCounter = new PictureCounter();
-        pad.popup->setCachedComponentImage (popupCounter);
+        pad.view().popup->setCachedComponentImage (popupCounter);
         popupCounter->repaints = 0;
 
         installNew (commonRoot, "Plated",
@@ -214,13 +214,13 @@ namespace
         const auto plain = zemra::DualXYControl::defaultPalette();
         for (auto& warpPad : editor->getWarpPads())
         {
-            EXPECT_EQ (warpPad.scheme[5].getARGB(), 0xff0d0e0fu);
-            EXPECT_EQ (warpPad.scheme[6].getARGB(), 0xff0d0e0fu);
-            EXPECT_EQ (warpPad.scheme[4].getARGB(), plain[4].getARGB());
+            EXPECT_EQ (warpPad.view().scheme[5].getARGB(), 0xff0d0e0fu);
+            EXPECT_EQ (warpPad.view().scheme[6].getARGB(), 0xff0d0e0fu);
+            EXPECT_EQ (warpPad.view().scheme[4].getARGB(), plain[4].getARGB());
         }
         // The docked control stands on the warp pads' dark ground and takes their text.
-        EXPECT_EQ (editor->getDockedControl().scheme[5].getARGB(), 0xff0d0e0fu);
-        EXPECT_EQ (editor->getDockedControl().scheme[4].getARGB(), plain[4].getARGB());
+        EXPECT_EQ (editor->getDockedControl().view().scheme[5].getARGB(), 0xff0d0e0fu);
+        EXPECT_EQ (editor->getDockedControl().view().scheme[4].getARGB(), plain[4].getARGB());
         EXPECT_GT (popupCounter->repaints, 0) << "an open pad pop-up shows the new scheme";
 
         EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";

@@ -246,29 +246,29 @@ namespace
         auto& shown = openTicked();
         auto& docked = shown.getDockedControl();
         ASSERT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("curve"));
-        const auto claimCaption = docked.sides[0].main.xCaption;
+        const auto claimCaption = docked.view().sides[0].main.xCaption;
 
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
         tick();
-        EXPECT_NE (docked.sides[0].main.xCaption, "RAMP") << "Ctrl alone";
+        EXPECT_NE (docked.view().sides[0].main.xCaption, "RAMP") << "Ctrl alone";
 
         keys.mods = ctrlAlt;
         tick();
-        EXPECT_EQ (docked.sides[0].main.xCaption, "RAMP");
-        EXPECT_EQ (docked.sides[0].main.yCaption, "HEIGHT");
-        EXPECT_TRUE (docked.sides[0].singleFace);
+        EXPECT_EQ (docked.view().sides[0].main.xCaption, "RAMP");
+        EXPECT_EQ (docked.view().sides[0].main.yCaption, "HEIGHT");
+        EXPECT_TRUE (docked.view().sides[0].singleFace);
         tick();
-        EXPECT_EQ (docked.sides[0].main.xCaption, "RAMP") << "installed again every frame";
+        EXPECT_EQ (docked.view().sides[0].main.xCaption, "RAMP") << "installed again every frame";
 
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
         tick();
-        EXPECT_EQ (docked.sides[0].main.xCaption, claimCaption) << "the claim's own faces are back";
-        EXPECT_FALSE (docked.sides[0].singleFace);
+        EXPECT_EQ (docked.view().sides[0].main.xCaption, claimCaption) << "the claim's own faces are back";
+        EXPECT_FALSE (docked.view().sides[0].singleFace);
 
         // Handing the claim back keeps the broker's guard: a gesture begun now holds off installs.
-        docked.onGestureBegin();
+        docked.callbacks().onGestureBegin();
         EXPECT_TRUE (shown.getDockBroker().isGestureActive());
-        docked.onGestureEnd();
+        docked.callbacks().onGestureEnd();
         EXPECT_FALSE (shown.getDockBroker().isGestureActive());
     }
 
@@ -292,8 +292,8 @@ namespace
             keys.mods = juce::ModifierKeys (c.flags);
             repaints.areas.clear();
             tick();
-            EXPECT_EQ (docked.altKey, c.alt) << c.flags;
-            EXPECT_EQ (docked.ctrlKey, c.ctrl) << c.flags;
+            EXPECT_EQ (docked.options().altKey, c.alt) << c.flags;
+            EXPECT_EQ (docked.options().ctrlKey, c.ctrl) << c.flags;
             EXPECT_FALSE (repaints.areas.empty()) << c.flags;
         }
         repaints.areas.clear();

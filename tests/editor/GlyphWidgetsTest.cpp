@@ -194,7 +194,7 @@ namespace
         EXPECT_NEAR (normalised ("time"), 0.6f, 1.0e-6f);
         EXPECT_FLOAT_EQ (normalised ("atk"), 1.0f);
         // The docked control's handle follows the drag.
-        EXPECT_NEAR (editor->getDockedControl().sides[0].mainPos.x, 1.0f, 1.0e-6f);
+        EXPECT_NEAR (editor->getDockedControl().view().sides[0].mainPos.x, 1.0f, 1.0e-6f);
         glyph.mouseUp (press.event ({ 224.0f, -60.0f }, left));
 
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Compressor");
@@ -558,9 +558,9 @@ namespace
         EXPECT_FALSE (glyph.isDragging());
 
         // With the sides swapped Alt shows the MAIN face again.
-        editor->getDockedControl().swappedSides = true;
+        editor->getDockedControl().options().swappedSides = true;
         EXPECT_EQ (glyph.shownFace(), 0);
-        editor->getDockedControl().swappedSides = false;
+        editor->getDockedControl().options().swappedSides = false;
     }
 
     TEST_F (GlyphWidgets, TheTameGlyphAndTheChromeLightFaintly)

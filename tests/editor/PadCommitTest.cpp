@@ -118,9 +118,9 @@ namespace
         auto& pad = editor->getWarpPads()[0];
         const auto& claim = editor->getWarpPadClaim (0);
         ASSERT_TRUE (claim.facePosition);
-        EXPECT_EQ (pad.sides[0].mainPos, claim.facePosition (0));
-        EXPECT_EQ (pad.sides[0].altPos, claim.facePosition (1));
-        EXPECT_NE (pad.sides[0].mainPos, juce::Point<float>()) << "the handle moved off the centre";
+        EXPECT_EQ (pad.view().sides[0].mainPos, claim.facePosition (0));
+        EXPECT_EQ (pad.view().sides[0].altPos, claim.facePosition (1));
+        EXPECT_NE (pad.view().sides[0].mainPos, juce::Point<float>()) << "the handle moved off the centre";
     }
 
     TEST_F (PadCommit, TheMacroHostsPageOpensAndCommitsAndOnlyAChangedRoutingIsStored)

@@ -21,8 +21,8 @@ namespace
     std::pair<juce::String, juce::String> readouts (zemra::DualXYControl& docked, int surface)
     {
         juce::String first, second;
-        if (docked.readoutText)
-            docked.readoutText (surface, first, second);
+        if (docked.callbacks().readoutText)
+            docked.callbacks().readoutText (surface, first, second);
         return { first, second };
     }
 
@@ -57,7 +57,7 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.first);
-            auto& move = row.surface == 0 ? docked.onMainMoved : docked.onAltMoved;
+            auto& move = row.surface == 0 ? docked.callbacks().onMainMoved : docked.callbacks().onAltMoved;
             ASSERT_TRUE (move);
             move (row.x, row.y);
             if (row.crossfade > -1.5f && row.surface == 0)
@@ -108,11 +108,11 @@ namespace
             ui.vecDecay = row.decay;
             docked.setTitle ("stale");
             pressToDock (shown, shown.getScopeEye());
-            EXPECT_NEAR (docked.sides[0].mainPos.x, row.main.x, 1e-5f);
-            EXPECT_NEAR (docked.sides[0].mainPos.y, row.main.y, 1e-5f);
-            EXPECT_NEAR (docked.sides[0].altPos.x, row.cmd.x, 1e-5f);
-            EXPECT_NEAR (docked.sides[0].altPos.y, row.cmd.y, 1e-5f);
-            EXPECT_EQ (docked.title, juce::String());
+            EXPECT_NEAR (docked.view().sides[0].mainPos.x, row.main.x, 1e-5f);
+            EXPECT_NEAR (docked.view().sides[0].mainPos.y, row.main.y, 1e-5f);
+            EXPECT_NEAR (docked.view().sides[0].altPos.x, row.cmd.x, 1e-5f);
+            EXPECT_NEAR (docked.view().sides[0].altPos.y, row.cmd.y, 1e-5f);
+            EXPECT_EQ (docked.view().title, juce::String());
         }
     }
 
@@ -142,7 +142,7 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.second);
-            auto& move = row.surface == 0 ? docked.onMainMoved : docked.onAltMoved;
+            auto& move = row.surface == 0 ? docked.callbacks().onMainMoved : docked.callbacks().onAltMoved;
             ASSERT_TRUE (move);
             move (row.x, row.y);
             EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), row.crossfade);
@@ -176,8 +176,8 @@ namespace
             SCOPED_TRACE (row.windowMs);
             shown.getScrollScope().setWindowMs (row.windowMs);
             pressToDock (shown, shown.getScrollScopeChrome());
-            EXPECT_NEAR (docked.sides[0].mainPos.y, row.mainY, 1e-4f);
-            EXPECT_EQ (docked.title, "OSCILLOSCOPE");
+            EXPECT_NEAR (docked.view().sides[0].mainPos.y, row.mainY, 1e-4f);
+            EXPECT_EQ (docked.view().title, "OSCILLOSCOPE");
         }
     }
 

@@ -74,8 +74,8 @@ namespace
         shown.getDockBroker().install (claim);
         ASSERT_EQ (shown.getDockBroker().activeClaim(), claim);
 
-        const juce::Point<float> handles[]{ docked.sides[0].mainPos, docked.sides[0].altPos, docked.sides[1].mainPos,
-                                            docked.sides[1].altPos };
+        const juce::Point<float> handles[]{ docked.view().sides[0].mainPos, docked.view().sides[0].altPos,
+                                            docked.view().sides[1].mainPos, docked.view().sides[1].altPos };
         for (int code = 0; code < 4; ++code)
         {
             SCOPED_TRACE (code);
@@ -91,7 +91,7 @@ namespace
         float h = 0, s = 0, b = 0;
         ui::colours::output.getHSB (h, s, b);
         EXPECT_EQ (shown.scopeColourHome (3), juce::Point<float> (b, s));
-        EXPECT_EQ (docked.title, juce::String());
+        EXPECT_EQ (docked.view().title, juce::String());
     }
 
     TEST_F (ScopeColour, EachFaceMovesOnlyItsTraceAndItsTwoComponents)
@@ -192,7 +192,7 @@ namespace
         auto& shown = open();
         auto& docked = shown.getDockedControl();
         juce::ModifierKeys mods;
-        docked.modifierReader = [&mods] { return mods; };
+        docked.options().modifierReader = [&mods] { return mods; };
         juce::Image target (juce::Image::ARGB, 80, 80, true);
 
         const auto paintField = [&]

@@ -179,7 +179,7 @@ namespace
             EXPECT_FLOAT_EQ (ui.vecBeamW, row.values.beamWidth);
             EXPECT_FLOAT_EQ (ui.oscTraceW, row.values.traceWidth);
             EXPECT_EQ (ui.vecBrush, row.values.brush);
-            EXPECT_NEAR (docked.sides[0].altPos.y, row.cmdY, 1e-3f);
+            EXPECT_NEAR (docked.view().sides[0].altPos.y, row.cmdY, 1e-3f);
         }
     }
 } // namespace

@@ -199,7 +199,7 @@ namespace
         ASSERT_EQ (alt.instances.size(), 2);
         EXPECT_EQ (alt.instances[0].algoId, "fold.tri");
         EXPECT_EQ (alt.instances[1].algoId, "fold.sqr");
-        EXPECT_EQ (e.getDockedControl().title, "SEGMENT");
+        EXPECT_EQ (e.getDockedControl().view().title, "SEGMENT");
     }
 
     TEST_F (SegmentFace, TheBridgeReadsAndWritesTheSegmentsRecipeAndItsOps)
@@ -254,10 +254,10 @@ namespace
         ASSERT_EQ (e.dockGizmoTarget(), 2);
 
         // A plain segment hosts the two bends: the face is the slot window's, named SEGMENT.
-        EXPECT_EQ (docked.sides[0].main.name, "SEGMENT");
-        EXPECT_TRUE (docked.sides[0].main.xCaption.isNotEmpty());
-        ASSERT_TRUE (docked.onMainMoved && docked.readoutText);
-        docked.onMainMoved (0.5f, -0.25f);
+        EXPECT_EQ (docked.view().sides[0].main.name, "SEGMENT");
+        EXPECT_TRUE (docked.view().sides[0].main.xCaption.isNotEmpty());
+        ASSERT_TRUE (docked.callbacks().onMainMoved && docked.callbacks().readoutText);
+        docked.callbacks().onMainMoved (0.5f, -0.25f);
         const auto bridge = e.segmentBridge();
         const auto bendS = slot::makeInstance (1, "bend.s", 0);
         const auto bendEL = slot::makeInstance (2, "bend.el", 1);
@@ -265,7 +265,7 @@ namespace
         EXPECT_NE (movedS, 0.0f);
         EXPECT_NE (movedEL, 0.0f);
         juce::String x, y;
-        docked.readoutText (0, x, y);
+        docked.callbacks().readoutText (0, x, y);
         EXPECT_TRUE (x.isNotEmpty() && y.isNotEmpty()) << x << " / " << y;
         // The curve claim keeps its own face for its other targets.
         EXPECT_TRUE (curveClaim->mainFace.name.isEmpty());
@@ -274,16 +274,16 @@ namespace
         curveEditor.currentSegment = -1;
         e.pullSegmentSlot();
         EXPECT_EQ (e.getSelectedSegment().first, 0u);
-        EXPECT_NE (docked.sides[0].main.name, "SEGMENT");
-        EXPECT_FALSE (docked.readoutText);
+        EXPECT_NE (docked.view().sides[0].main.name, "SEGMENT");
+        EXPECT_FALSE (docked.callbacks().readoutText);
         EXPECT_FALSE (curveClaim->readoutText);
 
         // Nothing was held before, so a second deselect leaves the control alone.
         docked.setTitle ("KEPT");
-        docked.readoutText = [] (int, juce::String&, juce::String&) {};
+        docked.callbacks().readoutText = [] (int, juce::String&, juce::String&) {};
         e.pullSegmentSlot();
-        EXPECT_TRUE (docked.readoutText) << "not adopted again";
-        EXPECT_EQ (docked.title, "KEPT");
+        EXPECT_TRUE (docked.callbacks().readoutText) << "not adopted again";
+        EXPECT_EQ (docked.view().title, "KEPT");
     }
 
     class SlotTable : public EditorFixture

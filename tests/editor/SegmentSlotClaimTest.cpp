@@ -49,24 +49,24 @@ namespace
         ASSERT_NE (e.getSelectedSegment().first, 0u);
 
         auto& docked = e.getDockedControl();
-        const auto& face = docked.sides[0].main;
+        const auto& face = docked.view().sides[0].main;
         EXPECT_EQ (face.name, "SEGMENT");
         EXPECT_EQ (face.xCaption, "S");
         EXPECT_EQ (face.yCaption, "EL");
         EXPECT_EQ (juce::String (face.xLabelKey), "pad.axisLabel.segment.x");
-        ASSERT_TRUE (docked.readoutText);
+        ASSERT_TRUE (docked.callbacks().readoutText);
         juce::String x, y;
-        docked.readoutText (0, x, y);
+        docked.callbacks().readoutText (0, x, y);
         EXPECT_EQ (x, "S +0.00");
         EXPECT_EQ (y, "EL +0.00");
 
         // The handle drives the two bends through the segment's bridge.
-        ASSERT_TRUE (docked.onMainMoved);
-        docked.onMainMoved (0.5f, -0.25f);
+        ASSERT_TRUE (docked.callbacks().onMainMoved);
+        docked.callbacks().onMainMoved (0.5f, -0.25f);
         const auto [bendS, bendEL] = bends (e);
         EXPECT_FLOAT_EQ (bendS, 0.5f);
         EXPECT_FLOAT_EQ (bendEL, -0.25f);
-        docked.readoutText (0, x, y);
+        docked.callbacks().readoutText (0, x, y);
         EXPECT_EQ (x, "S +0.50");
         EXPECT_EQ (y, "EL -0.25");
     }
@@ -77,12 +77,12 @@ namespace
         storeRouting (e, defaultPadRoute (slot::Slot::benderId));
         selectSegment (e, 0);
         auto& docked = e.getDockedControl();
-        ASSERT_TRUE (docked.readoutText);
+        ASSERT_TRUE (docked.callbacks().readoutText);
 
         e.getCurveEditor().currentSegment = -1;
         e.pullSegmentSlot();
         EXPECT_EQ (e.getSelectedSegment().first, 0u);
-        EXPECT_FALSE (docked.readoutText);
+        EXPECT_FALSE (docked.callbacks().readoutText);
     }
 
     TEST_F (SegmentSlotClaim, AnEmptySlotLeavesTheCurveClaimsFaceAsItWas)
@@ -100,10 +100,10 @@ namespace
         EXPECT_EQ (curve->mainFace.name, before.name);
         EXPECT_EQ (curve->mainFace.xCaption, before.xCaption);
         // The docked control shows the claim's own face, not a slot's, and reads nothing out.
-        const auto& face = e.getDockedControl().sides[0].main;
+        const auto& face = e.getDockedControl().view().sides[0].main;
         EXPECT_EQ (face.xCaption, before.xCaption);
         EXPECT_NE (face.xCaption, "S");
-        EXPECT_FALSE (e.getDockedControl().readoutText);
+        EXPECT_FALSE (e.getDockedControl().callbacks().readoutText);
     }
 
     TEST_F (SegmentSlotClaim, OtherTargetsKeepTheCurveClaimsOwnFaceAndReadout)

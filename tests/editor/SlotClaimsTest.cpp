@@ -227,7 +227,7 @@ namespace
         const auto stretch = entry->main.instances[0];
         const auto skew = entry->main.instances[1];
         auto& pad = shown.getWarpPads()[2];
-        ASSERT_TRUE (pad.onWheel);
+        ASSERT_TRUE (pad.callbacks().onWheel);
 
         struct Row
         {
@@ -243,14 +243,14 @@ namespace
         {
             SCOPED_TRACE (row.control);
             shown.setSelectedPad (0);
-            pad.modifierReader = [keys = row.keys] { return keys; };
+            pad.options().modifierReader = [keys = row.keys] { return keys; };
             std::vector<float> before;
             for (const auto* instance : { &stretch, &skew })
                 for (int c = 0; c < 2; ++c)
                     before.push_back (shown.padControlValue (2, *instance, c, false));
             juce::MouseWheelDetails wheel{};
             wheel.deltaX = 0.5f; // only horizontal: that one is the step
-            EXPECT_TRUE (pad.onWheel (wheel));
+            EXPECT_TRUE (pad.callbacks().onWheel (wheel));
             size_t i = 0;
             for (const auto* instance : { &stretch, &skew })
                 for (int c = 0; c < 2; ++c, ++i)
@@ -262,12 +262,12 @@ namespace
         }
 
         // A move of pad 3 or a press on pad 1 makes it the active pad; TAME's moves never do.
-        shown.getWarpPads()[3].onMainMoved (0.2f, 0.2f);
+        shown.getWarpPads()[3].callbacks().onMainMoved (0.2f, 0.2f);
         EXPECT_EQ (shown.getSelectedPad(), 3);
         auto& first = shown.getWarpPads()[1];
-        ASSERT_TRUE (first.onPress);
+        ASSERT_TRUE (first.callbacks().onPress);
         MouseScript script{ first, { 5.0f, 5.0f }, leftButton };
-        EXPECT_FALSE (first.onPress (script.press())) << "the control goes on with the press";
+        EXPECT_FALSE (first.callbacks().onPress (script.press())) << "the control goes on with the press";
         EXPECT_EQ (shown.getSelectedPad(), 1);
         ASSERT_TRUE (shown.getTameClaim().onMainMoved);
         shown.getTameClaim().onMainMoved (0.4f, 0.6f);
@@ -291,11 +291,11 @@ namespace
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_TRUE (shown.getWarpPadClaim (i).popupMode) << i;
-            EXPECT_TRUE (shown.getWarpPads()[(size_t) i].popupMode) << i;
+            EXPECT_TRUE (shown.getWarpPads()[(size_t) i].popupSetup().popupMode) << i;
         }
 
         // The pop-ups show the slot's algorithm page in a quad panel; the faces paint the slot's backdrop.
-        for (auto* factory : { &claim.panelFactory, &shown.getWarpPads()[2].panelFactory })
+        for (auto* factory : { &claim.panelFactory, &shown.getWarpPads()[2].popupSetup().panelFactory })
         {
             ASSERT_TRUE (*factory);
             const auto panel = (*factory)();
@@ -303,7 +303,7 @@ namespace
         }
         EXPECT_TRUE (claim.padBackdrop);
         EXPECT_TRUE (shown.getWarpPadClaim (2).padBackdrop);
-        EXPECT_TRUE (shown.getWarpPads()[2].padBackdrop);
+        EXPECT_TRUE (shown.getWarpPads()[2].callbacks().padBackdrop);
 
         // The glyph shows the claim's handle, which a move through the claim carries along.
         auto& glyph = shown.getTameGlyph();
@@ -313,9 +313,9 @@ namespace
 
         // Installed on the docked control, the claim takes its faces and handles there.
         shown.getDockBroker().install (&claim);
-        EXPECT_TRUE (shown.getDockedControl().title.startsWith ("TAME"));
+        EXPECT_TRUE (shown.getDockedControl().view().title.startsWith ("TAME"));
         const auto at = claim.facePosition (0);
-        EXPECT_EQ (shown.getDockedControl().sides[0].mainPos, at);
+        EXPECT_EQ (shown.getDockedControl().view().sides[0].mainPos, at);
     }
 
     TEST_F (SlotClaims, TheSummaryNamesTheAxesTheCustomMarkAndTheWheels)
@@ -359,7 +359,7 @@ namespace
         EXPECT_EQ (lines[1], "Ctrl X: " + orDash (label (back.xPrefix, back.xCaption)) +
                                  "   Ctrl Y: " + orDash (label (back.yPrefix, back.yCaption)) + "   (custom)");
         EXPECT_EQ (lines[2], "Alt-wheel: " + juce::String (algo::find ("xform.skew")->controls[0].name));
-        EXPECT_EQ (shown.getWarpPads()[1].helpText, shown.warpPadSummary (1));
+        EXPECT_EQ (shown.getWarpPads()[1].popupSetup().helpText, shown.warpPadSummary (1));
     }
 
     TEST_F (SlotClaims, TheTooltipNamesAMotionWarpOnTheShownSideAndAnAbsentSlotKeepsItsClaim)
@@ -377,17 +377,17 @@ namespace
                       });
         shown.resyncSlotTable();
         auto& pad = shown.getWarpPads()[3];
-        ASSERT_TRUE (pad.tooltipText);
-        EXPECT_EQ (pad.tooltipText(), "") << "the main side holds no motion warp";
-        pad.altKey = true;
-        pad.altForFace = true;
+        ASSERT_TRUE (pad.callbacks().tooltipText);
+        EXPECT_EQ (pad.callbacks().tooltipText(), "") << "the main side holds no motion warp";
+        pad.options().altKey = true;
+        pad.options().altForFace = true;
         ASSERT_EQ (pad.activeFace(), 1);
-        EXPECT_EQ (pad.tooltipText(), ui::tooltipText ("warpPad.preview.tooltip"));
-        EXPECT_NE (pad.tooltipText(), "");
+        EXPECT_EQ (pad.callbacks().tooltipText(), ui::tooltipText ("warpPad.preview.tooltip"));
+        EXPECT_NE (pad.callbacks().tooltipText(), "");
 
         // Pad 2 (warp.sync) shows the preview text on its main side; a slot the table lacks keeps
         // its previous claim.
-        EXPECT_EQ (shown.getWarpPads()[1].tooltipText(), ui::tooltipText ("warpPad.preview.tooltip"));
+        EXPECT_EQ (shown.getWarpPads()[1].callbacks().tooltipText(), ui::tooltipText ("warpPad.preview.tooltip"));
         const auto title = shown.getWarpPadClaim (0).title;
         ASSERT_EQ (title, "pad1");
         EXPECT_EQ (shown.warpPadTooltip (7), "");

@@ -9,6 +9,7 @@
 #include "ui/skin/GlobalColours.h"
 
 #include <functional>
+#include <memory>
 
 namespace shaper::test
 {
@@ -82,6 +83,18 @@ namespace
                 });
         }
 
+        /** A control of two pad faces whose last paint drew its ALT face, or its MAIN one. */
+        static std::unique_ptr<zemra::DualXYControl> paintedFace (bool altFace)
+        {
+            auto control = std::make_unique<zemra::DualXYControl>();
+            control->setSize (side, side);
+            control->setFaces (zemra::DualXYFace{}, zemra::DualXYFace{});
+            control->options().altForFace = altFace;
+            painted ([&] (juce::Graphics& g) { control->paintEntireComponent (g, false); });
+            EXPECT_EQ (control->view().drawingAltFace, altFace);
+            return control;
+        }
+
         static juce::Image preview (ShaperAudioProcessorEditor& e, const slot::Slot::Side& face, float alpha,
                                     float inset, int pad)
         {
@@ -118,16 +131,15 @@ namespace
         // TAME: its MAIN face at 0.6, inset by 6; nothing on its ALT face.
         {
             const auto& face = place (e, slot::Slot::tameId, { "warp.quantize" });
-            auto& docked = e.getDockedControl();
-            docked.drawingAltFace = false;
-            const auto shown = backdrop (e, slot::Slot::tameId, docked);
+            const auto mainShown = paintedFace (false);
+            const auto shown = backdrop (e, slot::Slot::tameId, *mainShown);
             EXPECT_GT (paintedPixels (shown), 0);
             EXPECT_TRUE (samePixels (shown, preview (e, face, 0.6f, 6.0f, 4)));
             EXPECT_EQ (paintedOutside (shown, 5), 0);
 
             place (e, slot::Slot::tameId, { "warp.xcrush" }, true);
-            docked.drawingAltFace = true;
-            EXPECT_EQ (paintedPixels (backdrop (e, slot::Slot::tameId, docked)), 0);
+            const auto altShown = paintedFace (true);
+            EXPECT_EQ (paintedPixels (backdrop (e, slot::Slot::tameId, *altShown)), 0);
         }
         // A slot the table does not hold paints nothing.
         EXPECT_EQ (paintedPixels (backdrop (e, 5, pad)), 0);
@@ -217,13 +229,13 @@ namespace
             tame->facePosition = [spots] (int surface) { return spots[(size_t) surface]; };
             e.syncTameDock();
 
-            const auto& a = docked.sides[0];
-            const auto& b = docked.sides[1];
+            const auto& a = docked.view().sides[0];
+            const auto& b = docked.view().sides[1];
             EXPECT_EQ (a.mainPos, spots[0]);
             EXPECT_EQ (a.altPos, c.single ? juce::Point<float>() : spots[1]);
             EXPECT_EQ (b.mainPos, c.ctrlMain ? spots[2] : juce::Point<float>());
             EXPECT_EQ (b.altPos, c.ctrlAlt ? spots[3] : juce::Point<float>());
-            EXPECT_EQ (docked.title, "TAME " + stagePrefixString (e.getEditedStage()));
+            EXPECT_EQ (docked.view().title, "TAME " + stagePrefixString (e.getEditedStage()));
         }
     }
 
@@ -242,15 +254,15 @@ namespace
         auto& docked = e.getDockedControl();
         docked.setTitle ("HELD");
         tame->facePosition = [] (int) { return juce::Point<float> (0.9f, 0.9f); };
-        const auto before = docked.sides[0].mainPos;
+        const auto before = docked.view().sides[0].mainPos;
         e.syncTameDock();
-        EXPECT_EQ (docked.title, "HELD");
-        EXPECT_EQ (docked.sides[0].mainPos, before);
+        EXPECT_EQ (docked.view().title, "HELD");
+        EXPECT_EQ (docked.view().sides[0].mainPos, before);
 
         glyph.mouseUp (mouse.event ({ 20.0f, 34.0f }, juce::ModifierKeys()));
         EXPECT_FALSE (glyph.isDragging());
         e.syncTameDock();
-        EXPECT_EQ (docked.sides[0].mainPos, juce::Point<float> (0.9f, 0.9f));
+        EXPECT_EQ (docked.view().sides[0].mainPos, juce::Point<float> (0.9f, 0.9f));
     }
 
     TEST_F (SlotFaces, TheCornerButtonOpensTheTameMenuOnlyWhileTameHoldsTheControl)
@@ -260,18 +272,18 @@ namespace
         e.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
         auto& docked = e.getDockedControl();
         auto& broker = e.getDockBroker();
-        ASSERT_TRUE (docked.showButton && docked.onOpenAt);
+        ASSERT_TRUE (docked.callbacks().showButton && docked.callbacks().onOpenAt);
 
         broker.install (e.getTameGlyph().getClaim());
-        EXPECT_TRUE (docked.showButton());
-        docked.onOpenAt ({ 40, 40 });
+        EXPECT_TRUE (docked.callbacks().showButton());
+        docked.callbacks().onOpenAt ({ 40, 40 });
         ASSERT_EQ (captured.size(), 1u);
         auto tameMenu = e.buildPadObjectMenu (6);
         EXPECT_EQ (captured[0], menuItemTexts (tameMenu));
 
         broker.install (e.findDockClaim ("curve"));
-        EXPECT_FALSE (docked.showButton());
-        docked.onOpenAt ({ 40, 40 });
+        EXPECT_FALSE (docked.callbacks().showButton());
+        docked.callbacks().onOpenAt ({ 40, 40 });
         EXPECT_EQ (captured.size(), 1u);
     }
 
@@ -282,22 +294,22 @@ namespace
         auto& curveEditor = e.getCurveEditor();
         const auto curveArea = curveEditor.getBounds();
         const auto raised = curveArea.withTop (std::max (curveArea.getY() - 204, 0));
-        ASSERT_TRUE (docked.areaProvider);
+        ASSERT_TRUE (docked.popupSetup().areaProvider);
 
         e.getDockBroker().install (e.findDockClaim ("curve"));
         curveEditor.backgroundTouched = false;
         ASSERT_EQ (e.dockGizmoTarget(), 2);
-        EXPECT_EQ (docked.areaProvider(), raised);
+        EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
         curveEditor.backgroundTouched = true;
         ASSERT_EQ (e.dockGizmoTarget(), 3);
-        EXPECT_EQ (docked.areaProvider(), curveArea);
+        EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
         e.getDockBroker().install (e.getTameGlyph().getClaim());
-        EXPECT_EQ (docked.areaProvider(), raised);
+        EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
 
         for (auto& pad : e.getWarpPads())
         {
-            ASSERT_TRUE (pad.areaProvider);
-            EXPECT_EQ (pad.areaProvider(), e.frameGridEditorArea());
+            ASSERT_TRUE (pad.popupSetup().areaProvider);
+            EXPECT_EQ (pad.popupSetup().areaProvider(), e.frameGridEditorArea());
         }
     }
 
@@ -306,14 +318,14 @@ namespace
         auto& e = open();
         auto& docked = e.getDockedControl();
         auto& curveEditor = e.getCurveEditor();
-        ASSERT_TRUE (docked.popupBackdrop);
+        ASSERT_TRUE (docked.callbacks().popupBackdrop);
         e.getDockBroker().install (e.findDockClaim ("curve"));
         curveEditor.backgroundTouched = false;
         curveEditor.currentSegment = 0;
         const auto drawFace = [&docked] (juce::Image& image)
         {
             juce::Graphics g (image);
-            return docked.popupBackdrop (g, { 0.0f, 0.0f, (float) side, (float) side });
+            return docked.callbacks().popupBackdrop (g, { 0.0f, 0.0f, (float) side, (float) side });
         };
 
         auto closed = blankImage (side, side);
@@ -345,13 +357,13 @@ namespace
         auto* curve = e.findDockClaim ("curve");
         e.getDockBroker().install (e.getTameGlyph().getClaim());
         e.getDockBroker().install (curve);
-        ASSERT_TRUE (docked.panelFactory);
+        ASSERT_TRUE (docked.popupSetup().panelFactory);
         curveEditor.backgroundTouched = false;
         curveEditor.currentSegment = 0;
         curveEditor.publishSegment (0);
         ASSERT_EQ (e.dockGizmoTarget(), 2);
 
-        auto panel = docked.panelFactory();
+        auto panel = docked.popupSetup().panelFactory();
         auto* quad = dynamic_cast<AlgoQuadPanel*> (panel.get());
         ASSERT_NE (quad, nullptr);
         auto* page = dynamic_cast<ui::AlgoPage*> (quad->getPage());
@@ -359,7 +371,7 @@ namespace
         EXPECT_TRUE (page->segmentMode);
 
         curveEditor.backgroundTouched = true;
-        EXPECT_EQ (docked.panelFactory(), nullptr) << "the curve view";
+        EXPECT_EQ (docked.popupSetup().panelFactory(), nullptr) << "the curve view";
         curveEditor.backgroundTouched = false;
         curveEditor.currentSegment = -1;
         e.pullSegmentSlot();

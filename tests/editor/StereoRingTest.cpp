@@ -269,7 +269,7 @@ namespace
         EXPECT_NEAR (claim.fineValue(), 0.8f, 1.0e-3f);
 
         shown.getDockBroker().install (&claim);
-        EXPECT_TRUE (shown.getDockedControl().onAltMoved != nullptr) << "the docked control turns the ring";
+        EXPECT_TRUE (shown.getDockedControl().callbacks().onAltMoved != nullptr) << "the docked control turns the ring";
         const auto chips = claim.chipsProvider (0);
         ASSERT_EQ (chips.size(), 2u);
         EXPECT_EQ (chips[0].label, "NO GLIDE: ANGLE");

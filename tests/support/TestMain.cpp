@@ -1,3 +1,4 @@
+#include "editor/XYControlServices.h"
 #include "state/SettingsReader.h"
 #include "support/AssertionTrap.h"
 
@@ -82,5 +83,7 @@ int main (int argc, char** argv)
     // Made before the framework and gone after it, so that its shutdown's assertions are caught too.
     const shaper::test::AssertionTrap assertionTrap;
     const juce::ScopedJuceInitialiser_GUI juce;
+    // The XY controls the tests make use this application's services, as in an editor.
+    shaper::ui::installXYControlServices();
     return RUN_ALL_TESTS();
 }

@@ -128,10 +128,10 @@ TEST (AlgoPagePaint, WithoutAChosenInstanceTheStripsSpanTheWholeRangeWithoutHand
         auto reference = blankImage (920, 620);
         juce::Graphics g (reference);
         shaper::ui::paintRaisedTile (g, page.controlRowRect (0), rig.palette.panel2.brighter (0.06f), 0.3f);
-        shaper::ui::RangeStripStyle style;
+        zemra::RangeStripStyle style;
         style.trackColour = juce::Colours::black.withAlpha (0.5f).getARGB();
         style.fillColour = rig.palette.analyzer.withAlpha (fillAlpha).getARGB();
-        shaper::ui::paintControlRange (g, strip, 0.0f, 1.0f, style, false, 0);
+        zemra::paintControlRange (g, strip, 0.0f, 1.0f, style, false, 0);
         return reference.getPixelAt (middle, y);
     };
     const auto expectFill = [&] (const juce::Image& image, float fillAlpha, float otherAlpha)

@@ -184,13 +184,12 @@ namespace
         ui::skin::Palette palette;
 
         test::PopupFixture f;
-        f.control.setPanelFactory (
-            [&]
-            {
-                auto page = std::make_unique<ui::AlgoPage> ("PAD 1", slot,
-                                                            [&steps] (const juce::String& name) { steps.add (name); });
-                return std::make_unique<AlgoQuadPanel> (std::move (page), &palette);
-            });
+        f.control.popupSetup().panelFactory = [&]
+        {
+            auto page = std::make_unique<ui::AlgoPage> ("PAD 1", slot,
+                                                        [&steps] (const juce::String& name) { steps.add (name); });
+            return std::make_unique<AlgoQuadPanel> (std::move (page), &palette);
+        };
         f.openLarge ({ 0, 0, 900, 700 }, true);
         f.popup().animating = false;
 

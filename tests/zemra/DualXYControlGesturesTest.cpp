@@ -18,14 +18,14 @@ struct Calls
 
     void attach (zemra::DualXYControl& control)
     {
-        control.onGestureBegin = [this] { log.push_back ("begin"); };
-        control.onGestureEnd = [this] { log.push_back ("end"); };
-        control.onMainMoved = [this] (float x, float y)
+        control.callbacks().onGestureBegin = [this] { log.push_back ("begin"); };
+        control.callbacks().onGestureEnd = [this] { log.push_back ("end"); };
+        control.callbacks().onMainMoved = [this] (float x, float y)
         {
             log.push_back ("main");
             mainValues.push_back ({ x, y });
         };
-        control.onAltMoved = [this] (float x, float y)
+        control.callbacks().onAltMoved = [this] (float x, float y)
         {
             log.push_back ("alt");
             altValues.push_back ({ x, y });
@@ -69,7 +69,7 @@ TEST (DualXYControlGestures, AFastRingDragTurnsOneItemPer70PixelsAndCountsOnePer
         rig.dragBy (centre, c.by, 5.0f, 300.0f);
         rig.release (centre + c.by);
 
-        EXPECT_EQ (rig.control.sides[0].altPos, c.expected) << c.by.toString();
+        EXPECT_EQ (rig.control.view().sides[0].altPos, c.expected) << c.by.toString();
         EXPECT_EQ (calls.count ("begin"), 1);
         EXPECT_EQ (calls.count ("end"), 1);
         EXPECT_EQ (calls.log.back(), "end");
@@ -91,13 +91,13 @@ TEST (DualXYControlGestures, ASteadySlowDragAppliesTheFinestScaleOfTheMotion)
             at.x += 1.0f;
             rig.drag (at, 1000.0 / speed);
         }
-        const float before = rig.control.sides[0].altPos.x;
+        const float before = rig.control.view().sides[0].altPos.x;
         for (int i = 0; i < 20; ++i)
         {
             at.x += 1.0f;
             rig.drag (at, 1000.0 / speed);
         }
-        const float moved = rig.control.sides[0].altPos.x - before;
+        const float moved = rig.control.view().sides[0].altPos.x - before;
         EXPECT_NEAR (moved / (20.0f / 70.0f), 0.18f, 1.0e-4f) << speed;
     }
 }
@@ -124,8 +124,8 @@ TEST (DualXYControlGestures, WithBothShiftModesLockingThePadWaitsThenMovesOneAxi
         for (int i = 0; i < 3; ++i)
         {
             rig.drag (centre + steps[i]);
-            EXPECT_NEAR (rig.control.sides[0].mainPos.x, values[i].x, 1.0e-6f) << i;
-            EXPECT_NEAR (rig.control.sides[0].mainPos.y, values[i].y, 1.0e-6f) << i;
+            EXPECT_NEAR (rig.control.view().sides[0].mainPos.x, values[i].x, 1.0e-6f) << i;
+            EXPECT_NEAR (rig.control.view().sides[0].mainPos.y, values[i].y, 1.0e-6f) << i;
         }
     }
 }
@@ -142,11 +142,11 @@ TEST (DualXYControlGestures, PushingPastAnEdgeComesBackAtOnceOnlyWithEdgeFollow)
         rig.press (centre);
         rig.drag ({ 200.0f, 100.0f });
         rig.drag ({ 240.0f, 100.0f });
-        EXPECT_EQ (rig.control.sides[0].mainPos.x, 1.0f);
+        EXPECT_EQ (rig.control.view().sides[0].mainPos.x, 1.0f);
         rig.drag ({ 230.0f, 100.0f });
-        EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, follow ? 0.9f : 1.0f) << follow;
+        EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.x, follow ? 0.9f : 1.0f) << follow;
         rig.drag ({ 190.0f, 100.0f });
-        EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, follow ? 0.5f : 0.9f) << follow;
+        EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.x, follow ? 0.5f : 0.9f) << follow;
     }
 }
 
@@ -160,7 +160,7 @@ TEST (DualXYControlGestures, APressWithoutMotionIsAClickOnlyWhenOnClickIsSet)
         calls.attach (rig.control);
         int clicks = 0;
         if (withClick)
-            rig.control.onClick = [&clicks] { ++clicks; };
+            rig.control.callbacks().onClick = [&clicks] { ++clicks; };
 
         const juce::Point<float> offHandle (101.0f, 100.0f);
         rig.press (offHandle);
@@ -194,7 +194,7 @@ TEST (DualXYControlGestures, JumpOnPressPutsTheHandleUnderThePointerAtOnce)
     calls.attach (rig.control);
     rig.press ({ 50.0f, 150.0f });
     EXPECT_EQ (calls.log, (std::vector<juce::String>{ "begin", "main" }));
-    EXPECT_EQ (rig.control.sides[0].mainPos, juce::Point<float> (0.25f, 0.25f));
+    EXPECT_EQ (rig.control.view().sides[0].mainPos, juce::Point<float> (0.25f, 0.25f));
 }
 
 TEST (DualXYControlGestures, WheelStepsTheCountOfARingAndLeavesPadsAlone)
@@ -223,7 +223,7 @@ TEST (DualXYControlGestures, WheelStepsTheCountOfARingAndLeavesPadsAlone)
         rig.control.mouseWheelMove (rig.script().event (centre, {}, false), wheel);
         EXPECT_EQ (calls.count ("begin"), c.begins);
         EXPECT_EQ (calls.count ("end"), c.begins);
-        EXPECT_EQ (rig.control.sides[0].altPos.y, c.count);
+        EXPECT_EQ (rig.control.view().sides[0].altPos.y, c.count);
     }
 }
 
@@ -232,11 +232,11 @@ TEST (DualXYControlGestures, AnOwnersWheelHandlerComesFirst)
     XYControlRig rig (200, 200);
     rig.control.setFace (shaper::test::ringFace());
     rig.control.setAltFacePosition (0.0f, 3.0f);
-    rig.control.onWheel = [] (const juce::MouseWheelDetails&) { return true; };
+    rig.control.callbacks().onWheel = [] (const juce::MouseWheelDetails&) { return true; };
     juce::MouseWheelDetails wheel{};
     wheel.deltaY = -1.0f;
     rig.control.mouseWheelMove (rig.script().event (centre, {}, false), wheel);
-    EXPECT_EQ (rig.control.sides[0].altPos.y, 3.0f);
+    EXPECT_EQ (rig.control.view().sides[0].altPos.y, 3.0f);
 }
 
 TEST (DualXYControlGestures, ShiftDoubleClickResetsBothFacesInOneGesture)
@@ -254,9 +254,9 @@ TEST (DualXYControlGestures, ShiftDoubleClickResetsBothFacesInOneGesture)
 
     rig.control.mouseDoubleClick (rig.script().event (centre, shiftHeld, false));
     EXPECT_EQ (calls.log, (std::vector<juce::String>{ "begin", "main", "alt", "end" }));
-    EXPECT_EQ (rig.control.sides[0].mainPos, main.defaultPos);
-    EXPECT_EQ (rig.control.sides[0].altPos, alt.defaultPos);
-    EXPECT_FALSE (rig.control.sideLatched);
+    EXPECT_EQ (rig.control.view().sides[0].mainPos, main.defaultPos);
+    EXPECT_EQ (rig.control.view().sides[0].altPos, alt.defaultPos);
+    EXPECT_FALSE (rig.control.view().sideLatched);
 }
 
 TEST (DualXYControlGestures, DoubleClickResetsTheFaceAltPicksAndTheOwnerMayMoveTheHome)
@@ -265,7 +265,7 @@ TEST (DualXYControlGestures, DoubleClickResetsTheFaceAltPicksAndTheOwnerMayMoveT
     rig.control.setFaces (padFace(), shaper::test::ringFace());
     rig.control.setPosition (0.3f, 0.3f);
     rig.control.setAltFacePosition (2.0f, 2.0f);
-    rig.control.defaultPosition = [] (int surface, float& x, float& y)
+    rig.control.callbacks().defaultPosition = [] (int surface, float& x, float& y)
     {
         if (surface == 1)
             x = 1.5f, y = 8.0f;
@@ -275,12 +275,12 @@ TEST (DualXYControlGestures, DoubleClickResetsTheFaceAltPicksAndTheOwnerMayMoveT
 
     rig.control.mouseDoubleClick (rig.script().event (centre, altHeld, false));
     EXPECT_EQ (calls.log, (std::vector<juce::String>{ "begin", "alt", "end" }));
-    EXPECT_EQ (rig.control.sides[0].altPos, juce::Point<float> (1.5f, 8.0f));
-    EXPECT_EQ (rig.control.sides[0].mainPos, juce::Point<float> (0.3f, 0.3f));
+    EXPECT_EQ (rig.control.view().sides[0].altPos, juce::Point<float> (1.5f, 8.0f));
+    EXPECT_EQ (rig.control.view().sides[0].mainPos, juce::Point<float> (0.3f, 0.3f));
 
-    rig.control.onDoubleClick = [] { return true; };
+    rig.control.callbacks().onDoubleClick = [] { return true; };
     rig.control.mouseDoubleClick (rig.script().event (centre, {}, false));
-    EXPECT_EQ (rig.control.sides[0].mainPos, juce::Point<float> (0.3f, 0.3f));
+    EXPECT_EQ (rig.control.view().sides[0].mainPos, juce::Point<float> (0.3f, 0.3f));
 }
 
 TEST (DualXYControlGestures, ARightPressOnAControlThatIsNotInteractiveDoesNothing)
@@ -289,7 +289,7 @@ TEST (DualXYControlGestures, ARightPressOnAControlThatIsNotInteractiveDoesNothin
     Calls calls;
     calls.attach (rig.control);
     int offered = 0;
-    rig.control.onContextClick = [&offered] (juce::Point<int>, bool) { return ++offered > 0; };
+    rig.control.callbacks().onContextClick = [&offered] (juce::Point<int>, bool) { return ++offered > 0; };
     rig.control.mouseDown (rig.script().event (centre, shaper::test::rightButton, false));
     EXPECT_EQ (offered, 0);
     EXPECT_TRUE (calls.log.empty());
@@ -307,19 +307,19 @@ TEST (DualXYControlGestures, AltMidDragSwitchesTheFaceWithoutAJump)
     rig.control.setAltFacePosition (1.0f, 4.0f);
     rig.press (centre);
     rig.drag ({ 120.0f, 100.0f });
-    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, 0.2f);
+    EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.x, 0.2f);
 
     rig.held = altHeld;
     rig.control.pollModifiers();
-    EXPECT_EQ (rig.control.drag.face, 1);
-    EXPECT_TRUE (rig.control.drag.ring);
+    EXPECT_EQ (rig.control.view().drag.face, 1);
+    EXPECT_TRUE (rig.control.view().drag.ring);
     EXPECT_EQ (rig.control.activeFace(), 1);
 
     rig.drag ({ 120.0f, 100.0f });
-    EXPECT_EQ (rig.control.sides[0].altPos, juce::Point<float> (1.0f, 4.0f));
+    EXPECT_EQ (rig.control.view().sides[0].altPos, juce::Point<float> (1.0f, 4.0f));
     rig.drag ({ 190.0f, 100.0f });
-    EXPECT_FLOAT_EQ (rig.control.sides[0].altPos.x, 2.0f);
-    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, 0.2f);
+    EXPECT_FLOAT_EQ (rig.control.view().sides[0].altPos.x, 2.0f);
+    EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.x, 0.2f);
 }
 
 TEST (DualXYControlGestures, ACtrlPressDragsSideBAndCallsItsCallbacks)
@@ -328,7 +328,7 @@ TEST (DualXYControlGestures, ACtrlPressDragsSideBAndCallsItsCallbacks)
     const auto main = padFace();
     rig.control.setCtrlFaces (&main, nullptr);
     std::vector<juce::Point<float>> ctrlValues;
-    rig.control.onCtrlMainMoved = [&ctrlValues] (float x, float y) { ctrlValues.push_back ({ x, y }); };
+    rig.control.callbacks().onCtrlMainMoved = [&ctrlValues] (float x, float y) { ctrlValues.push_back ({ x, y }); };
     Calls calls;
     calls.attach (rig.control);
 
@@ -339,8 +339,8 @@ TEST (DualXYControlGestures, ACtrlPressDragsSideBAndCallsItsCallbacks)
     ASSERT_EQ (ctrlValues.size(), 1u);
     EXPECT_FLOAT_EQ (ctrlValues[0].x, 0.5f);
     EXPECT_EQ (calls.count ("main"), 0);
-    EXPECT_EQ (rig.control.lastMainPos, ctrlValues[0]);
-    EXPECT_EQ (rig.control.sides[0].mainPos, juce::Point<float>());
+    EXPECT_EQ (rig.control.view().lastMainPos, ctrlValues[0]);
+    EXPECT_EQ (rig.control.view().sides[0].mainPos, juce::Point<float>());
 }
 
 TEST (DualXYControlGestures, RingDragsLockTheCursorPastThreePixelsAndReleaseItAtTheEnd)
@@ -368,8 +368,8 @@ TEST (DualXYControlGestures, FineModeDrivesTheFineValueWhileTheCommandKeyIsHeld)
     rig.control.setFace (shaper::test::ringFace());
     rig.control.setAltFacePosition (0.0f, 2.0f);
     std::vector<float> fine;
-    rig.control.onFineValue = [&fine] (float v) { fine.push_back (v); };
-    rig.control.fineValue = [] { return 0.25f; };
+    rig.control.callbacks().onFineValue = [&fine] (float v) { fine.push_back (v); };
+    rig.control.callbacks().fineValue = [] { return 0.25f; };
 
     rig.press (centre);
     rig.held = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
@@ -378,7 +378,7 @@ TEST (DualXYControlGestures, FineModeDrivesTheFineValueWhileTheCommandKeyIsHeld)
     ASSERT_EQ (fine.size(), 2u);
     EXPECT_FLOAT_EQ (fine[0], 0.25f);
     EXPECT_FLOAT_EQ (fine[1], 0.35f);
-    EXPECT_EQ (rig.control.sides[0].altPos.y, 2.0f);
+    EXPECT_EQ (rig.control.view().sides[0].altPos.y, 2.0f);
 }
 
 TEST (DualXYControlGestures, ShiftSnapsTheRingAngleToWholeItems)
@@ -387,9 +387,9 @@ TEST (DualXYControlGestures, ShiftSnapsTheRingAngleToWholeItems)
     rig.control.setFace (shaper::test::ringFace());
     rig.press (centre, shiftHeld);
     rig.drag ({ 150.0f, 100.0f }); // 0.71 items
-    EXPECT_EQ (rig.control.sides[0].altPos.x, 1.0f);
+    EXPECT_EQ (rig.control.view().sides[0].altPos.x, 1.0f);
     rig.drag ({ 120.0f, 100.0f }); // 0.29 items
-    EXPECT_EQ (rig.control.sides[0].altPos.x, 0.0f);
+    EXPECT_EQ (rig.control.view().sides[0].altPos.x, 0.0f);
 }
 
 TEST (DualXYControlGestures, NudgesStepTheActiveFace)
@@ -422,7 +422,7 @@ TEST (DualXYControlGestures, NudgesStepTheActiveFace)
         calls.attach (rig.control);
 
         EXPECT_EQ (rig.control.nudge (c.dx, c.dy, c.fine), c.changed);
-        const auto value = c.ring ? rig.control.sides[0].altPos : rig.control.sides[0].mainPos;
+        const auto value = c.ring ? rig.control.view().sides[0].altPos : rig.control.view().sides[0].mainPos;
         EXPECT_NEAR (value.x, c.expected.x, 1.0e-6f);
         EXPECT_NEAR (value.y, c.expected.y, 1.0e-5f);
         EXPECT_EQ (calls.count ("begin"), c.changed ? 1 : 0);
@@ -439,14 +439,14 @@ TEST (DualXYControlGestures, ALatchedFaceSetByTheOwnerTakesOverTheDragWithoutAJu
     rig.drag ({ 110.0f, 100.0f });
 
     rig.control.setLatchedFace (1);
-    EXPECT_EQ (rig.control.drag.face, 1);
-    EXPECT_TRUE (rig.control.drag.ring);
+    EXPECT_EQ (rig.control.view().drag.face, 1);
+    EXPECT_TRUE (rig.control.view().drag.ring);
     rig.drag ({ 110.0f, 84.0f });
-    EXPECT_EQ (rig.control.sides[0].altPos, juce::Point<float> (3.0f, 6.0f));
+    EXPECT_EQ (rig.control.view().sides[0].altPos, juce::Point<float> (3.0f, 6.0f));
 
     rig.control.setFace (padFace());
     rig.control.setLatchedFace (1); // a single-face side only has its MAIN face
-    EXPECT_EQ (rig.control.drag.face, 0);
+    EXPECT_EQ (rig.control.view().drag.face, 0);
 }
 
 TEST (DualXYControlGestures, TheCommandKeyMidGestureMovesTheDragToSideB)
@@ -457,21 +457,21 @@ TEST (DualXYControlGestures, TheCommandKeyMidGestureMovesTheDragToSideB)
     rig.control.setCtrlFaces (&ctrlMain, nullptr);
     rig.control.setCtrlPosition (-0.5f, 0.0f);
     std::vector<juce::Point<float>> ctrlValues;
-    rig.control.onCtrlMainMoved = [&ctrlValues] (float x, float y) { ctrlValues.push_back ({ x, y }); };
+    rig.control.callbacks().onCtrlMainMoved = [&ctrlValues] (float x, float y) { ctrlValues.push_back ({ x, y }); };
 
     rig.press (centre);
     rig.drag ({ 120.0f, 100.0f });
     rig.held = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
     rig.control.pollModifiers();
-    EXPECT_EQ (rig.control.latchedSide, 1);
+    EXPECT_EQ (rig.control.view().latchedSide, 1);
     EXPECT_EQ (rig.control.shownSide(), 1);
 
     rig.drag ({ 130.0f, 100.0f });
     ASSERT_EQ (ctrlValues.size(), 1u);
     EXPECT_FLOAT_EQ (ctrlValues[0].x, -0.4f); // re-anchored: ten pixels from where side B was
-    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, 0.2f);
+    EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.x, 0.2f);
     rig.release ({ 130.0f, 100.0f });
-    EXPECT_FALSE (rig.control.sideLatched);
+    EXPECT_FALSE (rig.control.view().sideLatched);
 }
 
 TEST (DualXYControlGestures, ShiftChangingMidDragLetsTheLockDecideAgain)
@@ -481,17 +481,17 @@ TEST (DualXYControlGestures, ShiftChangingMidDragLetsTheLockDecideAgain)
     rig.press (centre, shiftHeld);
     rig.control.pollModifiers(); // the first tick of the drag sees Shift down
     rig.drag ({ 110.0f, 100.0f });
-    EXPECT_EQ (rig.control.drag.axisLock, 0);
+    EXPECT_EQ (rig.control.view().drag.axisLock, 0);
 
     rig.held = {};
     rig.control.pollModifiers();
-    EXPECT_EQ (rig.control.drag.axisLock, -1);
+    EXPECT_EQ (rig.control.view().drag.axisLock, -1);
     rig.held = shiftHeld;
     rig.control.pollModifiers();
     rig.drag ({ 111.0f, 80.0f });
-    EXPECT_EQ (rig.control.drag.axisLock, 1);
-    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, 0.1f);
-    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.y, 0.2f);
+    EXPECT_EQ (rig.control.view().drag.axisLock, 1);
+    EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.x, 0.1f);
+    EXPECT_FLOAT_EQ (rig.control.view().sides[0].mainPos.y, 0.2f);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "XYControlRig.h"
+#include "editor/XYControlClock.h"
 #include "ui/RepaintCounter.h"
 #include "zemra/DualXYControl.h"
 
@@ -25,14 +26,14 @@ TEST (DualXYControlModel, WithoutSideBFacesSideAIsShownWhateverKeysAreHeld)
     DualXYControl control;
     for (int keys = 0; keys < 8; ++keys)
     {
-        control.ctrlKey = (keys & 1) != 0;
-        control.altKey = (keys & 2) != 0;
-        control.altForFace = (keys & 4) != 0;
+        control.options().ctrlKey = (keys & 1) != 0;
+        control.options().altKey = (keys & 2) != 0;
+        control.options().altForFace = (keys & 4) != 0;
         EXPECT_EQ (control.shownSide(), 0) << "keys " << keys;
     }
 
     control.setCtrlFaces (nullptr, nullptr);
-    control.ctrlKey = true;
+    control.options().ctrlKey = true;
     EXPECT_EQ (control.shownSide(), 0);
 }
 
@@ -56,8 +57,8 @@ TEST (DualXYControlModel, SideBWithOnlyAnAltFaceShowsWhileCtrlAndAltAreHeldUnles
             control.setFace (padFace());
         const auto alt = padFace();
         control.setCtrlFaces (nullptr, &alt);
-        control.ctrlKey = c.ctrl;
-        control.altKey = c.alt;
+        control.options().ctrlKey = c.ctrl;
+        control.options().altKey = c.alt;
         EXPECT_EQ (control.shownSide(), c.side) << c.sideASingle << c.ctrl << c.alt;
     }
 }
@@ -65,7 +66,7 @@ TEST (DualXYControlModel, SideBWithOnlyAnAltFaceShowsWhileCtrlAndAltAreHeldUnles
 TEST (DualXYControlModel, ActiveFaceFollowsAltOnTwoFacedSidesOnly)
 {
     DualXYControl control;
-    control.altForFace = true;
+    control.options().altForFace = true;
     EXPECT_EQ (control.activeFace(), 1);
     control.setFace (padFace());
     EXPECT_EQ (control.activeFace(), 0);
@@ -74,11 +75,11 @@ TEST (DualXYControlModel, ActiveFaceFollowsAltOnTwoFacedSidesOnly)
 TEST (DualXYControlModel, AltFacePositionClampsTheCountButNeverTheAngle)
 {
     DualXYControl control; // side A: a pad and a ring of ringMax 16
-    ASSERT_TRUE (control.sides[0].alt.isRing());
+    ASSERT_TRUE (control.view().sides[0].alt.isRing());
     control.setAltFacePosition (7.5f, 40.0f);
-    EXPECT_EQ (control.sides[0].altPos, juce::Point<float> (7.5f, 16.0f));
+    EXPECT_EQ (control.view().sides[0].altPos, juce::Point<float> (7.5f, 16.0f));
     control.setAltFacePosition (-123.25f, -3.0f);
-    EXPECT_EQ (control.sides[0].altPos, juce::Point<float> (-123.25f, 0.0f));
+    EXPECT_EQ (control.view().sides[0].altPos, juce::Point<float> (-123.25f, 0.0f));
 }
 
 TEST (DualXYControlModel, AltFacePositionOfASingleRingFaceWritesItsRing)
@@ -86,7 +87,7 @@ TEST (DualXYControlModel, AltFacePositionOfASingleRingFaceWritesItsRing)
     DualXYControl control;
     control.setFace (shaper::test::ringFace());
     control.setAltFacePosition (2.5f, 20.0f);
-    EXPECT_EQ (control.sides[0].altPos, juce::Point<float> (2.5f, 16.0f));
+    EXPECT_EQ (control.view().sides[0].altPos, juce::Point<float> (2.5f, 16.0f));
 }
 
 TEST (DualXYControlModel, PositionSettersClampToTheirFacesRanges)
@@ -94,19 +95,19 @@ TEST (DualXYControlModel, PositionSettersClampToTheirFacesRanges)
     DualXYControl control;
     control.setFace (padFace (true));
     control.setPosition (-2.0f, 0.5f);
-    EXPECT_EQ (control.sides[0].mainPos, juce::Point<float> (-1.0f, 0.5f));
+    EXPECT_EQ (control.view().sides[0].mainPos, juce::Point<float> (-1.0f, 0.5f));
 
     const auto main = padFace();
     const auto alt = padFace (true);
     control.setCtrlFaces (&main, &alt);
     control.setCtrlAltPosition (-0.5f, 2.0f);
-    EXPECT_EQ (control.sides[1].altPos, juce::Point<float> (0.0f, 1.0f));
+    EXPECT_EQ (control.view().sides[1].altPos, juce::Point<float> (0.0f, 1.0f));
     control.setCtrlPosition (3.0f, -3.0f);
-    EXPECT_EQ (control.sides[1].mainPos, juce::Point<float> (1.0f, -1.0f));
+    EXPECT_EQ (control.view().sides[1].mainPos, juce::Point<float> (1.0f, -1.0f));
 
     control.setFaces (padFace(), padFace (true));
     control.setAltFacePosition (-0.5f, 2.0f);
-    EXPECT_EQ (control.sides[0].altPos, juce::Point<float> (0.0f, 1.0f));
+    EXPECT_EQ (control.view().sides[0].altPos, juce::Point<float> (0.0f, 1.0f));
 }
 
 TEST (DualXYControlModel, SettersIgnoreValuesThatAreNotFinite)
@@ -132,12 +133,12 @@ TEST (DualXYControlModel, SettersIgnoreValuesThatAreNotFinite)
         control.setHandleBox (bad, 0.5f);
         control.setRingShape ({}, bad);
 
-        EXPECT_EQ (control.sides[0].mainPos, juce::Point<float> (0.25f, 0.5f));
-        EXPECT_EQ (control.sides[0].altPos, juce::Point<float> (1.5f, 3.0f));
-        EXPECT_EQ (control.sides[1].mainPos, juce::Point<float> (0.1f, 0.2f));
-        EXPECT_EQ (control.sides[1].altPos, juce::Point<float> (0.3f, 0.4f));
-        EXPECT_EQ (control.handleBox, juce::Point<float> (0.2f, 0.3f));
-        EXPECT_EQ (control.sides[0].ringMax, 12.0f);
+        EXPECT_EQ (control.view().sides[0].mainPos, juce::Point<float> (0.25f, 0.5f));
+        EXPECT_EQ (control.view().sides[0].altPos, juce::Point<float> (1.5f, 3.0f));
+        EXPECT_EQ (control.view().sides[1].mainPos, juce::Point<float> (0.1f, 0.2f));
+        EXPECT_EQ (control.view().sides[1].altPos, juce::Point<float> (0.3f, 0.4f));
+        EXPECT_EQ (control.view().handleBox, juce::Point<float> (0.2f, 0.3f));
+        EXPECT_EQ (control.view().sides[0].ringMax, 12.0f);
     }
 }
 
@@ -145,11 +146,11 @@ TEST (DualXYControlModel, RingShapeKeepsItemsWhenGivenNoneAndNeverGoesBelowOne)
 {
     DualXYControl control;
     control.setRingShape ({}, 0.25f);
-    EXPECT_EQ (control.sides[0].ringItems, juce::StringArray ({ "SINE", "TRI", "SQR", "STEP", "SAW" }));
-    EXPECT_EQ (control.sides[0].ringMax, 1.0f);
+    EXPECT_EQ (control.view().sides[0].ringItems, juce::StringArray ({ "SINE", "TRI", "SQR", "STEP", "SAW" }));
+    EXPECT_EQ (control.view().sides[0].ringMax, 1.0f);
     control.setRingShape ({ "A", "B" }, 5.0f);
-    EXPECT_EQ (control.sides[0].ringItems, juce::StringArray ({ "A", "B" }));
-    EXPECT_EQ (control.sides[0].ringMax, 5.0f);
+    EXPECT_EQ (control.view().sides[0].ringItems, juce::StringArray ({ "A", "B" }));
+    EXPECT_EQ (control.view().sides[0].ringMax, 5.0f);
 }
 
 TEST (DualXYControlModel, FacesBringTheirRingShapeFromTheFirstRingWithItems)
@@ -162,17 +163,17 @@ TEST (DualXYControlModel, FacesBringTheirRingShapeFromTheFirstRingWithItems)
     alt.ringMax = 9.0f;
 
     control.setFaces (main, alt);
-    EXPECT_EQ (control.sides[0].ringItems.size(), 3);
-    EXPECT_EQ (control.sides[0].ringMax, 1.0f);
-    EXPECT_FALSE (control.sides[0].singleFace);
+    EXPECT_EQ (control.view().sides[0].ringItems.size(), 3);
+    EXPECT_EQ (control.view().sides[0].ringMax, 1.0f);
+    EXPECT_FALSE (control.view().sides[0].singleFace);
 
     control.setFaces (padFace(), alt);
-    EXPECT_EQ (control.sides[0].ringItems.size(), 5);
-    EXPECT_EQ (control.sides[0].ringMax, 9.0f);
+    EXPECT_EQ (control.view().sides[0].ringItems.size(), 5);
+    EXPECT_EQ (control.view().sides[0].ringMax, 9.0f);
 
     control.setFace (padFace());
-    EXPECT_TRUE (control.sides[0].singleFace);
-    EXPECT_EQ (control.sides[0].ringMax, 9.0f);
+    EXPECT_TRUE (control.view().sides[0].singleFace);
+    EXPECT_EQ (control.view().sides[0].ringMax, 9.0f);
 }
 
 TEST (DualXYControlModel, SettingFacesClearsTheRingCaptions)
@@ -180,7 +181,7 @@ TEST (DualXYControlModel, SettingFacesClearsTheRingCaptions)
     DualXYControl control;
     control.setRingCaptions ("a", "b", "c", "d");
     control.setFace (shaper::test::ringFace());
-    for (const auto& caption : control.ringCaptions)
+    for (const auto& caption : control.view().ringCaptions)
         EXPECT_TRUE (caption.isEmpty());
 }
 
@@ -207,7 +208,7 @@ TEST (DualXYControlModel, NamedFacesGetAxisLabelKeysFromTheNamesSlug)
         face.xCaption = c.xCaption;
         face.yCaption = c.yCaption;
         control.setFace (face);
-        const auto& stored = control.sides[0].main;
+        const auto& stored = control.view().sides[0].main;
         EXPECT_EQ (stored.xLabelKey == nullptr ? juce::String() : juce::String (stored.xLabelKey),
                    c.xKey == nullptr ? juce::String() : juce::String (c.xKey));
         EXPECT_EQ (stored.yLabelKey == nullptr ? juce::String() : juce::String (stored.yLabelKey),
@@ -221,12 +222,12 @@ TEST (DualXYControlModel, NamedFacesGetAxisLabelKeysFromTheNamesSlug)
     keyed.xLabelKey = "own.key";
     DualXYControl control;
     control.setFace (keyed);
-    EXPECT_STREQ (control.sides[0].main.xLabelKey, "own.key");
+    EXPECT_STREQ (control.view().sides[0].main.xLabelKey, "own.key");
     keyed.xLabelKey = nullptr;
     control.setCtrlFaces (&keyed, nullptr);
-    EXPECT_EQ (control.sides[1].main.xLabelKey, nullptr);
-    EXPECT_TRUE (control.hasCtrlMain);
-    EXPECT_FALSE (control.hasCtrlAlt);
+    EXPECT_EQ (control.view().sides[1].main.xLabelKey, nullptr);
+    EXPECT_TRUE (control.view().hasCtrlMain);
+    EXPECT_FALSE (control.view().hasCtrlAlt);
 }
 
 TEST (DualXYControlModel, NewSidesAndFacesHaveTheirDefaults)
@@ -237,13 +238,13 @@ TEST (DualXYControlModel, NewSidesAndFacesHaveTheirDefaults)
     EXPECT_EQ (face.ringMax, 16.0f);
 
     const DualXYControl control;
-    EXPECT_TRUE (control.sides[0].main.showTitle);
-    EXPECT_TRUE (control.sides[0].alt.isRing());
-    EXPECT_EQ (control.sides[0].alt.items.size(), 5);
-    EXPECT_EQ (control.config, &control.ownConfig);
-    EXPECT_EQ (control.forcedSide, -1);
-    EXPECT_TRUE (control.orientation);
-    EXPECT_EQ (control.scheme[3], DualXYControl::defaultPalette()[3]);
+    EXPECT_TRUE (control.view().sides[0].main.showTitle);
+    EXPECT_TRUE (control.view().sides[0].alt.isRing());
+    EXPECT_EQ (control.view().sides[0].alt.items.size(), 5);
+    EXPECT_EQ (control.view().config, &control.options().ownConfig);
+    EXPECT_EQ (control.view().forcedSide, -1);
+    EXPECT_TRUE (control.view().orientation);
+    EXPECT_EQ (control.view().scheme[3], DualXYControl::defaultPalette()[3]);
 }
 
 TEST (DualXYControlModel, TitleRepaintsOnlyWhenItChanges)
@@ -265,9 +266,9 @@ TEST (DualXYControlModel, NullConfigSelectsTheControlsOwn)
     DualXYControl control;
     zemra::DualXYConfig shared;
     control.setConfig (&shared);
-    EXPECT_EQ (control.config, &shared);
+    EXPECT_EQ (control.view().config, &shared);
     control.setConfig (nullptr);
-    EXPECT_EQ (control.config, &control.ownConfig);
+    EXPECT_EQ (control.view().config, &control.options().ownConfig);
 }
 
 TEST (DualXYControlModel, ShiftModesCycleThroughTheirThreeValues)
@@ -287,17 +288,17 @@ TEST (DualXYControlModel, ShiftModesCycleThroughTheirThreeValues)
     {
         DualXYControl control;
         int cycled = 0;
-        control.onConfigCycled = [&cycled] { ++cycled; };
-        control.ownConfig.*c.mode = 0;
+        control.callbacks().onConfigCycled = [&cycled] { ++cycled; };
+        control.options().ownConfig.*c.mode = 0;
         const int expected[] = { 1, 2, 0, 1 };
         for (const int value : expected)
         {
             control.cycleShiftMode (c.ring, c.second);
-            EXPECT_EQ (control.ownConfig.*c.mode, value);
+            EXPECT_EQ (control.options().ownConfig.*c.mode, value);
         }
-        control.ownConfig.*c.mode = 7;
+        control.options().ownConfig.*c.mode = 7;
         control.cycleShiftMode (c.ring, c.second);
-        EXPECT_EQ (control.ownConfig.*c.mode, 0);
+        EXPECT_EQ (control.options().ownConfig.*c.mode, 0);
         EXPECT_EQ (cycled, 5);
     }
 }
@@ -327,21 +328,25 @@ TEST (DualXYControlModel, DefaultPaletteReachesEveryControlOfATree)
     root.addChildComponent (first);
     root.addChildComponent (middle);
     middle.addChildComponent (second);
-    first.scheme.accent = juce::Colours::red;
-    second.scheme.accent = juce::Colours::blue;
+    auto red = first.view().scheme;
+    red.accent = juce::Colours::red;
+    first.setScheme (red);
+    auto blue = second.view().scheme;
+    blue.accent = juce::Colours::blue;
+    second.setScheme (blue);
 
     DualXYControl::applyDefaultPalette (root);
-    EXPECT_EQ (first.scheme.accent, DualXYControl::defaultPalette().accent);
-    EXPECT_EQ (second.scheme.accent, DualXYControl::defaultPalette().accent);
+    EXPECT_EQ (first.view().scheme.accent, DualXYControl::defaultPalette().accent);
+    EXPECT_EQ (second.view().scheme.accent, DualXYControl::defaultPalette().accent);
 }
 
 TEST (DualXYControlModel, TicksAreWantedUntilTheClockHasNothingToDo)
 {
     DualXYControl control;
     auto clock = std::make_unique<scope::kit::RenderClock>();
-    control.modifierReader = [] { return juce::ModifierKeys(); };
-    control.attachClock (*clock);
-    EXPECT_EQ (control.clock, clock.get());
+    control.options().modifierReader = [] { return juce::ModifierKeys(); };
+    shaper::ui::XYControlClock::attach (control, *clock);
+    EXPECT_EQ (shaper::ui::XYControlClock::clockOf (control), clock.get());
     EXPECT_EQ (clock->clientCountForTesting(), 1);
     EXPECT_FALSE (control.renderClockActive());
     EXPECT_EQ (control.renderClockFps(), 30.0);
@@ -349,19 +354,19 @@ TEST (DualXYControlModel, TicksAreWantedUntilTheClockHasNothingToDo)
     control.setWantsTicks (true);
     EXPECT_TRUE (control.renderClockActive());
     control.renderClockTick (33.0); // no drag and no pop-up: nothing to poll for
-    EXPECT_FALSE (control.wantsTicks);
+    EXPECT_FALSE (control.view().wantsTicks);
 
     control.setWantsTicks (true);
     clock.reset();
-    EXPECT_EQ (control.clock, nullptr);
-    EXPECT_FALSE (control.wantsTicks);
+    EXPECT_EQ (shaper::ui::XYControlClock::clockOf (control), nullptr);
+    EXPECT_FALSE (control.view().wantsTicks);
 }
 
 TEST (DualXYControlModel, TooltipComesFromTheOwner)
 {
     DualXYControl control;
     EXPECT_TRUE (control.getTooltip().isEmpty());
-    control.tooltipText = [] { return juce::String ("drag me"); };
+    control.callbacks().tooltipText = [] { return juce::String ("drag me"); };
     EXPECT_EQ (control.getTooltip(), "drag me");
 }
 

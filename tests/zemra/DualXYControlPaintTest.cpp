@@ -26,7 +26,7 @@ juce::Image snapshot (DualXYControl& control)
 
 void quietModifiers (DualXYControl& control)
 {
-    control.modifierReader = [] { return juce::ModifierKeys(); };
+    control.options().modifierReader = [] { return juce::ModifierKeys(); };
 }
 
 TEST (DualXYControlPaint, AWideControlPaintsItsFaceInTheCentredSquare)
@@ -35,7 +35,7 @@ TEST (DualXYControlPaint, AWideControlPaintsItsFaceInTheCentredSquare)
     quietModifiers (control);
     control.setSize (100, 60);
     const auto image = snapshot (control);
-    const auto& scheme = control.scheme;
+    const auto& scheme = control.view().scheme;
 
     EXPECT_EQ (pixelAt (image, 10, 30), scheme.background.getARGB());
     EXPECT_EQ (pixelAt (image, 90, 30), scheme.background.getARGB());
@@ -43,7 +43,7 @@ TEST (DualXYControlPaint, AWideControlPaintsItsFaceInTheCentredSquare)
     EXPECT_EQ (pixelAt (image, 79, 15), scheme.border.getARGB());
     EXPECT_EQ (pixelAt (image, 19, 15), scheme.background.getARGB());
     EXPECT_EQ (pixelAt (image, 80, 15), scheme.background.getARGB());
-    EXPECT_EQ (control.paintCount, 1);
+    EXPECT_EQ (control.view().paintCount, 1);
 }
 
 TEST (DualXYControlPaint, APlatedControlLeavesItsGroundUnfilled)
@@ -51,10 +51,10 @@ TEST (DualXYControlPaint, APlatedControlLeavesItsGroundUnfilled)
     DualXYControl control;
     quietModifiers (control);
     control.setSize (100, 60);
-    control.plated = true;
+    control.options().plated = true;
     const auto image = snapshot (control);
     EXPECT_EQ (alphaAt (image, 10, 30), 0);
-    EXPECT_EQ (pixelAt (image, 20, 15), control.scheme.border.getARGB());
+    EXPECT_EQ (pixelAt (image, 20, 15), control.view().scheme.border.getARGB());
 }
 
 TEST (DualXYControlPaint, BuiltInReadoutsNameRingItemsCountsAndPadSlopes)
@@ -98,7 +98,7 @@ TEST (DualXYControlPaint, PadReadoutsFollowTheOrientationAndTheOwnersTexts)
     EXPECT_EQ (y, "LOG 20 %");
 
     int asked = -1;
-    control.readoutText = [&asked] (int surface, juce::String& a, juce::String& b)
+    control.callbacks().readoutText = [&asked] (int surface, juce::String& a, juce::String& b)
     {
         asked = surface;
         a = "A";
@@ -139,8 +139,8 @@ TEST (DualXYControlPaint, RingRecordsCarryTheCountLineTexts)
     control.setFace (face);
     control.setAltFacePosition (0.0f, 2.5f);
     snapshot (control);
-    EXPECT_EQ (control.ringLineName, "FOLDS");
-    EXPECT_EQ (control.ringLineValue, "x2.5");
+    EXPECT_EQ (control.view().ringLineName, "FOLDS");
+    EXPECT_EQ (control.view().ringLineValue, "x2.5");
 }
 
 TEST (DualXYControlPaint, HugeStepCountsDrawAtMostTheCappedGrid)
@@ -149,16 +149,16 @@ TEST (DualXYControlPaint, HugeStepCountsDrawAtMostTheCappedGrid)
     DualXYControl control;
     quietModifiers (control);
     control.setSize (80, 80);
-    control.ownConfig.snapX = control.ownConfig.snapY = true;
-    control.ownConfig.stepsX = control.ownConfig.stepsY = std::numeric_limits<int>::max();
+    control.options().ownConfig.snapX = control.options().ownConfig.snapY = true;
+    control.options().ownConfig.stepsX = control.options().ownConfig.stepsY = std::numeric_limits<int>::max();
     snapshot (control);
-    EXPECT_EQ (control.paintCount, 1);
+    EXPECT_EQ (control.view().paintCount, 1);
 
     control.setFace (shaper::test::ringFace());
-    control.ownConfig.snapCount = control.ownConfig.snapAngle = true;
-    control.ownConfig.countSteps = control.ownConfig.angleSteps = std::numeric_limits<int>::max();
+    control.options().ownConfig.snapCount = control.options().ownConfig.snapAngle = true;
+    control.options().ownConfig.countSteps = control.options().ownConfig.angleSteps = std::numeric_limits<int>::max();
     snapshot (control);
-    EXPECT_EQ (control.paintCount, 2);
+    EXPECT_EQ (control.view().paintCount, 2);
 }
 
 TEST (DualXYControlPaint, XSnappingDrawsItsGridLinesAtTheSteps)
@@ -169,12 +169,12 @@ TEST (DualXYControlPaint, XSnappingDrawsItsGridLinesAtTheSteps)
     auto face = DualXYFace{};
     face.showTitle = true;
     control.setFace (face);
-    control.handleBox = { 0.02f, 0.02f }; // no slope labels or curve over the grid
+    control.setHandleBox (0.02f, 0.02f); // no slope labels or curve over the grid
     control.setPosition (-1.0f, -1.0f);
 
     const auto plain = snapshot (control);
-    control.ownConfig.snapX = true;
-    control.ownConfig.stepsX = 4;
+    control.options().ownConfig.snapX = true;
+    control.options().ownConfig.stepsX = 4;
     const auto snapped = snapshot (control);
     // The line at a quarter of the square, halfway up: there only with snapping.
     EXPECT_NE (pixelAt (snapped, 20, 60), pixelAt (plain, 20, 60));
@@ -193,12 +193,12 @@ TEST (DualXYControlPaint, AHandleBoxIsDrawnWhereTheHandleIs)
     auto reference = blankImage (1, 1);
     {
         juce::Graphics g (reference);
-        g.fillAll (control.scheme.background);
-        g.setColour (control.scheme.bright.withAlpha ((juce::uint8) 0x24));
+        g.fillAll (control.view().scheme.background);
+        g.setColour (control.view().scheme.bright.withAlpha ((juce::uint8) 0x24));
         g.fillRect (0, 0, 1, 1);
     }
     EXPECT_EQ (pixelAt (image, 75, 25), pixelAt (reference, 0, 0));
-    EXPECT_EQ (pixelAt (image, 30, 70), control.scheme.background.getARGB()); // no labels, curve or stem
+    EXPECT_EQ (pixelAt (image, 30, 70), control.view().scheme.background.getARGB()); // no labels, curve or stem
 }
 
 TEST (DualXYControlPaint, HighlightDrawsTheBrightFrame)
@@ -207,10 +207,10 @@ TEST (DualXYControlPaint, HighlightDrawsTheBrightFrame)
     quietModifiers (control);
     control.setSize (100, 60);
     const auto before = snapshot (control);
-    control.highlight = true;
+    control.options().highlight = true;
     const auto lit = snapshot (control);
-    EXPECT_NE (pixelAt (before, 22, 30), control.scheme.bright.getARGB());
-    EXPECT_EQ (pixelAt (lit, 22, 30), control.scheme.bright.getARGB());
+    EXPECT_NE (pixelAt (before, 22, 30), control.view().scheme.bright.getARGB());
+    EXPECT_EQ (pixelAt (lit, 22, 30), control.view().scheme.bright.getARGB());
 }
 
 TEST (DualXYControlPaint, PaintingAPadTellsWhetherItWasTheAltFace)
@@ -219,12 +219,12 @@ TEST (DualXYControlPaint, PaintingAPadTellsWhetherItWasTheAltFace)
     quietModifiers (control);
     control.setSize (60, 60);
     control.setFaces (DualXYFace{}, DualXYFace{});
-    control.altForFace = true;
+    control.options().altForFace = true;
     snapshot (control);
-    EXPECT_TRUE (control.drawingAltFace);
-    control.altForFace = false;
+    EXPECT_TRUE (control.view().drawingAltFace);
+    control.options().altForFace = false;
     snapshot (control);
-    EXPECT_FALSE (control.drawingAltFace);
+    EXPECT_FALSE (control.view().drawingAltFace);
 }
 
 } // namespace
@@ -278,7 +278,7 @@ TEST (DualXYControlPaint, AxisCaptionsReadOnTheGroundWhenTheSkinsLineColourIsToo
         DualXYControl control;
         quietModifiers (control);
         control.setSize (200, 200);
-        auto scheme = control.scheme;
+        auto scheme = control.view().scheme;
         scheme.background = ground;
         scheme.line = darkLine;
         control.setScheme (scheme);

@@ -72,7 +72,7 @@ struct RecordingPanel : zemra::DualXYControl::PopupPanel
 
 void giveRecordingPanel (zemra::DualXYControl& control, PanelLog& log)
 {
-    control.setPanelFactory ([&log] { return std::make_unique<RecordingPanel> (log); });
+    control.popupSetup().panelFactory = [&log] { return std::make_unique<RecordingPanel> (log); };
 }
 
 void click (PopupFixture& f, juce::Point<float> at)
@@ -95,7 +95,7 @@ std::vector<int> chipsShown (PopupFixture& f, int count)
 TEST (DualXYPopupChips, NineChipsInOneCompactRowPageThroughThreePages)
 {
     PopupFixture f;
-    f.control.chipsProvider = [] (int) { return toggleChips (9); };
+    f.control.callbacks().chipsProvider = [] (int) { return toggleChips (9); };
     f.control.openPopupAt ({ 450, 350 }, false);
     f.popup().chipRows = 1; // a strip of one row of four columns
 
@@ -113,7 +113,7 @@ TEST (DualXYPopupChips, NineChipsInOneCompactRowPageThroughThreePages)
 TEST (DualXYPopupChips, FiveChipsInTwoRowsWidenTheShortRow)
 {
     PopupFixture f;
-    f.control.chipsProvider = [] (int) { return toggleChips (5); };
+    f.control.callbacks().chipsProvider = [] (int) { return toggleChips (5); };
     f.control.openPopupAt ({ 450, 350 }, false);
     ASSERT_EQ (f.popup().chipRows, 2);
 
@@ -137,7 +137,7 @@ struct SliderChipFixture : PopupFixture
 
     SliderChipFixture()
     {
-        control.chipsProvider = [this] (int)
+        control.callbacks().chipsProvider = [this] (int)
         {
             std::vector<ToggleChip> chips;
             ToggleChip toggle;
@@ -211,7 +211,7 @@ TEST (DualXYPopupChips, TogglesSwitchFromTheirStateAndDoubleClicksResetOnlySlide
 TEST (DualXYPopupChips, FullSizeListScrollsWithinItsContent)
 {
     PopupFixture f;
-    f.control.chipsProvider = [] (int) { return toggleChips (5); };
+    f.control.callbacks().chipsProvider = [] (int) { return toggleChips (5); };
     auto& tune = shaper::ui::tuneRegistry();
     auto& entry = tune.entry ("padPopup.toggleRow");
     entry.bounds = { 301, 56, 590, 150 };
@@ -237,7 +237,7 @@ TEST (DualXYPopupChips, FullSizeListScrollsWithinItsContent)
 TEST (DualXYPopupChips, ARowMovedByItsKeyIsHitAndListedWhereItIsDrawn)
 {
     PopupFixture f;
-    f.control.chipsProvider = [] (int)
+    f.control.callbacks().chipsProvider = [] (int)
     {
         auto chips = toggleChips (2);
         chips[1].rowKey = "popupTest.movedRow";
@@ -289,9 +289,9 @@ TEST (DualXYPopupPanel, ReleasesOfAPanelGestureReportDropsByFaceAndPlace)
         PopupFixture f;
         PanelLog log;
         giveRecordingPanel (f.control, log);
-        f.control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 400, 400); };
+        f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 400, 400); };
         f.control.openPopupAt ({ 0, 0 }, c.altFace);
-        f.control.forcedSide = c.forcedSide;
+        f.control.setForcedSide (c.forcedSide);
         ASSERT_EQ (f.popup().surfaceRect(), juce::Rectangle<float> (0, 0, 200, 200));
         ASSERT_EQ (log.altInView, std::vector<bool>{ c.altFace }) << c.name;
 
@@ -322,9 +322,9 @@ TEST (DualXYPopupPress, RegionsTakePressesInTheirOrder)
     PanelLog log;
     int actions = 0, launched = 0, begins = 0;
     giveRecordingPanel (f.control, log);
-    f.control.onGestureBegin = [&] { ++begins; };
-    f.control.actions.push_back ({ "ONE", [&] { ++actions; }, false });
-    f.control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 400, 400); };
+    f.control.callbacks().onGestureBegin = [&] { ++begins; };
+    f.control.popupSetup().actions.push_back ({ "ONE", [&] { ++actions; }, false });
+    f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 400, 400); };
     f.control.openPopupAt ({ 0, 0 }, false);
 
     const auto buttons = f.popup().presetButtonsRect();
@@ -345,8 +345,8 @@ TEST (DualXYPopupPress, RegionsTakePressesInTheirOrder)
     EXPECT_EQ (begins, 1) << "the surface";
 
     // Without a panel the config column holds the launcher, which closes the pop-up first.
-    f.control.setPanelFactory ({});
-    f.control.openAlgorithms = [&] { launched += f.control.isPopupOpen() ? 100 : 1; };
+    f.control.popupSetup().panelFactory = {};
+    f.control.popupSetup().openAlgorithms = [&] { launched += f.control.isPopupOpen() ? 100 : 1; };
     f.control.openPopupAt ({ 0, 0 }, false);
     click (f, f.popup().launcherRect().getCentre());
     EXPECT_EQ (launched, 1);
@@ -364,8 +364,8 @@ TEST (DualXYPopupPress, FullSizeCloseButtonAndCompactRowsOutsideChips)
     {
         PopupFixture f;
         int begins = 0;
-        f.control.onGestureBegin = [&] { ++begins; };
-        f.control.chipsProvider = [] (int) { return toggleChips (1); };
+        f.control.callbacks().onGestureBegin = [&] { ++begins; };
+        f.control.callbacks().chipsProvider = [] (int) { return toggleChips (1); };
         f.control.openPopupAt ({ 450, 350 }, false);
         const auto chip = f.popup().chipRects (1)[0];
         f.popup().mouseDown (f.onPopup ({ chip.getX() + 10, chip.getBottom() + 2 }).press());
@@ -392,8 +392,8 @@ TEST (DualXYPopupClosing, EscapeMidDragInTheFullSizePopupEndsTheGestureOnce)
     EscapeKey escape;
     PopupFixture f;
     int begins = 0, ends = 0;
-    f.control.onGestureBegin = [&] { ++begins; };
-    f.control.onGestureEnd = [&] { ++ends; };
+    f.control.callbacks().onGestureBegin = [&] { ++begins; };
+    f.control.callbacks().onGestureEnd = [&] { ++ends; };
     f.openLarge ({ 0, 0, 900, 700 }, true);
     f.control.pollModifiers(); // Escape seen up
     f.popup().mouseDown (f.onPopup ({ 150, 150 }).press());

@@ -150,7 +150,7 @@ TEST (PopupDropPreview, QuadLightsBothAxesWithACentredPlateAndNoBands)
     rig.script.name = "QUAD";
     const auto baseline = rig.paintWithoutDrag();
     const auto image = rig.paintWithDragAt ({ rig.u.getX() + 30, rig.u.getY() + 30 });
-    const auto bright = rig.f.control.scheme.bright.getARGB();
+    const auto bright = rig.f.control.view().scheme.bright.getARGB();
     const auto& u = rig.u;
 
     EXPECT_EQ (pixelAt (image, (int) u.getX(), (int) u.getCentreY()), bright) << "Y glow bar";
@@ -173,7 +173,7 @@ TEST (PopupDropPreview, OneControlShadesTheBandsAndLightsOnlyItsAxis)
     rig.script.name = "DRIVE";
     const auto baseline = rig.paintWithoutDrag();
     const auto& u = rig.u;
-    const auto bright = rig.f.control.scheme.bright.getARGB();
+    const auto bright = rig.f.control.view().scheme.bright.getARGB();
     const juce::Point<int> bandA ((int) u.getX() + 100, (int) u.getY() + 60);
 
     const auto onX = rig.paintWithDragAt ({ u.getX() + 200, u.getY() + 150 });

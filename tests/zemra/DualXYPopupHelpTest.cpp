@@ -24,7 +24,7 @@ TEST (PopupFaceHelp, SideBFacesSayWhetherTheyAreEmpty)
         PopupFixture f;
         f.control.setFace (padFace());
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.control.forcedSide = 1;
+        f.control.setForcedSide (1);
         f.popup().updateHoverHelp (f.popup().surfaceRect().getCentre());
         ASSERT_TRUE (f.popup().hoverHelpFromFace);
         EXPECT_TRUE (f.popup().hoverHelp.isEmpty());
@@ -40,10 +40,10 @@ TEST (PopupFaceHelp, SideBFacesSayWhetherTheyAreEmpty)
         f.control.setFaces (face, face);
         f.control.setCtrlFaces (&face, &face);
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.control.forcedSide = 1;
+        f.control.setForcedSide (1);
         f.popup().showFace (1);
         EXPECT_TRUE (f.popup().faceHelpText().startsWith ("The CTRL+ALT pad\n")) << f.popup().faceHelpText();
-        f.control.forcedSide = -1;
+        f.control.setForcedSide (-1);
         EXPECT_TRUE (f.popup().faceHelpText().startsWith ("The Alt pad\n"));
     }
 }
@@ -76,9 +76,9 @@ TEST (PopupHoverHelp, EachRegionGivesItsTextAndLeavingClearsIt)
     PanelScript script;
     script.help = "Panel help";
     shaper::test::giveScriptedPanel (f.control, script);
-    f.control.chipsSurface = 1;
-    f.control.chipsProvider = [] (int) { return shaper::test::toggleChips (2); };
-    f.control.schemeCaption = [] { return juce::String ("X: DRIVE"); };
+    f.control.popupSetup().chipsSurface = 1;
+    f.control.callbacks().chipsProvider = [] (int) { return shaper::test::toggleChips (2); };
+    f.control.popupSetup().schemeCaption = [] { return juce::String ("X: DRIVE"); };
     f.openLarge ({ 0, 0, 800, 600 }, false);
     auto& popup = f.popup();
 
@@ -111,7 +111,7 @@ TEST (PopupHoverHelp, EachRegionGivesItsTextAndLeavingClearsIt)
     popup.mouseExit (f.onPopup ({ -5, -5 }).press());
     EXPECT_TRUE (popup.hoverHelp.isEmpty());
     EXPECT_EQ (popup.helpAreaText(), zemra::help::builtInText()) << "without the control's help text";
-    f.control.helpText = "Control help";
+    f.control.popupSetup().helpText = "Control help";
     EXPECT_EQ (popup.helpAreaText(), "Control help");
 }
 
@@ -121,7 +121,7 @@ TEST (PopupHoverHelp, FacesTextOnlyOverTheTabsOfTheFullSizePopup)
     {
         PopupFixture f;
         f.openLarge ({ 0, 0, 900, 700 }, fullSize);
-        f.control.popupMode = true; // tabs respond in the expanded pop-up too
+        f.control.popupSetup().popupMode = true; // tabs respond in the expanded pop-up too
         auto& popup = f.popup();
         const auto tabs = popup.faceTabsRect();
         const juce::Point<float> onTab (tabs.getX() + 5, tabs.getCentreY());

@@ -34,7 +34,7 @@ TEST (PopupMouse, ATabWinsOverAChipUnderTheSamePoint)
 {
     PopupFixture f;
     int switched = 0;
-    f.control.chipsProvider = [&switched] (int)
+    f.control.callbacks().chipsProvider = [&switched] (int)
     {
         auto chips = shaper::test::toggleChips (1);
         chips[0].rowKey = "popupTest.rowUnderTab";
@@ -54,7 +54,7 @@ TEST (PopupMouse, ATabWinsOverAChipUnderTheSamePoint)
 
     click (f, ctrlTab.getCentre());
     EXPECT_EQ (switched, 0);
-    EXPECT_EQ (f.control.forcedSide, 1) << "the CTRL tab forces side B";
+    EXPECT_EQ (f.control.view().forcedSide, 1) << "the CTRL tab forces side B";
     EXPECT_EQ (popup.surfaceDrag.face, 0) << "and keeps MAIN";
     shaper::ui::tuneRegistry().remove ("popupTest.rowUnderTab");
 }
@@ -63,14 +63,14 @@ TEST (PopupMouse, ACompactRightClickDoesNothing)
 {
     PopupFixture f;
     int begins = 0;
-    f.control.onGestureBegin = [&begins] { ++begins; };
+    f.control.callbacks().onGestureBegin = [&begins] { ++begins; };
     f.control.openPopupAt ({ 450, 350 }, false);
-    const auto before = f.control.sides[0].mainPos;
+    const auto before = f.control.view().sides[0].mainPos;
     click (f, { 100, 100 }, rightButton);
     EXPECT_EQ (begins, 0);
     EXPECT_FALSE (f.popup().surfaceDrag.active);
     EXPECT_TRUE (f.control.isPopupOpen());
-    EXPECT_EQ (f.control.sides[0].mainPos, before);
+    EXPECT_EQ (f.control.view().sides[0].mainPos, before);
 }
 
 TEST (PopupMouse, ShiftDoubleClickOnThePadResetsAllFourSurfaces)
@@ -89,8 +89,8 @@ TEST (PopupMouse, ShiftDoubleClickOnThePadResetsAllFourSurfaces)
     f.popup().mouseDoubleClick (f.onPopup (centre, shiftLeft).press());
     for (int side = 0; side < 2; ++side)
     {
-        EXPECT_EQ (f.control.sides[(std::size_t) side].mainPos, juce::Point<float>()) << side;
-        EXPECT_EQ (f.control.sides[(std::size_t) side].altPos, juce::Point<float>()) << side;
+        EXPECT_EQ (f.control.view().sides[(std::size_t) side].mainPos, juce::Point<float>()) << side;
+        EXPECT_EQ (f.control.view().sides[(std::size_t) side].altPos, juce::Point<float>()) << side;
     }
 }
 
@@ -98,10 +98,10 @@ TEST (PopupMouse, StepChipsTakeClicksWheelAndDoubleClicksWithoutResettingThePad)
 {
     PopupFixture f;
     int cycled = 0;
-    f.control.onConfigCycled = [&cycled] { ++cycled; };
+    f.control.callbacks().onConfigCycled = [&cycled] { ++cycled; };
     f.control.setPosition (0.5f, 0.5f);
-    f.control.config->snapX = false;
-    f.control.config->stepsX = 0;
+    f.control.view().config->snapX = false;
+    f.control.view().config->stepsX = 0;
     f.openLarge ({ 0, 0, 900, 700 }, true);
     auto& popup = f.popup();
     const auto chips = popup.axisChips();
@@ -113,29 +113,29 @@ TEST (PopupMouse, StepChipsTakeClicksWheelAndDoubleClicksWithoutResettingThePad)
     const auto at = chips[(std::size_t) stepsChip].area.getCentre();
 
     click (f, at);
-    EXPECT_TRUE (f.control.config->snapX) << "a click switches snap on";
-    EXPECT_EQ (f.control.config->stepsX, 1) << "with one step";
+    EXPECT_TRUE (f.control.view().config->snapX) << "a click switches snap on";
+    EXPECT_EQ (f.control.view().config->stepsX, 1) << "with one step";
     juce::MouseWheelDetails wheel{};
     wheel.deltaY = -0.2f;
     popup.mouseWheelMove (f.onPopup (at).press(), wheel);
-    EXPECT_EQ (f.control.config->stepsX, 2);
+    EXPECT_EQ (f.control.view().config->stepsX, 2);
     EXPECT_EQ (cycled, 2);
 
     EXPECT_EQ (popup.pressedStepChip, -1);
 
     // In the compact pop-up a double-click outside the chips would reset the pad.
     f.control.closePopup();
-    f.control.areaProvider = {};
-    f.control.popupMode = false;
+    f.control.popupSetup().areaProvider = {};
+    f.control.popupSetup().popupMode = false;
     f.control.openPopupAt ({ 450, 350 }, false);
     ASSERT_FALSE (f.popup().large);
     for (const auto& chip : f.popup().axisChips())
     {
         f.popup().mouseDoubleClick (f.onPopup (chip.area.getCentre()).press());
-        EXPECT_EQ (f.control.sides[0].mainPos, juce::Point<float> (0.5f, 0.5f)) << "the pad keeps its handle";
+        EXPECT_EQ (f.control.view().sides[0].mainPos, juce::Point<float> (0.5f, 0.5f)) << "the pad keeps its handle";
     }
     f.popup().mouseDoubleClick (f.onPopup ({ 100, 100 }).press());
-    EXPECT_EQ (f.control.sides[0].mainPos, juce::Point<float>()) << "the surface resets";
+    EXPECT_EQ (f.control.view().sides[0].mainPos, juce::Point<float>()) << "the surface resets";
 }
 
 TEST (PopupMouse, ARangeBarDragCommitsOnceOnReleaseAndADoubleClickResets)
@@ -187,7 +187,7 @@ TEST (PopupMouse, ACompactPressBelowThePadThatHitsNothingDragsTheSurface)
 {
     PopupFixture f;
     int begins = 0;
-    f.control.onGestureBegin = [&begins] { ++begins; };
+    f.control.callbacks().onGestureBegin = [&begins] { ++begins; };
     f.control.openPopupAt ({ 450, 350 }, false);
     const auto strip = f.popup().chipStripRect();
     ASSERT_EQ (f.popup().axisChipAt ({ strip.getX() + 1, strip.getBottom() + 2 }), -1);

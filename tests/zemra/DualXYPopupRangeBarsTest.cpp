@@ -169,7 +169,7 @@ int pixelsOf (const juce::Image& image, juce::Rectangle<float> area, juce::Colou
 TEST (DualXYPopupRangeBars, BarsAreDrawnInThePopupAccentOverTheSideColumn)
 {
     BarRig rig;
-    const auto accent = rig.f.control.scheme.popupAccent;
+    const auto accent = rig.f.control.view().scheme.popupAccent;
     const auto xBar = rig.popup().rangeXRect();
     const auto yBar = rig.popup().rangeYRect();
 

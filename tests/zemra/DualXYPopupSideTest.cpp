@@ -43,7 +43,7 @@ TEST (PopupAbout, TextFallsFromDropHintToFaceHelpToHoverToHelpTextToItsOwn)
     f.openLarge ({ 0, 0, 900, 700 }, true);
     auto& popup = f.popup();
     EXPECT_EQ (popup.aboutText(), zemra::help::aboutFallbackText());
-    f.control.helpText = "Control help";
+    f.control.popupSetup().helpText = "Control help";
     EXPECT_EQ (popup.aboutText(), "Control help");
     popup.hoverHelp = "Hovered";
     EXPECT_EQ (popup.aboutText(), "Hovered");
@@ -68,8 +68,8 @@ struct SideRig
         entry.bounds = r.toNearestInt();
         entry.hasBounds = true;
         f.control.setScheme (shaper::test::plainScheme());
-        f.control.chipsSurface = 1;
-        f.control.chipsProvider = [this] (int) { return chips(); };
+        f.control.popupSetup().chipsSurface = 1;
+        f.control.callbacks().chipsProvider = [this] (int) { return chips(); };
         shaper::test::giveScriptedPanel (f.control, script);
         f.openLarge ({ 0, 0, 900, 700 }, true);
         f.popup().animating = false;
@@ -83,7 +83,7 @@ struct SideRig
         f.control.contentChanged();
     }
 
-    juce::uint32 shade() const { return f.control.scheme.popupShade.getARGB(); }
+    juce::uint32 shade() const { return f.control.view().scheme.popupShade.getARGB(); }
 
     /** Pixels of the row at y between x0 and x1 that differ from the ground there. */
     static int markedPixels (const juce::Image& image, int y, int x0, int x1, juce::uint32 ground)
@@ -155,7 +155,7 @@ TEST (PopupMoreControls, ASliderChipTintsItsValueAndDrawsItsValueLine)
         });
     const auto image = rig.f.paintPopup();
     const int x = (int) rig.r.getX(), mid = (int) rig.r.getY() + 17;
-    const auto bright = rig.f.control.scheme.bright.getARGB();
+    const auto bright = rig.f.control.view().scheme.bright.getARGB();
 
     EXPECT_NE (pixelAt (image, x + 47, mid), rig.shade()) << "tinted";
     EXPECT_NE (pixelAt (image, x + 47, mid), bright);
@@ -191,7 +191,7 @@ TEST (PopupSideColumn, AboutBodyIsLaidOutOncePerChangeAndShrinksTo70PercentAtMos
     juce::String longBody;
     for (int i = 0; i < 200; ++i)
         longBody << "word" << i << " ";
-    rig.f.control.helpText = "Title\n" + longBody;
+    rig.f.control.popupSetup().helpText = "Title\n" + longBody;
     rig.f.paintPopup();
     EXPECT_EQ (popup.aboutLayout.relayouts, first + 1);
     ASSERT_GT (popup.aboutLayout.layout.getNumLines(), 0);
@@ -199,13 +199,13 @@ TEST (PopupSideColumn, AboutBodyIsLaidOutOncePerChangeAndShrinksTo70PercentAtMos
     EXPECT_NEAR (run.font.getHeight(), 12.5f * 0.7f, 1.0e-3f) << "the smallest size";
     EXPECT_GT (popup.aboutLayout.layout.getHeight(), popup.aboutLayout.height) << "and still too tall: cut";
 
-    auto scheme = rig.f.control.scheme;
+    auto scheme = rig.f.control.view().scheme;
     scheme.text = juce::Colours::orange;
     rig.f.control.setScheme (scheme);
     rig.f.paintPopup();
     EXPECT_EQ (popup.aboutLayout.relayouts, first + 2) << "a new colour is laid out again";
 
-    rig.f.control.helpText = "Title\nShort body";
+    rig.f.control.popupSetup().helpText = "Title\nShort body";
     rig.f.paintPopup();
     const auto& fitted = *popup.aboutLayout.layout.getLine (0).runs.getFirst();
     EXPECT_NEAR (fitted.font.getHeight(), 12.5f, 1.0e-3f) << "a body that fits keeps its size";

@@ -32,7 +32,7 @@ struct ChipRig
         {
             f.control.setFace (zemra::DualXYFace{});
         }
-        f.control.onConfigCycled = [this] { ++changes; };
+        f.control.callbacks().onConfigCycled = [this] { ++changes; };
         if (fullSize)
             f.openLarge ({ 0, 0, 900, 700 }, true);
         else
@@ -40,7 +40,7 @@ struct ChipRig
     }
 
     Popup& popup() { return f.popup(); }
-    zemra::DualXYConfig& config() { return *f.control.config; }
+    zemra::DualXYConfig& config() { return *f.control.view().config; }
 
     juce::Point<float> centreOf (int chip) { return popup().axisChips()[(std::size_t) chip].area.getCentre(); }
 
@@ -219,8 +219,8 @@ TEST (DualXYPopupStepChips, AChangeReachesEveryControlSharingTheRecord)
     other.setConfig (&shared);
 
     rig.click (xSteps);
-    EXPECT_TRUE (other.config->snapX);
-    EXPECT_EQ (other.config->stepsX, 8);
+    EXPECT_TRUE (other.view().config->snapX);
+    EXPECT_EQ (other.view().config->stepsX, 8);
     EXPECT_EQ (rig.changes, 1) << "the pop-up's own control is told";
 }
 
@@ -228,7 +228,7 @@ TEST (DualXYPopupStepChips, ActiveChipsAreFilledFullSize)
 {
     ChipRig rig (0, true);
     rig.popup().animating = false;
-    const auto& scheme = rig.f.control.scheme;
+    const auto& scheme = rig.f.control.view().scheme;
     rig.config().snapX = true;
     rig.config().shiftY = 0;
     const auto image = rig.f.paintPopup();
@@ -276,7 +276,7 @@ TEST (DualXYPopupStepChips, ActiveChipsAreBrightenedInTheCompactPopup)
 {
     ChipRig rig;
     rig.popup().animating = false;
-    const auto& scheme = rig.f.control.scheme;
+    const auto& scheme = rig.f.control.view().scheme;
     rig.config().snapY = true;
     rig.config().shiftX = 0;
     const auto image = rig.f.paintPopup();

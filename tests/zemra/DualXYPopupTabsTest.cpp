@@ -26,7 +26,7 @@ struct FourTabs
         const auto pad = padFace();
         f.control.setFaces (pad, pad);
         f.control.setCtrlFaces (&pad, ctrlAlt ? &pad : nullptr);
-        f.control.timeSource = [this] { return now; };
+        f.control.options().timeSource = [this] { return now; };
         shaper::test::giveWindowPanel (f.control, log);
         f.openLarge ({ 0, 0, 900, 700 }, true);
         f.popup().animating = false;
@@ -61,19 +61,19 @@ TEST (DualXYPopupTabs, SelectingATabForcesItsSideAndShowsItsFace)
     auto& popup = f.popup();
 
     popup.selectTab (1);
-    EXPECT_EQ (f.control.forcedSide, 1) << "CTRL forces side B";
+    EXPECT_EQ (f.control.view().forcedSide, 1) << "CTRL forces side B";
     EXPECT_EQ (popup.surfaceDrag.face, 0) << "and keeps MAIN";
     EXPECT_EQ (popup.currentTab(), 1);
     ASSERT_FALSE (log.altInView.empty());
     EXPECT_FALSE (log.altInView.back());
 
     popup.selectTab (0);
-    EXPECT_EQ (f.control.forcedSide, -1) << "side A lets the keys choose again";
+    EXPECT_EQ (f.control.view().forcedSide, -1) << "side A lets the keys choose again";
     EXPECT_EQ (popup.currentTab(), 0);
 
     FourTabs four;
     four.popup().selectTab (3);
-    EXPECT_EQ (four.f.control.forcedSide, 1);
+    EXPECT_EQ (four.f.control.view().forcedSide, 1);
     EXPECT_EQ (four.popup().surfaceDrag.face, 1);
     EXPECT_EQ (four.popup().currentTab(), 3);
     EXPECT_TRUE (four.log.altInView.back());
@@ -82,7 +82,7 @@ TEST (DualXYPopupTabs, SelectingATabForcesItsSideAndShowsItsFace)
     EXPECT_FALSE (four.log.altInView.back());
 
     four.f.control.closePopup();
-    EXPECT_EQ (four.f.control.forcedSide, -1) << "closing frees the side";
+    EXPECT_EQ (four.f.control.view().forcedSide, -1) << "closing frees the side";
 }
 
 TEST (DualXYPopupTabs, AnEmptySideBFaceNamesTheFaceADropMakes)
@@ -113,16 +113,16 @@ TEST (DualXYPopupTabs, TheCommandKeyLightsTheTabItWouldShow)
     auto& popup = f.popup();
     popup.selectTab (1);
 
-    f.control.ctrlKey = true;
+    f.control.options().ctrlKey = true;
     EXPECT_EQ (popup.litTab(), 3) << "CTRL+ALT lit";
     EXPECT_EQ (popup.currentTab(), 1) << "the surface shown stays";
     EXPECT_EQ (f.control.shownSide(), 0);
 
-    f.control.ctrlKey = false;
+    f.control.options().ctrlKey = false;
     EXPECT_EQ (popup.litTab(), 1) << "released: ALT";
 
-    f.control.ctrlKey = true;
-    f.control.forcedSide = 0;
+    f.control.options().ctrlKey = true;
+    f.control.setForcedSide (0);
     EXPECT_EQ (popup.litTab(), popup.currentTab()) << "a forced side keeps the current tab lit";
 }
 
@@ -157,7 +157,7 @@ TEST (DualXYPopupTabs, AfterTheSlideTheHighlightSitsOnItsTarget)
 {
     FourTabs four;
     auto& popup = four.popup();
-    const auto& scheme = four.f.control.scheme;
+    const auto& scheme = four.f.control.view().scheme;
     four.paint();
     popup.selectTab (2);
     four.paint(); // the slide from MAIN to CTRL starts
@@ -194,14 +194,14 @@ TEST (DualXYPopupTabs, AnExpandedPopupShowsTabsOnceItsControlIsInPopupMode)
     PopupFixture f;
     const auto pad = padFace();
     f.control.setFaces (pad, pad);
-    f.control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
+    f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
     f.control.openPopupAt ({ 0, 0 }, false);
     auto& popup = f.popup();
     popup.animating = false;
     ASSERT_TRUE (popup.large);
     ASSERT_FALSE (popup.fullSize);
 
-    const auto& scheme = f.control.scheme;
+    const auto& scheme = f.control.view().scheme;
     const auto row = popup.faceTabsRect();
     const float w = (row.getWidth() - 3.0f * 4.0f) / 4.0f;
     const auto probe = [&] (const juce::Image& image, int tab)
@@ -214,7 +214,7 @@ TEST (DualXYPopupTabs, AnExpandedPopupShowsTabsOnceItsControlIsInPopupMode)
     EXPECT_EQ (popup.faceTabAt (row.getCentre()), -1) << "no tabs without popup mode";
     EXPECT_NE (probe (f.paintPopup(), 0), currentFill);
 
-    f.control.popupMode = true;
+    f.control.popupSetup().popupMode = true;
     const auto image = f.paintPopup();
     EXPECT_EQ (probe (image, 0), currentFill) << "the current tab, brightened";
     EXPECT_EQ (probe (image, 1), scheme.background.getARGB());

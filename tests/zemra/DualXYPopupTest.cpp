@@ -1,5 +1,6 @@
 #include "PopupFixture.h"
 
+#include "editor/XYControlClock.h"
 #include "scope/RenderClock.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,11 @@ TEST (DualXYPopupOpening, ChipRowsAndDesignSizeFollowTheChipsOfBothFaces)
     {
         PopupFixture f;
         if (c.mainChips >= 0)
-            f.control.chipsProvider = [c] (int face) { return toggleChips (face == 1 ? c.altChips : c.mainChips); };
-        f.control.chipsSurface = c.minimumRows;
+            f.control.callbacks().chipsProvider = [c] (int face)
+            { return toggleChips (face == 1 ? c.altChips : c.mainChips); };
+        f.control.popupSetup().chipsSurface = c.minimumRows;
         if (c.actions)
-            f.control.actions.push_back ({ "ONE", {}, false });
+            f.control.popupSetup().actions.push_back ({ "ONE", {}, false });
         if (c.expanded)
             f.openLarge ({ 0, 0, 900, 700 }, false);
         else
@@ -61,7 +63,7 @@ TEST (DualXYPopupOpening, ChipRowsAndDesignSizeFollowTheChipsOfBothFaces)
 TEST (DualXYPopupRegions, CompactPopupOfTwoChipRows)
 {
     PopupFixture f;
-    f.control.chipsProvider = [] (int face) { return toggleChips (face == 1 ? 7 : 2); };
+    f.control.callbacks().chipsProvider = [] (int face) { return toggleChips (face == 1 ? 7 : 2); };
     f.control.openPopupAt ({ 450, 350 }, false);
 
     ASSERT_EQ (f.popup().getHeight(), 369);
@@ -134,7 +136,7 @@ TEST (DualXYPopupOpening, PlacementByAnchorFlagsAndScale)
     }
     {
         PopupFixture f;
-        f.control.popupFlags[0] = true;
+        f.control.popupSetup().popupFlags[0] = true;
         f.control.openPopupAt ({ 450, 350 }, false);
         EXPECT_EQ (f.popup().getPosition(), juce::Point<int> (10, 185 - 317 < 0 ? 185 - 317 : 0))
             << "aligned with the control's left and bottom";
@@ -151,7 +153,7 @@ TEST (DualXYPopupOpening, PlacementByAnchorFlagsAndScale)
 TEST (DualXYPopupOpening, AreaDecidesTheFormAndSingleFaceSidesOpenOnMain)
 {
     PopupFixture f;
-    f.control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
+    f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
     f.control.openPopup ({ 0, 0 }, true, nullptr, { 100, 100, 0, 40 });
     EXPECT_TRUE (f.popup().large) << "an area of width 0";
     EXPECT_EQ (f.popup().surfaceDrag.face, 1);
@@ -193,8 +195,8 @@ TEST (DualXYPopupDismiss, RightPressInstallsTheOutsideListenerAndOutsidePressesC
         f.host.addAndMakeVisible (c);
     ownerArea.addAndMakeVisible (insideOwner);
     f.control.setInteractive();
-    f.control.setPopupOwner (&ownerArea);
-    f.control.keepsPopupOpen = [&keeper] (const juce::Component* c) { return c == &keeper; };
+    f.control.popupSetup().popupOwner = &ownerArea;
+    f.control.popupSetup().keepsPopupOpen = [&keeper] (const juce::Component* c) { return c == &keeper; };
 
     f.control.mouseDown (f.onControl ({ 80, 80 }, rightButton).press());
     ASSERT_TRUE (f.control.isPopupOpen());
@@ -224,10 +226,10 @@ TEST (DualXYPopupHandOver, LeftPressOnANonInteractiveControlDragsThePopupHandle)
     PopupFixture f;
     int begins = 0, ends = 0;
     std::vector<juce::Point<float>> moves;
-    f.control.onGestureBegin = [&] { ++begins; };
-    f.control.onGestureEnd = [&] { ++ends; };
-    f.control.onMainMoved = [&] (float x, float y) { moves.push_back ({ x, y }); };
-    f.control.ownConfig.speed.enabled = false;
+    f.control.callbacks().onGestureBegin = [&] { ++begins; };
+    f.control.callbacks().onGestureEnd = [&] { ++ends; };
+    f.control.callbacks().onMainMoved = [&] (float x, float y) { moves.push_back ({ x, y }); };
+    f.control.options().ownConfig.speed.enabled = false;
 
     // The pop-up opens centred on the press, so the press lands on the middle of its square.
     const auto press = f.onControl ({ 87, 87 });
@@ -251,8 +253,8 @@ TEST (DualXYPopupClosing, CloseEndsARunningSurfaceDragOnce)
 {
     PopupFixture f;
     int begins = 0, ends = 0;
-    f.control.onGestureBegin = [&] { ++begins; };
-    f.control.onGestureEnd = [&] { ++ends; };
+    f.control.callbacks().onGestureBegin = [&] { ++begins; };
+    f.control.callbacks().onGestureEnd = [&] { ++ends; };
     f.control.openPopupAt ({ 450, 350 }, false);
     const auto press = f.onPopup ({ 100, 100 });
     f.popup().mouseDown (press.press());
@@ -261,7 +263,7 @@ TEST (DualXYPopupClosing, CloseEndsARunningSurfaceDragOnce)
 
     f.control.closePopup();
     EXPECT_EQ (ends, 1);
-    EXPECT_FALSE (f.control.sideLatched);
+    EXPECT_FALSE (f.control.view().sideLatched);
     f.popup().mouseUp (press.event ({ 100, 100 }, {}));
     f.control.closePopup();
     EXPECT_EQ (ends, 1) << "the later release and a second close end nothing";
@@ -298,14 +300,14 @@ TEST (DualXYPopupPaint, TallFullSizeFrameIsOpaqueAboveItsSquareLayout)
     const auto image = f.paintPopup();
     EXPECT_EQ (shaper::test::alphaAt (image, 596, 100), 255);
     EXPECT_EQ (shaper::test::alphaAt (image, 596, 300), 224);
-    EXPECT_EQ (shaper::test::pixelAt (image, 596, 100), f.control.scheme.background.getARGB());
+    EXPECT_EQ (shaper::test::pixelAt (image, 596, 100), f.control.view().scheme.background.getARGB());
 }
 
 TEST (DualXYPopupAnimation, FadesInOverTheFirstTicksThenDropsTo30Fps)
 {
     scope::kit::RenderClock clock;
     PopupFixture f;
-    f.control.attachClock (clock);
+    shaper::ui::XYControlClock::attach (f.control, clock);
     f.control.openPopupAt ({ 450, 350 }, false);
     f.pointAtPopup();
     ASSERT_TRUE (f.popup().animating);
@@ -350,7 +352,7 @@ TEST (DualXYPopupChipCache, PaintingAsksTheProviderOncePerChange)
 {
     PopupFixture f;
     int calls = 0;
-    f.control.chipsProvider = [&calls] (int)
+    f.control.callbacks().chipsProvider = [&calls] (int)
     {
         ++calls;
         return toggleChips (3);
@@ -376,7 +378,7 @@ TEST (DualXYPopupOpening, FitToAreaFollowsTheProvidersArea)
 {
     PopupFixture f;
     juce::Rectangle<int> area (0, 0, 600, 500);
-    f.control.areaProvider = [&area] { return area; };
+    f.control.popupSetup().areaProvider = [&area] { return area; };
     f.control.openPopupAt ({ 0, 0 }, false);
     ASSERT_EQ (f.popup().getBounds(), area);
 
@@ -412,7 +414,7 @@ TEST (DualXYPopupPoll, OpenPopupFollowsAltAndShift)
     EXPECT_TRUE (f.popup().shiftAtOpen);
     EXPECT_TRUE (f.control.isPopupOpen()) << "Shift keeps it open";
 
-    f.control.swappedSides = true;
+    f.control.options().swappedSides = true;
     f.modifiers = juce::ModifierKeys::altModifier;
     f.control.pollModifiers();
     EXPECT_EQ (f.popup().surfaceDrag.face, 0) << "swapped sides invert Alt";
@@ -425,7 +427,7 @@ TEST (DualXYPopupPoll, OpenPopupFollowsAltAndShift)
 TEST (DualXYPopupPaint, CompactChipStripShowsTogglesAndSliderValues)
 {
     PopupFixture f;
-    f.control.chipsProvider = [] (int)
+    f.control.callbacks().chipsProvider = [] (int)
     {
         std::vector<zemra::DualXYControl::ToggleChip> chips;
         zemra::DualXYControl::ToggleChip on;
@@ -442,7 +444,7 @@ TEST (DualXYPopupPaint, CompactChipStripShowsTogglesAndSliderValues)
     f.control.openPopupAt ({ 450, 350 }, false);
     const auto rects = f.popup().chipRects (2);
     const auto image = f.paintPopup();
-    const auto& scheme = f.control.scheme;
+    const auto& scheme = f.control.view().scheme;
     const auto lifted = [] (juce::uint8 c)
     { return static_cast<juce::uint8> (juce::roundToInt (255.0f - (255 - c) / 1.05f)); };
     const auto onFill = juce::Colour (lifted (scheme.background.getRed()), lifted (scheme.background.getGreen()),

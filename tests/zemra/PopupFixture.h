@@ -27,8 +27,8 @@ struct PopupFixture
         host.setBounds (0, 0, width, height);
         host.addAndMakeVisible (control);
         control.setBounds (10, 10, 175, 175);
-        control.setHost (&host);
-        control.modifierReader = [this] { return modifiers; };
+        control.popupSetup().host = &host;
+        control.options().modifierReader = [this] { return modifiers; };
         zemra::setPopupModifierReader ([this] { return modifiers; });
         zemra::setPopupPointerReader ([this] { return pointer; });
     }
@@ -39,13 +39,13 @@ struct PopupFixture
         zemra::setPopupPointerReader ({});
     }
 
-    zemra::DualXYControl::Popup& popup() { return *control.popup; }
+    zemra::DualXYControl::Popup& popup() { return *control.view().popup; }
 
     /** Opens a large pop-up filling the area, full-size when asked. */
     void openLarge (juce::Rectangle<int> area, bool fullSize)
     {
-        control.popupMode = fullSize;
-        control.areaProvider = [area] { return area; };
+        control.popupSetup().popupMode = fullSize;
+        control.popupSetup().areaProvider = [area] { return area; };
         control.openPopupAt ({ 0, 0 }, false);
     }
 

@@ -115,7 +115,7 @@ struct ScriptedPanel : zemra::DualXYControl::PopupPanel
 
 inline void giveScriptedPanel (zemra::DualXYControl& control, PanelScript& script)
 {
-    control.setPanelFactory ([&script] { return std::make_unique<ScriptedPanel> (script); });
+    control.popupSetup().panelFactory = [&script] { return std::make_unique<ScriptedPanel> (script); };
 }
 
 /** A scheme of plain, distinct opaque colours, so that a pixel tells which entry painted it. */

@@ -87,7 +87,7 @@ struct WindowPanel : zemra::DualXYControl::PopupPanel
 
 inline void giveWindowPanel (zemra::DualXYControl& control, WindowLog& log)
 {
-    control.setPanelFactory ([&log] { return std::make_unique<WindowPanel> (log); });
+    control.popupSetup().panelFactory = [&log] { return std::make_unique<WindowPanel> (log); };
 }
 
 } // namespace shaper::test

@@ -23,8 +23,8 @@ struct XYControlRig
     XYControlRig (int width, int height, bool interactive = true)
     {
         control.setSize (width, height);
-        control.timeSource = [this] { return now; };
-        control.modifierReader = [this] { return held; };
+        control.options().timeSource = [this] { return now; };
+        control.options().modifierReader = [this] { return held; };
         if (interactive)
             control.setInteractive();
         ui::installCursorLockSink (&sink);

@@ -327,7 +327,7 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
             pressKind = 0;
             pressedNode = pressedSegment = -1;
             movedPastThreshold = false;
-            dragSpeed.reset (dragVelocityCurve());
+            dragSpeed.reset (zemra::dragVelocityCurve());
             if (model == nullptr)
                 return;
 
@@ -549,7 +549,7 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& event)
             const float dy = p.y - lastPointerY;
             lastPointerX = p.x;
             lastPointerY = p.y;
-            const float scale = dragSpeed.scaleFor (dragVelocityCurve(), dx, dy, nowGestureMs());
+            const float scale = dragSpeed.scaleFor (zemra::dragVelocityCurve(), dx, dy, nowGestureMs());
             if (scale < 1.0f)
             {
                 // Slow movement advances the value gestures by only part of the pointer's travel.

@@ -120,7 +120,7 @@ void CurveEditor::applySegmentDrag (juce::Point<float> pointer, juce::ModifierKe
     else if (segmentDragKind == kindBend || segmentDragKind == kindFold)
     {
         const bool bend = segmentDragKind == kindBend;
-        const auto& feel = *segmentPad.config;
+        const auto& feel = *segmentPad.view().config;
         const AxisFeel feelX = bend ? AxisFeel{ feel.snapX, feel.stepsX, feel.shiftX }
                                     : AxisFeel{ feel.snapAngle, feel.angleSteps, feel.shiftAngle };
         const AxisFeel feelY = bend ? AxisFeel{ feel.snapY, feel.stepsY, feel.shiftY }

@@ -82,14 +82,15 @@ namespace
 
 void CurveEditor::wireSegmentPad()
 {
-    segmentPad.onMainMoved = [this] (float x, float y) { setSegmentBend (padSegment, x, y, true); };
-    segmentPad.onAltMoved = [this] (float angle, float radius) { setSegmentFold (padSegment, angle, radius, true); };
-    segmentPad.onGestureEnd = [this]
+    segmentPad.callbacks().onMainMoved = [this] (float x, float y) { setSegmentBend (padSegment, x, y, true); };
+    segmentPad.callbacks().onAltMoved = [this] (float angle, float radius)
+    { setSegmentFold (padSegment, angle, radius, true); };
+    segmentPad.callbacks().onGestureEnd = [this]
     {
         if (onEditFinished)
             onEditFinished();
     };
-    segmentPad.ringOverlay = [this] (juce::Graphics& g, juce::Point<float> centre, float radius)
+    segmentPad.callbacks().ringOverlay = [this] (juce::Graphics& g, juce::Point<float> centre, float radius)
     { paintFoldRing (g, centre, radius, padSegment); };
     segmentPad.setRingShape (defaultRingLabels(), 16.0f);
 }

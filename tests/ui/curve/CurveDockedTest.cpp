@@ -229,7 +229,7 @@ namespace
         CurveViewRig rig;
         auto& pad = rig.editor.getSegmentPad();
         const auto& feel = rig.editor.dragConfig();
-        EXPECT_EQ (&feel, &pad.ownConfig);
+        EXPECT_EQ (&feel, &pad.options().ownConfig);
         EXPECT_EQ (std::make_tuple (feel.stepsX, feel.stepsY, feel.angleSteps, feel.countSteps),
                    std::make_tuple (8, 8, 5, 16));
         EXPECT_EQ (std::make_tuple (feel.shiftX, feel.shiftY, feel.shiftAngle, feel.shiftCount),
@@ -241,19 +241,19 @@ namespace
         int finished = 0;
         rig.editor.onEditFinished = [&] { ++finished; };
         rig.editor.padSegment = 1;
-        pad.onMainMoved (0.5f, -0.25f);
+        pad.callbacks().onMainMoved (0.5f, -0.25f);
         EXPECT_FLOAT_EQ (rig.node (1).bendS, 0.5f);
         EXPECT_FLOAT_EQ (rig.node (1).bendEL, -0.25f);
         EXPECT_EQ (rig.node (0).bendS, 0.0f);
         EXPECT_EQ (published.segment, 1);
-        pad.onAltMoved (2.0f, 7.0f);
+        pad.callbacks().onAltMoved (2.0f, 7.0f);
         EXPECT_EQ (rig.node (1).foldShape, 2.0f);
         EXPECT_EQ (rig.node (1).foldCount, 7.0f);
-        pad.onGestureEnd();
+        pad.callbacks().onGestureEnd();
         EXPECT_EQ (finished, 1);
 
         rig.editor.padSegment = 5; // stale: nothing happens
-        pad.onMainMoved (0.1f, 0.1f);
+        pad.callbacks().onMainMoved (0.1f, 0.1f);
         EXPECT_FLOAT_EQ (rig.node (1).bendS, 0.5f);
     }
 

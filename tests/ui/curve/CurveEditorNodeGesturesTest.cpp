@@ -56,7 +56,7 @@ TEST (CurveEditorClicks, APressThatClosesTheSegmentPadPopupAddsAndRemovesNothing
         juce::Component layer;
         layer.setSize (800, 800);
         layer.addAndMakeVisible (rig.editor);
-        rig.editor.getSegmentPad().setHost (&layer);
+        rig.editor.getSegmentPad().popupSetup().host = &layer;
         rig.editor.getSegmentPad().openPopupAt ({ 100, 100 }, false);
         ASSERT_TRUE (rig.editor.getSegmentPad().isPopupOpen());
 

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/XYControlClock.h"
 
 namespace shaper::test
 {
@@ -16,9 +17,9 @@ namespace
         EXPECT_EQ (curveEditor.clock, &shown.getRenderClock());
         EXPECT_FALSE (curveEditor.isTimerRunning()) << "the clock drives it";
         auto& pad = curveEditor.getSegmentPad();
-        EXPECT_EQ (pad.host, &shown.getPopupLayer());
-        EXPECT_EQ (pad.clock, &shown.getRenderClock());
-        EXPECT_EQ (pad.config, &curveEditor.dragConfig()) << "the pad's own drag feel";
+        EXPECT_EQ (pad.popupSetup().host, &shown.getPopupLayer());
+        EXPECT_EQ (ui::XYControlClock::clockOf (pad), &shown.getRenderClock());
+        EXPECT_EQ (pad.view().config, &curveEditor.dragConfig()) << "the pad's own drag feel";
         letFitRechecksRun();
     }
 } // namespace

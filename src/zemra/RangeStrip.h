@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace shaper::ui
+namespace zemra
 {
 
 // A control-range strip: a track along which the values 0..1 are laid out, with a window between a
@@ -57,4 +57,4 @@ void dragControlRange (const RangeDrag& drag, const RangeStripGeometry& strip, j
 void paintControlRange (juce::Graphics& g, const RangeStripGeometry& strip, float lo, float hi,
                         const RangeStripStyle& style, bool enabled, int hotMode);
 
-} // namespace shaper::ui
+} // namespace zemra

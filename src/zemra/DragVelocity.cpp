@@ -1,24 +1,24 @@
-#include "ui/DragVelocity.h"
+#include "zemra/DragVelocity.h"
 
 #include <cmath>
 
-namespace shaper::ui
+namespace zemra
 {
 
-const zemra::SpeedResponse& dragVelocityCurve()
+const SpeedResponse& dragVelocityCurve()
 {
-    static const zemra::SpeedResponse curve;
+    static const SpeedResponse curve;
     return curve;
 }
 
-void DragVelocity::reset (const zemra::SpeedResponse& curve) noexcept
+void DragVelocity::reset (const SpeedResponse& curve) noexcept
 {
     speed = curve.maxSpeed;
     lastMs = 0.0;
     started = false;
 }
 
-float DragVelocity::scaleFor (const zemra::SpeedResponse& curve, float dx, float dy, double nowMs) noexcept
+float DragVelocity::scaleFor (const SpeedResponse& curve, float dx, float dy, double nowMs) noexcept
 {
     // A pause longer than this restarts the measurement from the next sample; the speed is kept.
     constexpr double longestGapMs = 500.0;
@@ -50,4 +50,4 @@ float DragVelocity::scaleFor (const zemra::SpeedResponse& curve, float dx, float
     return curve.apply (speed);
 }
 
-} // namespace shaper::ui
+} // namespace zemra

@@ -1,4 +1,4 @@
-#include "ui/RangeStrip.h"
+#include "zemra/RangeStrip.h"
 
 #include "editor/PixelProbe.h"
 
@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace shaper::ui;
+using namespace zemra;
 using shaper::test::alphaAt;
 using shaper::test::blankImage;
 using shaper::test::pixelAt;

@@ -1,9 +1,9 @@
-#include "ui/RangeStrip.h"
+#include "zemra/RangeStrip.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace shaper::ui
+namespace zemra
 {
 
 namespace
@@ -130,4 +130,4 @@ void paintControlRange (juce::Graphics& g, const RangeStripGeometry& strip, floa
     }
 }
 
-} // namespace shaper::ui
+} // namespace zemra

@@ -2,12 +2,12 @@
 
 #include "zemra/SpeedResponse.h"
 
-namespace shaper::ui
+namespace zemra
 {
 
 /** The process-wide speed curve of every drag in the editor: created on first use and never written
     afterwards. [any thread] */
-const zemra::SpeedResponse& dragVelocityCurve();
+const SpeedResponse& dragVelocityCurve();
 
 // The pointer speed of one gesture, smoothed, turned into the scale of the drag's movement. Each
 // dragging widget owns one, resets it on press and asks it for a scale on every drag event.
@@ -19,10 +19,10 @@ struct DragVelocity
     bool started = false;
 
     /** Starts a gesture: its first movements count as fast. */
-    void reset (const zemra::SpeedResponse& curve) noexcept;
+    void reset (const SpeedResponse& curve) noexcept;
 
     /** The scale of a movement of (dx, dy) pixels at the time nowMs. */
-    float scaleFor (const zemra::SpeedResponse& curve, float dx, float dy, double nowMs) noexcept;
+    float scaleFor (const SpeedResponse& curve, float dx, float dy, double nowMs) noexcept;
 };
 
-} // namespace shaper::ui
+} // namespace zemra

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace shaper::ui
+namespace zemra
 {
 
 /** The cursor shown while something is grabbed and dragged. On Linux it is the pointing hand:
@@ -17,4 +17,4 @@ inline juce::MouseCursor draggingHandCursor()
 #endif
 }
 
-} // namespace shaper::ui
+} // namespace zemra

@@ -1,4 +1,4 @@
-#include "ui/DragVelocity.h"
+#include "zemra/DragVelocity.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace
 {
-using shaper::ui::DragVelocity;
-using shaper::ui::dragVelocityCurve;
+using zemra::DragVelocity;
+using zemra::dragVelocityCurve;
 
 TEST (DragVelocity, SharedCurveHoldsTheDragFeel)
 {
