@@ -34,7 +34,7 @@ bool BipolarGlyph::onRightClick (const juce::MouseEvent&)
 void BipolarGlyph::onDragStart()
 {
     // A drag leaves the snapped end: the curve editor no longer treats the symmetry as full.
-    editor.setSymResetMark (editor.getEditedStage(), false);
+    editor.setSymResetMark (editor.getEditorState().editedStage(), false);
     editor.syncSymWarpFull();
 }
 

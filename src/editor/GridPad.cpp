@@ -49,7 +49,7 @@ void GridPad::resync()
 
 juce::Point<float> GridPad::framePosition() const
 {
-    const juce::String prefix (stagePrefix (editor.getEditedStage()));
+    const juce::String prefix (stagePrefix (editor.getEditorState().editedStage()));
     const auto& processor = editor.getProcessor();
     return { rawOrZero (processor, prefix + "framePos"),
              3.0f - juce::jlimit (0.0f, 3.0f, rawOrZero (processor, prefix + "framePosY")) };
@@ -57,32 +57,32 @@ juce::Point<float> GridPad::framePosition() const
 
 void GridPad::positionGesture (bool begin)
 {
-    editor.getProcessor().frames().frameGesture (editor.getEditedStage(), begin);
+    editor.getProcessor().frames().frameGesture (editor.getEditorState().editedStage(), begin);
 }
 
 void GridPad::setGridPosition (juce::Point<float> grid)
 {
-    editor.getProcessor().frames().setFramePosition (editor.getEditedStage(), grid.x, grid.y);
+    editor.getProcessor().frames().setFramePosition (editor.getEditorState().editedStage(), grid.x, grid.y);
 }
 
 bool GridPad::cellHoldsContent (int cell) const
 {
     auto& processor = editor.getProcessor();
     ShaperAudioProcessor::EditLock lock (processor);
-    auto* curve = processor.frames().layerCurve (editor.getEditedStage(), 0);
+    auto* curve = processor.frames().layerCurve (editor.getEditorState().editedStage(), 0);
     return curve != nullptr && curve->hasFrame (cell);
 }
 
 void GridPad::moveCell (int source, int target)
 {
-    editor.getProcessor().frames().arrangeGrid (editor.getEditedStage(), source, target);
+    editor.getProcessor().frames().arrangeGrid (editor.getEditorState().editedStage(), source, target);
     editor.syncFrameGrid();
 }
 
 void GridPad::ctrlPress (juce::Point<float> point)
 {
     auto& frames = editor.getProcessor().frames();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     float gx = 0.0f, gy = 0.0f;
     if (frames.hasGhost (stage) && frames.ghostPosition (stage, gx, gy) && ghostHit (point, { gx, gy }))
     {
@@ -113,13 +113,13 @@ juce::Colour GridPad::padColour() const
 
 int GridPad::highlightedCell()
 {
-    return editor.getProcessor().frames().nearestSavedFrame (editor.getEditedStage());
+    return editor.getProcessor().frames().nearestSavedFrame (editor.getEditorState().editedStage());
 }
 
 float GridPad::cellStrength (int cell) const
 {
     const auto& frames = editor.getProcessor().frames();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     if (frames.hasGhost (stage) && frames.ghostCellIndex (stage) == cell)
         return 0.35f * presence();
     return presence();
@@ -128,7 +128,7 @@ float GridPad::cellStrength (int cell) const
 void GridPad::updatePreviews()
 {
     auto& processor = editor.getProcessor();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     ShaperAudioProcessor::EditLock lock (processor);
     auto* curve = processor.frames().layerCurve (stage, 0);
     const std::int32_t revision = curve != nullptr ? curve->framesRevision : -1;
@@ -160,7 +160,7 @@ void GridPad::paintPreview (juce::Graphics& g, int cell, float backdropStrength)
 void GridPad::paintExtras (juce::Graphics& g)
 {
     const auto& frames = editor.getProcessor().frames();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     float gx = 0.0f, gy = 0.0f;
     if (!frames.hasGhost (stage) || !frames.ghostPosition (stage, gx, gy))
         return;

@@ -90,7 +90,7 @@ bool MiniGrid::holdsContent (bool morphMode, int cell) const
     if (morphMode)
         return processor.morph().cellBlobs().filled[(size_t) cell];
     ShaperAudioProcessor::EditLock lock (processor);
-    const auto* curve = processor.frames().layerCurve (editor.getEditedStage(), 0);
+    const auto* curve = processor.frames().layerCurve (editor.getEditorState().editedStage(), 0);
     return curve != nullptr && curve->hasFrame (cell);
 }
 
@@ -132,7 +132,7 @@ void MiniGrid::close()
 std::uint64_t MiniGrid::currentSignature() const
 {
     auto& processor = editor.getProcessor();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     std::uint64_t frameSlots = 0, framesRevision = 0;
     {
         ShaperAudioProcessor::EditLock lock (processor);
@@ -212,7 +212,7 @@ void MiniGrid::dragMarker (juce::Point<float> point)
     if (gestureMode)
         processor.morph().setMorphPosition (gx, gy);
     else
-        processor.frames().setFramePosition (editor.getEditedStage(), gx, gy);
+        processor.frames().setFramePosition (editor.getEditorState().editedStage(), gx, gy);
     refreshDockedControl();
     repaint();
 }
@@ -229,7 +229,7 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
 {
     const auto point = event.position;
     auto& processor = editor.getProcessor();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
 
     if (editor.getFrameGridEditor() != nullptr && editor.getFrameGridEditor()->isEditorOpen())
     {
@@ -385,7 +385,7 @@ void MiniGrid::mouseDrag (const juce::MouseEvent& event)
 void MiniGrid::mouseUp (const juce::MouseEvent& event)
 {
     auto& processor = editor.getProcessor();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     if (opacityDrag)
     {
         opacityDrag = false;
@@ -427,7 +427,7 @@ void MiniGrid::mouseDoubleClick (const juce::MouseEvent& event)
     if (opened)
         return;
     auto& processor = editor.getProcessor();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     const int cell = cellAt (event.position);
     if (shownMode())
     {
@@ -529,7 +529,7 @@ void MiniGrid::paintMap (juce::Graphics& g)
 {
     const auto& palette = editor.getMainLookAndFeel().palette();
     auto& processor = editor.getProcessor();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     const bool mode = shownMode();
     const auto e = modeColour (mode);
     const float w = (float) getWidth(), h = (float) getHeight();

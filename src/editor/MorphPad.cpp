@@ -88,7 +88,7 @@ int MorphPad::highlightedCell()
 void MorphPad::updatePreviews()
 {
     const auto revision = editor.morphCellsRevision();
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     if (revision == cachedCellsRevision && stage == cachedStage && getWidth() == cachedWidth &&
         getHeight() == cachedHeight)
         return;

@@ -122,14 +122,14 @@ void ScopeEye::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
     {
         rightPress = true;
-        editor.setFullScope (!editor.isFullScope());
+        editor.setFullScope (!editor.getEditorState().fullScope());
         return;
     }
     rightPress = false;
     const auto& ui = looks (editor);
     startDragValue = dragValue = opacityToDragValue (ui.scopeOpacity);
     startCrossfade = crossfade = ui.scopeCrossfade;
-    startMix = mix = editor.getTypeMix();
+    startMix = mix = editor.getEditorState().typeMix();
     startLogDecay = logDecay = std::log (std::clamp (ui.vecDecay, minDecay, maxDecay));
     lastOffset = {};
     moved = false;
@@ -215,7 +215,7 @@ void ScopeEye::mouseUp (const juce::MouseEvent&)
     }
     if (moved)
         return;
-    editor.setTypeMix (editor.getTypeMix() < 0.5f ? 1.0f : 0.0f);
+    editor.setTypeMix (editor.getEditorState().typeMix() < 0.5f ? 1.0f : 0.0f);
     editor.updateScopeVisuals();
     repaint();
 }
@@ -266,7 +266,7 @@ void ScopeEye::paintStageDot (juce::Graphics& g, juce::Rectangle<float> box) con
     const auto tapsStage = [] (int source) { return source >= 1 && source <= 3; };
     if (!tapsStage (values.traceASource) && !tapsStage (values.traceBSource))
         return;
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     const juce::Colour colour (isStageId (stage) ? editor.stageColour (stage) : 0xff8a9199u);
     const float size = std::max (0.28f * box.getHeight(), 4.0f);
     const juce::Rectangle<float> dot (box.getRight() - 0.6f * size, box.getY() - 0.35f * size, size, size);

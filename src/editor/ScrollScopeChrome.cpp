@@ -39,8 +39,9 @@ juce::String ScrollScopeChrome::getTooltip()
 
 void ScrollScopeChrome::paint (juce::Graphics& g)
 {
-    const auto [in, out] = clipBandWeights (editor.getScrollTraceCrossfade());
-    drawClipBands (editor, g, editor.getScrollScope(), (float) getHeight(), editor.getScopeMode() != 1, in, out);
+    const auto [in, out] = clipBandWeights (editor.getEditorState().scrollTraceCrossfade());
+    drawClipBands (editor, g, editor.getScrollScope(), (float) getHeight(), editor.getEditorState().scopeMode() != 1,
+                   in, out);
 }
 
 void ScrollScopeChrome::setWindow (float ms)
@@ -54,9 +55,9 @@ void ScrollScopeChrome::setWindow (float ms)
 
 void ScrollScopeChrome::mouseDown (const juce::MouseEvent& event)
 {
-    startWindow = editor.getScrollWindowMs();
-    startThickness = editor.getScrollLineWidth();
-    startCrossfade = editor.getScrollTraceCrossfade();
+    startWindow = editor.getEditorState().scrollWindowMs();
+    startThickness = editor.getEditorState().scrollLineWidth();
+    startCrossfade = editor.getEditorState().scrollTraceCrossfade();
     moved = false;
     anchor = {};
     lastOffset = {};
@@ -94,13 +95,13 @@ void ScrollScopeChrome::mouseDrag (const juce::MouseEvent& event)
     if (movedBefore && horizontal && !horizontalWasActive)
     {
         anchor.x = (float) offset.x;
-        startCrossfade = editor.getScrollTraceCrossfade();
+        startCrossfade = editor.getEditorState().scrollTraceCrossfade();
     }
     if (movedBefore && vertical && !verticalWasActive)
     {
         anchor.y = (float) offset.y;
-        startWindow = editor.getScrollWindowMs();
-        startThickness = editor.getScrollLineWidth();
+        startWindow = editor.getEditorState().scrollWindowMs();
+        startThickness = editor.getEditorState().scrollLineWidth();
     }
     horizontalWasActive = horizontal;
     verticalWasActive = vertical;
@@ -117,7 +118,7 @@ void ScrollScopeChrome::mouseDrag (const juce::MouseEvent& event)
         if (event.mods.isAltDown())
         {
             const float thickness = std::clamp (startThickness - dy * 0.02f, minThickness, maxThickness);
-            if (thickness != editor.getScrollLineWidth())
+            if (thickness != editor.getEditorState().scrollLineWidth())
             {
                 editor.setScrollLineWidth (thickness);
                 editor.applyScopeTraceColours();
@@ -151,7 +152,7 @@ void ScrollScopeChrome::mouseUp (const juce::MouseEvent& event)
 
 void ScrollScopeChrome::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    setWindow (editor.getScrollWindowMs() * (wheel.deltaY > 0.0f ? 0.9f : 1.1f));
+    setWindow (editor.getEditorState().scrollWindowMs() * (wheel.deltaY > 0.0f ? 0.9f : 1.1f));
 }
 
 void ScrollScopeChrome::mouseDoubleClick (const juce::MouseEvent&)

@@ -92,7 +92,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     renderClock.attach (automationPump);
     // The analysis request: the audio side feeds the two-stream ring (the spectrum's taps).
     processor.getTapFeed().feedWanted2.store (true, std::memory_order_relaxed);
-    processor.editorSide().setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
+    processor.editorSide().setDisplayStage (editorState.peekedStage() >= 0 ? editorState.peekedStage()
+                                                                           : editorState.editedStage());
 
     buildControls();
     setUpControlLooks();
@@ -114,11 +115,11 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         bandMuteButtons[band].setVisible (false);
     }
 
-    preSideShown =
-        processor.editorSide().editorViewState().valid && processor.editorSide().editorViewState().preSideShown;
-    editedStage = defaultEditedStage();
+    editorState.setPreSideShown (processor.editorSide().editorViewState().valid &&
+                                 processor.editorSide().editorViewState().preSideShown);
+    editorState.setEditedStage (defaultEditedStage());
     restoreViewState();
-    bipolarButton.setToggleState (curveSymmetryBelowFull (editedStage), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
 
     ui::fillEditorTuneDefaults();
     runLayoutPass();
@@ -235,18 +236,18 @@ void ShaperAudioProcessorEditor::restoreViewState()
     if (view.valid)
     {
         if (view.editedStage >= 0 && view.editedStage <= lastStage)
-            editedStage = view.editedStage;
-        typeMix = view.typeMix;
-        eqDisplayRange = view.eqDisplayRange;
-        waterfall = view.waterfall;
+            editorState.setEditedStage (view.editedStage);
+        editorState.setTypeMix (view.typeMix);
+        editorState.setEqDisplayRange (view.eqDisplayRange);
+        editorState.setWaterfall (view.waterfall);
         waterfallBtn.setToggleState (view.waterfall, juce::dontSendNotification);
-        spectrumFront = view.spectrumFront;
-        scrollLineWidth = view.scrollLineWidth;
-        scrollTraceCrossfade = view.scrollTraceCrossfade;
-        scopeMode = view.scopeMode;
-        freeWindow = view.freeWindow;
-        if (freeWindow)
-            scrollWindowMs = view.windowMs;
+        editorState.setSpectrumFront (view.spectrumFront);
+        editorState.setScrollLineWidth (view.scrollLineWidth);
+        editorState.setScrollTraceCrossfade (view.scrollTraceCrossfade);
+        editorState.setScopeMode (view.scopeMode);
+        editorState.setFreeWindow (view.freeWindow);
+        if (editorState.freeWindow())
+            editorState.setScrollWindowMs (view.windowMs);
         scopeValues.traceASource = std::clamp (view.traceASource, 0, lastTraceSource);
         scopeValues.traceBSource = std::clamp (view.traceBSource, 0, lastTraceSource);
         scopeValues.traceAChannel = std::clamp (view.traceAChannel, 0, lastTraceChannel);
@@ -256,8 +257,8 @@ void ShaperAudioProcessorEditor::restoreViewState()
     }
 
     applyOverlayViewState();
-    overlayTarget = editedStage;
-    overlayPre = preSideShown;
+    overlayTarget = editorState.editedStage();
+    overlayPre = editorState.preSideShown();
     if (view.valid && (view.detailView == 0 || view.detailView == 1))
         overlayTarget = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;
 }
@@ -266,19 +267,20 @@ void ShaperAudioProcessorEditor::storeViewState()
 {
     auto& view = processor.editorSide().editorViewState();
     view.valid = true;
-    view.editedStage = editedStage;
-    const int target = peekedStage >= 0 ? peekKeptTarget : overlayTarget;
+    view.editedStage = editorState.editedStage();
+    const int target = editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : overlayTarget;
     view.detailView = target == inputDetailTarget ? 0 : (target == outputDetailTarget ? 1 : -1);
-    view.preSideShown = preSideShown;
-    view.typeMix = typeMix;
-    view.eqDisplayRange = eqDisplayRange;
-    view.waterfall = waterfall;
-    view.spectrumFront = fullScope ? savedSpectrumFront : spectrumFront;
-    view.scrollLineWidth = scrollLineWidth;
-    view.scrollTraceCrossfade = scrollTraceCrossfade;
-    view.scopeMode = (fullScope && scopeMode == 2) ? savedScopeMode : scopeMode;
-    view.freeWindow = freeWindow;
-    view.windowMs = scrollWindowMs;
+    view.preSideShown = editorState.preSideShown();
+    view.typeMix = editorState.typeMix();
+    view.eqDisplayRange = editorState.eqDisplayRange();
+    view.waterfall = editorState.waterfall();
+    view.spectrumFront = editorState.fullScope() ? editorState.savedSpectrumFront() : editorState.spectrumFront();
+    view.scrollLineWidth = editorState.scrollLineWidth();
+    view.scrollTraceCrossfade = editorState.scrollTraceCrossfade();
+    view.scopeMode = (editorState.fullScope() && editorState.scopeMode() == 2) ? editorState.savedScopeMode()
+                                                                               : editorState.scopeMode();
+    view.freeWindow = editorState.freeWindow();
+    view.windowMs = editorState.scrollWindowMs();
     view.traceASource = scopeValues.traceASource;
     view.traceBSource = scopeValues.traceBSource;
     view.traceAChannel = scopeValues.traceAChannel;

@@ -13,6 +13,7 @@
 #include "editor/CurveMotionClient.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/EditorState.h"
 #include "editor/FitConstrainer.h"
 #include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
@@ -344,11 +345,11 @@ public:
     /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
         Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
     void refreshEditTarget();
-    bool isEditLayerB() const noexcept { return editLayerB; }
+    bool isEditLayerB() const noexcept { return editorState.editLayerB(); }
     /** The spectrum overlay band of a stage: 3 minus its row in a column of two or three bands
         when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
     int overlayBandOf (int stage) const;
-    int getOverlayBand() const noexcept { return overlayBand; }
+    int getOverlayBand() const noexcept { return editorState.overlayBand(); }
     /** Repaints the curve editor and, unless the RADIAL knob is being dragged, captures the ghost
         of the edited stage layer when it changed and records the undo step name. */
     void commitCurveEdit (const juce::String& undoName);
@@ -389,8 +390,8 @@ public:
     /** What follows a curve roll or history step that changed the curve. */
     void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
-    int getShownStage() const noexcept { return shownStage; }
-    bool isShownLayerB() const noexcept { return shownLayerB; }
+    int getShownStage() const noexcept { return editorState.shownStage(); }
+    bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
     /** Shows a non-blocking notice with an "OK" button (Return), owned until closed or replaced. */
     void showNotice (const juce::String& title, const juce::String& message);
     /** The editor's one open dialog, null when none. */
@@ -476,8 +477,8 @@ public:
     /** Brings the pad widgets in line with the processor after a pad edit. */
     void refreshPadWidgets();
     /** The warp pad (0-3) part actions of the pad strip go to. */
-    int getSelectedPad() const noexcept { return selectedPad; }
-    void setSelectedPad (int pad) noexcept { selectedPad = juce::jlimit (0, 3, pad); }
+    int getSelectedPad() const noexcept { return editorState.selectedPad(); }
+    void setSelectedPad (int pad) { editorState.setSelectedPad (pad); }
 
     //==============================================================================
     // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
@@ -499,7 +500,7 @@ public:
     /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
     bool vectorStreamOptional() const noexcept;
     bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
-    bool isScopeOnly() const noexcept { return scopeOnly; }
+    bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
     scope::kit::ScopeView& getOscilloscope() noexcept { return oscilloscope; }
     scope::kit::ScopeView& getScrollScope() noexcept { return scrollScope; }
     scope::kit::VectorscopeView& getVectorscope() noexcept { return vectorscope; }
@@ -529,13 +530,16 @@ public:
     /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
         stage ends the preview. */
     void peekStage (int stage);
-    int getPeekedStage() const noexcept { return peekedStage; }
-    bool isPeeking() const noexcept { return peeking; }
+    int getPeekedStage() const noexcept { return editorState.peekedStage(); }
+    bool isPeeking() const noexcept { return editorState.peeking(); }
     /** The overlay target for a stage: its pre EQ while the pre view is on. */
     OverlayTarget overlayTargetFor (int stage) const noexcept;
     OverlayTarget getOverlayTarget() const noexcept { return { overlayTarget, overlayPre }; }
     /** The overlay target in force when the running peek began. */
-    OverlayTarget getSavedOverlayTarget() const noexcept { return { peekKeptTarget, peekKeptPre }; }
+    OverlayTarget getSavedOverlayTarget() const noexcept
+    {
+        return { editorState.peekKeptTarget(), editorState.peekKeptPre() };
+    }
     /** When the overlay shows a stage, points it at the edited stage. */
     void retargetOverlayToEditedStage();
     /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
@@ -546,7 +550,7 @@ public:
         or 13); switched off while it shows it, the overlay goes back to the edited stage. */
     void followPreserveSwitch (int target, bool on);
     void setPreEqView (bool on);
-    bool isPreEqView() const noexcept { return preSideShown; }
+    bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     void syncDetailEqButtons();
     /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
     void syncWarpPadDots();
@@ -999,7 +1003,7 @@ public:
     /** The compressor menu's "More controls..." action for a right press on the docked control at
         screen on one side: opens the docked control's pop-up there, if the editor still exists. */
     std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
-    bool isWaterfallOn() const noexcept { return waterfall; }
+    bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
     ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
     ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
     // Stage overview: its snapshot, link colours, showing and callbacks
@@ -1013,7 +1017,7 @@ public:
     void setOverviewPinned (bool on);
     /** A glyph drag shows the overview without pinning it. */
     void setOverviewHovered (bool on);
-    bool isOverviewShown() const noexcept { return overviewShown; }
+    bool isOverviewShown() const noexcept { return editorState.overviewShown(); }
     /** A cell dragged out of the overview and released at position (overview coordinates). */
     void onOverviewDrop (int stage, juce::Point<float> position, bool copy);
     void linkStageWithEdited (int stage);
@@ -1021,7 +1025,7 @@ public:
     void sendGestureFromOverview (int source, int row, int target, bool starting);
     /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
     void setFullScope (bool on);
-    bool isFullScope() const noexcept { return fullScope; }
+    bool isFullScope() const noexcept { return editorState.fullScope(); }
 
     //==============================================================================
     // Info, help and tour pop-ups and the start-up notices
@@ -1069,7 +1073,7 @@ public:
     void updateInputPeakReadout (double nowMs);
 
     /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
-    int levelStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
     juce::String getGainReductionText() const { return grText; }
     /** The readout text the docked control's painter reads (replaced whole, never edited). */
     std::shared_ptr<const juce::String> sharedGainReductionText() const;
@@ -1216,7 +1220,7 @@ public:
     /** Gives the "quad" and "ctc" claims their values and binds the glyphs to their claims. */
     void configureGlyphClaims();
     /** The stage the glyphs and their claims show: the peeked stage during a peek, else the edited one. */
-    int glyphStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    int glyphStage() const noexcept { return editorState.peekedOrEditedStage(); }
     /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
         or 100 (off), as the step "Symmetry". */
     void bipolarButtonClicked();
@@ -1230,10 +1234,10 @@ public:
     void resetScrollScope();
     void applyScopeTraceColours();
     void layoutScopeArea();
-    float getScrollWindowMs() const noexcept { return scrollWindowMs; }
-    void setScrollWindowMs (float ms) noexcept { scrollWindowMs = ms; }
-    bool isScrollWindowFree() const noexcept { return freeWindow; }
-    void setScrollWindowFree (bool free) noexcept { freeWindow = free; }
+    float getScrollWindowMs() const noexcept { return editorState.scrollWindowMs(); }
+    void setScrollWindowMs (float ms) { editorState.setScrollWindowMs (ms); }
+    bool isScrollWindowFree() const noexcept { return editorState.freeWindow(); }
+    void setScrollWindowFree (bool free) { editorState.setFreeWindow (free); }
     BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
     TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
@@ -1279,6 +1283,10 @@ public:
     // Read access for the frame tick, the later wiring and tests
 
     ShaperAudioProcessor& getProcessor() noexcept { return processor; }
+    /** What is selected and how the views are set; children read it instead of the editor's
+        getters, which forward to it for now. */
+    ui::EditorState& getEditorState() noexcept { return editorState; }
+    const ui::EditorState& getEditorState() const noexcept { return editorState; }
     ContentComp& getContent() noexcept { return content; }
     ui::ZemraLookAndFeel& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
     scope::kit::RenderClock& getRenderClock() noexcept { return renderClock; }
@@ -1315,7 +1323,7 @@ public:
         overDrag
     };
     zemra::DualXYConfig& getDragConfig (DragConfigIndex index) noexcept { return dragConfigs[index]; }
-    int getEditedStage() const noexcept { return editedStage; }
+    int getEditedStage() const noexcept { return editorState.editedStage(); }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
     const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
@@ -1345,8 +1353,8 @@ public:
         int beatsIndex = 4;
     };
     const ScopeValues& getScopeValues() const noexcept { return scopeValues; }
-    int getScopeMode() const noexcept { return scopeMode; }
-    bool isSpectrumFront() const noexcept { return spectrumFront; }
+    int getScopeMode() const noexcept { return editorState.scopeMode(); }
+    bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
 
     //==============================================================================
     // Scope dock claims, the scope colour claim and picker, and the remembered colours
@@ -1396,9 +1404,9 @@ public:
     void registerFullScopeControls();
     ui::FullScopePanel& getFullScopePanel() noexcept { return fullScopePanel; }
     ui::ScopeLookPanel& getScopeLookPanel() noexcept { return scopeLookPanel; }
-    float getTypeMix() const noexcept { return typeMix; }
-    float getScrollTraceCrossfade() const noexcept { return scrollTraceCrossfade; }
-    float getScrollLineWidth() const noexcept { return scrollLineWidth; }
+    float getTypeMix() const noexcept { return editorState.typeMix(); }
+    float getScrollTraceCrossfade() const noexcept { return editorState.scrollTraceCrossfade(); }
+    float getScrollLineWidth() const noexcept { return editorState.scrollLineWidth(); }
     // Scope area, full-scope mode and the scope looks
 
     void layoutSpectrumArea();
@@ -1435,12 +1443,12 @@ public:
     ui::FullScopePanel& getFullScopeView() noexcept { return fullScopePanel; }
     ui::ScopeLookPanel& getScopeLookView() noexcept { return scopeLookPanel; }
     juce::Component& getScopeFloor() noexcept { return scopeFloor; }
-    void setTypeMix (float mix) noexcept { typeMix = mix; }
-    void setScopeModeForTesting (int mode) noexcept { scopeMode = mode; }
+    void setTypeMix (float mix) { editorState.setTypeMix (mix); }
+    void setScopeModeForTesting (int mode) { editorState.setScopeMode (mode); }
 
     // Scroll-scope chrome values and the transient pop-ups that give way to a full-size view
-    void setScrollTraceCrossfade (float crossfade) noexcept { scrollTraceCrossfade = crossfade; }
-    void setScrollLineWidth (float width) noexcept { scrollLineWidth = width; }
+    void setScrollTraceCrossfade (float crossfade) { editorState.setScrollTraceCrossfade (crossfade); }
+    void setScrollLineWidth (float width) { editorState.setScrollLineWidth (width); }
     /** The scrolling scope's next height mode (0, 1, 2, then 0 again), laid out. */
     void cycleScrollScopeHeight();
     /** Dismisses the full-area pop-up, hides the frame-grid and morph pad overlays and the frame
@@ -1473,6 +1481,8 @@ private:
 
     // 1-2: the processor and its raw values read by the frame tick and the control callbacks
     ShaperAudioProcessor& processor;
+    // What is selected and how the views are set: built before the children, which read it.
+    ui::EditorState editorState{ defaultEditedStage() };
     std::atomic<float>* rawSmoothSync = nullptr;
     std::atomic<float>* rawInClipDb = nullptr;
     std::atomic<float>* rawInClipOn = nullptr;
@@ -1507,11 +1517,6 @@ private:
     ResetCluster resetCluster{ *this };
 
     // 14-17: edit target, link badge, constrainer, content
-    int peekedStage = -1;
-    int peekKeptTarget = -1;
-    bool preSideShown = false;
-    bool peekKeptPre = false;
-    bool peeking = false;
     ui::LinkBadge linkBadge;
     FitConstrainer fitConstrainer;
     ContentComp content;
@@ -1526,8 +1531,6 @@ private:
     // the output detail view; with a stage, whether its pre EQ is shown.
     int& overlayTarget = spectrumOverlay.target.stage;
     bool& overlayPre = spectrumOverlay.target.pre;
-    float eqDisplayRange = 0.0f;
-    bool waterfall = false;
     ui::CurveEditor curveEditor;
     CurveMotionClient curveMotion;
 
@@ -1545,14 +1548,10 @@ private:
     // 30-35: scopes and scope panels
     scope::kit::ScopeView oscilloscope;
     bool oscilloscopeRunning = false;
-    float typeMix = 0.0f;
     scope::kit::VectorscopeView vectorscope;
     bool vectorscopeRunning = false;
     ui::ScopeLookPanel scopeLookPanel;
     ui::FullScopePanel fullScopePanel;
-    bool fullScope = false;
-    int savedScopeMode = 0;
-    bool savedSpectrumFront = false;
     FullScopeOutside fullScopeOutside{ *this };
     ScopeValues scopeValues;
 
@@ -1574,13 +1573,6 @@ private:
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
     ScrollScopeVeil scrollScopeVeil;
     scope::kit::ScopeView scrollScope;
-    int scopeMode = 0;
-    // The scroll scope's reset values, so a first open and RESET show the same scope.
-    float scrollTraceCrossfade = 0.35f;
-    float scrollLineWidth = 1.0f;
-    bool freeWindow = false;
-    float scrollWindowMs = 150.0f;
-    bool spectrumFront = false;
     float lastSpectrumAlpha = -1.0f;
     ScrollScopeChrome scrollScopeChrome{ *this };
     CentreClipBands centreClipBands{ *this };
@@ -1685,16 +1677,9 @@ private:
     std::unique_ptr<juce::Component> alertWindow;
     std::unique_ptr<juce::Component> dialogContent; // the open dialog's custom component
     juce::String currentPresetName, currentPresetPath;
-    int selectedPad = 0;
     std::unique_ptr<presetsubmit::Sender> presetSendThread;
     std::map<int, PartRequest> partMenuRequests;
     int nextPartMenuId = 800000;
-    int editedStage = defaultEditedStage();
-    int shownStage = defaultEditedStage();
-    bool shownLayerB = false;
-    bool editLayerB = false;
-    bool layersSplit = false;
-    int overlayBand = -1;
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
@@ -1730,7 +1715,6 @@ private:
     std::array<std::vector<float>, 2> vectorScratch;
     std::array<std::vector<float>, 2> traces;
     bool scrollScopeActive = false;
-    bool scopeOnly = false;
     std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
     FeedObserver feedObserver;
     // Reset cluster and stereo ring state
@@ -1879,8 +1863,6 @@ private:
     float floorWeight = 0.0f;
     bool overviewHidingScopes = false;
     // Stage overview state: pin and glyph-drag flags, decaying levels, link-colour cache
-    bool overviewHovered = false;
-    bool overviewShown = false;
     std::array<float, numStages> overviewLevels{};
     std::array<std::uint8_t, 5 * numStages> linkColourKey{}; // the five groups' link ids
     bool linkColoursValid = false;

@@ -271,7 +271,8 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeSegmentAlgoPag
     page->setSegmentMode (
         [this]
         {
-            const auto [stage, layer] = std::pair<int, int>{ editedStage, editLayerB ? 1 : 0 };
+            const auto [stage, layer] =
+                std::pair<int, int>{ editorState.editedStage(), editorState.editLayerB() ? 1 : 0 };
             ShaperAudioProcessor::EditLock lock (processor);
             return processor.model().curveForEdit (stage, layer).freeSegmentSlots();
         });
@@ -307,7 +308,7 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
 
 void ShaperAudioProcessorEditor::resetUnplacedPadControls()
 {
-    if (peekedStage >= 0)
+    if (editorState.peekedStage() >= 0)
         return;
     const auto resetEditedLayer = [this]
     {
@@ -317,7 +318,7 @@ void ShaperAudioProcessorEditor::resetUnplacedPadControls()
                 for (const auto& instance : side->instances)
                     placed.insert (instance.algoId);
 
-        const int layer = editLayerB ? 1 : 0;
+        const int layer = editorState.editLayerB() ? 1 : 0;
         bool gestureOpen = false;
         for (const auto& desc : algo::registry())
         {
@@ -332,20 +333,21 @@ void ShaperAudioProcessorEditor::resetUnplacedPadControls()
                 float current = target;
                 {
                     ShaperAudioProcessor::EditLock lock (processor);
-                    if (processor.model().curveForEdit (editedStage, layer).opSlotOfAlgo (desc.id) >= 0)
-                        current = processor.pads().algoControlValue (editedStage, layer, desc.id, control);
+                    if (processor.model().curveForEdit (editorState.editedStage(), layer).opSlotOfAlgo (desc.id) >= 0)
+                        current =
+                            processor.pads().algoControlValue (editorState.editedStage(), layer, desc.id, control);
                 }
                 if (current == target || std::isnan (current))
                     continue;
                 if (!gestureOpen)
-                    processor.pads().beginPadGesture (editedStage, layer);
+                    processor.pads().beginPadGesture (editorState.editedStage(), layer);
                 gestureOpen = true;
                 setCurveAlgoControl (desc.id, control, target);
             }
         }
         if (gestureOpen)
         {
-            processor.pads().endPadGesture (editedStage, layer);
+            processor.pads().endPadGesture (editorState.editedStage(), layer);
             curveEditor.repaint();
         }
     };
@@ -353,10 +355,10 @@ void ShaperAudioProcessorEditor::resetUnplacedPadControls()
     resetEditedLayer();
     if (!processor.model().anyStageUsesChanInd())
         return;
-    editLayerB = !editLayerB;
+    editorState.setEditLayerB (!editorState.editLayerB());
     syncWarpPadDots();
     resetEditedLayer();
-    editLayerB = !editLayerB;
+    editorState.setEditLayerB (!editorState.editLayerB());
     syncWarpPadDots();
 }
 

@@ -79,14 +79,14 @@ void ShaperAudioProcessorEditor::wireCompressorDisplays()
         {
             if (self == nullptr)
                 return false;
-            const auto* source = self->processor.findParameter (scSrcParamId (self->editedStage));
+            const auto* source = self->processor.findParameter (scSrcParamId (self->editorState.editedStage()));
             return source != nullptr && source->getValue() >= 0.5f;
         };
         chip.setOn = [self] (bool on)
         {
             if (self == nullptr)
                 return;
-            if (auto* source = self->processor.findParameter (scSrcParamId (self->editedStage)))
+            if (auto* source = self->processor.findParameter (scSrcParamId (self->editorState.editedStage())))
             {
                 source->beginChangeGesture();
                 source->setValueNotifyingHost (on ? 1.0f : 0.0f);
@@ -124,10 +124,10 @@ void ShaperAudioProcessorEditor::wireCompressorDisplays()
 
 void ShaperAudioProcessorEditor::stepLookahead (float deltaY)
 {
-    auto* look = processor.findParameter (stagePrefixString (editedStage) + "look");
+    auto* look = processor.findParameter (stagePrefixString (editorState.editedStage()) + "look");
     if (look == nullptr || deltaY == 0.0f)
         return;
-    const float from = rawOf (processor, editedStage, "look");
+    const float from = rawOf (processor, editorState.editedStage(), "look");
     const float to = std::clamp (deltaY > 0.0f ? from + lookaheadStep : from - lookaheadStep, 0.0f, longestLookahead);
     if (to == from)
         return;

@@ -211,7 +211,9 @@ void ShaperAudioProcessorEditor::installCurveTarget()
         docked.setHandleBox (0.0f, 0.0f);
         const auto position = framePadPosition();
         docked.setPosition (position.x / 3.0f * 2.0f - 1.0f, 1.0f - position.y / 3.0f * 2.0f);
-        const int frame = isStageId (editedStage) ? processor.frames().nearestSavedFrame (editedStage) : -1;
+        const int frame = isStageId (editorState.editedStage())
+                              ? processor.frames().nearestSavedFrame (editorState.editedStage())
+                              : -1;
         docked.setTitle (frame < 0 ? juce::String ("GRID") : "CELL " + juce::String (frame + 1));
         return;
     }

@@ -31,12 +31,12 @@ namespace
 ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenuFacts()
 {
     CurveMenuFacts facts;
-    if (!isStageId (editedStage))
+    if (!isStageId (editorState.editedStage()))
         return facts;
 
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        const auto& frames = processor.stageArea().stage (editedStage).layers[0].frames;
+        const auto& frames = processor.stageArea().stage (editorState.editedStage()).layers[0].frames;
         facts.frameCount = (int) frames.size();
         for (int i = 0; i < std::min (facts.frameCount, cellCount); ++i)
             facts.frameSet[(size_t) i] = frames[(size_t) i].set;
@@ -49,7 +49,7 @@ ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenu
     else if (facts.frameCount < cellCount)
         facts.firstEmptyCell = facts.frameCount;
 
-    const juce::String prefix (stagePrefix (editedStage));
+    const juce::String prefix (stagePrefix (editorState.editedStage()));
     const auto* x = processor.parameters().getRawParameterValue (prefix + "framePos");
     const auto* y = processor.parameters().getRawParameterValue (prefix + "framePosY");
     if (x != nullptr && y != nullptr)
@@ -66,7 +66,8 @@ ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenu
             break;
         }
 
-    facts.curveHeld = processor.editorSide().randomizer().isCurveHeld (editedStage, editLayerB ? 1 : 0);
+    facts.curveHeld =
+        processor.editorSide().randomizer().isCurveHeld (editorState.editedStage(), editorState.editLayerB() ? 1 : 0);
     return facts;
 }
 
@@ -126,7 +127,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
     roll.addItem (firstRollItem + 2, "Nudge");
     // Stepping shows another snapshot of the edited curve, which a preview of another stage hides.
     const auto history = processor.editorSide().randomizer().historyInfo (curveRollTarget (0));
-    const bool previewing = peekedStage >= 0;
+    const bool previewing = editorState.peekedStage() >= 0;
     roll.addItem (rollBackItem, "Back", !previewing && history.count >= 1);
     roll.addItem (rollForwardItem, "Forward", !previewing && history.index >= 0 && history.index < history.count - 1);
     roll.addItem (rollHoldItem, "Hold this curve (rolls skip it)", true, facts.curveHeld);
@@ -145,17 +146,17 @@ Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const 
 {
     Randomizer::Target target;
     target.kind = 0;
-    target.stage = editedStage;
-    target.layer = editLayerB ? 1 : 0;
+    target.stage = editorState.editedStage();
+    target.layer = editorState.editLayerB() ? 1 : 0;
     target.mode = mode;
     return target;
 }
 
 void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
 {
-    const int layer = editLayerB ? 1 : 0;
+    const int layer = editorState.editLayerB() ? 1 : 0;
     auto& randomizer = processor.editorSide().randomizer();
-    if (handlePartMenuItem (id) || runRollCommand (id, editedStage, -1))
+    if (handlePartMenuItem (id) || runRollCommand (id, editorState.editedStage(), -1))
         return;
     if (id >= firstRollItem && id <= firstRollItem + 2)
     {
@@ -165,7 +166,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     }
     else if (id >= firstFrameCellItem && id < firstFrameCellItem + cellCount)
     {
-        processor.frames().saveFrameToCell (editedStage, id - firstFrameCellItem);
+        processor.frames().saveFrameToCell (editorState.editedStage(), id - firstFrameCellItem);
         syncFrameGrid();
         gridPad.repaint();
     }
@@ -185,7 +186,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     }
     else if (id == bounceItem)
     {
-        processor.frames().bounceCurve (editedStage, layer);
+        processor.frames().bounceCurve (editorState.editedStage(), layer);
         syncWarpPadDots();
         refreshEditTarget();
         curveEditor.repaint();

@@ -22,22 +22,23 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     // Edits address the edited stage and layer; node drags bind the shown one, which differs from
     // the edited one while a peek runs.
     auto& stages = processor.model();
-    curveEditor.onCurveEdited = [this, &stages] { stages.commitCurveEdit (editedStage, editLayerB ? 1 : 0, -1.0f); };
+    curveEditor.onCurveEdited = [this, &stages]
+    { stages.commitCurveEdit (editorState.editedStage(), editorState.editLayerB() ? 1 : 0, -1.0f); };
     curveEditor.onNodeGestureBegin = [this, &stages] (int node)
     {
         stages.beginNodeDrag();
-        stages.bindNodeSlot (shownStage, node, shownLayerB ? 1 : 0);
+        stages.bindNodeSlot (editorState.shownStage(), node, editorState.shownLayerB() ? 1 : 0);
     };
     curveEditor.onNodeChanged = [this, &stages] (int node)
     {
-        stages.unbindNodeSlot (shownStage, node, shownLayerB ? 1 : 0);
+        stages.unbindNodeSlot (editorState.shownStage(), node, editorState.shownLayerB() ? 1 : 0);
         stages.endNodeDrag();
     };
     curveEditor.onSegmentTouched = [this, &stages] (int segment)
     {
         stages.beginNodeDrag();
         ++segmentTouchCount;
-        stages.bindSegmentLanes (editedStage, segment, editLayerB ? 1 : 0);
+        stages.bindSegmentLanes (editorState.editedStage(), segment, editorState.editLayerB() ? 1 : 0);
     };
     curveEditor.onSegmentGestureEnd = [this, &stages]
     {
@@ -49,7 +50,7 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     // node): only a curve that differs from the last step becomes the stage's ghost.
     curveEditor.onEditFinished = [this]
     {
-        processor.frames().captureGhostIfChanged (shownStage, shownLayerB ? 1 : 0);
+        processor.frames().captureGhostIfChanged (editorState.shownStage(), editorState.shownLayerB() ? 1 : 0);
         processor.history().commitUndoTransaction ("Edit curve");
     };
     // Draw mode does not start while morph cells blend (edits then go to the base curves).
@@ -57,46 +58,53 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     // Draw mode may put back the curve it started from, except on layer A of a stage with saved
     // frames, which keeps the drawn curve.
     curveEditor.canReplaceBaseCurve = [this]
-    { return shownLayerB || !isStageId (shownStage) || !processor.frames().hasSavedFrames (shownStage); };
+    {
+        return editorState.shownLayerB() || !isStageId (editorState.shownStage()) ||
+               !processor.frames().hasSavedFrames (editorState.shownStage());
+    };
     // Draw mode replacing linked nodes unlinks them here and returns the partner on the other
     // layer, which a later restore links again without committing anything.
     curveEditor.unlinkPartner = [this, &stages] (int node)
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        const int layer = shownLayerB ? 1 : 0;
-        const auto& own = stages.curveForEdit (shownStage, layer);
+        const int layer = editorState.shownLayerB() ? 1 : 0;
+        const auto& own = stages.curveForEdit (editorState.shownStage(), layer);
         if (node < 0 || node >= (int) own.nodes.size() || own.nodes[(size_t) node].link == 0)
             return -1;
-        const int partner = stages.curveForEdit (shownStage, 1 - layer).nodeWithLink (own.nodes[(size_t) node].link);
-        stages.setNodeLayerLink (shownStage, node, false, layer);
+        const int partner =
+            stages.curveForEdit (editorState.shownStage(), 1 - layer).nodeWithLink (own.nodes[(size_t) node].link);
+        stages.setNodeLayerLink (editorState.shownStage(), node, false, layer);
         return partner;
     };
     curveEditor.relinkPartner = [this, &stages] (int partner, int linkId)
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        auto& other = stages.curveForEdit (shownStage, shownLayerB ? 0 : 1);
+        auto& other = stages.curveForEdit (editorState.shownStage(), editorState.shownLayerB() ? 0 : 1);
         if (partner >= 0 && partner < (int) other.nodes.size() && other.nodes[(size_t) partner].link == 0)
             other.nodes[(size_t) partner].link = linkId;
     };
     curveEditor.onBaseCurveReplaced = [this, &stages]
     {
-        stages.captureChainOpValues (shownStage, shownLayerB ? 1 : 0);
+        stages.captureChainOpValues (editorState.shownStage(), editorState.shownLayerB() ? 1 : 0);
         syncWarpPadDots();
     };
     curveEditor.onDrawModeChanged = [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); };
     curveEditor.paintKeySource = [this] { return (unsigned) processor.curveBridge().getCurvesRevision(); };
     curveEditor.onLinkToOtherLayer = [this, &stages] (int node, bool link)
-    { stages.setNodeLayerLink (editedStage, node, link, editLayerB ? 1 : 0); };
+    { stages.setNodeLayerLink (editorState.editedStage(), node, link, editorState.editLayerB() ? 1 : 0); };
     curveEditor.onNodeRemoving = [this, &stages] (int node)
-    { stages.removeLinkedPartnerNode (editedStage, editLayerB ? 1 : 0, node); };
+    { stages.removeLinkedPartnerNode (editorState.editedStage(), editorState.editLayerB() ? 1 : 0, node); };
 
     // Host slots of the node (kind 0) and segment pools, for the edited stage and layer.
     curveEditor.slotCount = [] (int kind) { return kind == 0 ? 16 : 8; };
     curveEditor.slotOf = [this] (int kind, int index)
-    { return processor.pools().curveSlotOf (kind == 0, editedStage, index, editLayerB ? 1 : 0); };
+    {
+        return processor.pools().curveSlotOf (kind == 0, editorState.editedStage(), index,
+                                              editorState.editLayerB() ? 1 : 0);
+    };
     curveEditor.slotName = [this] (int kind, int slot) { return processor.pools().curveSlotLabel (kind == 0, slot); };
     curveEditor.assignSlot = [this] (int kind, int index, int slot)
-    { assignCurveHostSlot (kind == 0, index, editLayerB ? 1 : 0, slot); };
+    { assignCurveHostSlot (kind == 0, index, editorState.editLayerB() ? 1 : 0, slot); };
 
     curveEditor.curveRevision = [this] (const model::CurveModel* curve, float& seconds)
     { return glideInformation (curve, seconds); };
@@ -117,8 +125,11 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     processor.editorSide().setModelReplacedCallback (
         [this] (model::CurveModel& retired, int)
         {
-            auto* replacement = &processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
-            auto* peekReplacement = peekedStage >= 0 ? &processor.model().curveForEdit (peekedStage, 0) : replacement;
+            auto* replacement =
+                &processor.model().curveForEdit (editorState.editedStage(), editorState.editLayerB() ? 1 : 0);
+            auto* peekReplacement = editorState.peekedStage() >= 0
+                                        ? &processor.model().curveForEdit (editorState.peekedStage(), 0)
+                                        : replacement;
             curveEditor.replaceModel (&retired, peekReplacement, replacement);
         });
 }
@@ -128,7 +139,7 @@ void ShaperAudioProcessorEditor::commitCurveEdit (const juce::String& undoName)
     curveEditor.repaint();
     if (transformDrag)
         return;
-    processor.frames().captureGhostIfChanged (editedStage, editLayerB ? 1 : 0);
+    processor.frames().captureGhostIfChanged (editorState.editedStage(), editorState.editLayerB() ? 1 : 0);
     processor.history().commitUndoTransaction (undoName);
 }
 
@@ -164,7 +175,7 @@ float ShaperAudioProcessorEditor::inputDensity (float x, float halfWidth) const
     const float peak = levels.displayPeak[(size_t) displayStage].load (std::memory_order_relaxed);
     if (!(peak > 1.0e-6f))
         return 0.0f;
-    const int shown = peekedStage >= 0 ? peekedStage : editedStage;
+    const int shown = editorState.peekedOrEditedStage();
     if (!isStageId (shown))
         return 0.0f;
 
@@ -183,27 +194,27 @@ float ShaperAudioProcessorEditor::inputDensity (float x, float halfWidth) const
 void ShaperAudioProcessorEditor::refreshEditTarget()
 {
     auto& stages = processor.model();
-    layersSplit = stages.anyStageUsesChanInd();
-    if (!layersSplit)
-        editLayerB = false;
+    editorState.setLayersSplit (stages.anyStageUsesChanInd());
+    if (!editorState.layersSplit())
+        editorState.setEditLayerB (false);
 
     // A running preview is set aside while the curve editor is re-pointed, and shown again after.
-    const int resumePeek = peekedStage;
+    const int resumePeek = editorState.peekedStage();
     if (resumePeek >= 0)
         peekStage (-1);
 
-    const int layer = editLayerB ? 1 : 0;
-    curveEditor.setModel (&stages.curveForEdit (editedStage, layer));
-    shownStage = editedStage;
-    shownLayerB = editLayerB;
-    curveEditor.otherLayer = layersSplit ? &stages.curveForEdit (editedStage, 1 - layer) : nullptr;
-    curveEditor.linkAvailable = layersSplit;
+    const int layer = editorState.editLayerB() ? 1 : 0;
+    curveEditor.setModel (&stages.curveForEdit (editorState.editedStage(), layer));
+    editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
+    curveEditor.otherLayer =
+        editorState.layersSplit() ? &stages.curveForEdit (editorState.editedStage(), 1 - layer) : nullptr;
+    curveEditor.linkAvailable = editorState.layersSplit();
     curveEditor.repaint();
 
-    setStageLabels (editedStage);
-    if (shownStage != slotTableStage)
+    setStageLabels (editorState.editedStage());
+    if (editorState.shownStage() != slotTableStage)
         resyncSlotTable();
-    overlayBand = overlayBandOf (editedStage);
+    editorState.setOverlayBand (overlayBandOf (editorState.editedStage()));
     retargetOverlayToEditedStage();
     syncWarpPadDots();
     // The stereo ring shows whether layer B is in use.

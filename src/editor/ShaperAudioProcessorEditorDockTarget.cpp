@@ -64,7 +64,7 @@ void ShaperAudioProcessorEditor::driveDockGizmo (float x, float y)
         processor.morph().setMorphPosition (3.0f * u, g);
         break;
     case 1:
-        processor.frames().setFramePosition (editedStage, 3.0f * u, g);
+        processor.frames().setFramePosition (editorState.editedStage(), 3.0f * u, g);
         break;
     case 2:
         if (!curveEditor.peeking)
@@ -81,9 +81,9 @@ void ShaperAudioProcessorEditor::driveDockGizmo (float x, float y)
 
 juce::Point<float> ShaperAudioProcessorEditor::framePadPosition() const
 {
-    if (!isStageId (editedStage))
+    if (!isStageId (editorState.editedStage()))
         return {};
-    const juce::String prefix (stagePrefix (editedStage));
+    const juce::String prefix (stagePrefix (editorState.editedStage()));
     const auto* x = processor.parameters().getRawParameterValue (prefix + "framePos");
     const auto* y = processor.parameters().getRawParameterValue (prefix + "framePosY");
     return { x != nullptr ? x->load (std::memory_order_relaxed) : 0.0f,

@@ -29,8 +29,8 @@ void ShaperAudioProcessorEditor::assignCurveHostSlot (bool nodePool, int index, 
     processor.history().runWholeStateStep (hostSlotStep,
                                            [this, nodePool, index, layer, slot]
                                            {
-                                               processor.pools().assignCurveSlot (nodePool, editedStage, index, layer,
-                                                                                  slot);
+                                               processor.pools().assignCurveSlot (nodePool, editorState.editedStage(),
+                                                                                  index, layer, slot);
                                                return true;
                                            });
 }

@@ -97,7 +97,7 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
     startStyle.lineWidth = ui.oscTraceW;
     oscilloscope.setStyle (startStyle);
     scrollScope.setSpanMode (0);
-    scrollScope.setWindowMs (scrollWindowMs);
+    scrollScope.setWindowMs (editorState.scrollWindowMs());
 
     scope::kit::VectorscopeView::Style vectorStyle;
     vectorStyle.background = colours::scopeGround.getARGB();
@@ -172,8 +172,8 @@ void ShaperAudioProcessorEditor::feedAnalysisViews()
         return;
 
     const auto& ui = processor.editorSide().uiProperties();
-    const auto [u, v] = eyeFadeSplit (std::clamp (typeMix, 0.0f, 1.0f));
-    const bool scopeOnlyShown = fullScope && scopeOnly;
+    const auto [u, v] = eyeFadeSplit (std::clamp (editorState.typeMix(), 0.0f, 1.0f));
+    const bool scopeOnlyShown = editorState.fullScope() && editorState.scopeOnly();
     const bool overviewUp = stageOverview.isVisible() || stageOverview.isPinned();
     const bool vectorWanted = v > shownWeight && (ui.scopeOpacity > 0.0f || scopeOnlyShown);
     const bool aligned = vectorStreamOptional();
@@ -201,7 +201,7 @@ void ShaperAudioProcessorEditor::feedAnalysisViews()
                 observe (FeedTarget::oscilloscope, 0, first, second, n);
             }
             const auto [first, second] =
-                byCrossfade (scrollTraceCrossfade, a + offset, b + offset, { b + offset, a + offset });
+                byCrossfade (editorState.scrollTraceCrossfade(), a + offset, b + offset, { b + offset, a + offset });
             scrollScope.pushSamples (first, second, n);
             observe (FeedTarget::scrollScope, 0, first, second, n);
         }
@@ -307,7 +307,7 @@ void ShaperAudioProcessorEditor::startShownAnalysisViews()
     processor.getTapFeed().feedWanted2.store (true, std::memory_order_relaxed);
     if (!(processor.editorSide().uiProperties().scopeOpacity > 0.0f))
         return;
-    const auto [u, v] = eyeFadeSplit (std::clamp (typeMix, 0.0f, 1.0f));
+    const auto [u, v] = eyeFadeSplit (std::clamp (editorState.typeMix(), 0.0f, 1.0f));
     if (u > shownWeight && oscilloscopeRunning)
         oscilloscope.setActive (true);
     if (v > shownWeight && vectorscopeRunning)

@@ -71,27 +71,30 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
 
     // "quad": x the quadrant collapse, y how bipolar the curve is (one minus the symmetry warp).
     auto& quad = dockClaims[quadClaimIndex];
-    quad.mainFace.defaultPos = { defaultOf (parameterOf (editedStage, "qcCollapse")),
-                                 1.0f - defaultOf (parameterOf (editedStage, "symWarp")) };
+    quad.mainFace.defaultPos = { defaultOf (parameterOf (editorState.editedStage(), "qcCollapse")),
+                                 1.0f - defaultOf (parameterOf (editorState.editedStage(), "symWarp")) };
     quad.onMainMoved = [this, parameterOf] (float x, float y)
     {
-        setPlainNotifying (parameterOf (editedStage, "qcCollapse"), 100.0f * clamp01 (x));
-        setPlainNotifying (parameterOf (editedStage, "symWarp"), 100.0f * (1.0f - clamp01 (y)));
+        setPlainNotifying (parameterOf (editorState.editedStage(), "qcCollapse"), 100.0f * clamp01 (x));
+        setPlainNotifying (parameterOf (editorState.editedStage(), "symWarp"), 100.0f * (1.0f - clamp01 (y)));
         curveEditor.repaint();
         bipolarGlyph.repaint();
     };
-    quad.onGestureBegin = [this, parameterOf] {
-        beginGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") });
+    quad.onGestureBegin = [this, parameterOf]
+    {
+        beginGestures ({ parameterOf (editorState.editedStage(), "symWarp"),
+                         parameterOf (editorState.editedStage(), "qcCollapse") });
     };
     quad.onGestureEnd = [this, parameterOf]
     {
-        endGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") });
+        endGestures ({ parameterOf (editorState.editedStage(), "symWarp"),
+                       parameterOf (editorState.editedStage(), "qcCollapse") });
         processor.history().commitUndoTransaction ("Quadrant clip");
     };
     quad.defaultPosition = [this, parameterOf] (int, float& x, float& y)
     {
-        x = defaultOf (parameterOf (editedStage, "qcCollapse"));
-        y = 1.0f - defaultOf (parameterOf (editedStage, "symWarp"));
+        x = defaultOf (parameterOf (editorState.editedStage(), "qcCollapse"));
+        y = 1.0f - defaultOf (parameterOf (editorState.editedStage(), "symWarp"));
     };
     quad.facePosition = [this] (int)
     {
@@ -101,31 +104,31 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
 
     // "ctc": attack and release on MAIN, lookahead and A-SYM on ALT, all as normalised values.
     auto& ctc = dockClaims[ctcClaimIndex];
-    ctc.mainFace.defaultPos = { defaultOf (parameterOf (editedStage, "atk")),
-                                defaultOf (parameterOf (editedStage, "time")) };
-    ctc.altFace.defaultPos = { defaultOf (parameterOf (editedStage, "look")),
-                               defaultOf (parameterOf (editedStage, "asym")) };
+    ctc.mainFace.defaultPos = { defaultOf (parameterOf (editorState.editedStage(), "atk")),
+                                defaultOf (parameterOf (editorState.editedStage(), "time")) };
+    ctc.altFace.defaultPos = { defaultOf (parameterOf (editorState.editedStage(), "look")),
+                               defaultOf (parameterOf (editorState.editedStage(), "asym")) };
     ctc.onMainMoved = [this, parameterOf] (float x, float y)
     {
-        setNormalisedNotifying (parameterOf (editedStage, "atk"), x);
-        setNormalisedNotifying (parameterOf (editedStage, "time"), y);
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "atk"), x);
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "time"), y);
         compGlyph.repaint();
     };
     ctc.onAltMoved = [this, parameterOf] (float x, float y)
     {
-        setNormalisedNotifying (parameterOf (editedStage, "look"), x);
-        setNormalisedNotifying (parameterOf (editedStage, "asym"), y);
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "look"), x);
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "asym"), y);
         dockedGizmo.repaint();
     };
     ctc.onGestureBegin = [this, parameterOf]
     {
-        const int s = editedStage;
+        const int s = editorState.editedStage();
         beginGestures (
             { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
     };
     ctc.onGestureEnd = [this, parameterOf]
     {
-        const int s = editedStage;
+        const int s = editorState.editedStage();
         endGestures (
             { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
         processor.history().commitUndoTransaction ("Compressor");
@@ -133,8 +136,8 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     ctc.defaultPosition = [this, parameterOf] (int face, float& x, float& y)
     {
         const bool alt = face == 1;
-        x = defaultOf (parameterOf (editedStage, alt ? "look" : "atk"));
-        y = defaultOf (parameterOf (editedStage, alt ? "asym" : "time"));
+        x = defaultOf (parameterOf (editorState.editedStage(), alt ? "look" : "atk"));
+        y = defaultOf (parameterOf (editorState.editedStage(), alt ? "asym" : "time"));
     };
     ctc.facePosition = [this, parameterOf] (int face)
     {
@@ -160,7 +163,7 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
 
 void ShaperAudioProcessorEditor::bipolarButtonClicked()
 {
-    const int stage = editedStage;
+    const int stage = editorState.editedStage();
     const float value = bipolarButton.getToggleState() ? 0.0f : 100.0f;
     for (const char* name : { "symWarp", "qcCollapse" })
     {
@@ -206,15 +209,15 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCompGlyphMenu()
 void ShaperAudioProcessorEditor::buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more)
 {
     const juce::Component::SafePointer<ShaperAudioProcessorEditor> safe (this);
-    const auto* asym = processor.parameters().getParameter (stagePrefixString (editedStage) + "asym");
+    const auto* asym = processor.parameters().getParameter (stagePrefixString (editorState.editedStage()) + "asym");
     const bool asymOn = normalisedOf (asym) > 0.0005f;
     menu.addItem ("Asymmetric detector (A-SYM)", true, asymOn,
                   [safe, asymOn]
                   {
                       if (safe == nullptr)
                           return;
-                      auto* parameter =
-                          safe->processor.parameters().getParameter (stagePrefixString (safe->editedStage) + "asym");
+                      auto* parameter = safe->processor.parameters().getParameter (
+                          stagePrefixString (safe->editorState.editedStage()) + "asym");
                       if (parameter == nullptr)
                           return;
                       parameter->beginChangeGesture();
@@ -231,23 +234,24 @@ void ShaperAudioProcessorEditor::buildCompressorMenu (juce::PopupMenu& menu, std
 
 void ShaperAudioProcessorEditor::resetScrollScope()
 {
-    freeWindow = false;
+    editorState.setFreeWindow (false);
     tickState.tempoUsed = 0.0;
     scopeValues.beatsIndex = 4;
-    scrollTraceCrossfade = 0.35f;
-    scrollLineWidth = 1.0f;
+    editorState.setScrollTraceCrossfade (0.35f);
+    editorState.setScrollLineWidth (1.0f);
     applyScopeTraceColours();
-    scopeMode = 0;
+    editorState.setScopeMode (0);
     layoutScopeArea();
 
-    if (freeWindow)
+    if (editorState.freeWindow())
         return;
     const double bpm = processor.audioEngine().hostTempo();
     if (bpm > 1.0 && std::abs (bpm - tickState.tempoUsed) > 0.01)
     {
         tickState.tempoUsed = bpm;
         const double beats = beatsByDivision[(size_t) std::clamp (scopeValues.beatsIndex, 1, 6)];
-        scrollWindowMs = std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs);
+        editorState.setScrollWindowMs (
+            std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));
     }
 }
 

@@ -104,7 +104,7 @@ bool ShaperAudioProcessorEditor::deleteKeyPressed (const juce::KeyPress& key)
         return false;
     if (curveEditor.keyPressed (key))
         return true;
-    deleteStage (editedStage);
+    deleteStage (editorState.editedStage());
     return true;
 }
 
@@ -171,7 +171,7 @@ bool ShaperAudioProcessorEditor::anyPopupOpen() const noexcept
 
 bool ShaperAudioProcessorEditor::anyTransientOpen() const
 {
-    if (fullScope || anyPopupOpen())
+    if (editorState.fullScope() || anyPopupOpen())
         return true;
     if (morphPad.isVisible())
         return true;
@@ -204,7 +204,7 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
         if (auto* claim = findDockClaim ("curve"))
             refreshClaimIfDocked (*claim);
     }
-    if (fullScope)
+    if (editorState.fullScope())
         setFullScope (false);
     // Closing (not hiding) records a pending selection step and drops the outside-click watcher.
     if (frameGridEditor != nullptr)
@@ -284,7 +284,8 @@ std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juc
     if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
         return { true, false };
     // The arrows walk the 4 x 3 grid; a step off its edge is taken and does nothing.
-    const int target = stageAt (stageColumnDigit (editedStage) + dx, stageRowDigit (editedStage) + dy);
+    const int target =
+        stageAt (stageColumnDigit (editorState.editedStage()) + dx, stageRowDigit (editorState.editedStage()) + dy);
     if (target >= 0 && stageOverview.onStageClicked)
     {
         stageOverview.onStageClicked (target);
@@ -395,10 +396,11 @@ bool ShaperAudioProcessorEditor::hasSymResetMark (int stage) const noexcept
 void ShaperAudioProcessorEditor::syncSymWarpFull()
 {
     bool full = false;
-    if (hasSymResetMark (editedStage))
+    if (hasSymResetMark (editorState.editedStage()))
     {
         // "symWarp" counts as full from 99.999 on, so a value a host wrote back from text still does.
-        const auto* symWarp = processor.parameterSet().rawParameterValue (stagePrefixString (editedStage) + "symWarp");
+        const auto* symWarp =
+            processor.parameterSet().rawParameterValue (stagePrefixString (editorState.editedStage()) + "symWarp");
         full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
     }
     curveEditor.symmetryMark = full;

@@ -23,13 +23,13 @@ namespace
 
 ShaperAudioProcessorEditor::GlideParams ShaperAudioProcessorEditor::bipolarGlideParams() const
 {
-    const auto& prefix = stagePrefixString (peekedStage >= 0 ? peekedStage : editedStage);
+    const auto& prefix = stagePrefixString (editorState.peekedOrEditedStage());
     return { { prefix + "symWarp", "bipolar" }, { prefix + "qcCollapse", "collapse" } };
 }
 
 ShaperAudioProcessorEditor::GlideParams ShaperAudioProcessorEditor::stereoGlideParams() const
 {
-    const auto& prefix = stagePrefixString (peekedStage >= 0 ? peekedStage : editedStage);
+    const auto& prefix = stagePrefixString (editorState.peekedOrEditedStage());
     return { { prefix + "chanAng", "angle" }, { prefix + "chanSep", "spread" } };
 }
 

@@ -26,9 +26,9 @@ namespace
 
 void ShaperAudioProcessorEditor::applyOverlayViewState()
 {
-    spectrumOverlay.historyOn = waterfall;
-    if (eqDisplayRange > 0.0f)
-        spectrumOverlay.setDbRange (eqDisplayRange);
+    spectrumOverlay.historyOn = editorState.waterfall();
+    if (editorState.eqDisplayRange() > 0.0f)
+        spectrumOverlay.setDbRange (editorState.eqDisplayRange());
 }
 
 void ShaperAudioProcessorEditor::advanceOverlayHold()

@@ -77,7 +77,7 @@ void ShaperAudioProcessorEditor::collectStageViews (Snapshot& snapshot, bool ful
         auto& cell = snapshot.cells[(size_t) stage];
         cell.usable = true;
         cell.exists = grid.cellExists (stage);
-        cell.selected = stage == editedStage;
+        cell.selected = stage == editorState.editedStage();
         cell.silent = cell.exists && !routedCell (stage);
 
         cell.linkState = 0;
@@ -178,14 +178,14 @@ std::uint32_t ShaperAudioProcessorEditor::stageLinkColour (int stage)
 void ShaperAudioProcessorEditor::updateStageOverview()
 {
     const bool pinned = stageOverview.isPinned();
-    const bool shown = pinned || overviewHovered;
+    const bool shown = pinned || editorState.overviewHovered();
     if (shown)
         closeTransientPopups();
-    stageOverview.setOpacity (pinned || !overviewHovered ? ui::StageOverview::pinnedOpacity
-                                                         : ui::StageOverview::dragOnlyOpacity);
-    if (shown != overviewShown)
+    stageOverview.setOpacity (pinned || !editorState.overviewHovered() ? ui::StageOverview::pinnedOpacity
+                                                                       : ui::StageOverview::dragOnlyOpacity);
+    if (shown != editorState.overviewShown())
     {
-        overviewShown = shown;
+        editorState.setOverviewShown (shown);
         stageGlyph.repaint();
     }
     if (shown != stageOverview.isVisible())
@@ -205,7 +205,7 @@ void ShaperAudioProcessorEditor::setOverviewPinned (bool on)
 
 void ShaperAudioProcessorEditor::setOverviewHovered (bool on)
 {
-    overviewHovered = on;
+    editorState.setOverviewHovered (on);
     updateStageOverview();
 }
 
@@ -233,10 +233,10 @@ void ShaperAudioProcessorEditor::onOverviewDrop (int stage, juce::Point<float> p
     }
     else
     {
-        const int edited = editedStage;
+        const int edited = editorState.editedStage();
         processor.grid().swapStages (stage, target, cell.exists ? "Swap stages" : "Move stage");
         if (stage != edited)
-            target = editedStage;
+            target = editorState.editedStage();
     }
     selectStage (target);
     stageOverview.pullSnapshot();
@@ -244,7 +244,7 @@ void ShaperAudioProcessorEditor::onOverviewDrop (int stage, juce::Point<float> p
 
 void ShaperAudioProcessorEditor::linkStageWithEdited (int stage)
 {
-    const int edited = editedStage;
+    const int edited = editorState.editedStage();
     if (stage == edited || !isStageId (stage))
         return;
     const auto& links = processor.links().state();
@@ -288,7 +288,7 @@ void ShaperAudioProcessorEditor::wireStageOverview()
     overview.onStageDoubleClicked = [this] (int stage)
     {
         selectStage (stage);
-        if (!overviewHovered)
+        if (!editorState.overviewHovered())
             setOverviewPinned (false);
     };
     overview.onDeleteStage = [this] (int stage) { deleteStage (stage); };

@@ -122,7 +122,7 @@ ShaperAudioProcessorEditor::PadClipboard ShaperAudioProcessorEditor::capturePadB
 
 bool ShaperAudioProcessorEditor::pastePad (const PadClipboard& record, int stage, int pad, const juce::String& undoName)
 {
-    if (!record.pads[0].first.isValid() || peekedStage >= 0 || record.kind == parts::warpBank ||
+    if (!record.pads[0].first.isValid() || editorState.peekedStage() >= 0 || record.kind == parts::warpBank ||
         (record.kind == parts::tame) != (pad == tamePad))
         return false;
     juce::Array<parts::AddressedTree> list;
@@ -142,7 +142,7 @@ bool ShaperAudioProcessorEditor::pastePad (const PadClipboard& record, int stage
 
 bool ShaperAudioProcessorEditor::pastePadBank (const PadClipboard& record, int stage, const juce::String& undoName)
 {
-    if (!record.pads[0].first.isValid() || peekedStage >= 0 || record.kind != parts::warpBank)
+    if (!record.pads[0].first.isValid() || editorState.peekedStage() >= 0 || record.kind != parts::warpBank)
         return false;
     juce::Array<parts::AddressedTree> list;
     for (int layer = 0; layer < 2; ++layer)
@@ -165,7 +165,7 @@ bool ShaperAudioProcessorEditor::pastePadBank (const PadClipboard& record, int s
 
 void ShaperAudioProcessorEditor::copyPadInStage (int stage, int from, int to)
 {
-    if (peekedStage >= 0 || !processor.pads().copyPad (stage, from, to))
+    if (editorState.peekedStage() >= 0 || !processor.pads().copyPad (stage, from, to))
         return;
     if (stage == slotTableStage)
         resyncSlotTable();
@@ -186,7 +186,7 @@ void ShaperAudioProcessorEditor::movePadOnto (int stage, int from, int to, bool 
 
 void ShaperAudioProcessorEditor::swapPadsNamed (int stage, int a, int b, const juce::String& undoName)
 {
-    if (peekedStage >= 0 || !processor.pads().swapPads (stage, a, b))
+    if (editorState.peekedStage() >= 0 || !processor.pads().swapPads (stage, a, b))
         return;
     if (stage == slotTableStage)
         resyncSlotTable();
@@ -227,7 +227,7 @@ void ShaperAudioProcessorEditor::wireWarpPadDrops()
             padDrop = {};
             if (target < 0 || target == source || source < 0)
                 return;
-            movePadOnto (editedStage, source, target, copy);
+            movePadOnto (editorState.editedStage(), source, target, copy);
             setSelectedPad (target);
         };
     }
@@ -264,7 +264,7 @@ void ShaperAudioProcessorEditor::afterPadEdit()
 
 void ShaperAudioProcessorEditor::addPadBankMenu (juce::PopupMenu& menu, int stage)
 {
-    const bool free = peekedStage < 0;
+    const bool free = editorState.peekedStage() < 0;
     const auto& bank = padClipboards[1];
     const bool bankHeld = bank.pads[0].first.isValid();
     juce::PopupMenu sub;
@@ -288,8 +288,8 @@ void ShaperAudioProcessorEditor::addPadBankMenu (juce::PopupMenu& menu, int stag
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildPadObjectMenu (int pad)
 {
-    const int stage = editedStage;
-    const bool free = peekedStage < 0;
+    const int stage = editorState.editedStage();
+    const bool free = editorState.peekedStage() < 0;
     const bool tame = pad == tamePad;
     const auto& clip = padClipboards[0];
     const bool clipHeld = clip.pads[0].first.isValid();
@@ -347,7 +347,7 @@ void ShaperAudioProcessorEditor::showPadObjectMenu (int pad, juce::Point<int> sc
 
 void ShaperAudioProcessorEditor::onPadMenuResult (int pad, int id)
 {
-    const int stage = editedStage;
+    const int stage = editorState.editedStage();
     if (id <= 0)
         return;
     if (id >= firstRollCommand && id <= lastRollCommand)

@@ -80,7 +80,7 @@ void ShaperAudioProcessorEditor::syncFrameGrid()
     std::int32_t revision = -1;
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        if (const auto* curve = processor.frames().layerCurve (editedStage, 0))
+        if (const auto* curve = processor.frames().layerCurve (editorState.editedStage(), 0))
             revision = curve->framesRevision;
     }
     if (position.x == frameGridSeen.x && position.y == frameGridSeen.y && revision == frameGridSeen.revision)
@@ -94,7 +94,7 @@ void ShaperAudioProcessorEditor::syncFrameGrid()
 
 void ShaperAudioProcessorEditor::saveFrameToGrid()
 {
-    if (!processor.frames().saveFrame (editedStage))
+    if (!processor.frames().saveFrame (editorState.editedStage()))
     {
         juce::PopupMenu full;
         full.addSectionHeader ("Grid full (" + juce::String (16) + " cells)");
@@ -111,7 +111,7 @@ const CurveTable* ShaperAudioProcessorEditor::morphCellCurve (int cell)
 {
     if (cell < 0 || cell >= ui::PadBase::cellCount || !processor.morph().cellBlobs().filled[(size_t) cell])
         return nullptr;
-    return processor.morph().cellTablesFor (cell, editedStage);
+    return processor.morph().cellTablesFor (cell, editorState.editedStage());
 }
 
 std::uint64_t ShaperAudioProcessorEditor::morphCellsRevision() const noexcept
@@ -189,7 +189,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildFrameCellMenu (int cell)
     bool holds = false;
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        if (const auto* curve = processor.frames().layerCurve (editedStage, 0))
+        if (const auto* curve = processor.frames().layerCurve (editorState.editedStage(), 0))
             holds = curve->hasFrame (cell);
     }
     const juce::String number (cell + 1);
@@ -207,9 +207,9 @@ void ShaperAudioProcessorEditor::handleFrameCellMenu (int cell, int id)
     // The stage is the one edited when the answer comes.
     auto& frames = processor.frames();
     if (id == 2)
-        frames.saveFrameToCell (editedStage, cell);
+        frames.saveFrameToCell (editorState.editedStage(), cell);
     else if (id == 1)
-        frames.deleteFrame (editedStage, cell);
+        frames.deleteFrame (editorState.editedStage(), cell);
     syncFrameGrid();
     gridPad.repaint();
 }

@@ -34,12 +34,12 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::padStripArea() const
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildPadStripMenu()
 {
-    const int stage = editedStage;
+    const int stage = editorState.editedStage();
     clearPartMenuItems();
     parts::Address bank;
     bank.stage = stage;
-    bank.layer = editLayerB ? 1 : 0;
-    bank.pad = juce::jlimit (0, 3, selectedPad);
+    bank.layer = editorState.editLayerB() ? 1 : 0;
+    bank.pad = juce::jlimit (0, 3, editorState.selectedPad());
 
     juce::PopupMenu menu;
     addPartsSubmenu (menu, parts::warpBank, bank);
@@ -59,7 +59,7 @@ bool ShaperAudioProcessorEditor::showPadStripMenu (const juce::MouseEvent& event
     const auto strip = padStripArea();
     if (strip.isEmpty() || !strip.expanded (stripReach).contains (event.getPosition()))
         return false;
-    const int stage = editedStage; // the result acts on the stage edited now
+    const int stage = editorState.editedStage(); // the result acts on the stage edited now
     showEditorMenu (
         buildPadStripMenu(), content,
         [stage] (ShaperAudioProcessorEditor& editor, int id) { editor.handlePadStripMenuResult (stage, id); }, true);

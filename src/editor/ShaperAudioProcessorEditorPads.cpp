@@ -28,8 +28,8 @@ void ShaperAudioProcessorEditor::syncWarpPadDots()
     // While the RADIAL knob is dragged its own value leads.
     if (transformDrag)
         return;
-    const bool layerBShown = peekedStage < 0 && editLayerB;
-    const int stage = peekedStage >= 0 ? peekedStage : editedStage;
+    const bool layerBShown = editorState.peekedStage() < 0 && editorState.editLayerB();
+    const int stage = editorState.peekedOrEditedStage();
     float radial = 0.0f;
     {
         ShaperAudioProcessor::EditLock lock (processor);
@@ -125,20 +125,21 @@ void ShaperAudioProcessorEditor::syncMorphPad()
 
 void ShaperAudioProcessorEditor::setCurveAlgoControl (const char* algoId, int control, float value)
 {
-    const int layer = editLayerB ? 1 : 0;
+    const int layer = editorState.editLayerB() ? 1 : 0;
     ShaperAudioProcessor::EditLock lock (processor);
-    const auto& curve = processor.model().curveForEdit (editedStage, layer);
+    const auto& curve = processor.model().curveForEdit (editorState.editedStage(), layer);
     const int slot = curve.opSlotOfAlgo (algoId);
     if (slot < 0)
         return;
-    processor.pads().setInstanceControl (editedStage, layer, curve.opSlots[(size_t) slot].uid, control, value);
+    processor.pads().setInstanceControl (editorState.editedStage(), layer, curve.opSlots[(size_t) slot].uid, control,
+                                         value);
 }
 
 float ShaperAudioProcessorEditor::shownAlgoControlValue (const char* algoId, int control)
 {
-    const bool peekShown = peekedStage >= 0;
-    const int stage = peekShown ? peekedStage : editedStage;
-    const int layer = !peekShown && editLayerB ? 1 : 0;
+    const bool peekShown = editorState.peekedStage() >= 0;
+    const int stage = peekShown ? editorState.peekedStage() : editorState.editedStage();
+    const int layer = !peekShown && editorState.editLayerB() ? 1 : 0;
     ShaperAudioProcessor::EditLock lock (processor);
     return processor.pads().algoControlValue (stage, layer, algoId, control);
 }
@@ -182,7 +183,7 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
     bool selected = false;
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+        auto& curve = processor.model().curveForEdit (editorState.editedStage(), editorState.editLayerB() ? 1 : 0);
 
         // The segment's ALT side and the claim's fold ring follow the curve's own fold ring.
         const auto ringLabels = curve.foldBank.empty()
@@ -206,8 +207,8 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
             curve.ensureNodeUids();
             selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
             selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
-            workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
-                                                                  (std::uint32_t) selectedSegmentTo);
+            workingSegmentSlot = processor.pads().segmentRouting (
+                editorState.editedStage(), (std::uint32_t) selectedSegmentFrom, (std::uint32_t) selectedSegmentTo);
         }
         workingSegmentSlot.alt = ringSide();
     }
@@ -257,9 +258,9 @@ void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName
         // The fold instances of the segment's host set the shapes its fold ring steps through.
         const auto folds = workingSegmentSlot.main.foldShapeCodes();
         if (!folds.empty())
-            pads.setStageFoldRing (editedStage, folds);
-        pads.setSegmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom, (std::uint32_t) selectedSegmentTo,
-                                workingSegmentSlot);
+            pads.setStageFoldRing (editorState.editedStage(), folds);
+        pads.setSegmentRouting (editorState.editedStage(), (std::uint32_t) selectedSegmentFrom,
+                                (std::uint32_t) selectedSegmentTo, workingSegmentSlot);
     }
     processor.history().commitUndoTransaction (undoName);
     pullSegmentSlot();

@@ -64,9 +64,9 @@ bool ShaperAudioProcessorEditor::handlePartMenuItem (int id)
 parts::Address ShaperAudioProcessorEditor::partAddressFor (int kind)
 {
     parts::Address address;
-    address.stage = editedStage;
-    address.layer = editLayerB ? 1 : 0;
-    address.pad = kind == parts::tame ? tamePad : juce::jlimit (0, 3, selectedPad);
+    address.stage = editorState.editedStage();
+    address.layer = editorState.editLayerB() ? 1 : 0;
+    address.pad = kind == parts::tame ? tamePad : juce::jlimit (0, 3, editorState.selectedPad());
     if (kind != parts::segment)
         return address;
 

@@ -73,7 +73,7 @@ void ShaperAudioProcessorEditor::resetFromCluster (int kind, bool all)
 {
     if (kind < resetStageKind || kind > resetCurveKind)
         return;
-    const int edited = editedStage;
+    const int edited = editorState.editedStage();
     std::vector<int> stages = all ? existingCells() : std::vector<int>();
     if (std::find (stages.begin(), stages.end(), edited) == stages.end())
         stages.push_back (edited);
@@ -90,12 +90,12 @@ void ShaperAudioProcessorEditor::resetFromCluster (int kind, bool all)
                                                        processor.eqNodes().resetEqNodes (stage);
                                                    else
                                                    {
-                                                       if (stage != editedStage)
+                                                       if (stage != editorState.editedStage())
                                                            selectStage (stage);
                                                        resetCurve (false);
                                                    }
                                                }
-                                               if (editedStage != edited)
+                                               if (editorState.editedStage() != edited)
                                                    selectStage (edited);
                                                refreshEditTarget();
                                                curveEditor.repaint();
@@ -106,11 +106,11 @@ void ShaperAudioProcessorEditor::resetFromCluster (int kind, bool all)
 
 void ShaperAudioProcessorEditor::resetCurve (bool withStereo)
 {
-    const int stage = editedStage;
+    const int stage = editorState.editedStage();
     const auto& prefix = stagePrefixString (stage);
     if (prefix.isEmpty())
         return;
-    processor.frames().clearStageFrames (stage, editLayerB ? 1 : 0);
+    processor.frames().clearStageFrames (stage, editorState.editLayerB() ? 1 : 0);
 
     if (withStereo)
     {
@@ -119,7 +119,7 @@ void ShaperAudioProcessorEditor::resetCurve (bool withStereo)
         syncSymWarpFull();
         writeDefault (processor, prefix + "chanInd");
     }
-    if (editLayerB)
+    if (editorState.editLayerB())
         return;
 
     // The curve mix goes back to its default (the whole reset curve heard) as one host gesture, and
@@ -141,7 +141,7 @@ void ShaperAudioProcessorEditor::resetCurveOf (int stage)
 {
     if (!isStageId (stage))
         return;
-    if (stage != editedStage)
+    if (stage != editorState.editedStage())
         selectStage (stage);
     resetCurve (false);
     refreshEditTarget();

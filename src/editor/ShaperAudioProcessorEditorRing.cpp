@@ -53,7 +53,7 @@ void ShaperAudioProcessorEditor::wireRingDisplays()
         const float independence = rawOr0 (processor, prefix + "chanInd");
         value = "SPLIT " + juce::String (juce::roundToInt (100.0f * independence)) + " %";
         if (independence > 0.0f)
-            value << (editLayerB ? " B" : " A");
+            value << (editorState.editLayerB() ? " B" : " A");
     };
     claim.onInstall = [this] { installRingClaim(); };
     claim.ringOverlay = [this] (juce::Graphics& g, juce::Point<float> centre, float radius)
@@ -123,7 +123,7 @@ void ShaperAudioProcessorEditor::paintRingMarkers (juce::Graphics& g, juce::Poin
         const float v = isB ? position + half : position - half;
         const float theta = v / (float) count * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
         const juce::Point<float> direction (std::cos (theta), std::sin (theta));
-        const bool current = isB == editLayerB;
+        const bool current = isB == editorState.editLayerB();
         const float size = current ? std::clamp (0.2f * r, 10.0f, 19.0f) : std::clamp (0.165f * r, 9.0f, 16.0f);
         const auto colour = isB ? colours::accent : colours::preEq;
 

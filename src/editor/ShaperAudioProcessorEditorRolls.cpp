@@ -56,7 +56,7 @@ Randomizer::Target ShaperAudioProcessorEditor::rollTarget (int scope, int action
     Randomizer::Target target;
     target.kind = scope;
     target.stage = scope == allStagesScope ? allStagesTargetStage : stage;
-    target.layer = editLayerB ? 1 : 0;
+    target.layer = editorState.editLayerB() ? 1 : 0;
     target.pad = scope == padScope ? juce::jlimit (0, 3, pad) : 0;
     target.newAlgorithms = scope != curveScope && action == rollWithAlgorithmsAction ? 1 : 0;
     return target;
@@ -74,7 +74,7 @@ bool ShaperAudioProcessorEditor::runRollCommand (int id, int stage, int pad)
     if (action == holdAction)
     {
         // A hold only marks the target for later rolls: no undo step and nothing to refresh.
-        const int layer = editLayerB ? 1 : 0;
+        const int layer = editorState.editLayerB() ? 1 : 0;
         if (!isStageId (stage))
             return true;
         if (scope == curveScope)
@@ -112,7 +112,7 @@ void ShaperAudioProcessorEditor::addRollItems (juce::PopupMenu& menu, int scope,
         return;
     const int base = firstRollCommand + rollScopeSize * scope;
     // A preview of another stage would roll what is not shown, so only the holds stay offered.
-    const bool free = peekedStage < 0;
+    const bool free = editorState.peekedStage() < 0;
     const auto& randomizer = processor.editorSide().randomizer();
     const auto history = randomizer.historyInfo (rollTarget (scope, 0, stage, pad));
     const bool all = scope == allStagesScope;
@@ -133,7 +133,7 @@ void ShaperAudioProcessorEditor::addRollItems (juce::PopupMenu& menu, int scope,
                       stageKnown && randomizer.isPadHeld (stage, heldPadOf (pad)));
     else if (scope == curveScope)
         menu.addItem (base + holdAction, "Hold this curve (rolls skip it)", true,
-                      stageKnown && randomizer.isCurveHeld (stage, editLayerB ? 1 : 0));
+                      stageKnown && randomizer.isCurveHeld (stage, editorState.editLayerB() ? 1 : 0));
 }
 
 } // namespace shaper

@@ -117,7 +117,7 @@ juce::Colour ShaperAudioProcessorEditor::shownScopeTraceColour (int trace) const
 
 void ShaperAudioProcessorEditor::layoutSpectrumArea()
 {
-    const auto rect = spectrumFront ? fullWidthScopeStrip : spectrumCopy;
+    const auto rect = editorState.spectrumFront() ? fullWidthScopeStrip : spectrumCopy;
     if (rect.getWidth() <= 0 || rect.getHeight() <= 0)
         return;
     spectrumView.setBounds (rect);
@@ -134,7 +134,7 @@ void ShaperAudioProcessorEditor::layoutSpectrumArea()
         spectrumView.setStyle (style);
         lastSpectrumAlpha = alpha;
     }
-    if (spectrumFront)
+    if (editorState.spectrumFront())
     {
         spectrumView.toFront (false);
         spectrumOverlay.toFront (false);
@@ -157,44 +157,45 @@ bool ShaperAudioProcessorEditor::spectrumFrontAllowed() const
 
 void ShaperAudioProcessorEditor::toggleSpectrumFront()
 {
-    if (!spectrumFront)
+    if (!editorState.spectrumFront())
     {
         if (!spectrumFrontAllowed())
             return;
-        if (scopeMode == 2)
+        if (editorState.scopeMode() == 2)
         {
-            scopeMode = 0;
+            editorState.setScopeMode (0);
             layoutScopeArea();
         }
     }
-    spectrumFront = !spectrumFront;
+    editorState.setSpectrumFront (!editorState.spectrumFront());
     layoutSpectrumArea();
 }
 
 void ShaperAudioProcessorEditor::layoutScopeArea()
 {
-    const bool large = scopeMode == 2 && !scopeExtent.isEmpty();
+    const bool large = editorState.scopeMode() == 2 && !scopeExtent.isEmpty();
     const auto rect = large ? scopeExtent : oscPanel;
     if (rect.isEmpty())
         return;
 
     scrollScopeVeil.setBounds (rect);
-    scrollScopeVeil.alpha = scopeMode == 2 ? 0.78f : 1.0f;
-    scrollScopeVeil.setOpaque (scopeMode != 2 && !skinCoversElement ("panel_osc"));
+    scrollScopeVeil.alpha = editorState.scopeMode() == 2 ? 0.78f : 1.0f;
+    scrollScopeVeil.setOpaque (editorState.scopeMode() != 2 && !skinCoversElement ("panel_osc"));
     scrollScopeVeil.repaint();
 
     scrollScopeChrome.setBounds (rect);
-    scrollScope.setBounds (0, 0, rect.getWidth(), scopeMode == 1 ? rect.getHeight() * 2 : rect.getHeight());
+    scrollScope.setBounds (0, 0, rect.getWidth(),
+                           editorState.scopeMode() == 1 ? rect.getHeight() * 2 : rect.getHeight());
 
-    if (scopeMode == 2)
+    if (editorState.scopeMode() == 2)
         scrollScopeVeil.toFront (false);
-    spectrumOverlay.setInterceptsMouseClicks (scopeMode != 2, scopeMode != 2);
+    spectrumOverlay.setInterceptsMouseClicks (editorState.scopeMode() != 2, editorState.scopeMode() != 2);
 
     scrollScopeChrome.toFront (false);
     scrollScopeChrome.repaint();
-    if (fullScope)
+    if (editorState.fullScope())
         bringFullScopeToFront();
-    if (spectrumFront)
+    if (editorState.spectrumFront())
     {
         spectrumView.toFront (false);
         spectrumOverlay.toFront (false);
@@ -241,13 +242,13 @@ void ShaperAudioProcessorEditor::bringFullScopeToFront()
 void ShaperAudioProcessorEditor::applyScopeTraceColours()
 {
     scope::kit::ScopeView::Style style;
-    const int mode = crossfadeColours (scrollTraceCrossfade, shownScopeTraceColour (0), shownScopeTraceColour (1), true,
-                                       style.trace1, style.trace2);
+    const int mode = crossfadeColours (editorState.scrollTraceCrossfade(), shownScopeTraceColour (0),
+                                       shownScopeTraceColour (1), true, style.trace1, style.trace2);
     style.background = ui::colours::scopeGround.getARGB();
     style.centreLine = 0x00000000;
     style.extra1 = traceGrey;
     style.extra2 = ui::colours::textDim.getARGB();
-    style.lineWidth = scrollLineWidth;
+    style.lineWidth = editorState.scrollLineWidth();
     scrollScope.setChannelMode (mode);
     scrollScope.setStyle (style);
     scrollScopeStyle = style;
@@ -257,7 +258,7 @@ void ShaperAudioProcessorEditor::applyScopeTraceColours()
 void ShaperAudioProcessorEditor::updateScopeVisuals()
 {
     const auto& ui = processor.editorSide().uiProperties();
-    const bool scopeOnlyShown = fullScope && scopeOnly;
+    const bool scopeOnlyShown = editorState.fullScope() && editorState.scopeOnly();
     const float a = scopeOnlyShown ? 0.9f : std::clamp (ui.scopeOpacity, 0.0f, maxScopeOpacity);
     const float x = std::clamp (ui.scopeCrossfade, -1.0f, 1.0f);
 
@@ -289,7 +290,7 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         curveEditor.repaint();
     }
 
-    const auto [u, v] = eyeFadeSplit (clamp01 (typeMix));
+    const auto [u, v] = eyeFadeSplit (clamp01 (editorState.typeMix()));
     const bool oscilloscopeShown = a > 0.0f && u > shownWeight;
     const bool vectorscopeShown = a > 0.0f && v > shownWeight;
 
@@ -373,7 +374,7 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
     oscilloscope.toBack();
     scopeFloor.toBack();
     vectorscope.toFront (false);
-    if (fullScope)
+    if (editorState.fullScope())
         bringFullScopeToFront();
     scopeFloor.setVisible (floorWeight > shownWeight && !hidden);
     if (oscilloscopeRunning)
@@ -419,9 +420,11 @@ void ShaperAudioProcessorEditor::applyFullScopeValues (const ui::FullScopePanel:
     auto& ui = processor.editorSide().uiProperties();
     ui.scopeOpacity = std::clamp (finiteOr (values.opacity, ui.scopeOpacity), 0.0f, maxScopeOpacity);
     ui.scopeCrossfade = std::clamp (finiteOr (values.prePost, ui.scopeCrossfade), -1.0f, 1.0f);
-    typeMix = clamp01 (finiteOr (values.oscVec, typeMix));
-    scrollLineWidth = std::clamp (finiteOr (values.line, scrollLineWidth), minScrollLine, maxScrollLine);
-    scrollTraceCrossfade = std::clamp (finiteOr (values.inOut, scrollTraceCrossfade), -1.0f, 1.0f);
+    editorState.setTypeMix (clamp01 (finiteOr (values.oscVec, editorState.typeMix())));
+    editorState.setScrollLineWidth (
+        std::clamp (finiteOr (values.line, editorState.scrollLineWidth()), minScrollLine, maxScrollLine));
+    editorState.setScrollTraceCrossfade (
+        std::clamp (finiteOr (values.inOut, editorState.scrollTraceCrossfade()), -1.0f, 1.0f));
     ui.oscTraceW = finiteOr (values.trace, ui.oscTraceW);
     processor.stateCodec().clampScopeLook();
 
@@ -442,7 +445,7 @@ void ShaperAudioProcessorEditor::applyFullScopeValues (const ui::FullScopePanel:
 
     if (values.beats > 0)
     {
-        freeWindow = false;
+        editorState.setFreeWindow (false);
         scopeValues.beatsIndex = std::min (values.beats, 6);
         const double tempo = processor.audioEngine().hostTempo();
         if (tempo > 1.0)
@@ -454,10 +457,11 @@ void ShaperAudioProcessorEditor::applyFullScopeValues (const ui::FullScopePanel:
     }
     else
     {
-        freeWindow = true;
-        scrollScope.setWindowMs (std::clamp (finiteOr (values.windowMs, scrollWindowMs), minWindowMs, maxWindowMs));
+        editorState.setFreeWindow (true);
+        scrollScope.setWindowMs (
+            std::clamp (finiteOr (values.windowMs, editorState.scrollWindowMs()), minWindowMs, maxWindowMs));
     }
-    scrollWindowMs = scrollScope.getWindowMs();
+    editorState.setScrollWindowMs (scrollScope.getWindowMs());
 
     applyScopeTraceColours();
     updateScopeVisuals();
@@ -477,11 +481,11 @@ void ShaperAudioProcessorEditor::publishFullScopeValues()
     values.signal2 = scopeValues.traceBChannel;
     values.opacity = ui.scopeOpacity;
     values.prePost = ui.scopeCrossfade;
-    values.oscVec = typeMix;
+    values.oscVec = editorState.typeMix();
     values.windowMs = scrollScope.getWindowMs();
-    values.beats = freeWindow ? 0 : scopeValues.beatsIndex;
-    values.line = scrollLineWidth;
-    values.inOut = scrollTraceCrossfade;
+    values.beats = editorState.freeWindow() ? 0 : scopeValues.beatsIndex;
+    values.line = editorState.scrollLineWidth();
+    values.inOut = editorState.scrollTraceCrossfade();
     values.trace = ui.oscTraceW;
     values.spanMs = scopeValues.centralSpan;
     fullScopePanel.setValues (values);
@@ -514,7 +518,7 @@ int ShaperAudioProcessorEditor::scopeTapCode (int source) const noexcept
 void ShaperAudioProcessorEditor::applyScopeTaps()
 {
     auto& feed = processor.getTapFeed();
-    feed.probeStageRequest.store (editedStage, std::memory_order_relaxed);
+    feed.probeStageRequest.store (editorState.editedStage(), std::memory_order_relaxed);
     feed.tapA.store (scopeTapCode (scopeValues.traceASource), std::memory_order_relaxed);
     feed.tapB.store (scopeTapCode (scopeValues.traceBSource), std::memory_order_relaxed);
     feed.tap2.store (scopeSideCode(), std::memory_order_relaxed);
@@ -533,7 +537,7 @@ bool ShaperAudioProcessorEditor::vectorStreamOptional() const noexcept
 
 void ShaperAudioProcessorEditor::setFullScope (bool on)
 {
-    if (on == fullScope)
+    if (on == editorState.fullScope())
         return;
     if (on)
     {
@@ -541,39 +545,40 @@ void ShaperAudioProcessorEditor::setFullScope (bool on)
         closeTransientPopups();
         if (stageOverview.isPinned())
             stageOverview.setPinned (false);
-        savedSpectrumFront = spectrumFront;
-        if (spectrumFront)
+        editorState.setSavedSpectrumFront (editorState.spectrumFront());
+        if (editorState.spectrumFront())
         {
-            spectrumFront = false;
+            editorState.setSpectrumFront (false);
             layoutSpectrumArea();
         }
-        savedScopeMode = scopeMode;
-        scopeMode = 2;
+        editorState.setSavedScopeMode (editorState.scopeMode());
+        editorState.setScopeMode (2);
         layoutScopeArea();
-        scopeOnly = false;
+        editorState.setScopeOnly (false);
         fullScopePanel.setScopeOnly (false, false);
         placeFullScopePanel();
         loadScopeLookPanel();
         publishFullScopeValues();
-        fullScope = true;
+        editorState.setFullScope (true);
         fullScopePanel.setVisible (true);
         bringFullScopeToFront();
     }
     else
     {
-        fullScope = false;
+        editorState.setFullScope (false);
         fullScopePanel.setVisible (false);
-        scopeOnly = false;
+        editorState.setScopeOnly (false);
         showControlsOverScopes (true);
-        if (scopeMode == 2)
-            scopeMode = savedScopeMode;
+        if (editorState.scopeMode() == 2)
+            editorState.setScopeMode (editorState.savedScopeMode());
         layoutScopeArea();
-        if (savedSpectrumFront && !spectrumFront && scopeMode != 2 && spectrumFrontAllowed())
+        if (editorState.savedSpectrumFront() && !editorState.spectrumFront() && editorState.scopeMode() != 2 &&
+            spectrumFrontAllowed())
         {
-            spectrumFront = true;
+            editorState.setSpectrumFront (true);
             layoutSpectrumArea();
         }
-        savedSpectrumFront = false;
+        editorState.setSavedSpectrumFront (false);
     }
     updateScopeVisuals();
     scopeEye.repaint();
@@ -609,7 +614,7 @@ void ShaperAudioProcessorEditor::showControlsOverScopes (bool shown)
 
 void ShaperAudioProcessorEditor::closeFullScopeOnOutsideClick (juce::Component* clicked)
 {
-    if (!fullScope || clicked == nullptr || (clicked != &content && !content.isParentOf (clicked)))
+    if (!editorState.fullScope() || clicked == nullptr || (clicked != &content && !content.isParentOf (clicked)))
         return;
     const auto within = [clicked] (const juce::Component& c) { return clicked == &c || c.isParentOf (clicked); };
     for (const juce::Component* keeper :

@@ -5,7 +5,7 @@ namespace shaper
 
 void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
 {
-    scopeMode = (scopeMode + 1) % 3;
+    editorState.setScopeMode ((editorState.scopeMode() + 1) % 3);
     layoutScopeArea();
 }
 

@@ -64,7 +64,7 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
     eye.onAltMoved = [this] (float x, float y)
     {
         auto& ui = processor.editorSide().uiProperties();
-        typeMix = std::clamp ((x + 1.0f) * 0.5f, 0.0f, 1.0f);
+        editorState.setTypeMix (std::clamp ((x + 1.0f) * 0.5f, 0.0f, 1.0f));
         ui.vecDecay = std::clamp (logLerp (minDecaySeconds, maxDecaySeconds, (y + 1.0f) * 0.5f), minDecaySeconds,
                                   maxDecaySeconds);
         vectorscope.setDecay (ui.vecDecay);
@@ -75,7 +75,7 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
         const auto& ui = processor.editorSide().uiProperties();
         if (surface == 1)
         {
-            first = "MIX " + wholeText (typeMix * 100.0) + " %";
+            first = "MIX " + wholeText (editorState.typeMix() * 100.0) + " %";
             second = "DECAY " + twoDecimals (ui.vecDecay) + " s";
             return;
         }
@@ -87,13 +87,13 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
         const auto& ui = processor.editorSide().uiProperties();
         dockedGizmo.setPosition (ui.scopeCrossfade, clampUnit (ui.scopeOpacity / 0.9f - 1.0f));
         dockedGizmo.setAltFacePosition (
-            clampUnit (typeMix * 2.0f - 1.0f),
+            clampUnit (editorState.typeMix() * 2.0f - 1.0f),
             clampUnit (logPosition (minDecaySeconds, maxDecaySeconds, ui.vecDecay) * 2.0f - 1.0f));
         dockedGizmo.setTitle ({});
     };
     eye.onContextClick = [this] (juce::Point<int>, bool)
     {
-        setFullScope (!fullScope);
+        setFullScope (!editorState.fullScope());
         return true;
     };
 
@@ -102,33 +102,34 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
     auto& scroll = dockClaims[scrollClaimIndex];
     scroll.onMainMoved = [this] (float x, float y)
     {
-        scrollTraceCrossfade = clampUnit (x);
+        editorState.setScrollTraceCrossfade (clampUnit (x));
         scrollScope.setWindowMs (logLerp (minWindowMs, maxWindowMs, 1.0f - (y + 1.0f) * 0.5f));
-        scrollWindowMs = scrollScope.getWindowMs();
+        editorState.setScrollWindowMs (scrollScope.getWindowMs());
         applyScopeTraceColours();
     };
     scroll.onAltMoved = [this] (float x, float y)
     {
-        scrollTraceCrossfade = clampUnit (x);
-        scrollLineWidth =
-            std::clamp ((y + 1.0f) * 0.5f * lineWidthSpan + minLineWidth, minLineWidth, minLineWidth + lineWidthSpan);
+        editorState.setScrollTraceCrossfade (clampUnit (x));
+        editorState.setScrollLineWidth (
+            std::clamp ((y + 1.0f) * 0.5f * lineWidthSpan + minLineWidth, minLineWidth, minLineWidth + lineWidthSpan));
         applyScopeTraceColours();
     };
     scroll.readoutText = [this] (int surface, juce::String& first, juce::String& second)
     {
-        first = "XF " + twoDecimals (scrollTraceCrossfade);
+        first = "XF " + twoDecimals (editorState.scrollTraceCrossfade());
         if (surface == 1)
-            second = "LINE " + twoDecimals (scrollLineWidth) + " px";
+            second = "LINE " + twoDecimals (editorState.scrollLineWidth()) + " px";
         else
             second = "WIN " + wholeText (scrollScope.getWindowMs()) + " ms";
     };
     scroll.onInstall = [this]
     {
         dockedGizmo.setPosition (
-            scrollTraceCrossfade,
+            editorState.scrollTraceCrossfade(),
             clampUnit (1.0f - logPosition (minWindowMs, maxWindowMs, scrollScope.getWindowMs()) * 2.0f));
-        dockedGizmo.setAltFacePosition (scrollTraceCrossfade,
-                                        clampUnit ((scrollLineWidth - minLineWidth) / lineWidthSpan * 2.0f - 1.0f));
+        dockedGizmo.setAltFacePosition (
+            editorState.scrollTraceCrossfade(),
+            clampUnit ((editorState.scrollLineWidth() - minLineWidth) / lineWidthSpan * 2.0f - 1.0f));
         dockedGizmo.setTitle ("OSCILLOSCOPE");
     };
 }

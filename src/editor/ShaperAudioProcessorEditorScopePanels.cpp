@@ -13,7 +13,7 @@ int ShaperAudioProcessorEditor::padHitOwner() const noexcept
     // a live pad to the curve.
     if (fullAreaPopupShowing() || (frameGridEditor != nullptr && frameGridEditor->isEditorOpen()))
         return 0;
-    if (fullScope)
+    if (editorState.fullScope())
         return 1;
     if (stageOverview.isPinned())
         return 2;
@@ -36,18 +36,18 @@ void ShaperAudioProcessorEditor::wireScopePanels()
     fullScopePanel.onReset = [this]
     {
         resetScrollScope();
-        if (fullScope)
+        if (editorState.fullScope())
         {
-            savedScopeMode = scopeMode;
-            scopeMode = 2;
+            editorState.setSavedScopeMode (editorState.scopeMode());
+            editorState.setScopeMode (2);
             layoutScopeArea();
         }
         publishFullScopeValues();
     };
     fullScopePanel.onScopeOnlyChanged = [this] (bool on)
     {
-        scopeOnly = on;
-        showControlsOverScopes (!(fullScope && on));
+        editorState.setScopeOnly (on);
+        showControlsOverScopes (!(editorState.fullScope() && on));
         updateScopeVisuals();
     };
 
@@ -62,7 +62,7 @@ void ShaperAudioProcessorEditor::wireScopePanels()
         ui.vecBrush = values.brush;
         updateScopeVisuals();
         applyVectorscopeLook();
-        if (fullScope)
+        if (editorState.fullScope())
             publishFullScopeValues();
         // Handles and readouts of a docked scope claim follow the new look values.
         if (auto* claim = dockBroker.activeClaim(); claim != nullptr && claim->onInstall)

@@ -38,7 +38,7 @@ std::vector<chain::Op> ShaperAudioProcessorEditor::selectedSegmentOps()
     if (selectedSegmentFrom == 0 || selectedSegmentTo == 0)
         return ops;
     ShaperAudioProcessor::EditLock lock (processor);
-    const auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+    const auto& curve = processor.model().curveForEdit (editorState.editedStage(), editorState.editLayerB() ? 1 : 0);
     if (curve.chain == nullptr)
         return ops;
     for (const auto& op : curve.chain->ops)
@@ -71,12 +71,14 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::segmen
         return chips;
     {
         ShaperAudioProcessor::EditLock lock (processor);
-        if (processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0).chain == nullptr)
+        if (processor.model().curveForEdit (editorState.editedStage(), editorState.editLayerB() ? 1 : 0).chain ==
+            nullptr)
             return chips;
     }
 
-    const int layer = editLayerB ? 1 : 0;
-    const int heldSlot = processor.pools().curveSlotOf (false, editedStage, selectedSegmentIndex(), layer);
+    const int layer = editorState.editLayerB() ? 1 : 0;
+    const int heldSlot =
+        processor.pools().curveSlotOf (false, editorState.editedStage(), selectedSegmentIndex(), layer);
     {
         zemra::DualXYControl::ToggleChip host;
         host.label = "HOST SLOT " + (heldSlot >= 0 ? juce::String (heldSlot + 1)
@@ -155,8 +157,9 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::segmen
             const float value = edgeNow();
             return value < 0.0f ? 2.0f * defaultEdge : juce::jlimit (0.0f, 1.0f, 2.0f * value);
         };
-        edge.setValue = [this, uid] (float value) {
-            processor.pads().reapplyStageLanes (editedStage, editLayerB ? 1 : 0, uid,
+        edge.setValue = [this, uid] (float value)
+        {
+            processor.pads().reapplyStageLanes (editorState.editedStage(), editorState.editLayerB() ? 1 : 0, uid,
                                                 juce::jlimit (0.0f, 1.0f, value) * 0.5f);
         };
         edge.valueText = [edgeNow, caption]
@@ -164,8 +167,10 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::segmen
             const float value = edgeNow();
             return "EDGE " + caption + " " + roundedPercent (value < 0.0f ? defaultEdge : value);
         };
-        edge.resetValue = [this, uid]
-        { processor.pads().reapplyStageLanes (editedStage, editLayerB ? 1 : 0, uid, defaultEdge); };
+        edge.resetValue = [this, uid] {
+            processor.pads().reapplyStageLanes (editorState.editedStage(), editorState.editLayerB() ? 1 : 0, uid,
+                                                defaultEdge);
+        };
         edge.beginGesture = [this] { curveEditor.notifySegmentTouched (curveEditor.getCurrentSegment()); };
         edge.endGesture = [this]
         {
@@ -204,14 +209,15 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
         const auto* param = controlOf (instance, control);
         if (param == nullptr)
             return 0.0f;
-        const int layer = editLayerB ? 1 : 0;
+        const int layer = editorState.editLayerB() ? 1 : 0;
         if (inSegment (instance))
         {
             const int segment = selectedSegmentIndex();
             if (segment < 0)
                 return param->def;
             ShaperAudioProcessor::EditLock lock (processor);
-            const auto& node = processor.model().curveForEdit (editedStage, layer).nodes[(size_t) segment];
+            const auto& node =
+                processor.model().curveForEdit (editorState.editedStage(), layer).nodes[(size_t) segment];
             return instance.algoId == "bend.s"    ? node.bendS
                    : instance.algoId == "bend.el" ? node.bendEL
                                                   : node.foldCount;
@@ -219,7 +225,8 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
         const int uid = segmentInstanceUid (instance);
         if (uid == 0)
             return param->def;
-        const float value = processor.motion().instanceControlValue (editedStage, layer, (std::uint32_t) uid, control);
+        const float value =
+            processor.motion().instanceControlValue (editorState.editedStage(), layer, (std::uint32_t) uid, control);
         return std::isfinite (value) ? value : param->def;
     };
     bridge.setValue = [this, controlOf, inSegment] (const Instance& instance, int control, float value)
@@ -234,8 +241,9 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
             float bendS = 0.0f, bendEL = 0.0f, foldShape = 0.0f;
             {
                 ShaperAudioProcessor::EditLock lock (processor);
-                const auto& node =
-                    processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0).nodes[(size_t) segment];
+                const auto& node = processor.model()
+                                       .curveForEdit (editorState.editedStage(), editorState.editLayerB() ? 1 : 0)
+                                       .nodes[(size_t) segment];
                 bendS = node.bendS;
                 bendEL = node.bendEL;
                 foldShape = node.foldShape;
@@ -249,7 +257,8 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
             return;
         }
         if (const int uid = segmentInstanceUid (instance); uid != 0)
-            processor.pads().setInstanceControl (editedStage, editLayerB ? 1 : 0, (std::uint32_t) uid, control, value);
+            processor.pads().setInstanceControl (editorState.editedStage(), editorState.editLayerB() ? 1 : 0,
+                                                 (std::uint32_t) uid, control, value);
     };
     bridge.beginEdit = [this] { curveEditor.notifySegmentTouched (curveEditor.getCurrentSegment()); };
     bridge.endEdit = [this] { endSegmentFaceGesture(); };
@@ -270,7 +279,8 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
 juce::PopupMenu ShaperAudioProcessorEditor::buildSegmentSlotMenu()
 {
     auto& pools = processor.pools();
-    const int held = pools.curveSlotOf (false, editedStage, selectedSegmentIndex(), editLayerB ? 1 : 0);
+    const int held =
+        pools.curveSlotOf (false, editorState.editedStage(), selectedSegmentIndex(), editorState.editLayerB() ? 1 : 0);
     juce::PopupMenu menu;
     const int slots = curveEditor.slotCount ? curveEditor.slotCount (1) : 8;
     for (int slot = 0; slot < slots; ++slot)
@@ -295,7 +305,7 @@ void ShaperAudioProcessorEditor::handleSegmentSlotMenuResult (int id)
     if (segment < 0)
         return;
     const int slot = id == releaseSegmentSlotItem ? -1 : id - firstSegmentSlotItem;
-    assignCurveHostSlot (false, segment, editLayerB ? 1 : 0, slot);
+    assignCurveHostSlot (false, segment, editorState.editLayerB() ? 1 : 0, slot);
     auto* curve = findDockClaim ("curve");
     if (curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
         curve->onInstall();

@@ -28,11 +28,11 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     // A selection never leaves a preview of another stage behind.
     peekStage (-1);
 
-    editedStage = stage;
+    editorState.setEditedStage (stage);
     const auto target = overlayTargetFor (stage);
     overlayTarget = target.stage;
     overlayPre = target.pre;
-    overlayBand = overlayBandOf (stage);
+    editorState.setOverlayBand (overlayBandOf (stage));
 
     bindClipControls();
     refreshEditTarget();
@@ -55,36 +55,35 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
 {
     // The edited stage, -1 or anything that is no stage ends a preview: the edited stage is shown
     // anyway, so a preview of it would only dim the curve editor.
-    const int target = isStageId (stage) && stage != editedStage ? stage : -1;
+    const int target = isStageId (stage) && stage != editorState.editedStage() ? stage : -1;
     const bool ending = target < 0;
-    if (peeking != !ending)
+    if (editorState.peeking() != !ending)
     {
-        peeking = !ending;
-        const float alpha = peeking ? 0.5f : 1.0f;
+        editorState.setPeeking (!ending);
+        const float alpha = editorState.peeking() ? 0.5f : 1.0f;
         if (curveEditor.getAlpha() != alpha)
             curveEditor.setAlpha (alpha);
     }
-    if (target == peekedStage)
+    if (target == editorState.peekedStage())
         return;
 
-    const bool wasPeeking = peekedStage >= 0;
+    const bool wasPeeking = editorState.peekedStage() >= 0;
     if (!wasPeeking && !ending)
     {
-        peekKeptTarget = overlayTarget;
-        peekKeptPre = overlayPre;
+        editorState.setPeekKeptTarget (overlayTarget);
+        editorState.setPeekKeptPre (overlayPre);
     }
-    peekedStage = target;
+    editorState.setPeekedStage (target);
 
     if (ending)
     {
         curveEditor.endPeek();
-        shownStage = editedStage;
-        shownLayerB = editLayerB;
+        editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
         if (wasPeeking)
         {
-            overlayTarget = peekKeptTarget;
-            overlayPre = peekKeptPre;
-            overlayBand = overlayBandOf (editedStage);
+            overlayTarget = editorState.peekKeptTarget();
+            overlayPre = editorState.peekKeptPre();
+            editorState.setOverlayBand (overlayBandOf (editorState.editedStage()));
         }
     }
     else
@@ -99,16 +98,15 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
                 other = &stages.curveForEdit (target, 1);
         }
         curveEditor.showPeek (curve, other);
-        shownStage = target;
-        shownLayerB = false;
+        editorState.setShownStageLayer (target, false);
         const auto shownTarget = overlayTargetFor (target);
         overlayTarget = shownTarget.stage;
         overlayPre = shownTarget.pre;
-        overlayBand = overlayBandOf (target);
+        editorState.setOverlayBand (overlayBandOf (target));
     }
 
     // Everything that shows the target stage follows the preview.
-    const int shown = peekedStage >= 0 ? peekedStage : editedStage;
+    const int shown = editorState.peekedOrEditedStage();
     setStageLabels (shown);
     spectrumOverlay.repaint();
     bindClipControls();
@@ -130,14 +128,14 @@ bool ShaperAudioProcessorEditor::curveSymmetryBelowFull (int stage)
 
 ShaperAudioProcessorEditor::OverlayTarget ShaperAudioProcessorEditor::overlayTargetFor (int stage) const noexcept
 {
-    return { stage, preSideShown && isStageId (stage) };
+    return { stage, editorState.preSideShown() && isStageId (stage) };
 }
 
 void ShaperAudioProcessorEditor::retargetOverlayToEditedStage()
 {
     if (!isStageId (overlayTarget))
         return;
-    const auto target = overlayTargetFor (editedStage);
+    const auto target = overlayTargetFor (editorState.editedStage());
     overlayTarget = target.stage;
     overlayPre = target.pre;
 }
@@ -149,7 +147,7 @@ void ShaperAudioProcessorEditor::focusDetailEq (int which)
     const int target = inputDetailTarget + which;
     if (overlayTarget == target)
     {
-        selectStage (editedStage);
+        selectStage (editorState.editedStage());
         return;
     }
     overlayTarget = target;
@@ -178,17 +176,17 @@ void ShaperAudioProcessorEditor::followPreserveSwitch (int target, bool on)
     if (on)
         showOverlayTarget (target);
     else if (overlayTarget == target)
-        selectStage (editedStage);
+        selectStage (editorState.editedStage());
 }
 
 void ShaperAudioProcessorEditor::setPreEqView (bool on)
 {
-    preSideShown = on;
+    editorState.setPreSideShown (on);
     if (!isStageId (overlayTarget))
         return;
     overlayPre = on;
-    if (peekedStage >= 0)
-        peekKeptPre = on && isStageId (peekKeptTarget);
+    if (editorState.peekedStage() >= 0)
+        editorState.setPeekKeptPre (on && isStageId (editorState.peekKeptTarget()));
     spectrumOverlay.repaint();
 }
 
@@ -202,12 +200,12 @@ void ShaperAudioProcessorEditor::wireEditTargetControls()
 {
     editAButton.onClick = [this]
     {
-        editLayerB = false;
+        editorState.setEditLayerB (false);
         refreshEditTarget();
     };
     editBButton.onClick = [this]
     {
-        editLayerB = true;
+        editorState.setEditLayerB (true);
         refreshEditTarget();
     };
     drawModeBtn.onClick = [this] { curveEditor.setDrawMode (!curveEditor.isDrawMode()); };

@@ -130,7 +130,7 @@ void ShaperAudioProcessorEditor::syncPlateFlags()
 {
     scrollScopeVeil.plated = ui::skin::hasPlate ("panel_osc");
     scrollScopeVeil.colour = ui::colours::spectrumGround;
-    scrollScopeVeil.setOpaque (scopeMode != scopeLargeMode && !scrollScopeVeil.plated);
+    scrollScopeVeil.setOpaque (editorState.scopeMode() != scopeLargeMode && !scrollScopeVeil.plated);
 
     const bool spectrumPlated = ui::skin::hasPlate ("@spectrum");
     if (spectrumPlated != spectrumViewPlated)

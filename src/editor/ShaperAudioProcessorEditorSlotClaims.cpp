@@ -117,8 +117,8 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     bridge.setValue = [this, pad] (const Instance& instance, int control, float value)
     {
         if (const auto match = findPadInstance (pad, instance, false); match.found)
-            processor.pads().setInstanceControl (editedStage, editLayerB ? 1 : 0, (std::uint32_t) match.uid, control,
-                                                 value);
+            processor.pads().setInstanceControl (editorState.editedStage(), editorState.editLayerB() ? 1 : 0,
+                                                 (std::uint32_t) match.uid, control, value);
         else if (algo::find (instance.algoId.toRawUTF8()) != nullptr)
             setCurveAlgoControl (instance.algoId.toRawUTF8(), control, value);
     };
@@ -147,7 +147,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
             processor.pads().endPadGesture (padGesture.stage, padGesture.layer);
         }
         padDragging = false;
-        processor.frames().captureGhostIfChanged (editedStage, editLayerB ? 1 : 0);
+        processor.frames().captureGhostIfChanged (editorState.editedStage(), editorState.editLayerB() ? 1 : 0);
         processor.history().commitUndoTransaction (caption);
     };
     bridge.changed = [this, category]
@@ -179,16 +179,17 @@ void ShaperAudioProcessorEditor::setSlotToggle (int pad, const slot::AlgoInstanc
 {
     if (!isToggle (instance, control))
         return;
-    const int layer = editLayerB ? 1 : 0;
+    const int layer = editorState.editLayerB() ? 1 : 0;
     const auto match = findPadInstance (pad, instance, false);
-    processor.pads().beginPadGesture (editedStage, layer);
+    processor.pads().beginPadGesture (editorState.editedStage(), layer);
     const float value = on ? 1.0f : 0.0f;
     if (match.found)
-        processor.pads().setInstanceControl (editedStage, layer, (std::uint32_t) match.uid, control, value);
+        processor.pads().setInstanceControl (editorState.editedStage(), layer, (std::uint32_t) match.uid, control,
+                                             value);
     else
         setCurveAlgoControl (instance.algoId.toRawUTF8(), control, value);
-    processor.pads().endPadGesture (editedStage, layer);
-    processor.frames().captureGhostIfChanged (editedStage, layer);
+    processor.pads().endPadGesture (editorState.editedStage(), layer);
+    processor.frames().captureGhostIfChanged (editorState.editedStage(), layer);
     processor.history().commitUndoTransaction (toggleStep);
     curveEditor.repaint();
     repaintPad (pad == tamePadIndex ? slot::Slot::tameId : pad);

@@ -177,7 +177,8 @@ void ShaperAudioProcessorEditor::syncTameDock()
             docked.setCtrlAltPosition (ctrlAlt.x, ctrlAlt.y);
         }
     }
-    docked.setTitle ("TAME " + stagePrefixString (peekedStage >= 0 ? peekedStage : editedStage));
+    docked.setTitle ("TAME " + stagePrefixString (editorState.peekedStage() >= 0 ? editorState.peekedStage()
+                                                                                 : editorState.editedStage()));
 }
 
 juce::Rectangle<int> ShaperAudioProcessorEditor::dockedPopupArea()

@@ -45,7 +45,7 @@ void ShaperAudioProcessorEditor::resyncSlotTable()
 
 void ShaperAudioProcessorEditor::reloadSlotTable()
 {
-    slotTableStage = peekedStage >= 0 ? peekedStage : editedStage;
+    slotTableStage = editorState.peekedOrEditedStage();
     if (!isStageId (slotTableStage))
         return;
     juce::Array<slot::Slot> stored;
@@ -95,9 +95,9 @@ int ShaperAudioProcessorEditor::padIndexOfSlot (int id) noexcept
 
 std::pair<int, int> ShaperAudioProcessorEditor::shownStageLayer() const noexcept
 {
-    if (peekedStage >= 0)
-        return { peekedStage, 0 };
-    return { editedStage, editLayerB ? 1 : 0 };
+    if (editorState.peekedStage() >= 0)
+        return { editorState.peekedStage(), 0 };
+    return { editorState.editedStage(), editorState.editLayerB() ? 1 : 0 };
 }
 
 ShaperAudioProcessorEditor::PadInstanceOp
@@ -106,7 +106,8 @@ ShaperAudioProcessorEditor::findPadInstance (int pad, const slot::AlgoInstance& 
     if (pad < 0 || instance.uid == 0 || instance.algoId.isEmpty())
         return {};
     const auto [stage, layer] =
-        onShownStage ? shownStageLayer() : std::pair<int, int>{ editedStage, editLayerB ? 1 : 0 };
+        onShownStage ? shownStageLayer()
+                     : std::pair<int, int>{ editorState.editedStage(), editorState.editLayerB() ? 1 : 0 };
     if (!isStageId (stage))
         return {};
     const chain::Op::PaddedId id (instance.algoId.toRawUTF8());

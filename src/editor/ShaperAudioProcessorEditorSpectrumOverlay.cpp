@@ -15,7 +15,7 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
     // The curve editor's palette follows every skin change, so the overlay reads it there.
     overlay.skinPalette = &curveEditor.palette;
     overlay.nodePalette = &curveEditor.palette;
-    overlay.highlightBand = std::max (0, overlayBand);
+    overlay.highlightBand = std::max (0, editorState.overlayBand());
     overlay.primeValueCache();
 
     overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.stageOfBandIndex (band)); };

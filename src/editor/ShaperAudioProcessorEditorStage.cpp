@@ -43,7 +43,7 @@ juce::String ShaperAudioProcessorEditor::overSlopeText (double value)
 
 void ShaperAudioProcessorEditor::bindClipControls()
 {
-    const int target = peekedStage >= 0 ? peekedStage : editedStage;
+    const int target = editorState.peekedOrEditedStage();
     const juce::String& prefix = stagePrefixString (target);
     auto find = [this] (const juce::String& id) { return processor.parameters().getParameter (id); };
     auto doubleClickToDefault = [&find] (juce::Slider& slider, const juce::String& id)
@@ -191,12 +191,12 @@ void ShaperAudioProcessorEditor::resetStageContents (int stage)
 {
     if (!isStageId (stage))
         return;
-    if (stage != editedStage)
+    if (stage != editorState.editedStage())
         selectStage (stage);
 
     processor.eqNodes().resetEqNodes (stage);
     resetCurve (true);
-    processor.frames().clearStageFrames (stage, editLayerB ? 1 : 0);
+    processor.frames().clearStageFrames (stage, editorState.editLayerB() ? 1 : 0);
 
     const juce::String& prefix = stagePrefixString (stage);
     {
@@ -216,7 +216,7 @@ void ShaperAudioProcessorEditor::resetStage (int stage)
 {
     if (!isStageId (stage))
         return;
-    if (stage != editedStage)
+    if (stage != editorState.editedStage())
         selectStage (stage);
     resetStageContents (stage);
     refreshEditTarget();
@@ -256,11 +256,11 @@ int ShaperAudioProcessorEditor::bandOfStage (int stage) const
 
 void ShaperAudioProcessorEditor::syncOverlayBand()
 {
-    overlayBand = bandOfStage (editedStage);
+    editorState.setOverlayBand (bandOfStage (editorState.editedStage()));
     if (isStageId (overlayTarget))
     {
-        overlayTarget = editedStage;
-        overlayPre = preSideShown;
+        overlayTarget = editorState.editedStage();
+        overlayPre = editorState.preSideShown();
     }
     refreshEditTarget();
     spectrumOverlay.repaint();
@@ -270,7 +270,7 @@ void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
 {
     if (!isStageId (stage))
         return;
-    if (stage != editedStage)
+    if (stage != editorState.editedStage())
         selectStage (stage);
     const int column = stageColumnDigit (stage);
     const int bands = columnBandCount (column);

@@ -21,7 +21,7 @@ void ShaperAudioProcessorEditor::wireStageGlyph()
         setOverviewHovered (on);
         stageGlyph.setOverviewOpen (isOverviewShown());
     };
-    stageGlyph.onStageMenu = [this] { showStageContextMenu (editedStage, false); };
+    stageGlyph.onStageMenu = [this] { showStageContextMenu (editorState.editedStage(), false); };
     stageOverview.onStageMenu = [this] (int stage) { showStageContextMenu (stage, true); };
 }
 
@@ -30,7 +30,7 @@ void ShaperAudioProcessorEditor::followEditedStageViews()
     stageGlyph.setOverviewOpen (isOverviewShown());
     stageGlyph.pullSnapshot();
     // The badge names the edited stage's link while the overview, which shows every link, is away.
-    linkBadge.setColour (stageLinkColour (editedStage));
+    linkBadge.setColour (stageLinkColour (editorState.editedStage()));
     const bool badgeShown = linkBadge.getColour() != 0 && !stageOverview.isVisible();
     if (linkBadge.isVisible() != badgeShown)
         linkBadge.setVisible (badgeShown);

@@ -137,7 +137,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
         Randomizer::Target target;
         target.kind = scope;
         target.stage = all ? 8 : stage;
-        target.layer = editLayerB ? 1 : 0;
+        target.layer = editorState.editLayerB() ? 1 : 0;
         const auto [back, forward] = historyItems (target);
         roll.addItem (rollId (scope, rollAction), name, free);
         roll.addItem (rollId (scope, rollWithAlgorithmsAction), name + " + new algorithms", free);
@@ -174,9 +174,9 @@ void ShaperAudioProcessorEditor::onStageMenuCommand (int stage, int id)
     {
         // The reset works through the edited stage; the menu's reset then goes back to the stage
         // that was edited before, unlike the cluster's.
-        const int kept = editedStage;
+        const int kept = editorState.editedStage();
         resetStageContents (stage);
-        if (editedStage != kept)
+        if (editorState.editedStage() != kept)
             selectStage (kept);
         refreshEditTarget();
         curveEditor.repaint();

@@ -129,7 +129,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildLinkMenu (int stage)
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildPadsMenu (int stage)
 {
-    const bool free = peekedStage < 0;
+    const bool free = editorState.peekedStage() < 0;
     juce::PopupMenu menu;
     menu.addSectionHeader ("Order: Pad 1 runs first, TAME last");
     for (int a = 0; a < padCount; ++a)

@@ -54,13 +54,13 @@ void ShaperAudioProcessorEditor::refreshStereoRing()
     if (stereoGestureActive)
         return;
 
-    if (editLayerB && stereoValuesOf (editedStage).independence <= 0.0f)
+    if (editorState.editLayerB() && stereoValuesOf (editorState.editedStage()).independence <= 0.0f)
     {
-        editLayerB = false;
+        editorState.setEditLayerB (false);
         refreshEditTarget();
     }
 
-    const int stage = peekedStage >= 0 ? peekedStage : editedStage;
+    const int stage = editorState.peekedOrEditedStage();
     const auto values = stereoValuesOf (stage);
     const auto& label = stageLabel (stage);
     if (values.angle == shownStereo.angle && values.independence == shownStereo.independence &&
@@ -78,7 +78,7 @@ void ShaperAudioProcessorEditor::refreshStereoRing()
 
 void ShaperAudioProcessorEditor::resetStereo()
 {
-    const auto& prefix = stagePrefixString (editedStage);
+    const auto& prefix = stagePrefixString (editorState.editedStage());
     auto* angle = processor.findParameter (prefix + "chanAng");
     auto* independence = processor.findParameter (prefix + "chanInd");
     if (prefix.isEmpty() || angle == nullptr || independence == nullptr)
@@ -90,7 +90,7 @@ void ShaperAudioProcessorEditor::resetStereo()
     const float spreadTarget = spread != nullptr ? defaultPlain (*spread) : neutralSpread;
 
     // At the defaults already: the second double click sends the curves apart on plain L/R.
-    const auto now = stereoValuesOf (editedStage);
+    const auto now = stereoValuesOf (editorState.editedStage());
     const float turn = std::abs (now.angle - angleTarget);
     const float ringDistance = std::min (turn, ringPositions - turn);
     if (ringDistance <= atDefaultsTolerance &&
@@ -108,9 +108,9 @@ void ShaperAudioProcessorEditor::resetStereo()
     writePlain (*independence, independenceTarget);
     if (spread != nullptr)
         writePlain (*spread, spreadTarget);
-    if (editLayerB)
+    if (editorState.editLayerB())
     {
-        editLayerB = false;
+        editorState.setEditLayerB (false);
         refreshEditTarget();
     }
     if (claim.onGestureEnd)
@@ -120,10 +120,10 @@ void ShaperAudioProcessorEditor::resetStereo()
 
 void ShaperAudioProcessorEditor::nudgeStereoSpread (float delta)
 {
-    auto* spread = processor.findParameter (stagePrefixString (editedStage) + "chanSep");
+    auto* spread = processor.findParameter (stagePrefixString (editorState.editedStage()) + "chanSep");
     if (spread == nullptr || delta == 0.0f)
         return;
-    const float from = ui::stageSpread (processor.parameters(), editedStage);
+    const float from = ui::stageSpread (processor.parameters(), editorState.editedStage());
     float to = juce::jlimit (0.0f, 1.0f, delta > 0.0f ? from + spreadStep : from - spreadStep);
     // The wheel stops once at the middle on its way across.
     if ((to - neutralSpread) * (from - neutralSpread) < 0.0f)
@@ -154,7 +154,7 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
 {
     auto& claim = getStereoClaim();
     const auto stereoParameter = [this] (const char* suffix)
-    { return processor.findParameter (stagePrefixString (editedStage) + suffix); };
+    { return processor.findParameter (stagePrefixString (editorState.editedStage()) + suffix); };
 
     // A drag keeps the parameters it started on, so a stage change under it writes nothing else.
     claim.onGestureBegin = [this, stereoParameter]
@@ -191,9 +191,9 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
         }
         if (auto* parameter = heldStereo[1])
             writePlain (*parameter, independence);
-        if (independence <= 0.0f && editLayerB)
+        if (independence <= 0.0f && editorState.editLayerB())
         {
-            editLayerB = false;
+            editorState.setEditLayerB (false);
             refreshEditTarget();
         }
     };
@@ -206,15 +206,15 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
     // A click switches the edited layer while the stage's curves run apart.
     claim.onClick = [this]
     {
-        if (stereoValuesOf (editedStage).independence <= 0.0f)
+        if (stereoValuesOf (editorState.editedStage()).independence <= 0.0f)
             return;
-        editLayerB = !editLayerB;
+        editorState.setEditLayerB (!editorState.editLayerB());
         refreshEditTarget();
         dockedGizmo.repaint();
     };
     claim.facePosition = [this] (int)
     {
-        const auto values = stereoValuesOf (editedStage);
+        const auto values = stereoValuesOf (editorState.editedStage());
         return juce::Point<float> (values.angle, values.independence);
     };
     claim.defaultPosition = [stereoParameter] (int, float& angle, float& independence)

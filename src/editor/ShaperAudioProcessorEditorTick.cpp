@@ -122,7 +122,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 6
     static void fullScopeMode (Editor& e, const Frame& frame)
     {
-        if (!e.fullScope)
+        if (!e.editorState.fullScope())
             return;
         const bool transientUp = e.fullAreaPopupShowing() || e.morphPad.isVisible() ||
                                  (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
@@ -134,12 +134,12 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void scopeTaps (Editor& e, const Frame&)
     {
         const auto& feed = e.processor.getTapFeed();
-        if (feed.probeStageRequest.load (std::memory_order_relaxed) == e.editedStage &&
+        if (feed.probeStageRequest.load (std::memory_order_relaxed) == e.editorState.editedStage() &&
             feed.tap2.load (std::memory_order_relaxed) == e.scopeSideCode())
             return;
         e.applyScopeTaps();
         e.updateScopeVisuals();
-        if (e.fullScope)
+        if (e.editorState.fullScope())
             e.publishFullScopeValues();
     }
 
@@ -174,7 +174,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         const bool transientUp = e.morphPad.isVisible() || e.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
-            e.overviewHovered = false;
+            e.editorState.setOverviewHovered (false);
             e.setOverviewPinned (false);
         }
     }
@@ -566,7 +566,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     frame.mods = ui::modifiersNow();
     // Every poller of the frame sees the same answer, so one poll serves them all.
     frame.escape = ui::escapePressed();
-    frame.shownStage = peekedStage >= 0 ? peekedStage : editedStage;
+    frame.shownStage = editorState.peekedOrEditedStage();
 
     Steps::staleFramesAndKeyRing (*this, frame);
     Steps::curveMotionBoost (*this, frame);
@@ -617,7 +617,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
 
 void ShaperAudioProcessorEditor::syncScopeWindowToTempo()
 {
-    if (freeWindow)
+    if (editorState.freeWindow())
         return;
     const double tempo = processor.audioEngine().hostTempo();
     if (tempo <= minimumTempo || std::abs (tempo - tickState.tempoUsed) <= tempoStep)
@@ -626,7 +626,7 @@ void ShaperAudioProcessorEditor::syncScopeWindowToTempo()
     static constexpr double beatsByIndex[]{ 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
     const int index = std::clamp (scopeValues.beatsIndex, 1, 6);
     const double windowMs = beatsByIndex[index - 1] * 60000.0 / tempo;
-    scrollWindowMs = std::clamp ((float) windowMs, scrollWindowMinMs, scrollWindowMaxMs);
+    editorState.setScrollWindowMs (std::clamp ((float) windowMs, scrollWindowMinMs, scrollWindowMaxMs));
 }
 
 void ShaperAudioProcessorEditor::refreshCeilingButton()

@@ -13,8 +13,8 @@ namespace shaper
 void ShaperAudioProcessorEditor::watchEditedStage()
 {
     unwatchEditedStage();
-    watchedStage = editedStage;
-    watchedSide = editLayerB ? 1 : 0;
+    watchedStage = editorState.editedStage();
+    watchedSide = editorState.editLayerB() ? 1 : 0;
     processor.pads().beginPadGesture (watchedStage, watchedSide);
 }
 

@@ -20,11 +20,11 @@ void ShaperAudioProcessorEditor::openFrameGridEditor()
     for (auto& pad : warpPads)
         pad.closePopup();
     dismissFullAreaPopup();
-    if (fullScope)
+    if (editorState.fullScope())
         setFullScope (false);
     miniGrid.close();
     frameGridEditor->setBounds (frameGridEditorArea());
-    frameGridEditor->open (editedStage);
+    frameGridEditor->open (editorState.editedStage());
 }
 
 void ShaperAudioProcessorEditor::chooseWavetableFile()
@@ -54,7 +54,7 @@ wt::ImportRequest ShaperAudioProcessorEditor::wavetableImportRequest (const juce
     request.selection.maxCount = 16;
     request.targetCell = -1;
     // A stage that keeps a source imports with the conditioning its source was made with.
-    const auto kept = wt::stageSourceInfo (processor, editedStage);
+    const auto kept = wt::stageSourceInfo (processor, editorState.editedStage());
     request.skew = kept.present ? kept.sk : 45.0f;
     request.amount = kept.present ? kept.am : -1.0f;
     request.lowPass = kept.present ? kept.lp : 0.0f;
@@ -65,7 +65,7 @@ bool ShaperAudioProcessorEditor::importWavetableFile (const juce::File& file)
 {
     const auto request = wavetableImportRequest (file);
     wt::ImportReport report;
-    const int code = wt::importWavetable (processor, editedStage, request, report);
+    const int code = wt::importWavetable (processor, editorState.editedStage(), request, report);
 
     // Whatever came of it, the frame-grid controls show the stage as it now is, each laid out in
     // place: they are content children at their layout places.
@@ -118,7 +118,8 @@ void ShaperAudioProcessorEditor::wavetableExportToFile (int frames)
                 if (self == nullptr || chosen == juce::File())
                     return;
                 const auto target = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
-                const int code = wt::exportWavetableFile (self->processor, self->editedStage, target, frames);
+                const int code =
+                    wt::exportWavetableFile (self->processor, self->editorState.editedStage(), target, frames);
                 if (code != 0)
                 {
                     self->showWavetableNotice ("Export failed", wt::wavErrorText (code));

@@ -68,7 +68,7 @@ std::optional<slot::Slot> ShaperAudioProcessorEditor::storedPadSlot (slot::Slot:
 {
     if (!isPadSlot (id))
         return std::nullopt;
-    const int stage = peekedStage >= 0 ? peekedStage : editedStage;
+    const int stage = editorState.peekedOrEditedStage();
     juce::ValueTree routings;
     {
         ShaperAudioProcessor::EditLock lock (processor);
@@ -84,13 +84,13 @@ void ShaperAudioProcessorEditor::storePadSlot (const slot::Slot& entry, const ju
         ShaperAudioProcessor::EditLock lock (processor);
         routings = processor.model().slotRoutingTree().createCopy();
     }
-    auto bank = slot::readStageSlots (routings, editedStage);
+    auto bank = slot::readStageSlots (routings, editorState.editedStage());
     bank[(size_t) bankIndexOf (entry.id)] = entry;
     juce::Array<slot::Slot> list;
     for (const auto& routing : bank)
         list.add (routing);
-    processor.pads().setStageRoutingTree (editedStage, slot::writeSlotList (list), 0);
-    processor.links().propagatePadRouting (editedStage);
+    processor.pads().setStageRoutingTree (editorState.editedStage(), slot::writeSlotList (list), 0);
+    processor.links().propagatePadRouting (editorState.editedStage());
     processor.history().commitUndoTransaction (undoName);
 }
 
@@ -129,7 +129,7 @@ void ShaperAudioProcessorEditor::showWheelMenu (slot::Slot::Id id, int instance,
 void ShaperAudioProcessorEditor::setWheelBinding (slot::Slot::Id id, int kind, int instance, int control)
 {
     auto entry = storedPadSlot (id);
-    if (!entry || kind < 0 || kind >= slot::Slot::wheelCount || peekedStage >= 0 ||
+    if (!entry || kind < 0 || kind >= slot::Slot::wheelCount || editorState.peekedStage() >= 0 ||
         entry->findInstance (instance) == nullptr)
         return;
     auto& binding = entry->wheel[(size_t) kind];
@@ -141,7 +141,7 @@ void ShaperAudioProcessorEditor::setWheelBinding (slot::Slot::Id id, int kind, i
 bool ShaperAudioProcessorEditor::applyWheelStep (slot::Slot::Id id, int kind, float wheelDelta)
 {
     const auto entry = storedPadSlot (id);
-    if (!entry || kind < 0 || kind >= slot::Slot::wheelCount || peekedStage >= 0)
+    if (!entry || kind < 0 || kind >= slot::Slot::wheelCount || editorState.peekedStage() >= 0)
         return false;
     const auto& binding = entry->wheel[(size_t) kind];
     const auto* placed = binding.bound ? entry->findInstance (binding.inst) : nullptr;
@@ -179,15 +179,15 @@ bool ShaperAudioProcessorEditor::applyWheelStep (slot::Slot::Id id, int kind, fl
     if (next == current)
         return true;
 
-    const int layer = editLayerB ? 1 : 0;
-    processor.pads().beginPadGesture (editedStage, layer);
+    const int layer = editorState.editLayerB() ? 1 : 0;
+    processor.pads().beginPadGesture (editorState.editedStage(), layer);
     if (const auto match = findPadInstance (padIndexOfSlot (id), *placed, false); match.found)
-        processor.pads().setInstanceControl (editedStage, layer, match.uid, control, next);
+        processor.pads().setInstanceControl (editorState.editedStage(), layer, match.uid, control, next);
     else
         setCurveAlgoControl (placed->algoId.toRawUTF8(), control, next);
-    processor.pads().endPadGesture (editedStage, layer);
-    processor.frames().captureGhostIfChanged (editedStage, layer);
-    const int key = ((id | editedStage << 5) << 3) | (kind << 1) | layer;
+    processor.pads().endPadGesture (editorState.editedStage(), layer);
+    processor.frames().captureGhostIfChanged (editorState.editedStage(), layer);
+    const int key = ((id | editorState.editedStage() << 5) << 3) | (kind << 1) | layer;
     processor.history().commitUndoTransactionCoalesced (wheelStepName, key);
     repaintPad (id);
     return true;

@@ -45,13 +45,13 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
 
     waterfallBtn.onClick = [this]
     {
-        waterfall = waterfallBtn.getToggleState();
-        spectrumOverlay.historyOn = waterfall;
-        if (!waterfall)
+        editorState.setWaterfall (waterfallBtn.getToggleState());
+        spectrumOverlay.historyOn = editorState.waterfall();
+        if (!editorState.waterfall())
             spectrumOverlay.resetHistory();
         spectrumOverlay.repaint();
     };
-    resetCurveButton.onClick = [this] { resetCurveOf (editedStage); };
+    resetCurveButton.onClick = [this] { resetCurveOf (editorState.editedStage()); };
     undoBtn.onClick = [this] { stepHistory (false, 1); };
     redoBtn.onClick = [this] { stepHistory (true, 1); };
     undoBtn.onListWanted = [this] { showHistoryMenu (false); };
@@ -91,7 +91,8 @@ void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const 
     slider.onDragEnd = [this, byWheel, stepName, key]
     {
         if (*byWheel)
-            processor.history().commitUndoTransactionCoalesced (stepName, ((coalesceKeyBase | key) << 8) + editedStage);
+            processor.history().commitUndoTransactionCoalesced (stepName, ((coalesceKeyBase | key) << 8) +
+                                                                              editorState.editedStage());
         else
             processor.history().commitUndoTransaction (stepName);
     };
@@ -125,7 +126,7 @@ void ShaperAudioProcessorEditor::wireLevelButtons()
 {
     normalizeButton.onClick = [this] { processor.normalizeInput(); };
     resetPeakButton.onClick = [this] { processor.clearPeakHold(); };
-    driveNormBtn.onClick = [this] { processor.compensateStageDrive (editedStage); };
+    driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
     slideReadBtn.onClick = [this]
     {
         processor.curveBridge().setSlideRead (slideReadBtn.getToggleState());
@@ -158,7 +159,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     syncOverlayBand();
     bindClipControls();
 
-    bipolarButton.setToggleState (curveSymmetryBelowFull (editedStage), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
     syncSymWarpFull();
 
@@ -169,7 +170,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
 
     updateScopeVisuals();
     applyVectorscopeLook();
-    if (fullScope)
+    if (editorState.fullScope())
     {
         loadScopeLookPanel();
         publishFullScopeValues();

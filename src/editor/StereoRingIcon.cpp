@@ -53,7 +53,7 @@ void StereoRingIcon::mouseDown (const juce::MouseEvent& event)
 
 void StereoRingIcon::takeAnchor (const juce::MouseEvent& event)
 {
-    const auto values = editor.stereoValuesOf (editor.getEditedStage());
+    const auto values = editor.stereoValuesOf (editor.getEditorState().editedStage());
     anchorPos = event.position;
     startAngle = values.angle;
     startIndependence = values.independence;
@@ -180,10 +180,10 @@ void StereoRingIcon::paint (juce::Graphics& g)
     const float innerW = std::max (0.0f, w - 2.0f);
     const float innerH = std::max (0.0f, h - 2.0f);
 
-    const auto values = editor.stereoValuesOf (editor.getEditedStage());
+    const auto values = editor.stereoValuesOf (editor.getEditorState().editedStage());
     const int n = positionCount();
     const bool shared = !(values.independence > 0.0f);
-    const bool layerB = editor.isEditLayerB();
+    const bool layerB = editor.getEditorState().editLayerB();
     const float r = std::min (innerW, innerH) / 2.0f;
     const float cx = innerW / 2.0f + 1.0f;
     const float cy = innerH / 2.0f + 1.0f;
