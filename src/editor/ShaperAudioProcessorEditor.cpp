@@ -175,6 +175,21 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     renderClockTick (firstTickMs);
 }
 
+namespace
+{
+    // A menu or call-out still open when the host closes the window lives on until its own timer
+    // sees the editor gone; from here it draws with the framework's look, not with ours, which goes
+    // with the editor.
+    void releaseLooksFromOpenWindows (std::initializer_list<const juce::LookAndFeel*> looks)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = desktop.getComponent (i))
+                if (std::find (looks.begin(), looks.end(), &window->getLookAndFeel()) != looks.end())
+                    window->setLookAndFeel (nullptr);
+    }
+} // namespace
+
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
     // A send still running is cancelled first, its open connection with it, so that the thread
@@ -211,6 +226,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
     ui::skin::editorClosed();
     setLookAndFeel (nullptr);
+    releaseLooksFromOpenWindows ({ &mainLookAndFeel, &valueBoxLookAndFeel, &menuIconLookAndFeel });
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
     spectrumView.setRunning (false);

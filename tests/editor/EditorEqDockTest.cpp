@@ -103,14 +103,6 @@ namespace
         FakeKeyboard keys;
         double nowMs = 100000.0;
     };
-
-    // Counts the change gestures its parameters begin and end.
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-        int begun = 0, ended = 0;
-    };
 } // namespace
 
 TEST_F (EditorEqDock, ThePeekRingWritesTypeBlendAndDropsGainOnlyForGainlessTypes)
@@ -402,26 +394,24 @@ TEST_F (EditorEqDock, TwoFieldsThenAReleaseRecordOneStepAndEndBothGestures)
 {
     dockNode (0, bell);
     const auto t = overlay->target;
-    GestureCounter counter;
-    for (const auto& id : { Overlay::freqId (t, 0), Overlay::gainId (t, 0) })
-        processor->findParameter (id)->addListener (&counter);
+    // A node field belongs to no processor, so its gestures reach the node's own depth count (which
+    // the EQ engine reads), not the framework's parameter listeners.
+    const auto openGestures = [&] { return processor->eqNodes().eqNodeBank (Overlay::sideOf (t)).gestureDepthOf (0); };
     // A still press: no field moves, so no gesture opens and no step is recorded.
     claim->onGestureBegin();
+    EXPECT_EQ (openGestures(), 0);
     claim->onGestureEnd();
-    EXPECT_EQ (counter.begun, 0);
-    EXPECT_EQ (counter.ended, 0);
+    EXPECT_EQ (openGestures(), 0);
     EXPECT_EQ (steps()[0], "setup");
 
     claim->onGestureBegin();
     docked().callbacks().onMainMoved (0.3f, 0.6f);
     docked().callbacks().onMainMoved (0.4f, 0.7f);
-    EXPECT_EQ (counter.begun, 2) << "each field's gesture opens once";
+    EXPECT_EQ (openGestures(), 2) << "each field's gesture opens once";
     claim->onGestureEnd();
-    EXPECT_EQ (counter.ended, 2);
+    EXPECT_EQ (openGestures(), 0);
     EXPECT_EQ (steps()[0], "Adjust EQ node");
     EXPECT_EQ (steps()[1], "setup");
-    for (const auto& id : { Overlay::freqId (t, 0), Overlay::gainId (t, 0) })
-        processor->findParameter (id)->removeListener (&counter);
 }
 
 TEST_F (EditorEqDock, ADragOnADetailFilterIsOneStepThatUndoesAndRedoes)

@@ -14,7 +14,10 @@ namespace
     // A render clock on a time base the test moves, its frames run by hand.
     struct PacedControl
     {
-        PacedControl() { clock->setTimeSourceForTesting ([this] { return nowMs; }); }
+        PacedControl()
+        {
+            clock->setTimeSourceForTesting ([this] { return nowMs; });
+        }
 
         void frame (double stepMs)
         {

@@ -1,5 +1,5 @@
-#include "zemra/DualXYControl.h"
 #include "zemra/Services.h"
+#include "zemra/DualXYControl.h"
 
 #include "XYControlRig.h"
 
@@ -53,10 +53,7 @@ struct RecordingServices final : zemra::Services
         painting = nullptr;
     }
     juce::String keySlug (const juce::String& text) override { return text.toLowerCase(); }
-    const char* internKey (const juce::String& key) override
-    {
-        return keys.insert (key.toStdString()).first->c_str();
-    }
+    const char* internKey (const juce::String& key) override { return keys.insert (key.toStdString()).first->c_str(); }
     juce::String commandKeyName() override { return "Cmd"; }
     bool escapePressed() override { return false; }
     void breakClickChain() override {}
