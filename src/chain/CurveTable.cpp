@@ -165,6 +165,13 @@ float CurveTable::lookup (const CurveTable& table, float x, int mode) noexcept
     return plainLookup (table, x, mode);
 }
 
+const CurveTable::Edge* CurveTable::recordCovering (bool fineSection, int cell) const noexcept
+{
+    if (fineSection)
+        return findCoveringEdge (fineEdges, std::min (int (fineEdgeCount), maxFineEdges), cell, fineLastPoint);
+    return findCoveringEdge (coarseEdges, std::min (int (coarseEdgeCount), maxCoarseEdges), cell, coarseLastPoint);
+}
+
 float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) noexcept
 {
     if (std::isnan (x))
@@ -178,13 +185,10 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
         const auto position = fineCell (x);
         const bool nearZero = touchesZero (position.k);
 
-        if (mode <= cubic && table.edgeMaskCovers (true, position.cell))
-        {
-            const int count = std::min (int (table.fineEdgeCount), maxFineEdges);
-            if (const auto* edge = findCoveringEdge (table.fineEdges, count, position.cell, fineLastPoint))
+        if (mode <= cubic)
+            if (const auto* edge = table.coveringEdge (true, position.cell))
                 return interpolateAcrossEdge (table.fine, fineLastPoint, *edge, x, position.cell, position.fraction,
                                               nearZero ? linear : mode);
-        }
 
         if (nearZero)
             return linearKernel (table.fine[position.cell], table.fine[position.cell + 1], position.fraction);
@@ -194,13 +198,10 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
 
     const auto position = coarseCell (x);
 
-    if (mode <= cubic && table.edgeMaskCovers (false, position.cell))
-    {
-        const int count = std::min (int (table.coarseEdgeCount), maxCoarseEdges);
-        if (const auto* edge = findCoveringEdge (table.coarseEdges, count, position.cell, coarseLastPoint))
+    if (mode <= cubic)
+        if (const auto* edge = table.coveringEdge (false, position.cell))
             return interpolateAcrossEdge (table.coarse, coarseLastPoint, *edge, x, position.cell, position.fraction,
                                           mode);
-    }
 
     return interpolateCoarse (table, position.cell, position.fraction, mode);
 }

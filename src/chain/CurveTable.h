@@ -131,6 +131,17 @@ public:
         return (((fineSection ? fineEdgeMask : coarseEdgeMask)[word] >> (bit % bitsPerWord)) & 1u) != 0;
     }
 
+    /** [any thread] The jump record that lookupEdgeAware reads cell `cell` of the fine or the
+        coarse section across in the linear and cubic modes, or null where it reads the cell as
+        lookup does: for a reader that has found the cell already. */
+    const Edge* coveringEdge (bool fineSection, int cell) const noexcept
+    {
+        return edgeMaskCovers (fineSection, cell) ? recordCovering (fineSection, cell) : nullptr;
+    }
+
+    /** [any thread] coveringEdge's search of the records, for a cell whose mask bit is set. */
+    const Edge* recordCovering (bool fineSection, int cell) const noexcept;
+
     /** [any thread] Reads each side of a recorded jump from its own branch (flag word 2 or more). */
     static float lookupEdgeAware (const CurveTable& table, float x, int mode) noexcept;
 

@@ -37,18 +37,25 @@ namespace
         return from + (to - from) * reads.ratios[lane / 2];
     }
 
-    /** The lanes of a linear read whose cell an edge record may cover take the edge-aware read of
-        their input instead: with edge records, lookupEdgeAware reads every other cell as the plain
-        lookup does, so the lanes then hold CurveTable::read's values. Lane j read cell cells[j] of
-        the fine section where bit j of fineLanes is set, else of the coarse one; x and value hold
-        the lanes' inputs and plain values. */
+    /** The lanes of a linear read whose cell an edge record covers take the read across it that
+        lookupEdgeAware gives their input: with edge records, lookupEdgeAware reads every other cell
+        as the plain lookup does, so the lanes then hold CurveTable::read's values. Lane j read cell
+        cells[j] at fractions[j] of the fine section where bit j of fineLanes is set, else of the
+        coarse one; x holds the lanes' inputs clamped to -1..1 (any value in a NaN's lane, which the
+        caller puts back), value their plain values. */
     template <int lanes>
     inline void readAcrossEdges (const CurveTable& table, const std::int32_t* cells, int fineLanes, const float* x,
-                                 float* value) noexcept
+                                 const float* fractions, float* value) noexcept
     {
         for (int j = 0; j < lanes; ++j)
-            if (table.edgeMaskCovers (((fineLanes >> j) & 1) != 0, cells[j]))
-                value[j] = CurveTable::lookupEdgeAware (table, x[j], CurveTable::linear);
+        {
+            const bool fine = ((fineLanes >> j) & 1) != 0;
+            if (const auto* edge = table.coveringEdge (fine, cells[j]))
+                value[j] = fine ? CurveTable::interpolateAcrossEdge (table.fine, CurveTable::fineLastPoint, *edge, x[j],
+                                                                     cells[j], fractions[j], CurveTable::linear)
+                                : CurveTable::interpolateAcrossEdge (table.coarse, CurveTable::coarseLastPoint, *edge,
+                                                                     x[j], cells[j], fractions[j], CurveTable::linear);
+        }
     }
 
     /** Whether some lane's cell has its mask bit set (see readAcrossEdges). */
@@ -125,10 +132,11 @@ namespace
             // A NaN lane's cell means nothing, but its edge-aware read returns the NaN as well.
             if (anyCellMasked<4> (table, cells, fineMask))
             {
-                alignas (16) float inputs[4], values[4];
-                _mm_store_ps (inputs, x);
+                alignas (16) float inputs[4], fractions[4], values[4];
+                _mm_store_ps (inputs, xc);
+                _mm_store_ps (fractions, t);
                 _mm_store_ps (values, value);
-                readAcrossEdges<4> (table, cells, fineMask, inputs, values);
+                readAcrossEdges<4> (table, cells, fineMask, inputs, fractions, values);
                 value = _mm_load_ps (values);
             }
         }
@@ -214,10 +222,11 @@ namespace
             sectionCells<4> (cells, fineLanes, sections);
             if (anyCellMasked<4> (table, sections, fineLanes))
             {
-                alignas (16) float inputs[4], values[4];
-                _mm_store_ps (inputs, x);
+                alignas (16) float inputs[4], fractions[4], values[4];
+                _mm_store_ps (inputs, xc);
+                _mm_store_ps (fractions, t);
                 _mm_store_ps (values, value);
-                readAcrossEdges<4> (table, sections, fineLanes, inputs, values);
+                readAcrossEdges<4> (table, sections, fineLanes, inputs, fractions, values);
                 value = _mm_load_ps (values);
             }
         }
@@ -558,10 +567,11 @@ namespace
             sectionCells<8> (cells, fineLanes, sections);
             if (anyCellMasked<8> (table, sections, fineLanes))
             {
-                alignas (32) float inputs[8], values[8];
-                _mm256_store_ps (inputs, x);
+                alignas (32) float inputs[8], fractions[8], values[8];
+                _mm256_store_ps (inputs, xc);
+                _mm256_store_ps (fractions, t);
                 _mm256_store_ps (values, value);
-                readAcrossEdges<8> (table, sections, fineLanes, inputs, values);
+                readAcrossEdges<8> (table, sections, fineLanes, inputs, fractions, values);
                 value = _mm256_load_ps (values);
             }
         }
@@ -756,28 +766,54 @@ namespace
 
         const __m256i runCell =
             _mm256_add_epi32 (cell, _mm256_and_si256 (fineLanes, _mm256_set1_epi32 (CurveTable::coarsePointCount)));
-        const __m256 a = _mm256_i32gather_ps (table.coarse, runCell, 4);
-        const __m256 b = _mm256_i32gather_ps (table.coarse + 1, runCell, 4);
+        // Each cell's two points in one 8-byte load, as in linearLookupLevels8: on the CPUs this
+        // runs on, eight such loads cost less than the two gathers of the same points.
+        alignas (32) std::int32_t runCells[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (runCells), runCell);
+        const float* points = table.coarse;
+        const auto pairAt = [points] (std::int32_t c) noexcept
+        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (points + c))); };
+        const __m256 q0145 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (pairAt (runCells[0]), pairAt (runCells[1]))),
+                                  _mm_movelh_ps (pairAt (runCells[4]), pairAt (runCells[5])), 1);
+        const __m256 q2367 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (pairAt (runCells[2]), pairAt (runCells[3]))),
+                                  _mm_movelh_ps (pairAt (runCells[6]), pairAt (runCells[7])), 1);
+        const __m256 a = _mm256_shuffle_ps (q0145, q2367, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 b = _mm256_shuffle_ps (q0145, q2367, _MM_SHUFFLE (3, 1, 3, 1));
         __m256 value = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
         if constexpr (edgeAware)
         {
             // Mask word (bit >> 5) of the lane's section, the fine words after the coarse ones.
+            // The eight coarse words fit one register: without a fine lane a permutation picks each
+            // lane's word, the gather is left to spans that touch the fine section.
             static_assert (CurveTable::cellsPerMaskBit == 8, "a mask bit covers eight cells");
+            static_assert (CurveTable::coarseMaskWords == 8, "the coarse mask words fill one register");
+            const int fineMask = _mm256_movemask_ps (fine);
             const __m256i bit = _mm256_srli_epi32 (cell, 3);
-            const __m256i word =
-                _mm256_add_epi32 (_mm256_srli_epi32 (bit, 5),
-                                  _mm256_and_si256 (fineLanes, _mm256_set1_epi32 (CurveTable::coarseMaskWords)));
-            const __m256i words = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (table.coarseEdgeMask), word, 4);
+            __m256i words;
+            if (fineMask == 0)
+                words = _mm256_permutevar8x32_epi32 (
+                    _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (table.coarseEdgeMask)),
+                    _mm256_srli_epi32 (bit, 5));
+            else
+            {
+                const __m256i word =
+                    _mm256_add_epi32 (_mm256_srli_epi32 (bit, 5),
+                                      _mm256_and_si256 (fineLanes, _mm256_set1_epi32 (CurveTable::coarseMaskWords)));
+                words = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (table.coarseEdgeMask), word, 4);
+            }
             const __m256i hit = _mm256_and_si256 (
                 _mm256_srlv_epi32 (words, _mm256_and_si256 (bit, _mm256_set1_epi32 (31))), _mm256_set1_epi32 (1));
             if (!_mm256_testz_si256 (hit, hit))
             {
                 alignas (32) std::int32_t cells[8];
-                alignas (32) float inputs[8], values[8];
+                alignas (32) float inputs[8], fractions[8], values[8];
                 _mm256_store_si256 (reinterpret_cast<__m256i*> (cells), cell);
-                _mm256_store_ps (inputs, x);
+                _mm256_store_ps (inputs, xc);
+                _mm256_store_ps (fractions, t);
                 _mm256_store_ps (values, value);
-                readAcrossEdges<8> (table, cells, _mm256_movemask_ps (fine), inputs, values);
+                readAcrossEdges<8> (table, cells, fineMask, inputs, fractions, values);
                 value = _mm256_load_ps (values);
             }
         }

@@ -665,21 +665,57 @@ int StageKernel::movingSpan (int i, int end, float* left, float* right, const St
     const int most = std::min (end - i, (int) GridWalk::chunkFrames);
     int count = 0;
     bool cut = false;
-    for (;;)
+    auto* ramps = stages[c2r2].ramps;
+    const bool driveOnly = moving.count == 1 && moving.stages[0] == c2r2 && ramps != nullptr &&
+                           !ramps->output.isMoving() && !ramps->overSlope.isMoving() && !ramps->driveFade.isRamping() &&
+                           !ramps->outputFade.isRamping() && !ramps->mix.isRamping();
+    if (driveOnly)
     {
-        values.drive[(size_t) count] = drive[c2r2];
-        values.mix[(size_t) count] = mix[c2r2];
-        values.outputGain[(size_t) count] = outputGain[c2r2];
-        if (++count == most)
-            break;
-        stepStageRamps (moving);
-        transparencyPass (moving, false);
-        if (transparent[c2r2] != values.transparent || overSlope[c2r2] != values.overSlope)
+        // Only c2r2's drive moves (an automated drive): the other smoothers would hand out the
+        // values they hold, and of the transparency test only the drive's term can change, so the
+        // drive steps alone, kept in registers, with the same values frame by frame.
+        auto& smoother = ramps->drive;
+        const float fade = ramps->driveFade.current;
+        const float mixHeld = mix[c2r2], outputHeld = outputGain[c2r2];
+        const auto& stage = stages[c2r2];
+        const bool transparentAtUnity = !stage.curveActive && !stage.curveActiveSecond && outputHeld == 1.0f &&
+                                        !stage.audioRateActive && !mainEqActive[c2r2] &&
+                                        dynamics.settings[c2r2].lookahead == 0 && ((preEqMaskNow >> c2r2) & 1u) == 0;
+        float driveNow = drive[c2r2];
+        for (;;)
         {
-            cut = true;
-            break;
+            values.drive[(size_t) count] = driveNow;
+            values.mix[(size_t) count] = mixHeld;
+            values.outputGain[(size_t) count] = outputHeld;
+            if (++count == most)
+                break;
+            smoother.advance();
+            driveNow = fade * smoother.current;
+            if ((transparentAtUnity && driveNow == 1.0f) != values.transparent)
+            {
+                cut = true;
+                break;
+            }
         }
+        drive[c2r2] = driveNow;
+        transparent[c2r2] = transparentAtUnity && driveNow == 1.0f;
     }
+    else
+        for (;;)
+        {
+            values.drive[(size_t) count] = drive[c2r2];
+            values.mix[(size_t) count] = mix[c2r2];
+            values.outputGain[(size_t) count] = outputGain[c2r2];
+            if (++count == most)
+                break;
+            stepStageRamps (moving);
+            transparencyPass (moving, false);
+            if (transparent[c2r2] != values.transparent || overSlope[c2r2] != values.overSlope)
+            {
+                cut = true;
+                break;
+            }
+        }
 
     const int done = withoutDynamics ? centreRunWithoutDynamics (left + i, right + i, count, &values) : 0;
     if (done < count)

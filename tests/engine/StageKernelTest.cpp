@@ -283,6 +283,9 @@ namespace
             bool moving = false;
             float fadeSeconds = 1.0e-6f;
             bool edges = false;
+            // Of the smoothers only the drive moves (as under drive automation), towards this gain.
+            bool driveAlone = false;
+            float driveTargetDb = 6.0f;
         };
         const Case cases[]{
             { "dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false },
@@ -312,6 +315,14 @@ namespace
               1.0e-6f, true },
             { "edges, release", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false, false,
               1.0e-6f, true },
+            { "drive alone moving, dynamics off", 0.0f, 0.0f, 0.0f, 0.8f, 0.7f, 0, CurveTable::linear, 2, true, false,
+              false, true, 1.0e-6f, false, true },
+            { "drive alone moving, edges", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false,
+              true, 1.0e-6f, true, true },
+            { "drive alone moving, release", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false,
+              false, true, 1.0e-6f, false, true },
+            { "drive alone moving to unity, no curve", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, false,
+              false, false, true, 1.0e-6f, false, true, 0.0f },
         };
         for (const auto& c : cases)
         {
@@ -343,9 +354,12 @@ namespace
                 if (c.moving)
                 {
                     record.ramps.drive.coefficient = 0.05f;
-                    record.ramps.drive.setTarget (6.0f, std::pow (10.0f, 6.0f / 20.0f));
-                    record.ramps.mix.length = 200;
-                    record.ramps.mix.setTarget (0.5f * c.mix);
+                    record.ramps.drive.setTarget (c.driveTargetDb, std::pow (10.0f, c.driveTargetDb / 20.0f));
+                    if (!c.driveAlone)
+                    {
+                        record.ramps.mix.length = 200;
+                        record.ramps.mix.setTarget (0.5f * c.mix);
+                    }
                 }
                 if (c.lookahead > 0)
                     rig.giveLookahead (c2r2, c.lookahead);
