@@ -216,8 +216,26 @@ namespace
         hostStop.store (true);
         host.join();
         stopRendering();
+        tickUntilSettled();
         processor->curveBridge().drainReleaseRing();
-        SUCCEED();
+
+        // Once the edits stop, a few more blocks bring the audio side the nodes the model holds.
+        stop.store (false);
+        startRendering();
+        waitBlocks (16);
+        stopRendering();
+        for (const int id : { c2r2, c3r1 })
+        {
+            const auto& model = stage (id).layers[0];
+            const auto& audio = stage (id).audio.audioModels[0];
+            ASSERT_EQ (audio.nodes.size(), model.nodes.size()) << "stage " << id;
+            EXPECT_GE (model.nodes.size(), 3u) << "stage " << id;
+            for (size_t i = 0; i < model.nodes.size(); ++i)
+            {
+                EXPECT_EQ (audio.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
+                EXPECT_EQ (audio.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
+            }
+        }
     }
 
 } // namespace
