@@ -227,13 +227,13 @@ namespace
         for (const int id : { c2r2, c3r1 })
         {
             const auto& model = stage (id).layers[0];
-            const auto& audio = stage (id).audio.audioModels[0];
-            ASSERT_EQ (audio.nodes.size(), model.nodes.size()) << "stage " << id;
+            const auto& audioCopy = stage (id).audio.audioModels[0];
+            ASSERT_EQ (audioCopy.nodes.size(), model.nodes.size()) << "stage " << id;
             EXPECT_GE (model.nodes.size(), 3u) << "stage " << id;
             for (size_t i = 0; i < model.nodes.size(); ++i)
             {
-                EXPECT_EQ (audio.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
-                EXPECT_EQ (audio.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
+                EXPECT_EQ (audioCopy.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
+                EXPECT_EQ (audioCopy.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
             }
         }
     }
