@@ -219,7 +219,8 @@ namespace
         tickUntilSettled();
         processor->curveBridge().drainReleaseRing();
 
-        // Once the edits stop, a few more blocks bring the audio side the nodes the model holds.
+        // Once the edits stop, a few more blocks bring the audio side the nodes the model holds
+        // (a glide may land them a rounding apart).
         stop.store (false);
         startRendering();
         waitBlocks (16);
@@ -232,8 +233,8 @@ namespace
             EXPECT_GE (model.nodes.size(), 3u) << "stage " << id;
             for (size_t i = 0; i < model.nodes.size(); ++i)
             {
-                EXPECT_EQ (audioCopy.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
-                EXPECT_EQ (audioCopy.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
+                EXPECT_FLOAT_EQ (audioCopy.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
+                EXPECT_FLOAT_EQ (audioCopy.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
             }
         }
     }
