@@ -216,7 +216,6 @@ namespace
         hostStop.store (true);
         host.join();
         stopRendering();
-        tickUntilSettled();
         processor->curveBridge().drainReleaseRing();
 
         // Once the edits stop, a few more blocks bring the audio side the nodes the model holds
