@@ -1,5 +1,6 @@
 #include "editor/NoGlide.h"
 
+#include "engine/NoGlideBit.h"
 #include "engine/StageId.h"
 #include "processor/ShaperAudioProcessor.h"
 
@@ -19,7 +20,7 @@ namespace
 bool followsDrive (ShaperAudioProcessor& processor, const juce::String& id)
 {
     const int stage = stageFromParamId (id.toRawUTF8());
-    if (!isStageId (stage) || suffixOf (id) != "outGain")
+    if (!isStageId (stage) || suffixOf (id) != noGlideSuffix (NoGlideBit::outputGain))
         return false;
     const auto link = processor.findRawParameterValue (juce::String (stagePrefix (stage)) + "invLink");
     return link.exists() && link.get() > invertLinkOn;
@@ -31,7 +32,7 @@ bool isSet (ShaperAudioProcessor& processor, const juce::String& id)
         return false;
     if (followsDrive (processor, id))
         return processor.model().isGlideDisabled (juce::String (stagePrefix (stageFromParamId (id.toRawUTF8()))) +
-                                                  "drive");
+                                                  noGlideSuffix (NoGlideBit::drive));
     return processor.model().isGlideDisabled (id);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,10 @@ namespace
           &zemra::DualXYConfig::shiftCount },
     };
 
-    const juce::Identifier uiPrefsType{ "UIPREFS" };
+    using statekeys::recentColoursKey;
+    using statekeys::uiPreferencesType;
     const juce::Identifier snapType{ "SNAP" };
     const juce::Identifier faceKey{ "face" };
-    const juce::Identifier recentColoursKey{ "recentColours" };
 
     // A stored number as an int inside [lo, hi]; anything that is not a finite number keeps the value.
     int readClampedInt (const juce::var& stored, int current, int lo, int hi)
@@ -57,7 +58,7 @@ std::vector<std::pair<juce::String, zemra::DualXYConfig*>> ShaperAudioProcessorE
 void ShaperAudioProcessorEditor::saveUiPrefs()
 {
     auto& stored = processor.editorSide().uiPreferencesTree();
-    juce::ValueTree prefs (uiPrefsType);
+    juce::ValueTree prefs (uiPreferencesType);
     if (stored.hasProperty (recentColoursKey))
         prefs.setProperty (recentColoursKey, stored[recentColoursKey], nullptr);
 

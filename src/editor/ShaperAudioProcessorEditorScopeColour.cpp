@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "state/StateTreeKeys.h"
 #include "ui/CallOutLaunch.h"
 #include "ui/StageColourPopupContent.h"
 #include "ui/skin/GlobalColours.h"
@@ -22,8 +23,8 @@ namespace
     // A picked colour this close to the default, per channel, means "the default".
     constexpr int defaultTolerance = 3;
 
-    const juce::Identifier uiPrefsType{ "UIPREFS" };
-    const juce::Identifier recentColoursKey{ "recentColours" };
+    using statekeys::recentColoursKey;
+    using statekeys::uiPreferencesType;
 
     int traceOf (int codeOrTrace) noexcept
     {
@@ -307,7 +308,7 @@ void ShaperAudioProcessorEditor::rememberRecentColour (std::uint32_t colour)
 
     auto& prefs = processor.editorSide().uiPreferencesTree();
     if (!prefs.isValid())
-        prefs = juce::ValueTree (uiPrefsType);
+        prefs = juce::ValueTree (uiPreferencesType);
     prefs.setProperty (recentColoursKey, fields.joinIntoString (","), nullptr);
 }
 

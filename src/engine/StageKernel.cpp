@@ -2,6 +2,7 @@
 
 #include "chain/CurvePlayer.h"
 #include "engine/GridStereo.h"
+#include "engine/NoGlideBit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@ namespace
     constexpr int middleRow = 1;
     static_assert (GridWalk::chunkFrames <= StageDynamics::maxSpan, "a chunk's cells shape their frames in one span");
     static_assert (numRows <= StageDynamics::maxRuns, "a column's cells shape their frames together");
-    constexpr std::uint8_t noGlideAngle = 1u << 2;
-    constexpr std::uint8_t noGlideSeparation = 1u << 3;
     constexpr std::array<int, numColumns> middleStages{ c1r2, c2r2, c3r2, c4r2 };
 
     // The 0-based column of each stage (c2r1, c3r1, c3r2, c3r3, c4r1, c1r1, c1r2, c1r3, c2r2, c2r3,
@@ -307,8 +306,9 @@ void StageKernel::moveGlides() noexcept
     {
         if (stage.angle == nullptr || stage.separation == nullptr)
             continue;
-        const bool shortAngle = block.anyNoGlide && (stage.noGlideBits & noGlideAngle) != 0;
-        const bool shortSeparation = block.anyNoGlide && (stage.noGlideBits & noGlideSeparation) != 0;
+        const bool shortAngle = block.anyNoGlide && hasNoGlideBit (stage.noGlideBits, NoGlideBit::channelAngle);
+        const bool shortSeparation =
+            block.anyNoGlide && hasNoGlideBit (stage.noGlideBits, NoGlideBit::channelSeparation);
         stage.angle->retarget (stage.angleTarget, glide, shortAngle ? tenMs : usual, hundredMs,
                                StereoGlide::angleRules);
         stage.separation->retarget (stage.separationTarget, glide, shortSeparation ? tenMs : usual, hundredMs,
@@ -446,6 +446,128 @@ void StageKernel::updatePassBy() noexcept
 }
 
 template <StageKernel::Walk walk>
+StageKernel::LoopPlan StageKernel::planLoop() const noexcept
+{
+    LoopPlan plan;
+    plan.rampsAtRest = std::all_of (stages.begin(), stages.end(),
+                                    [] (const Stage& s) { return s.ramps == nullptr || s.ramps->atRest(); });
+    // Only the smoothers moving at the start move in the block (targets change between blocks),
+    // and a smoother at rest steps to the values it has: after the first frame, only the moving
+    // stages step, and between EQ updates only their transparency can change.
+    for (int s = 0; s < numStages; ++s)
+    {
+        plan.everyStage.stages[(size_t) plan.everyStage.count++] = s;
+        if (stages[(size_t) s].ramps != nullptr && !stages[(size_t) s].ramps->atRest())
+            plan.moving.stages[(size_t) plan.moving.count++] = s;
+    }
+
+    // The general walk takes whole runs of frames column by column, and the plain walk its stage
+    // over a run of frames, where nothing moves from frame to frame and every stage keeps to its
+    // own state (see GridWalk::generalChunkPath and runStageSpan).
+    if constexpr (walk == Walk::general)
+        plan.chunked = spansHold (plan.rampsAtRest) && !grid->routesRamping && grid->chunkable() &&
+                       (probe == nullptr || probe->feed == nullptr);
+    else if constexpr (walk == Walk::plain)
+        plan.chunked = spansHold (plan.rampsAtRest);
+    // While c2r2's smoothers move, the plain walk still takes runs of frames, each frame with its
+    // own drive, mix and output gain (see movingSpan).
+    // Without dynamics c2r2's runs take its two channels one at a time (centreRunWithoutDynamics).
+    if constexpr (walk == Walk::plain)
+    {
+        plan.withoutDynamics = centreWithoutDynamics();
+        plan.movingChunks = !plan.rampsAtRest && spansHold (true) && stereo && stereoPair[c2r2] &&
+                            (std::max (dynamics.settings[c2r2].lookahead, columnLookahead[1]) == 0 ||
+                             (stages[c2r2].lookahead.line[0] != nullptr && stages[c2r2].lookahead.line[1] != nullptr));
+    }
+    return plan;
+}
+
+void StageKernel::updateEqsAt (int frame, int& baseLeft) noexcept
+{
+    const int k = std::max (0, std::min (baseLeft, subBlockBase));
+    host.updateEqs (k, mainEqActive);
+    if (updateCount < maxUpdatesLogged)
+    {
+        updateAt[(size_t) updateCount] = frame;
+        updateLength[(size_t) updateCount] = k;
+        ++updateCount;
+    }
+    baseLeft -= k;
+}
+
+void StageKernel::advanceGlidesOneFrame() noexcept
+{
+    for (auto& stage : stages)
+        if (stage.angle != nullptr && stage.separation != nullptr)
+        {
+            stage.angle->advance();
+            stage.separation->advance();
+        }
+    refreshStereoMatrices();
+}
+
+void StageKernel::pushSidechainFrame (int frame) noexcept
+{
+    auto& ring = block.sidechainRing;
+    sidechainReadBase = *ring.write;
+    ring.samples[*ring.write] = block.sidechain[frame >> log2Factor];
+    *ring.write = (*ring.write + 1) & ring.mask;
+}
+
+template <StageKernel::Walk walk>
+int StageKernel::chunkFrom (int i, int end, float* left, float* right, bool withoutDynamics) noexcept
+{
+    // Frames i + 1 onwards of the run would pass the sample loop's steps without a change.
+    const int count = std::min (end, i + GridWalk::chunkFrames) - i;
+    if constexpr (walk == Walk::general)
+    {
+        grid->generalChunkPath (left + i, right != nullptr ? right + i : nullptr, count,
+                                [this] (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames,
+                                        int k) { visitColumnSpan (column, live, frames, k); });
+    }
+    else
+    {
+        const int run = withoutDynamics ? centreRunWithoutDynamics (left + i, right + i, end - i, nullptr) : 0;
+        if (run > 0)
+            return i + run - 1;
+        centreSpan (left + i, right != nullptr ? right + i : nullptr, count, nullptr);
+    }
+    return i + count - 1;
+}
+
+template <StageKernel::Walk walk>
+__attribute__ ((always_inline)) inline void StageKernel::walkFrame (float& l, float& r) noexcept
+{
+    if constexpr (walk == Walk::plain)
+        centrePath (l, r);
+    else if constexpr (walk == Walk::preEq)
+        preEqCentrePath (l, r);
+    else if constexpr (walk == Walk::split || walk == Walk::splitPreEq)
+    {
+        split->walkFrame<walk == Walk::splitPreEq> (l, r,
+                                                    [this] (int s, float& a, float& b, bool preEqTested)
+                                                    {
+                                                        if (preEqTested)
+                                                            runStageIfActive (s, a, b, stereo);
+                                                        else
+                                                            runStage (s, a, b, stereo);
+                                                    });
+    }
+    else if constexpr (walk == Walk::meteredProbe)
+    {
+        probe->preEqMask = host.preEqMask();
+        ProbeCalls calls{ *this };
+        probe->meteredProbeSamplePath (l, r, calls);
+    }
+    else if constexpr (walk == Walk::general)
+        generalSamplePath (l, r);
+    else if constexpr (walk == Walk::transition)
+        transitionSamplePath (l, r);
+    else
+        meteredSamplePath (l, r);
+}
+
+template <StageKernel::Walk walk>
 void StageKernel::sampleLoop() noexcept
 {
     const int n = block.numSamples;
@@ -453,42 +575,10 @@ void StageKernel::sampleLoop() noexcept
     int nextBoundary = 0;
     int baseLeft = block.baseBlockLength;
     bool newSubBlock = true;
-    bool rampsAtRest = std::all_of (stages.begin(), stages.end(),
-                                    [] (const Stage& s) { return s.ramps == nullptr || s.ramps->atRest(); });
-    // Only the smoothers moving at the start move in the block (targets change between blocks),
-    // and a smoother at rest steps to the values it has: after the first frame, only the moving
-    // stages step, and between EQ updates only their transparency can change.
-    StageList everyStage, moving;
-    for (int s = 0; s < numStages; ++s)
-    {
-        everyStage.stages[(size_t) everyStage.count++] = s;
-        if (stages[(size_t) s].ramps != nullptr && !stages[(size_t) s].ramps->atRest())
-            moving.stages[(size_t) moving.count++] = s;
-    }
+    const LoopPlan plan = planLoop<walk>();
 
     float* left = block.channels[0];
     float* right = stereo ? block.channels[1] : nullptr;
-
-    // The general walk takes whole runs of frames column by column, and the plain walk its stage
-    // over a run of frames, where nothing moves from frame to frame and every stage keeps to its
-    // own state (see GridWalk::generalChunkPath and runStageSpan).
-    bool chunked = false;
-    if constexpr (walk == Walk::general)
-        chunked = spansHold (rampsAtRest) && !grid->routesRamping && grid->chunkable() &&
-                  (probe == nullptr || probe->feed == nullptr);
-    else if constexpr (walk == Walk::plain)
-        chunked = spansHold (rampsAtRest);
-    // While c2r2's smoothers move, the plain walk still takes runs of frames, each frame with its
-    // own drive, mix and output gain (see movingSpan).
-    // Without dynamics c2r2's runs take its two channels one at a time (centreRunWithoutDynamics).
-    bool withoutDynamics = false;
-    if constexpr (walk == Walk::plain)
-        withoutDynamics = centreWithoutDynamics();
-    bool movingChunks = false;
-    if constexpr (walk == Walk::plain)
-        movingChunks = !rampsAtRest && spansHold (true) && stereo && stereoPair[c2r2] &&
-                       (std::max (dynamics.settings[c2r2].lookahead, columnLookahead[1]) == 0 ||
-                        (stages[c2r2].lookahead.line[0] != nullptr && stages[c2r2].lookahead.line[1] != nullptr));
 
     for (int i = 0; i < n; ++i)
     {
@@ -496,15 +586,7 @@ void StageKernel::sampleLoop() noexcept
         if (i >= nextBoundary)
         {
             eqUpdated = true;
-            const int k = std::max (0, std::min (baseLeft, subBlockBase));
-            host.updateEqs (k, mainEqActive);
-            if (updateCount < maxUpdatesLogged)
-            {
-                updateAt[(size_t) updateCount] = i;
-                updateLength[(size_t) updateCount] = k;
-                ++updateCount;
-            }
-            baseLeft -= k;
+            updateEqsAt (i, baseLeft);
             nextBoundary += subBlock;
             newSubBlock = true;
         }
@@ -517,15 +599,15 @@ void StageKernel::sampleLoop() noexcept
                 grid->advanceRouteGains();
         }
 
-        if (!rampsAtRest || i == 0)
+        if (!plan.rampsAtRest || i == 0)
         {
-            stepStageRamps (i == 0 ? everyStage : moving);
+            stepStageRamps (i == 0 ? plan.everyStage : plan.moving);
             newSubBlock = true;
         }
 
         if (newSubBlock)
         {
-            transparencyPass (i == 0 || eqUpdated ? everyStage : moving, i == 0 || eqUpdated);
+            transparencyPass (i == 0 || eqUpdated ? plan.everyStage : plan.moving, i == 0 || eqUpdated);
             newSubBlock = false;
             if constexpr (walk == Walk::general || walk == Walk::transition)
                 updatePassBy();
@@ -540,86 +622,28 @@ void StageKernel::sampleLoop() noexcept
         }
 
         if (glideRunning)
-        {
-            for (auto& stage : stages)
-                if (stage.angle != nullptr && stage.separation != nullptr)
-                {
-                    stage.angle->advance();
-                    stage.separation->advance();
-                }
-            refreshStereoMatrices();
-        }
+            advanceGlidesOneFrame();
 
         if (block.sidechain != nullptr && block.sidechainRing.samples != nullptr)
-        {
-            auto& ring = block.sidechainRing;
-            sidechainReadBase = *ring.write;
-            ring.samples[*ring.write] = block.sidechain[i >> log2Factor];
-            *ring.write = (*ring.write + 1) & ring.mask;
-        }
+            pushSidechainFrame (i);
 
         if constexpr (walk == Walk::general || walk == Walk::plain)
-            if (chunked)
+            if (plan.chunked)
             {
-                // Frames i + 1 onwards of the run would pass the steps above without a change.
-                const int count = std::min ({ n, nextBoundary, i + GridWalk::chunkFrames }) - i;
-                if constexpr (walk == Walk::general)
-                    grid->generalChunkPath (
-                        left + i, right != nullptr ? right + i : nullptr, count,
-                        [this] (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames, int k)
-                        { visitColumnSpan (column, live, frames, k); });
-                else
-                {
-                    const int run = withoutDynamics ? centreRunWithoutDynamics (left + i, right + i,
-                                                                                std::min (n, nextBoundary) - i, nullptr)
-                                                    : 0;
-                    if (run > 0)
-                    {
-                        i += run - 1;
-                        continue;
-                    }
-                    centreSpan (left + i, right != nullptr ? right + i : nullptr, count, nullptr);
-                }
-                i += count - 1;
+                i = chunkFrom<walk> (i, std::min (n, nextBoundary), left, right, plan.withoutDynamics);
                 continue;
             }
 
         if constexpr (walk == Walk::plain)
-            if (movingChunks)
+            if (plan.movingChunks)
             {
-                i = movingSpan (i, std::min (n, nextBoundary), left, right, moving, withoutDynamics);
+                i = movingSpan (i, std::min (n, nextBoundary), left, right, plan.moving, plan.withoutDynamics);
                 continue;
             }
 
         float l = left[i];
         float r = right != nullptr ? right[i] : 0.0f;
-        if constexpr (walk == Walk::plain)
-            centrePath (l, r);
-        else if constexpr (walk == Walk::preEq)
-            preEqCentrePath (l, r);
-        else if constexpr (walk == Walk::split || walk == Walk::splitPreEq)
-        {
-            split->walkFrame<walk == Walk::splitPreEq> (l, r,
-                                                        [this] (int s, float& a, float& b, bool preEqTested)
-                                                        {
-                                                            if (preEqTested)
-                                                                runStageIfActive (s, a, b, stereo);
-                                                            else
-                                                                runStage (s, a, b, stereo);
-                                                        });
-        }
-        else if constexpr (walk == Walk::meteredProbe)
-        {
-            probe->preEqMask = host.preEqMask();
-            ProbeCalls calls{ *this };
-            probe->meteredProbeSamplePath (l, r, calls);
-        }
-        else if constexpr (walk == Walk::general)
-            generalSamplePath (l, r);
-        else if constexpr (walk == Walk::transition)
-            transitionSamplePath (l, r);
-        else
-            meteredSamplePath (l, r);
+        walkFrame<walk> (l, r);
         left[i] = l;
         if (right != nullptr)
             right[i] = r;

@@ -297,6 +297,30 @@ private:
     template <Walk walk>
     void sampleLoop() noexcept;
 
+    // What the sample loop settles once per block: the stages to step on the first frame and on
+    // the others, and which runs of frames it may take at once.
+    struct LoopPlan
+    {
+        StageList everyStage, moving;
+        bool rampsAtRest = false;
+        bool chunked = false;
+        bool withoutDynamics = false;
+        bool movingChunks = false;
+    };
+    template <Walk walk>
+    LoopPlan planLoop() const noexcept;
+    /** The EQ update at a sub-block boundary, over up to 32 of the base-rate samples left. */
+    void updateEqsAt (int frame, int& baseLeft) noexcept;
+    void advanceGlidesOneFrame() noexcept;
+    void pushSidechainFrame (int frame) noexcept;
+    /** The walk's run of frames from i, short of end, taken at once (plan.chunked); returns the
+        last frame done. */
+    template <Walk walk>
+    int chunkFrom (int i, int end, float* left, float* right, bool withoutDynamics) noexcept;
+    /** One frame through the walk's sample path. */
+    template <Walk walk>
+    void walkFrame (float& l, float& r) noexcept;
+
     void driveBlock() noexcept;
     void snapshotStages() noexcept;
     void moveGlides() noexcept;

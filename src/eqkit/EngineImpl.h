@@ -138,6 +138,16 @@ struct Engine::Impl
                      std::int32_t channels) noexcept;
     float ringOut (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount, std::int32_t channel,
                    bool secondSet = false) noexcept;
+    // The stereo path's steps over one frame of a band (EngineImplStereo.cpp): into the band's
+    // coordinates, its filter, the stereo transitions, the dry mix with the switch-over tails, and
+    // the retiring of a ring channel that faded to zero.
+    struct StereoFrame;
+    StereoFrame enterStereoFrame (std::int32_t band, const float* frame, std::int32_t channels) noexcept;
+    void runStereoFilter (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount,
+                          StereoFrame& frame) noexcept;
+    void mixStereoTransitions (std::int32_t band, StereoFrame& frame) noexcept;
+    void mixStereoDryAndTails (std::int32_t band, StereoFrame& frame) noexcept;
+    void retireSilentChannels (std::int32_t band) noexcept;
     void retireHold (std::int32_t band) noexcept;
     void resetAfterBadInput() noexcept;
     void rebuildActiveBands() noexcept;
@@ -163,6 +173,13 @@ struct Engine::Impl
         and leaves their current coefficients and states to the filter that is running, which may
         still have to be handed to a switch-over tail; releaseSpareSlots finishes the design. */
     void computeBandTargets (std::int32_t band, bool keepRunningFilter = false) noexcept;
+    /** computeBandTargets' steps: the smoothers' targets with the blend's saved state (true while
+        the band blends two types), the structure the settings ask for (0 Svf, 1 Tdf2, 2 OnePole)
+        and the state-variable design with the section count it needs. */
+    bool retargetBandSmoothers (std::int32_t band, const EffectiveBandParams& design) noexcept;
+    std::uint8_t plannedStructure (std::int32_t band, const EffectiveBandParams& design) noexcept;
+    void designSvfTargets (std::int32_t band, const EffectiveBandParams& design, bool blending,
+                           bool secondWanted) noexcept;
     void releaseSpareSlots (std::int32_t band) noexcept;
     void hardResetBand (std::int32_t band, bool full) noexcept;
     void hardResetAllBands() noexcept;

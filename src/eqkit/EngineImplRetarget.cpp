@@ -199,92 +199,10 @@ void Engine::Impl::computeBandTargets (std::int32_t b, bool keepRunningFilter) n
     const BandParams& s = settings[(std::size_t) b].stored;
     const std::int32_t type = s.type;
     const EffectiveBandParams e = effectiveBandParams (s, sampleRate);
-    auto& sm = band.smoothers;
     band.cacheValid = false;
 
-    // Ramp bookkeeping: every retarget of one frame judges against the state at its start.
-    if (band.rampClock.firstInFrame (frameNumber))
-    {
-        band.previousTypeKey = band.typeKey;
-        band.blendSaved = false;
-        takeTargetsSnapshot (b);
-    }
-    band.rampClock.beginRetarget (frameNumber);
-    const std::int32_t fastRamp = band.rampClock.rampTicks (fastRampCap);
-    const std::int32_t slowRamp = band.rampClock.rampTicks (slowRampCap);
-
-    sm[BandSmoothers::frequency].setTarget (e.freq, fastRamp);
-    sm[BandSmoothers::q].setTarget (e.q, fastRamp);
-    sm[BandSmoothers::gain].setTargetDomain (e.gain, slowRamp);
-    sm[BandSmoothers::slope].setTargetDomain (e.slope, slowRamp);
-    sm[BandSmoothers::drive].setTargetDomain ((double) s.drive, slowRamp);
-    sm[BandSmoothers::firstWeight].setTargetDomain ((double) (s.linka * s.weight), slowRamp);
-    sm[BandSmoothers::secondWeight].setTargetDomain ((double) (s.linkb * s.weight), slowRamp);
-
-    const auto key = (std::uint16_t) ((std::uint32_t) (type * 256 + s.blendtype) % 65536u);
-    const bool sameKey = key == band.previousTypeKey;
-    if (sameKey || band.blendSaved)
-    {
-        if (sameKey && band.blendSaved)
-        {
-            sm[BandSmoothers::blend] = band.savedBlend;
-            band.blendSaved = false;
-        }
-    }
-    else
-    {
-        band.savedBlend = sm[BandSmoothers::blend];
-        band.blendSaved = true;
-    }
-    band.typeKey = key;
-
-    const bool blending = blendActive (b);
-    const double blendAmount = blending ? std::clamp ((double) s.blend, 0.0, 1.0) : 0.0;
-    auto& blendSmoother = sm[BandSmoothers::blend];
-    blendSmoother.setTargetDomain (blendAmount, slowRamp);
-    if (key != band.previousTypeKey || (!blending && blendSmoother.active))
-        blendSmoother.snap();
-
-    sm[BandSmoothers::vowelFloor].setTargetDomain (std::clamp ((double) s.aux4, 0.0, 1.0), slowRamp);
-    sm[BandSmoothers::aux3].setTargetDomain (std::clamp ((double) s.aux3, 0.0, 1.0), slowRamp);
-    sm[BandSmoothers::vowelBalance].setTargetDomain (std::clamp ((double) s.aux5, 0.0, 1.0), slowRamp);
-    if (type != vowelBellKind)
-        for (std::int32_t i = BandSmoothers::vowelFloor; i <= BandSmoothers::vowelBalance; ++i)
-            sm[i].snap();
-
-    band.rampClock.endRetarget (targetsDifferFromSnapshot (b));
-
-    if (blending && (blendAmount > 0.0 || blendSmoother.current > 0.0))
-        band.blendUsed = true;
-
-    // Structure.
-    std::uint8_t structure = 0;
-    if (s.structure == 2 && type >= 1 && type <= 4)
-    {
-        structure = (e.slope > 6.0 || band.blendUsed) ? 0 : 2;
-        band.lowFrequencyFallback = false;
-    }
-    else if (s.structure == 1 && type >= 0 && type <= 7)
-    {
-        if (sectionCount (type, e.gain, e.slope).count > 1)
-            band.lowFrequencyFallback = false;
-        else
-        {
-            const double r = e.freq / sampleRate;
-            const double w = type == bellKind ? 0.00208 : (type <= highShelfKind ? 0.0018 : 0.000548);
-            if (!band.lowFrequencyFallback)
-                band.lowFrequencyFallback = r < w;
-            else if (r > 2.0 * w)
-                band.lowFrequencyFallback = false;
-            structure = band.lowFrequencyFallback ? 0 : 1;
-        }
-        if (band.blendUsed)
-            structure = 0;
-    }
-    else
-    {
-        band.lowFrequencyFallback = false;
-    }
+    const bool blending = retargetBandSmoothers (b, e);
+    const std::uint8_t structure = plannedStructure (b, e);
 
     const std::int32_t first = store.firstSlot[(std::size_t) b];
     SectionCoefficients* target = store.target.data() + first;
@@ -357,6 +275,121 @@ void Engine::Impl::computeBandTargets (std::int32_t b, bool keepRunningFilter) n
         }
         band.lowFrequencyFallback = false;
     }
+
+    designSvfTargets (b, e, blending, secondWanted);
+}
+
+bool Engine::Impl::retargetBandSmoothers (std::int32_t b, const EffectiveBandParams& e) noexcept
+{
+    auto& band = bands[(std::size_t) b];
+    const BandParams& s = settings[(std::size_t) b].stored;
+    const std::int32_t type = s.type;
+    auto& sm = band.smoothers;
+
+    // Ramp bookkeeping: every retarget of one frame judges against the state at its start.
+    if (band.rampClock.firstInFrame (frameNumber))
+    {
+        band.previousTypeKey = band.typeKey;
+        band.blendSaved = false;
+        takeTargetsSnapshot (b);
+    }
+    band.rampClock.beginRetarget (frameNumber);
+    const std::int32_t fastRamp = band.rampClock.rampTicks (fastRampCap);
+    const std::int32_t slowRamp = band.rampClock.rampTicks (slowRampCap);
+
+    sm[BandSmoothers::frequency].setTarget (e.freq, fastRamp);
+    sm[BandSmoothers::q].setTarget (e.q, fastRamp);
+    sm[BandSmoothers::gain].setTargetDomain (e.gain, slowRamp);
+    sm[BandSmoothers::slope].setTargetDomain (e.slope, slowRamp);
+    sm[BandSmoothers::drive].setTargetDomain ((double) s.drive, slowRamp);
+    sm[BandSmoothers::firstWeight].setTargetDomain ((double) (s.linka * s.weight), slowRamp);
+    sm[BandSmoothers::secondWeight].setTargetDomain ((double) (s.linkb * s.weight), slowRamp);
+
+    const auto key = (std::uint16_t) ((std::uint32_t) (type * 256 + s.blendtype) % 65536u);
+    const bool sameKey = key == band.previousTypeKey;
+    if (sameKey || band.blendSaved)
+    {
+        if (sameKey && band.blendSaved)
+        {
+            sm[BandSmoothers::blend] = band.savedBlend;
+            band.blendSaved = false;
+        }
+    }
+    else
+    {
+        band.savedBlend = sm[BandSmoothers::blend];
+        band.blendSaved = true;
+    }
+    band.typeKey = key;
+
+    const bool blending = blendActive (b);
+    const double blendAmount = blending ? std::clamp ((double) s.blend, 0.0, 1.0) : 0.0;
+    auto& blendSmoother = sm[BandSmoothers::blend];
+    blendSmoother.setTargetDomain (blendAmount, slowRamp);
+    if (key != band.previousTypeKey || (!blending && blendSmoother.active))
+        blendSmoother.snap();
+
+    sm[BandSmoothers::vowelFloor].setTargetDomain (std::clamp ((double) s.aux4, 0.0, 1.0), slowRamp);
+    sm[BandSmoothers::aux3].setTargetDomain (std::clamp ((double) s.aux3, 0.0, 1.0), slowRamp);
+    sm[BandSmoothers::vowelBalance].setTargetDomain (std::clamp ((double) s.aux5, 0.0, 1.0), slowRamp);
+    if (type != vowelBellKind)
+        for (std::int32_t i = BandSmoothers::vowelFloor; i <= BandSmoothers::vowelBalance; ++i)
+            sm[i].snap();
+
+    band.rampClock.endRetarget (targetsDifferFromSnapshot (b));
+
+    if (blending && (blendAmount > 0.0 || blendSmoother.current > 0.0))
+        band.blendUsed = true;
+    return blending;
+}
+
+std::uint8_t Engine::Impl::plannedStructure (std::int32_t b, const EffectiveBandParams& e) noexcept
+{
+    auto& band = bands[(std::size_t) b];
+    const BandParams& s = settings[(std::size_t) b].stored;
+    const std::int32_t type = s.type;
+    std::uint8_t structure = 0;
+    if (s.structure == 2 && type >= 1 && type <= 4)
+    {
+        structure = (e.slope > 6.0 || band.blendUsed) ? 0 : 2;
+        band.lowFrequencyFallback = false;
+    }
+    else if (s.structure == 1 && type >= 0 && type <= 7)
+    {
+        if (sectionCount (type, e.gain, e.slope).count > 1)
+            band.lowFrequencyFallback = false;
+        else
+        {
+            const double r = e.freq / sampleRate;
+            const double w = type == bellKind ? 0.00208 : (type <= highShelfKind ? 0.0018 : 0.000548);
+            if (!band.lowFrequencyFallback)
+                band.lowFrequencyFallback = r < w;
+            else if (r > 2.0 * w)
+                band.lowFrequencyFallback = false;
+            structure = band.lowFrequencyFallback ? 0 : 1;
+        }
+        if (band.blendUsed)
+            structure = 0;
+    }
+    else
+    {
+        band.lowFrequencyFallback = false;
+    }
+    return structure;
+}
+
+void Engine::Impl::designSvfTargets (std::int32_t b, const EffectiveBandParams& e, bool blending,
+                                     bool secondWanted) noexcept
+{
+    auto& band = bands[(std::size_t) b];
+    const BandParams& s = settings[(std::size_t) b].stored;
+    const std::int32_t type = s.type;
+    auto& sm = band.smoothers;
+    const std::int32_t first = store.firstSlot[(std::size_t) b];
+    SectionCoefficients* target = store.target.data() + first;
+    SectionCoefficients* second = secondTarget.data() + first;
+    const double firstWeight = (double) (s.linka * s.weight);
+    const double secondWeight = (double) (s.linkb * s.weight);
 
     // Svf: the count never shrinks here; only settling trims identity sections.
     band.structureCode = 0;

@@ -9,6 +9,7 @@
 #include "state/RegularFile.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -115,7 +116,8 @@ namespace
         for (int layer = 0; layer < 2; ++layer)
         {
             const auto index = keptIndex (stage, layer);
-            const auto values = kept != nullptr ? kept->banks[index].getChildWithName ("VALUES") : juce::ValueTree();
+            const auto values =
+                kept != nullptr ? kept->banks[index].getChildWithName (statekeys::padValuesType) : juce::ValueTree();
             juce::Array<ControlWrite> writes;
             collectPadValues (processor, stage, layer, picks, values, writes);
             addPadOpWrites (layerOf (processor, stage, layer), padBits (picks),
@@ -130,7 +132,7 @@ namespace
         int position = 0;
         for (const auto& child : kept.banks[keptIndex (stage, 0)])
         {
-            if (!child.hasType ("SLOT"))
+            if (!child.hasType (statekeys::slotType))
                 continue;
             const auto routing = slot::readSlot (child);
             if (routing.id >= 0 && routing.id <= 3 && !padSelected (layoutMask, routing.id))

@@ -5,6 +5,7 @@
 #include "processor/ShaperAudioProcessor.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,42 +194,43 @@ bool installPadRoutings (ShaperAudioProcessor& processor, int stage, const juce:
 void collectPadValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
                        const juce::ValueTree& values, juce::Array<ControlWrite>& out)
 {
-    forEachPickedOp (processor, stage, layer, picks,
-                     [&values, &out] (const PadPick& pick, const chain::Op& op, const juce::String& id)
-                     {
-                         const auto* desc = chainValued (id.toRawUTF8());
-                         if (desc == nullptr)
-                             return;
-                         for (int c = 0; c < desc->controlCount; ++c)
-                         {
-                             double x = desc->controls[static_cast<size_t> (c)].def;
-                             if (pick.withValues && values.isValid())
-                             {
-                                 for (const auto& v : values)
-                                 {
-                                     if (v.getProperty ("a").toString() != id)
-                                         continue;
-                                     if (findControl (*desc, v.getProperty ("p").toString(), v.getProperty ("r", -1)) !=
-                                         c)
-                                         continue;
-                                     if (v.hasProperty ("i"))
-                                     {
-                                         if (static_cast<int> (v.getProperty ("q", 0)) == pick.position &&
-                                             static_cast<int> (v.getProperty ("i")) == op.instanceId)
-                                         {
-                                             x = v.getProperty ("v");
-                                             break;
-                                         }
-                                     }
-                                     else
-                                     {
-                                         x = v.getProperty ("v"); // a later V without "i" overrides it
-                                     }
-                                 }
-                             }
-                             out.add ({ op.uid, id, c, x });
-                         }
-                     });
+    forEachPickedOp (
+        processor, stage, layer, picks,
+        [&values, &out] (const PadPick& pick, const chain::Op& op, const juce::String& id)
+        {
+            const auto* desc = chainValued (id.toRawUTF8());
+            if (desc == nullptr)
+                return;
+            for (int c = 0; c < desc->controlCount; ++c)
+            {
+                double x = desc->controls[static_cast<size_t> (c)].def;
+                if (pick.withValues && values.isValid())
+                {
+                    for (const auto& v : values)
+                    {
+                        if (v.getProperty (statekeys::padValueAlgoKey).toString() != id)
+                            continue;
+                        if (findControl (*desc, v.getProperty (statekeys::padValueControlKey).toString(),
+                                         v.getProperty (statekeys::padValueRankKey, -1)) != c)
+                            continue;
+                        if (v.hasProperty (statekeys::padValueInstanceKey))
+                        {
+                            if (static_cast<int> (v.getProperty (statekeys::padValuePositionKey, 0)) == pick.position &&
+                                static_cast<int> (v.getProperty (statekeys::padValueInstanceKey)) == op.instanceId)
+                            {
+                                x = v.getProperty (statekeys::padValueKey);
+                                break;
+                            }
+                        }
+                        else
+                        {
+                            x = v.getProperty (statekeys::padValueKey); // a later V without "i" overrides it
+                        }
+                    }
+                }
+                out.add ({ op.uid, id, c, x });
+            }
+        });
 }
 
 void collectDisplacedDefaults (ShaperAudioProcessor& processor, int stage, const juce::Array<slot::Slot>& before,
@@ -313,7 +315,7 @@ bool applyPadPayload (ShaperAudioProcessor& processor, const juce::ValueTree& pa
 
     juce::Array<slot::Slot> routings;
     for (const auto& child : payload)
-        if (child.hasType ("SLOT"))
+        if (child.hasType (statekeys::slotType))
             routings.add (slot::readSlot (child));
     if (routings.isEmpty() || routings.size() != (bank ? 4 : 1))
         return false;
@@ -340,7 +342,8 @@ bool applyPadPayload (ShaperAudioProcessor& processor, const juce::ValueTree& pa
 
     const bool chainsChanged = installPadRoutings (processor, address.stage, picks);
     juce::Array<ControlWrite> writes;
-    collectPadValues (processor, address.stage, address.layer, picks, payload.getChildWithName ("VALUES"), writes);
+    collectPadValues (processor, address.stage, address.layer, picks,
+                      payload.getChildWithName (statekeys::padValuesType), writes);
     collectHeldValues (processor, address.stage, address.layer, picks, writes);
     collectDisplacedDefaults (processor, address.stage, before, picks, writes);
     writeControlValues (processor, address.stage, address.layer, writes);

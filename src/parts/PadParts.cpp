@@ -1,5 +1,7 @@
 #include "parts/PadParts.h"
 
+#include "state/StateTreeKeys.h"
+
 namespace shaper::parts
 {
 
@@ -35,10 +37,11 @@ juce::ValueTree extractBankPad (const juce::ValueTree& bankPayload, int index)
     bool found = false;
     for (const auto& child : bankPayload)
     {
-        if (child.hasType ("SLOT") && static_cast<int> (child.getProperty ("id", -1)) == index)
+        if (child.hasType (statekeys::slotType) &&
+            static_cast<int> (child.getProperty (statekeys::slotIdKey, -1)) == index)
         {
             auto copy = child.createCopy();
-            copy.setProperty ("id", 0, nullptr);
+            copy.setProperty (statekeys::slotIdKey, 0, nullptr);
             pad.appendChild (copy, nullptr);
             found = true;
             break;
@@ -47,10 +50,11 @@ juce::ValueTree extractBankPad (const juce::ValueTree& bankPayload, int index)
     if (!found)
         return {};
 
-    juce::ValueTree values ("VALUES");
-    for (const auto& v : bankPayload.getChildWithName ("VALUES"))
+    juce::ValueTree values (statekeys::padValuesType);
+    for (const auto& v : bankPayload.getChildWithName (statekeys::padValuesType))
     {
-        if (v.hasType ("V") && static_cast<int> (v.getProperty ("q", -1)) == index)
+        if (v.hasType (statekeys::padValueType) &&
+            static_cast<int> (v.getProperty (statekeys::padValuePositionKey, -1)) == index)
         {
             auto copy = v.createCopy();
             copy.setProperty ("q", 0, nullptr);

@@ -99,7 +99,7 @@ namespace
         for (int i = 0; i < payload.getNumChildren(); ++i)
         {
             const auto child = payload.getChild (i);
-            if (!child.hasType ("SLOT"))
+            if (!child.hasType (statekeys::slotType))
                 continue;
             auto routing = slot::readSlot (child);
             const int n = padChainIndex (bank ? routing.id : normalisePadId (address.pad));
@@ -107,7 +107,7 @@ namespace
             if (routing.hasAlt)
                 takeHeldValues (chain, n, routing.alt);
             auto written = slot::writeSlot (routing);
-            written.setProperty ("id", child.getProperty ("id"), nullptr);
+            written.setProperty (statekeys::slotIdKey, child.getProperty (statekeys::slotIdKey), nullptr);
             payload.removeChild (i, nullptr);
             payload.addChild (written, i, nullptr);
         }
@@ -128,13 +128,14 @@ void appendInstanceValues (const juce::ValueTree& chain, int n, int q, juce::Val
         double value = desc->controls[static_cast<size_t> (c)].def;
         if (held.has_value() && c < 8)
             value = (*held)[static_cast<size_t> (c)];
-        juce::ValueTree v ("V");
-        v.setProperty ("q", q, nullptr);
-        v.setProperty ("i", instance.uid, nullptr);
-        v.setProperty ("a", instance.algoId, nullptr);
-        v.setProperty ("p", juce::String (desc->controls[static_cast<size_t> (c)].name), nullptr);
-        v.setProperty ("r", c, nullptr);
-        v.setProperty ("v", value, nullptr);
+        juce::ValueTree v (statekeys::padValueType);
+        v.setProperty (statekeys::padValuePositionKey, q, nullptr);
+        v.setProperty (statekeys::padValueInstanceKey, instance.uid, nullptr);
+        v.setProperty (statekeys::padValueAlgoKey, instance.algoId, nullptr);
+        v.setProperty (statekeys::padValueControlKey, juce::String (desc->controls[static_cast<size_t> (c)].name),
+                       nullptr);
+        v.setProperty (statekeys::padValueRankKey, c, nullptr);
+        v.setProperty (statekeys::padValueKey, value, nullptr);
         values.appendChild (v, nullptr);
     }
 }
@@ -145,7 +146,7 @@ juce::ValueTree buildValuesTree (const juce::ValueTree& state, int stage, int la
     const auto curveTree = MorphEngine::findStageCurveTree (state, stage, layer == 1 ? 1 : 0);
     const auto chain = curveTree.getChildWithName (statekeys::chainType);
 
-    juce::ValueTree values ("VALUES");
+    juce::ValueTree values (statekeys::padValuesType);
     for (int q = 0; q < routings.size(); ++q)
     {
         const auto& routing = routings.getReference (q);
@@ -188,7 +189,7 @@ juce::ValueTree buildPadPayload (const juce::ValueTree& state, const Address& ad
     {
         auto tree = slot::writeSlot (routing);
         if (!bank)
-            tree.setProperty ("id", 0, nullptr);
+            tree.setProperty (statekeys::slotIdKey, 0, nullptr);
         root.appendChild (tree, nullptr);
     }
     root.appendChild (buildValuesTree (state, address.stage, address.layer, chosen), nullptr);

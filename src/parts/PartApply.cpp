@@ -1,6 +1,7 @@
 #include "parts/PartApply.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper::parts
 {
@@ -11,7 +12,7 @@ namespace
     /** The payload a part carries: PAYLOAD's first child, else an invalid tree. */
     juce::ValueTree payloadOf (const juce::ValueTree& part)
     {
-        const auto holder = part.getChildWithName ("PAYLOAD");
+        const auto holder = part.getChildWithName (statekeys::partPayloadType);
         return holder.getNumChildren() > 0 ? holder.getChild (0) : juce::ValueTree();
     }
 

@@ -6,13 +6,16 @@
 #include "state/PresetMeta.h"
 #include "state/Settings.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper::parts
 {
 
+using namespace statekeys;
+
 juce::String partName (const juce::ValueTree& part)
 {
-    return part.getChildWithName ("META").getProperty ("name").toString();
+    return part.getChildWithName (metaType).getProperty (metaNameKey).toString();
 }
 
 juce::File partFolder (int kind)
@@ -49,18 +52,18 @@ juce::File newPartFile (int kind, const juce::String& name)
 juce::ValueTree buildPartTree (int kind, const juce::String& name, const juce::String& tags, int sourceStage,
                                const juce::ValueTree& payload)
 {
-    juce::ValueTree root ("ZEMRAPART");
+    juce::ValueTree root (partRootType);
     root.setProperty ("formatVersion", 1, nullptr);
 
-    juce::ValueTree meta ("META");
-    meta.setProperty ("kind", juce::String (kindInfo (kind).id), nullptr);
+    juce::ValueTree meta (metaType);
+    meta.setProperty (partKindKey, juce::String (kindInfo (kind).id), nullptr);
     meta.setProperty ("formatVersion", 1, nullptr);
-    meta.setProperty ("name", name, nullptr);
+    meta.setProperty (metaNameKey, name, nullptr);
     meta.setProperty ("tags", tags, nullptr);
     meta.setProperty ("sourceStage", sourceStage, nullptr);
     root.appendChild (meta, nullptr);
 
-    juce::ValueTree holder ("PAYLOAD");
+    juce::ValueTree holder (partPayloadType);
     if (payload.isValid())
         holder.appendChild (payload.createCopy(), nullptr);
     root.appendChild (holder, nullptr);
@@ -108,7 +111,7 @@ juce::ValueTree readPartFile (const juce::File& file)
 
 bool savePartFile (const juce::File& file, const juce::ValueTree& part, const presets::PresetInfo* metadata)
 {
-    if (!part.hasType ("ZEMRAPART"))
+    if (!part.hasType (partRootType))
         return false;
 
     file.getParentDirectory().createDirectory();
@@ -138,13 +141,13 @@ juce::ValueTree extractSubPart (const juce::ValueTree& part, int index)
     if (row.extractSub == nullptr)
         return {};
 
-    const auto holder = part.getChildWithName ("PAYLOAD");
+    const auto holder = part.getChildWithName (partPayloadType);
     const auto payload = holder.getNumChildren() > 0 ? holder.getChild (0) : juce::ValueTree();
     const auto sub = row.extractSub (payload, index);
     if (!sub.isValid())
         return {};
 
-    const auto meta = part.getChildWithName ("META");
+    const auto meta = part.getChildWithName (metaType);
     const int sourceStage = meta.getProperty ("sourceStage", 1);
     const auto tags = meta.getProperty ("tags").toString();
     return buildPartTree (row.subKind, partName (part) + " pad " + juce::String (index + 1), tags, sourceStage, sub);

@@ -6,6 +6,7 @@
 #include "parts/PadPayload.h"
 #include "parts/SegmentParts.h"
 #include "parts/StageParts.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper::parts
 {
@@ -74,12 +75,12 @@ int kindFromId (const juce::String& id)
 
 int kindOf (const juce::ValueTree& tree)
 {
-    if (!tree.hasType ("ZEMRAPART"))
+    if (!tree.hasType (statekeys::partRootType))
         return -1;
-    const auto meta = tree.getChildWithName ("META");
+    const auto meta = tree.getChildWithName (statekeys::metaType);
     if (!meta.isValid())
         return -1;
-    return kindFromId (meta.getProperty ("kind").toString());
+    return kindFromId (meta.getProperty (statekeys::partKindKey).toString());
 }
 
 } // namespace shaper::parts

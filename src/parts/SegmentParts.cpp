@@ -20,8 +20,6 @@ namespace
     const juce::Identifier segType{ "SEG" };
     using namespace statekeys;
     const juce::Identifier bankKey{ "bank" };
-    const juce::Identifier ghostType{ "GHOST" };
-    const juce::Identifier ghostStageKey{ "st" };
 
     constexpr double neutralNodeTaper = 0.5;
 

@@ -2,6 +2,7 @@
 
 #include "chain/algo/AlgoRegistry.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper::parts
 {
@@ -9,7 +10,7 @@ namespace shaper::parts
 juce::String slotAlgoSummary (const juce::ValueTree& partTree)
 {
     // A part's PAYLOAD holds one payload tree; a pad payload keeps its routing as a SLOT child.
-    const auto holder = partTree.getChildWithName ("PAYLOAD");
+    const auto holder = partTree.getChildWithName (statekeys::partPayloadType);
     const auto payload = holder.isValid() && holder.getNumChildren() > 0 ? holder.getChild (0) : juce::ValueTree();
     const auto slotTree = payload.isValid() ? payload.getChildWithName (slot::treeIds::slot) : juce::ValueTree();
     if (!slotTree.isValid())

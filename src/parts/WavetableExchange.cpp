@@ -63,6 +63,155 @@ namespace
                 total += processor.frames().stageSource (other).source->sampleBytes();
         return total;
     }
+
+    using Tables = std::vector<std::unique_ptr<CurveTable>>;
+
+    /** The chosen frames as curve tables: an exact file's verbatim, with its end points, any other
+        conditioned as the request asks. */
+    Tables makeTables (const WavImage& image, const std::vector<int>& chosen, int frameSize,
+                       const ImportRequest& request, ImportReport& report)
+    {
+        Tables tables;
+        for (const int k : chosen)
+        {
+            auto table = std::make_unique<CurveTable>();
+            CurveTable::makeBlank (*table);
+            const float* samples = image.samples.data() + (std::size_t) k * (std::size_t) frameSize;
+            if (report.exact)
+            {
+                for (int i = 0; i < tableSize; ++i)
+                    table->coarse[i] = samples[i];
+                table->coarse[tableSize] = image.meta.endPoints[(size_t) k];
+                table->identity = false;
+                report.amount = 1.0f;
+            }
+            else
+            {
+                float used = 0.0f;
+                conditionFrame (samples, frameSize, request.lowPass, request.skew, request.amount, *table, used);
+                report.amount = used;
+            }
+            tables.push_back (std::move (table));
+        }
+        return tables;
+    }
+
+    /** The grid cell of each table: an exact file's tables (and their frames) reordered to the
+        places they came from, any other's along the snake. */
+    std::vector<int> placeTables (Tables& tables, std::vector<int>& chosen, const WavMeta& meta, bool exact)
+    {
+        std::vector<int> cells;
+        if (exact)
+        {
+            const auto places = exactCells (chosen, meta);
+            Tables ordered (tables.size());
+            std::vector<int> sortedChosen (chosen.size());
+            for (size_t i = 0; i < tables.size(); ++i)
+            {
+                ordered[(size_t) places[i]] = std::move (tables[i]);
+                sortedChosen[(size_t) places[i]] = chosen[i];
+            }
+            tables = std::move (ordered);
+            for (size_t i = 0; i < tables.size(); ++i)
+                cells.push_back ((int) i);
+            chosen = sortedChosen;
+        }
+        else
+        {
+            const auto snake = snakeCells();
+            for (size_t i = 0; i < tables.size() && i < snake.size(); ++i)
+                cells.push_back (snake[i]);
+        }
+        return cells;
+    }
+
+    /** Stores the tables in the curve's frames (the whole grid cleared first, or the one target
+        cell); the (cell, source frame) pairs that landed. Under the edit lock. */
+    std::vector<std::pair<int, int>> storeTables (model::CurveModel& curve, const Tables& tables,
+                                                  const std::vector<int>& cells, const std::vector<int>& chosen,
+                                                  int targetCell)
+    {
+        std::vector<std::pair<int, int>> stored;
+        if (targetCell < 0)
+        {
+            for (int n = (int) curve.frames.size() - 1; n >= 0; --n)
+                curve.clearFrame (n);
+            for (size_t i = 0; i < cells.size(); ++i)
+            {
+                if (!curve.storeFrame (cells[i], *tables[i]))
+                    break;
+                stored.emplace_back (cells[i], chosen[i]);
+            }
+        }
+        else if (curve.storeFrame (targetCell, *tables.front()))
+        {
+            stored.emplace_back (targetCell, chosen.front());
+        }
+        return stored;
+    }
+
+    /** The file's samples as the stage's kept source, unless exact, a single frame, or over the
+        session's limit with the other stages' sources (then notKept). */
+    SourcePtr sourceToKeep (ShaperAudioProcessor& processor, int stage, const WavImage& image, int frameSize,
+                            int frameCount, ImportReport& report)
+    {
+        SourcePtr source;
+        if (!report.exact && frameCount >= 2 && frameSize >= 1)
+        {
+            source = makeSource (image.samples.data(), image.samples.size(), frameSize, frameCount,
+                                 image.bitsPerSample == 16 && !image.isFloat);
+            if (source != nullptr && otherStagesBytes (processor, stage) + source->sampleBytes() > sessionSourceBytes)
+            {
+                source.reset();
+                report.notKept = true;
+            }
+        }
+        return source;
+    }
+
+    /** The stage's source record after the import: the new source with its conditioning, pick
+        and frame map (keeping the old map and pick for one cell of the same source), or the map
+        emptied where the frames came from a source not kept. */
+    void recordSource (StageSource& kept, const SourcePtr& source, const ImportRequest& request,
+                       model::CurveModel& curve, const std::vector<std::pair<int, int>>& stored,
+                       const ImportReport& report)
+    {
+        const bool wholeGrid = request.targetCell < 0;
+        if (source == nullptr)
+        {
+            if (wholeGrid)
+                kept.reset();
+            else
+                kept.frameMap[(size_t) request.targetCell] = {};
+            kept.notKept = report.notKept;
+            return;
+        }
+        StageSource fresh;
+        fresh.source = source;
+        fresh.am = request.amount;
+        fresh.lp = request.lowPass;
+        fresh.sk = request.skew;
+        fresh.name = request.file.getFileName();
+        const auto& s = request.selection;
+        fresh.pick.mode = s.mode == handMode ? 0 : s.mode;
+        fresh.pick.first = s.mode == everyMode ? s.start : s.from;
+        fresh.pick.last = s.to;
+        fresh.pick.step = s.mode == everyMode ? std::max (1, s.step) : 2;
+        fresh.pick.fifth = s.seed;
+        if (!wholeGrid && kept.hasSource() && kept.source->fingerprint() == source->fingerprint() &&
+            kept.am == fresh.am && kept.lp == fresh.lp && kept.sk == fresh.sk)
+        {
+            fresh.frameMap = kept.frameMap;
+            fresh.pick = kept.pick;
+        }
+        for (const auto& [cell, frame] : stored)
+        {
+            const float* table = curve.frameTable (cell);
+            fresh.frameMap[(size_t) cell] =
+                FrameMapEntry{ frame, table != nullptr ? tableFingerprint (table) : 0, false };
+        }
+        kept = std::move (fresh);
+    }
 } // namespace
 
 int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportRequest& request, ImportReport& report)
@@ -90,51 +239,8 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
     report.exact = meta.present && meta.exact && frameSize == tableSize && meta.frameCount >= frameCount &&
                    (std::int64_t) meta.endPoints.size() >= (std::int64_t) frameCount;
 
-    std::vector<std::unique_ptr<CurveTable>> tables;
-    for (const int k : chosen)
-    {
-        auto table = std::make_unique<CurveTable>();
-        CurveTable::makeBlank (*table);
-        const float* samples = image.samples.data() + (std::size_t) k * (std::size_t) frameSize;
-        if (report.exact)
-        {
-            for (int i = 0; i < tableSize; ++i)
-                table->coarse[i] = samples[i];
-            table->coarse[tableSize] = meta.endPoints[(size_t) k];
-            table->identity = false;
-            report.amount = 1.0f;
-        }
-        else
-        {
-            float used = 0.0f;
-            conditionFrame (samples, frameSize, request.lowPass, request.skew, request.amount, *table, used);
-            report.amount = used;
-        }
-        tables.push_back (std::move (table));
-    }
-
-    std::vector<int> cells;
-    if (report.exact)
-    {
-        const auto places = exactCells (chosen, meta);
-        std::vector<std::unique_ptr<CurveTable>> ordered (tables.size());
-        std::vector<int> sortedChosen (chosen.size());
-        for (size_t i = 0; i < tables.size(); ++i)
-        {
-            ordered[(size_t) places[i]] = std::move (tables[i]);
-            sortedChosen[(size_t) places[i]] = chosen[i];
-        }
-        tables = std::move (ordered);
-        for (size_t i = 0; i < tables.size(); ++i)
-            cells.push_back ((int) i);
-        chosen = sortedChosen;
-    }
-    else
-    {
-        const auto snake = snakeCells();
-        for (size_t i = 0; i < tables.size() && i < snake.size(); ++i)
-            cells.push_back (snake[i]);
-    }
+    auto tables = makeTables (image, chosen, frameSize, request, report);
+    const auto cells = placeTables (tables, chosen, meta, report.exact);
 
     const bool wholeGrid = request.targetCell < 0;
     if (!wholeGrid && request.targetCell >= frameMapCells)
@@ -142,77 +248,12 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
 
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& curve = processor.stageArea().stage (stage).layers[0];
-    std::vector<std::pair<int, int>> stored; // (cell, source frame)
-    if (wholeGrid)
-    {
-        for (int n = (int) curve.frames.size() - 1; n >= 0; --n)
-            curve.clearFrame (n);
-        for (size_t i = 0; i < cells.size(); ++i)
-        {
-            if (!curve.storeFrame (cells[i], *tables[i]))
-                break;
-            stored.emplace_back (cells[i], chosen[i]);
-        }
-    }
-    else if (curve.storeFrame (request.targetCell, *tables.front()))
-    {
-        stored.emplace_back (request.targetCell, chosen.front());
-    }
+    const auto stored = storeTables (curve, tables, cells, chosen, request.targetCell);
     report.landed = (int) stored.size();
 
-    SourcePtr source;
-    if (!report.exact && frameCount >= 2 && frameSize >= 1)
-    {
-        source = makeSource (image.samples.data(), image.samples.size(), frameSize, frameCount,
-                             image.bitsPerSample == 16 && !image.isFloat);
-        if (source != nullptr && otherStagesBytes (processor, stage) + source->sampleBytes() > sessionSourceBytes)
-        {
-            source.reset();
-            report.notKept = true;
-        }
-    }
+    const auto source = sourceToKeep (processor, stage, image, frameSize, frameCount, report);
     report.kept = source != nullptr;
-
-    auto& kept = processor.frames().stageSource (stage);
-    const auto entryOf = [&curve] (int cell, int frame)
-    {
-        const float* table = curve.frameTable (cell);
-        return FrameMapEntry{ frame, table != nullptr ? tableFingerprint (table) : 0, false };
-    };
-    if (report.kept)
-    {
-        StageSource fresh;
-        fresh.source = source;
-        fresh.am = request.amount;
-        fresh.lp = request.lowPass;
-        fresh.sk = request.skew;
-        fresh.name = request.file.getFileName();
-        const auto& s = request.selection;
-        fresh.pick.mode = s.mode == handMode ? 0 : s.mode;
-        fresh.pick.first = s.mode == everyMode ? s.start : s.from;
-        fresh.pick.last = s.to;
-        fresh.pick.step = s.mode == everyMode ? std::max (1, s.step) : 2;
-        fresh.pick.fifth = s.seed;
-        if (!wholeGrid && kept.hasSource() && kept.source->fingerprint() == source->fingerprint() &&
-            kept.am == fresh.am && kept.lp == fresh.lp && kept.sk == fresh.sk)
-        {
-            fresh.frameMap = kept.frameMap;
-            fresh.pick = kept.pick;
-        }
-        for (const auto& [cell, frame] : stored)
-            fresh.frameMap[(size_t) cell] = entryOf (cell, frame);
-        kept = std::move (fresh);
-    }
-    else if (wholeGrid)
-    {
-        kept.reset();
-        kept.notKept = report.notKept;
-    }
-    else
-    {
-        kept.frameMap[(size_t) request.targetCell] = {};
-        kept.notKept = report.notKept;
-    }
+    recordSource (processor.frames().stageSource (stage), source, request, curve, stored, report);
 
     for (int cell = 0; cell < frameMapCells; ++cell)
         if (curve.hasFrame (cell))

@@ -1,5 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include "engine/NoGlideBit.h"
 #include "state/StateTreeKeys.h"
 
 namespace shaper
@@ -11,9 +12,6 @@ namespace
 
     const juce::Identifier noGlideIdsKey{ "ids" };
     const juce::Identifier overhandStagesKey{ "stages" };
-
-    // The bit order of a stage's no-glide mask.
-    const char* const noGlideNames[] = { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" };
 } // namespace
 
 juce::ValueTree ShaperAudioProcessor::writeNoGlide() const
@@ -22,9 +20,9 @@ juce::ValueTree ShaperAudioProcessor::writeNoGlide() const
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto mask = stageModel.noGlideMask (stage);
-        for (int bit = 0; bit < (int) std::size (noGlideNames); ++bit)
-            if ((mask & (1u << bit)) != 0)
-                ids.add (stagePrefixString (stage) + noGlideNames[bit]);
+        for (int index = 0; index < noGlideBitCount; ++index)
+            if (hasNoGlideBit (mask, noGlideBitAt (index)))
+                ids.add (stagePrefixString (stage) + noGlideSuffix (noGlideBitAt (index)));
     }
     if (ids.isEmpty())
         return {};

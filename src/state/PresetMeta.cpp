@@ -8,7 +8,7 @@ namespace shaper::presets
 {
 namespace
 {
-    const juce::Identifier metaType ("META");
+    using statekeys::metaType;
 
     // In the order a new META tree gets them.
     const char* const fieldNames[] = { "name", "author",  "authorUrl", "pack",    "description",
@@ -47,7 +47,7 @@ namespace
 
 bool isLibraryRoot (const juce::ValueTree& tree)
 {
-    return tree.hasType (statekeys::stateRootType) || tree.hasType ("ZEMRAPART");
+    return tree.hasType (statekeys::stateRootType) || tree.hasType (statekeys::partRootType);
 }
 
 juce::ValueTree getMeta (const juce::ValueTree& tree)
@@ -100,7 +100,7 @@ juce::ValueTree writeMetaTree (juce::ValueTree meta, const PresetInfo& info)
 void setMeta (juce::ValueTree& root, const PresetInfo& info)
 {
     auto existing = root.getChildWithName (metaType);
-    if (existing.isValid() && root.hasType ("ZEMRAPART"))
+    if (existing.isValid() && root.hasType (statekeys::partRootType))
     {
         writeMetaTree (existing, info);
         return;

@@ -13,7 +13,8 @@ namespace shaper::slot
 
 namespace treeIds
 {
-    const juce::Identifier slot{ "SLOT" };
+    // The pad parts read slot trees too, so the type's text stands with the other shared keys.
+    const juce::Identifier slot{ statekeys::slotType };
     const juce::Identifier side{ "SIDE" };
     const juce::Identifier inst{ "INST" };
     const juce::Identifier assign{ "ASSIGN" };
@@ -350,7 +351,7 @@ Slot::Side readSide (const juce::ValueTree& tree)
 juce::ValueTree writeSlot (const Slot& slot)
 {
     juce::ValueTree tree (treeIds::slot);
-    tree.setProperty ("id", slot.id, nullptr);
+    tree.setProperty (statekeys::slotIdKey, slot.id, nullptr);
     tree.setProperty ("hasAlt", slot.hasAlt, nullptr);
     if (std::any_of (slot.wheel.begin(), slot.wheel.end(), [] (const WheelBinding& b) { return b.bound; }))
         tree.setProperty ("wheel", writeWheel (slot.wheel), nullptr);
@@ -363,7 +364,7 @@ juce::ValueTree writeSlot (const Slot& slot)
 Slot readSlot (const juce::ValueTree& tree)
 {
     Slot slot;
-    slot.id = readRanged (tree["id"], 0, 0, highestSlotId, 0);
+    slot.id = readRanged (tree[statekeys::slotIdKey], 0, 0, highestSlotId, 0);
     slot.hasAlt = readFlag (tree["hasAlt"], true);
     for (const auto& child : tree)
     {
@@ -397,12 +398,12 @@ juce::Array<Slot> readSlotList (const juce::ValueTree& tree)
 
 bool isPadSlotTree (const juce::ValueTree& tree)
 {
-    return tree.hasType (treeIds::slot) && isPadSlotId (readInt (tree["id"], -1));
+    return tree.hasType (treeIds::slot) && isPadSlotId (readInt (tree[statekeys::slotIdKey], -1));
 }
 
 bool isDefaultSlotTree (const juce::ValueTree& tree)
 {
-    const int id = readInt (tree["id"], -1);
+    const int id = readInt (tree[statekeys::slotIdKey], -1);
     if (id < 0 || id > highestSlotId)
         return false;
     return writeSlot (defaultPadRoute (id)).isEquivalentTo (tree);

@@ -73,4 +73,34 @@ inline const juce::Identifier sourceType{ "WTSRC" };
 inline const juce::Identifier sourceStageKey{ "st" };
 inline const juce::Identifier poolKindKey{ "kind" };
 
+// A frame-grid ghost ("GHOST" {"st", ...}), in the state and in a segment part.
+inline const juce::Identifier ghostType{ "GHOST" };
+inline const juce::Identifier ghostStageKey{ "st" };
+
+// The editor's remembered preferences ("UIPREFS" {"recentColours", ...}), kept in the state.
+inline const juce::Identifier uiPreferencesType{ "UIPREFS" };
+inline const juce::Identifier recentColoursKey{ "recentColours" };
+
+// A part file: "ZEMRAPART" > "META" {"name", "kind", ...} and "PAYLOAD" holding the part's tree.
+// Presets carry the same "META" tree.
+inline const juce::Identifier partRootType{ "ZEMRAPART" };
+inline const juce::Identifier metaType{ "META" };
+inline const juce::Identifier metaNameKey{ "name" };
+inline const juce::Identifier partKindKey{ "kind" };
+inline const juce::Identifier partPayloadType{ "PAYLOAD" };
+
+// A pad's routing ("SLOT" {"id", ...}) and, in a pad part or a roll, the values its ops hold:
+// "VALUES" > "V" {"q" routing position, "i" op instance, "a" algorithm, "p" control name,
+// "r" control rank, "v" value}.
+inline const juce::Identifier slotType{ "SLOT" };
+inline const juce::Identifier slotIdKey{ "id" };
+inline const juce::Identifier padValuesType{ "VALUES" };
+inline const juce::Identifier padValueType{ "V" };
+inline const juce::Identifier padValuePositionKey{ "q" };
+inline const juce::Identifier padValueInstanceKey{ "i" };
+inline const juce::Identifier padValueAlgoKey{ "a" };
+inline const juce::Identifier padValueControlKey{ "p" };
+inline const juce::Identifier padValueRankKey{ "r" };
+inline const juce::Identifier padValueKey{ "v" };
+
 } // namespace shaper::statekeys

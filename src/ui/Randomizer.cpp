@@ -6,6 +6,7 @@
 #include "processor/grid/GridTopology.h"
 #include "processor/history/History.h"
 #include "processor/links/LinkManager.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper
 {
@@ -19,7 +20,7 @@ namespace
     const juce::Identifier holdsType{ "RANDHOLD" };
     const juce::Identifier curvesKey{ "curves" };
     const juce::Identifier padsKey{ "pads" };
-    const juce::Identifier payloadType{ "PAYLOAD" };
+    using statekeys::partPayloadType;
 
     /** The pad's place among a stage's five pad bits, or -1. */
     int padSlot (int pad) noexcept
@@ -196,7 +197,7 @@ void Randomizer::syncHistory (History& history, const Snapshot& current)
 
 void Randomizer::applySnapshotPart (const Candidate& candidate, const juce::ValueTree& part)
 {
-    const auto payload = part.getChildWithName (payloadType).getChild (0);
+    const auto payload = part.getChildWithName (partPayloadType).getChild (0);
     const auto& kind = parts::kindInfo (candidate.kind);
     if (!payload.isValid() || kind.apply == nullptr)
         return;

@@ -12,6 +12,7 @@
 #include "state/Slot.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,10 +25,10 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier payloadType{ "PAYLOAD" };
-    const juce::Identifier slotType{ "SLOT" };
-    const juce::Identifier valuesType{ "VALUES" };
-    const juce::Identifier valueType{ "V" };
+    using statekeys::padValuesType;
+    using statekeys::padValueType;
+    using statekeys::partPayloadType;
+    using statekeys::slotType;
 
     constexpr int tameCategory = 3;
     // A loudness outside these bounds (dB for a test sine through the curve) rejects an attempt.
@@ -96,15 +97,16 @@ namespace
         const auto ops = curve.opsWithLiveValues();
         for (const auto& pad : rolledPads)
         {
-            const auto values = pad.payload.getChildWithName (valuesType);
+            const auto values = pad.payload.getChildWithName (padValuesType);
             for (const auto& op : ops)
             {
                 if (op.padSlot != pad.holdSlot)
                     continue;
                 for (const auto& value : values)
-                    if (value.hasType (valueType) && (int) value["i"] == op.instanceId &&
-                        value["a"].toString() == juce::String (op.algoId))
-                        curve.setOpControl (op.uid, (int) value["r"], (float) (double) value["v"]);
+                    if (value.hasType (padValueType) && (int) value[statekeys::padValueInstanceKey] == op.instanceId &&
+                        value[statekeys::padValueAlgoKey].toString() == juce::String (op.algoId))
+                        curve.setOpControl (op.uid, (int) value[statekeys::padValueRankKey],
+                                            (float) (double) value[statekeys::padValueKey]);
             }
 
             const auto& old = oldSlots[(size_t) pad.holdSlot];
@@ -262,13 +264,14 @@ void Randomizer::rollInstanceValues (const slot::AlgoInstance& instance, juce::R
     for (int control = 0; control < algorithm->controlCount; ++control)
     {
         const float value = rollControlValue (*algorithm, control, rng);
-        juce::ValueTree entry (valueType);
-        entry.setProperty ("q", 0, nullptr);
-        entry.setProperty ("i", instance.uid, nullptr);
-        entry.setProperty ("a", juce::String (algorithm->id), nullptr);
-        entry.setProperty ("p", juce::String (algorithm->controls[(size_t) control].name), nullptr);
-        entry.setProperty ("r", control, nullptr);
-        entry.setProperty ("v", (double) value, nullptr);
+        juce::ValueTree entry (padValueType);
+        entry.setProperty (statekeys::padValuePositionKey, 0, nullptr);
+        entry.setProperty (statekeys::padValueInstanceKey, instance.uid, nullptr);
+        entry.setProperty (statekeys::padValueAlgoKey, juce::String (algorithm->id), nullptr);
+        entry.setProperty (statekeys::padValueControlKey, juce::String (algorithm->controls[(size_t) control].name),
+                           nullptr);
+        entry.setProperty (statekeys::padValueRankKey, control, nullptr);
+        entry.setProperty (statekeys::padValueKey, (double) value, nullptr);
         values.appendChild (entry, nullptr);
     }
 }
@@ -276,7 +279,7 @@ void Randomizer::rollInstanceValues (const slot::AlgoInstance& instance, juce::R
 juce::ValueTree Randomizer::rollPad (const juce::ValueTree& startPart, int pad, const Target& target, juce::Random& rng,
                                      slot::Slot& rolledSlot)
 {
-    auto payload = startPart.getChildWithName (payloadType).getChild (0).createCopy();
+    auto payload = startPart.getChildWithName (partPayloadType).getChild (0).createCopy();
     const auto slotTree = payload.getChildWithName (slotType);
     if (!slotTree.isValid())
         return {};
@@ -286,13 +289,13 @@ juce::ValueTree Randomizer::rollPad (const juce::ValueTree& startPart, int pad, 
     {
         routing = rollArrangement (routing, rng);
         auto written = slot::writeSlot (routing);
-        written.setProperty ("id", 0, nullptr);
+        written.setProperty (statekeys::slotIdKey, 0, nullptr);
         const int position = payload.indexOf (slotTree);
         payload.removeChild (position, nullptr);
         payload.addChild (written, position, nullptr);
     }
 
-    juce::ValueTree values (valuesType);
+    juce::ValueTree values (padValuesType);
     juce::Array<int> seenUids;
     const auto rollSide = [&] (const slot::Slot::Side& side)
     {
@@ -312,7 +315,7 @@ juce::ValueTree Randomizer::rollPad (const juce::ValueTree& startPart, int pad, 
     if (routing.hasAlt)
         rollSide (routing.alt);
 
-    const auto oldValues = payload.getChildWithName (valuesType);
+    const auto oldValues = payload.getChildWithName (padValuesType);
     if (oldValues.isValid())
         payload.removeChild (oldValues, nullptr);
     payload.appendChild (values, nullptr);

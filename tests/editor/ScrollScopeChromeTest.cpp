@@ -130,9 +130,16 @@ namespace
         ASSERT_EQ (pending.size(), 1u);
         auto action = std::move (pending.front());
         pending.clear();
-        editor.reset();
+        closeEditor();
+        ASSERT_EQ (processor->editorSide().editorViewState().scopeMode, 0);
+
+        // The next editor stands where the first stood; the stale cycle must not reach it either.
+        open();
+        ASSERT_EQ (editor->getScopeMode(), 0);
         action();
-        SUCCEED();
+        EXPECT_EQ (editor->getScopeMode(), 0);
+        closeEditor();
+        EXPECT_EQ (processor->editorSide().editorViewState().scopeMode, 0) << "the saved view keeps its height";
     }
 
     TEST_F (ScrollScopeChromeTest, DragsCrossfadeZoomAndThicken)

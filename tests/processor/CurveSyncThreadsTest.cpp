@@ -217,7 +217,25 @@ namespace
         host.join();
         stopRendering();
         processor->curveBridge().drainReleaseRing();
-        SUCCEED();
+
+        // Once the edits stop, a few more blocks bring the audio side the nodes the model holds
+        // (a glide may land them a rounding apart).
+        stop.store (false);
+        startRendering();
+        waitBlocks (16);
+        stopRendering();
+        for (const int id : { c2r2, c3r1 })
+        {
+            const auto& model = stage (id).layers[0];
+            const auto& audioCopy = stage (id).audio.audioModels[0];
+            ASSERT_EQ (audioCopy.nodes.size(), model.nodes.size()) << "stage " << id;
+            EXPECT_GE (model.nodes.size(), 3u) << "stage " << id;
+            for (size_t i = 0; i < model.nodes.size(); ++i)
+            {
+                EXPECT_FLOAT_EQ (audioCopy.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
+                EXPECT_FLOAT_EQ (audioCopy.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
+            }
+        }
     }
 
 } // namespace

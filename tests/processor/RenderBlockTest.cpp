@@ -115,8 +115,17 @@ namespace
 
     TEST_F (RenderBlockTest, UnpreparedProcessorIsDestroyedCleanly)
     {
+        if (!countsHeapBalance())
+            GTEST_SKIP() << "this build cannot count the heap's live blocks";
+        // The fixture's processor, never prepared, leaves behind only what the framework keeps
+        // for the whole process once made; a second one, also never prepared, gives back every
+        // byte it took.
         processor.reset();
-        SUCCEED();
+        const auto before = heapBalanceOnThisThread();
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        ASSERT_GT (heapBalanceOnThisThread(), before);
+        processor.reset();
+        EXPECT_EQ (heapBalanceOnThisThread(), before);
     }
 
     TEST_F (RenderBlockTest, ProcessorObjectIsCacheLineAligned)

@@ -29,9 +29,11 @@
 // GCC ships the sanitizer runtimes without their interface headers; the runtime's own declaration.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
                                                           void (*freeHook) (const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size (const volatile void* memory);
 #endif
 #elif defined(__GLIBC__)
 #define QUORVANEL_GUARD_GLIBC_MALLOC 1
+#include <malloc.h>
 #endif
 
 namespace
@@ -41,6 +43,15 @@ namespace
 __attribute__ ((tls_model ("initial-exec"))) thread_local int guardDepth = 0;
 __attribute__ ((tls_model ("initial-exec"))) thread_local std::size_t guardedEvents = 0;
 __attribute__ ((tls_model ("initial-exec"))) thread_local std::size_t requestedBytes = 0;
+
+// The thread's balance of heap blocks: what the allocator reports as a block's size, added when
+// the thread is handed one and taken off when it gives one back.
+__attribute__ ((tls_model ("initial-exec"))) thread_local std::int64_t liveBytes = 0;
+
+void noteLive (std::int64_t bytes) noexcept
+{
+    liveBytes += bytes;
+}
 
 void noteEvent() noexcept
 {
@@ -63,10 +74,13 @@ namespace
 void onSanitizerMalloc (const volatile void*, std::size_t size)
 {
     noteAllocation (size);
+    noteLive ((std::int64_t) size);
 }
-void onSanitizerFree (const volatile void*)
+void onSanitizerFree (const volatile void* memory)
 {
     noteEvent();
+    // The hook runs before the block is released, so its size can still be asked.
+    noteLive (-(std::int64_t) __sanitizer_get_allocated_size (memory));
 }
 
 [[maybe_unused]] const int sanitizerHooksInstalled =
@@ -80,6 +94,13 @@ namespace
 bool isPowerOfTwo (std::size_t value) noexcept
 {
     return value != 0 && (value & (value - 1)) == 0;
+}
+
+void* noteHandedOut (void* memory) noexcept
+{
+    if (memory != nullptr)
+        noteLive ((std::int64_t) malloc_usable_size (memory));
+    return memory;
 }
 } // namespace
 
@@ -97,19 +118,26 @@ extern "C"
     void* malloc (std::size_t size) noexcept
     {
         noteAllocation (size);
-        return __libc_malloc (size);
+        return noteHandedOut (__libc_malloc (size));
     }
 
     void* calloc (std::size_t count, std::size_t size) noexcept
     {
         noteAllocation (count * size);
-        return __libc_calloc (count, size);
+        return noteHandedOut (__libc_calloc (count, size));
     }
 
     void* realloc (void* memory, std::size_t size) noexcept
     {
         noteAllocation (size);
-        return __libc_realloc (memory, size);
+        const auto before = memory != nullptr ? (std::int64_t) malloc_usable_size (memory) : 0;
+        void* moved = __libc_realloc (memory, size);
+        // A failed reallocation keeps the old block; a zero size may free it.
+        if (moved != nullptr)
+            noteLive ((std::int64_t) malloc_usable_size (moved) - before);
+        else if (size == 0)
+            noteLive (-before);
+        return moved;
     }
 
     void* reallocarray (void* memory, std::size_t count, std::size_t size) noexcept
@@ -126,7 +154,7 @@ extern "C"
     void* memalign (std::size_t alignment, std::size_t size) noexcept
     {
         noteAllocation (size);
-        return __libc_memalign (alignment, size);
+        return noteHandedOut (__libc_memalign (alignment, size));
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
@@ -153,13 +181,13 @@ extern "C"
     void* valloc (std::size_t size) noexcept
     {
         noteAllocation (size);
-        return __libc_valloc (size);
+        return noteHandedOut (__libc_valloc (size));
     }
 
     void* pvalloc (std::size_t size) noexcept
     {
         noteAllocation (size);
-        return __libc_pvalloc (size);
+        return noteHandedOut (__libc_pvalloc (size));
     }
 
     void free (void* memory) noexcept
@@ -167,6 +195,7 @@ extern "C"
         if (memory == nullptr)
             return;
         noteEvent();
+        noteLive (-(std::int64_t) malloc_usable_size (memory));
         __libc_free (memory);
     }
 }
@@ -335,6 +364,20 @@ ScopedAllocationGuard::~ScopedAllocationGuard()
 std::size_t ScopedAllocationGuard::count() const noexcept
 {
     return guardedEvents - startCount;
+}
+
+std::int64_t heapBalanceOnThisThread() noexcept
+{
+    return liveBytes;
+}
+
+bool countsHeapBalance() noexcept
+{
+#if defined(QUORVANEL_GUARD_SANITIZER_HOOKS) || defined(QUORVANEL_GUARD_GLIBC_MALLOC)
+    return true;
+#else
+    return false;
+#endif
 }
 
 std::size_t bytesRequestedOnThisThread() noexcept

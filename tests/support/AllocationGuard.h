@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace shaper::test
 {
@@ -28,5 +29,12 @@ private:
 /** The bytes requested by every allocation made on the calling thread so far, guarded or not (a
     reallocation counts its new size). The difference over a call bounds what that call allocated. */
 std::size_t bytesRequestedOnThisThread() noexcept;
+
+/** The bytes of the heap blocks the calling thread was handed less those it gave back, as the
+    allocator sizes them: two readings around a piece of work on one thread show what it kept
+    (while no other thread frees what it made). Only where countsHeapBalance(): with glibc or
+    under a sanitizer. */
+std::int64_t heapBalanceOnThisThread() noexcept;
+bool countsHeapBalance() noexcept;
 
 } // namespace shaper::test

@@ -9,6 +9,7 @@
 
 #include "chain/SignalPrimitives.h"
 #include "engine/Decibels.h"
+#include "engine/NoGlideBit.h"
 #include "processor/StageRecord.h"
 #include "processor/Telemetry.h"
 #include "processor/model/StageModel.h"
@@ -26,8 +27,6 @@ namespace
     constexpr double frameStatisticsSeconds = 0.1;
     constexpr float highestFramePosition = 3.0f;
     constexpr int lastInterpolationMode = 3;
-    constexpr std::uint8_t noGlideDrive = 1u << 0;
-    constexpr std::uint8_t noGlideOutGain = 1u << 1;
 } // namespace
 
 float AudioEngine::syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
@@ -103,8 +102,10 @@ void AudioEngine::updateStageSmoothing() noexcept
         const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
 
         const std::array<float, StageSmoothing::numCoefficients> seconds{
-            (bits & noGlideDrive) != 0 ? shortestSmoothingSeconds : smoothing,
-            (bits & (inverse ? noGlideDrive : noGlideOutGain)) != 0 ? shortestSmoothingSeconds : smoothing, smoothing
+            hasNoGlideBit (bits, NoGlideBit::drive) ? shortestSmoothingSeconds : smoothing,
+            hasNoGlideBit (bits, inverse ? NoGlideBit::drive : NoGlideBit::outputGain) ? shortestSmoothingSeconds
+                                                                                       : smoothing,
+            smoothing
         };
         for (int k = 0; k < StageSmoothing::numCoefficients; ++k)
             if (seconds[(size_t) k] != state.coefficientSeconds[(size_t) k])

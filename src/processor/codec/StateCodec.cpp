@@ -35,7 +35,6 @@ namespace
     const juce::Identifier packedTypeKey{ "t" };
     const juce::Identifier packedDataKey{ "d" };
     const juce::Identifier stageListChildType{ "P" };
-    const juce::Identifier uiPreferencesType{ "UIPREFS" };
 
     constexpr int claimLayerShift = 27; // a claim key: bits 28-31 the stage, 27 the layer
 

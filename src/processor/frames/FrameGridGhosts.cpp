@@ -24,8 +24,6 @@ namespace
     using namespace statekeys;
 
     constexpr int gridSide = frameGridSide;
-    const juce::Identifier ghostType{ "GHOST" };
-    const juce::Identifier ghostStageKey{ "st" };
     const juce::Identifier ghostColumnKey{ "au" };
     const juce::Identifier ghostRowKey{ "av" };
     const juce::Identifier ghostTrumpKey{ "trump" };

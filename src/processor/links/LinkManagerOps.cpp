@@ -6,6 +6,7 @@
 
 #include "processor/links/LinkManager.h"
 
+#include "engine/NoGlideBit.h"
 #include "params/MorphCache.h"
 #include "processor/ServicesEditLock.h"
 #include "processor/StageRecord.h"
@@ -38,8 +39,8 @@ namespace
 
     bool isNoGlideName (const juce::String& name)
     {
-        for (const char* marked : { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" })
-            if (name == marked)
+        for (int index = 0; index < noGlideBitCount; ++index)
+            if (name == noGlideSuffix (noGlideBitAt (index)))
                 return true;
         return false;
     }

@@ -204,8 +204,8 @@ public:
     /** The level histogram of the selected stage (the audio thread writes it; relaxed atomics). */
     LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }
 
-    // No-glide marks: per stage the parameters that change at once instead of gliding (bits 0-5:
-    // "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse").
+    // No-glide marks: per stage the parameters that change at once instead of gliding, one
+    // NoGlideBit each (engine/NoGlideBit.h), named in identifiers by the bit's suffix.
     /** False for an identifier that is no mark. */
     bool setNoGlide (const juce::String& parameterId, bool on);
     void setNoGlideMask (int stage, std::uint8_t mask);

@@ -6,6 +6,7 @@
 
 #include "processor/model/StageModel.h"
 
+#include "engine/NoGlideBit.h"
 #include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
 
@@ -183,7 +184,7 @@ bool StageModel::glideStageSymmetry (int stage, int mode, float f1, bool& stillG
         const float target = std::clamp (services.readFinite (address, 0.0f) / 100.0f, 0.0f, 1.0f);
         const float current = mode == CurveBridge::audioSyncMode ? (which == 0 ? audio.audioSymW : audio.audioQcColl)
                                                                  : (which == 0 ? state.symW : state.qcColl);
-        const bool jumps = (bits & (1u << (which == 0 ? 4 : 5))) != 0;
+        const bool jumps = hasNoGlideBit (bits, which == 0 ? NoGlideBit::symmetryWarp : NoGlideBit::quadrantCollapse);
         const float f = jumps ? 1.0f : f1;
         float next = target;
         if (current >= 0.0f)

@@ -3,6 +3,7 @@
 
 #include "processor/model/StageModel.h"
 
+#include "engine/NoGlideBit.h"
 #include "params/ParamIds.h"
 #include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -17,8 +18,6 @@ namespace
 {
     constexpr int audioMode = 2;
     constexpr int prefixLength = 5;
-    constexpr std::uint8_t noGlideBitsMask = 0x3F;
-    const char* const noGlideSuffixes[] = { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" };
 } // namespace
 
 //==============================================================================
@@ -30,8 +29,8 @@ bool StageModel::parseNoGlideId (const juce::String& parameterId, int& stage, in
     if (s < 0 || s >= numStages)
         return false;
     const auto rest = parameterId.substring (prefixLength);
-    for (int i = 0; i < (int) std::size (noGlideSuffixes); ++i)
-        if (rest == noGlideSuffixes[i])
+    for (int i = 0; i < noGlideBitCount; ++i)
+        if (rest == noGlideSuffix (noGlideBitAt (i)))
         {
             stage = s;
             bit = i;
@@ -49,7 +48,8 @@ bool StageModel::canDisableGlide (const juce::String& parameterId)
 bool StageModel::isGlideDisabled (const juce::String& parameterId) const
 {
     int stage = 0, bit = 0;
-    return parseNoGlideId (parameterId, stage, bit) && (noGlideBits[(size_t) stage].load() & (1u << bit)) != 0;
+    return parseNoGlideId (parameterId, stage, bit) &&
+           hasNoGlideBit (noGlideBits[(size_t) stage].load(), noGlideBitAt (bit));
 }
 
 bool StageModel::setNoGlide (const juce::String& parameterId, bool on)
@@ -57,7 +57,7 @@ bool StageModel::setNoGlide (const juce::String& parameterId, bool on)
     int stage = 0, bit = 0;
     if (!parseNoGlideId (parameterId, stage, bit))
         return false;
-    const auto mask = (std::uint8_t) (1u << bit);
+    const auto mask = noGlideBitMask (noGlideBitAt (bit));
     if (on)
         noGlideBits[(size_t) stage].fetch_or (mask);
     else
@@ -73,7 +73,7 @@ void StageModel::setNoGlideMask (int stage, std::uint8_t mask)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    noGlideBits[(size_t) stage].store (mask & noGlideBitsMask);
+    noGlideBits[(size_t) stage].store (mask & everyNoGlideBit);
     bool any = false;
     for (const auto& bits : noGlideBits)
         any = any || bits.load() != 0;
@@ -84,7 +84,7 @@ bool StageModel::setNoGlideWithUndo (const juce::String& parameterId, bool on)
 {
     int stage = 0, bit = 0;
     if (!parseNoGlideId (parameterId, stage, bit) ||
-        ((noGlideBits[(size_t) stage].load() >> bit) & 1u) == (on ? 1u : 0u))
+        hasNoGlideBit (noGlideBits[(size_t) stage].load(), noGlideBitAt (bit)) == on)
         return false;
     services.beginUndoStep();
     setNoGlide (parameterId, on);

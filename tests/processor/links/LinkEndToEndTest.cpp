@@ -68,8 +68,9 @@ namespace shaper::test
 
 // Two threads automate the two partners of one link at once; each write propagates to the other
 // while JUCE holds the written parameter's listener lock. With only one propagation at a time
-// neither thread waits for a lock the other holds, so both finish (a deadlock fails the test by
-// its time-out).
+// neither thread waits for a lock the other holds, so both finish every write (a deadlock fails
+// the test by its time-out), and the next tick leaves the pair consistent: still linked with one
+// value, or unlinked on both sides.
 TEST_F (LinkEndToEnd, TwoThreadsWritingPartnersBothFinish)
 {
     link (gainGroup, { c2r1, c1r1 });
@@ -78,18 +79,31 @@ TEST_F (LinkEndToEnd, TwoThreadsWritingPartnersBothFinish)
     constexpr int writes = 20000;
     auto automate = [this] (juce::RangedAudioParameter& parameter, float offset)
     {
+        int done = 0;
         for (int i = 0; i < writes; ++i)
         {
             parameter.setValueNotifyingHost (offset + (float) (i % 50) / 100.0f);
             if (i % 500 == 0)
                 processor->links().discardLinkChanges();
+            ++done;
         }
+        return done;
     };
-    std::thread a ([&] { automate (first, 0.0f); });
-    std::thread b ([&] { automate (second, 0.45f); });
+    int firstDone = 0, secondDone = 0;
+    std::thread a ([&] { firstDone = automate (first, 0.0f); });
+    std::thread b ([&] { secondDone = automate (second, 0.45f); });
     a.join();
     b.join();
-    SUCCEED();
+    EXPECT_EQ (firstDone, writes);
+    EXPECT_EQ (secondDone, writes);
+
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    const int firstLink = processor->links().state().linkIdOf (gainGroup, c2r1);
+    EXPECT_EQ (firstLink, processor->links().state().linkIdOf (gainGroup, c1r1));
+    if (firstLink != 0)
+    {
+        EXPECT_NEAR (first.getValue(), second.getValue(), 1.0e-4f) << "linked partners end on one value";
+    }
 }
 
 } // namespace shaper::test
