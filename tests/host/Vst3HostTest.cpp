@@ -402,6 +402,8 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
     auto* rowSend = parameterNamed (*instance, "Send c2r1 -> c3r1");
     ASSERT_NE (rowSend, nullptr);
     ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return rowSend->getValue() == 0.0f; }));
+    // The re-route may go on over later ticks: the state is saved once a tick changes nothing.
+    ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
 
     const auto savedA = saveState (*instance);
     ASSERT_NE (savedA, defaultBlob);
@@ -448,6 +450,8 @@ TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
     auto* rowSend = parameterNamed (*instance, "Send c2r1 -> c3r1");
     ASSERT_NE (rowSend, nullptr);
     ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return rowSend->getValue() == 0.0f; }));
+    // The re-route may go on over later ticks: the state is saved once a tick changes nothing.
+    ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
     const auto saved = saveState (*instance);
     const auto pluginState = pluginStateIn (saved);
     ASSERT_GT (pluginState.getSize(), 64u);
