@@ -334,7 +334,7 @@ void runSpeed (BundleHost& host, const Options& options)
     for (const auto& patch : patches)
         hosted.push_back (std::make_unique<HostedPatch> (host, patch));
     // Let the ticks apply the first quality preset, build the oversamplers and settle the lanes.
-    hostrendering::letTheTickRun (300);
+    hostrendering::letTheTickRunFor (300);
 
     const auto& both = *hosted[3];
     std::printf ("Patch: %s shows \"%s\", %s shows \"%s\".\n\n", driveName,
@@ -439,7 +439,7 @@ void runCreation (BundleHost& host, int attempts)
         auto instance = host.create();
         hostedBest = std::min (hostedBest, wallSeconds() - start);
         instance.reset();
-        hostrendering::letTheTickRun (20);
+        hostrendering::letTheTickRunFor (20);
     }
     for (int attempt = 0; attempt < attempts; ++attempt)
     {

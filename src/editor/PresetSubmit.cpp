@@ -1,10 +1,16 @@
 #include "editor/PresetSubmit.h"
+#include "editor/PresetSubmitTimeout.h"
+
+#include <atomic>
 
 namespace shaper::presetsubmit
 {
 
 namespace
 {
+    constexpr int defaultConnectionTimeoutMs = 10000;
+    std::atomic<int> connectionTimeout{ defaultConnectionTimeoutMs };
+
     void append (juce::MemoryOutputStream& out, const juce::String& text)
     {
         out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -59,6 +65,16 @@ Payload buildPayload (const juce::MemoryBlock& presetBytes, const juce::String& 
     return payload;
 }
 
+int connectionTimeoutMs() noexcept
+{
+    return connectionTimeout.load();
+}
+
+void setConnectionTimeoutMsForTesting (int timeoutMs) noexcept
+{
+    connectionTimeout.store (timeoutMs);
+}
+
 void StreamHandle::cancel()
 {
     const juce::SpinLock::ScopedLockType held (lock);
@@ -74,7 +90,7 @@ Result post (const juce::String& endpoint, const Payload& payload, const std::at
 
     juce::WebInputStream stream (juce::URL (endpoint).withPOSTData (payload.body), true);
     stream.withExtraHeaders ("Content-Type: " + payload.contentType + "\r\n")
-        .withConnectionTimeout (10000)
+        .withConnectionTimeout (connectionTimeoutMs())
         .withNumRedirectsToFollow (2);
 
     if (handle != nullptr)

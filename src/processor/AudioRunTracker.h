@@ -20,10 +20,16 @@ public:
     /** [message thread] Notes a move of blockCount and tells whether blocks are flowing. */
     bool flowing (std::uint32_t blockCount, double sampleRate, int blockSize);
 
+    /** [message thread] What flowing would answer now, without noting anything. */
+    bool wouldCountFlowing (std::uint32_t blockCount, double sampleRate, int blockSize) const;
+
     /** [message thread] The wall clock to read, in milliseconds; empty for the default. */
     void setClock (std::function<double()> wallClockMs) { clock = std::move (wallClockMs); }
 
 private:
+    double nowMs() const;
+    static double windowMs (double sampleRate, int blockSize);
+
     std::function<double()> clock;
     std::uint32_t lastCount = 0;
     double lastMoveMs = -1.0e9;

@@ -29,6 +29,7 @@
 #include "processor/SyncScratch.h"
 #include "processor/Telemetry.h"
 #include "processor/ThreadRoles.h"
+#include "processor/TickWitness.h"
 #include "processor/TimedFrame.h"
 #include "processor/audio/AudioEngine.h"
 #include "processor/bridge/CurveBridge.h"
@@ -71,6 +72,7 @@ namespace shaper
 // processBlockBypassed on the host's audio thread.
 class alignas (64) ShaperAudioProcessor : public juce::AudioProcessor,
                                           public juce::AudioProcessorValueTreeState::Listener,
+                                          public juce::VST3ClientExtensions,
                                           private juce::Timer
 {
 public:
@@ -112,6 +114,13 @@ public:
     // juce::AudioProcessorValueTreeState::Listener
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
+    // juce::VST3ClientExtensions
+    /** [any thread] Answers a host asking the audio processor component for the tick witness. */
+    std::int32_t queryIAudioProcessor (const Steinberg::TUID id, void** object) override
+    {
+        return tickCount.answerQuery (id, object);
+    }
+
     /** [audio thread] Renders and crossfades toward the dry signal: target 1 fades to dry, 0 back. */
     void renderWithBypassFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target);
 
@@ -142,6 +151,10 @@ public:
     /** [any thread, for tests] How often releaseResources or the destructor found a tick in
         flight and waited for it, over every instance of the process. */
     static int tickWaitCount() noexcept { return tickWaits.load(); }
+
+    /** [any thread] The count of this instance's finished ticks, which a host that must wait for
+        the tick can also reach through the VST3 component (`queryIAudioProcessor`). */
+    const TickWitness& tickWitness() const noexcept { return tickCount; }
 
     /** [message thread] The editor drives the tick while it is open; the processor timer otherwise. */
     void setEditorDrivesTick (bool editorDrives);
@@ -580,6 +593,7 @@ private:
     std::mutex tickRunning;
     std::atomic<ThreadIdentity> tickingThread{ noThread };
     static inline std::atomic<int> tickWaits{ 0 };
+    TickWitness tickCount;
     // The tick's host-notifying writes, held while it holds the edit lock.
     DeferredHostWrites hostWrites;
     std::atomic<double> offlineClock{ 0.0 };

@@ -133,6 +133,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 12. Writes that notify the host run with the edit lock let go.
     serviceDeferredParameterWrites();
+    tickCount.tickFinished (!audioRun.wouldCountFlowing (audioBlockCounter.load (std::memory_order_relaxed),
+                                                         getSampleRate(), getBlockSize()));
 }
 
 void ShaperAudioProcessor::serviceDeferredParameterWrites()

@@ -73,7 +73,7 @@ namespace
                                                  juce::MouseInputSource::defaultOrientation, timeMs);
         }
 
-        /** Press, move in steps, release; then let the message loop run a little. */
+        /** Press, move in steps, release; then deliver what they posted. */
         void gesture (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys button, int steps = 8)
         {
             timeMs += 1500;
@@ -94,7 +94,8 @@ namespace
         }
 
         static juce::ModifierKeys left() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
-        static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
+        /** Delivers the messages the gesture posted. */
+        static void pump() { deliverPosted(); }
 
         float raw (const char* id) const { return processor->parameterSet().rawParameterValue (id)->load(); }
 

@@ -1,4 +1,5 @@
 #include "DesktopEditor.h"
+#include "support/MessagePump.h"
 
 #include "curve/CurveModel.h"
 #include "editor/MiniGrid.h"
@@ -81,7 +82,7 @@ protected:
     /** Messages posted meanwhile are delivered, then a few frames of the editor run. */
     void tick()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        shaper::test::deliverPosted();
         for (int frame = 0; frame < 3; ++frame)
         {
             editor->tickFrame (1000.0 / 30.0, nowMs += 1000.0 / 30.0);

@@ -1,5 +1,6 @@
 #include "DesktopEditor.h"
 #include "LayoutFit.h"
+#include "support/MessagePump.h"
 
 #include "editor/SpectrumOverlay.h"
 #include "state/Settings.h"
@@ -51,7 +52,7 @@ namespace
             {
                 frameMs += 33.0;
                 editor->tickFrame (33.0, frameMs);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                deliverPosted();
             }
         }
 

@@ -1,5 +1,6 @@
 #include "DesktopEditor.h"
 
+#include "editor/PresetSubmitTimeout.h"
 #include "parts/WavetableExchange.h"
 #include "support/FreshTempFolder.h"
 #include "support/LoopbackHttpServer.h"
@@ -12,16 +13,6 @@ namespace shaper::test
 {
 namespace
 {
-    /** Delivers messages until the condition holds; false when it still does not after many
-        passes (a hang guard, not a time the behaviour must meet). */
-    template <typename Condition>
-    bool pumpUntil (Condition condition)
-    {
-        for (int round = 0; round < 3000 && !condition(); ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return condition();
-    }
-
     juce::AlertWindow* openDialogOf (ShaperAudioProcessorEditor& editor)
     {
         return dynamic_cast<juce::AlertWindow*> (editor.getOpenDialog());
@@ -69,7 +60,7 @@ namespace
         /** The outcome notice once the sender has finished. */
         std::pair<juce::String, juce::String> outcome()
         {
-            EXPECT_TRUE (pumpUntil ([this] { return editor->getPresetSender() == nullptr && dialog() != nullptr; }));
+            EXPECT_TRUE (deliverUntil ([this] { return editor->getPresetSender() == nullptr && dialog() != nullptr; }));
             if (dialog() == nullptr)
                 return {};
             return { dialog()->getName(), dialog()->getDescription() };
@@ -212,18 +203,23 @@ namespace
 
     TEST_F (EditorPresetSendWindow, ClosingTheEditorMidSendCancelsItAndShowsNothing)
     {
+        // Without a connection time-out nothing but the connection's own cancel ends the request
+        // the server holds: a close that waited for the request would never return (the run's
+        // time-out ends such a test). With one it would hold a host's message thread until
+        // libcurl's low-speed abort.
+        struct NoConnectionTimeout
+        {
+            NoConnectionTimeout() { presetsubmit::setConnectionTimeoutMsForTesting (-1); }
+            ~NoConnectionTimeout() { presetsubmit::setConnectionTimeoutMsForTesting (10000); }
+        } const noTimeout;
         server.answer ("/first/api/preset-submit", { 200, {}, true });
         send();
         ASSERT_TRUE (server.waitForRequests (1));
 
-        // The bound a host's message thread may be held by a closing editor; without the
-        // connection's own cancel the close would wait for libcurl's low-speed abort.
-        const auto started = juce::Time::getMillisecondCounterHiRes();
         editor.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
         deliverPosted();
         EXPECT_FALSE (anyAlertWindowOnTheDesktop()) << "no outcome after the editor closed";
-        EXPECT_TRUE (pumpUntil ([this] { return server.clientLeftAHold(); })) << "the connection was closed";
+        EXPECT_TRUE (deliverUntil ([this] { return server.clientLeftAHold(); })) << "the connection was closed";
     }
 
     // The temporary folder a send writes its preset into.

@@ -1,4 +1,5 @@
 #include "DesktopWindow.h"
+#include "support/MessagePump.h"
 
 #include "support/FreshTempFolder.h"
 #include "ui/SkinPicker.h"
@@ -41,10 +42,7 @@ namespace
             picker.reset();
             window.reset();
             // Runs the revert the picker posted, then forgets the temporary roots.
-            bool reached = false;
-            juce::MessageManager::callAsync ([&reached] { reached = true; });
-            for (int round = 0; round < 1000 && !reached; ++round)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            shaper::test::deliverPosted();
             for (const auto& root : skin::roots())
                 root.deleteRecursively();
             skin::resetForTesting();

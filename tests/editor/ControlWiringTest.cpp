@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/SpectrumOverlay.h"
+#include "support/MessagePump.h"
 
 #include "curve/CurveModel.h"
 #include "editor/CursorLock.h"
@@ -41,13 +42,12 @@ namespace
         juce::String lastStep() const { return processor->history().undoManager().getUndoDescription(); }
     };
 
-    /** Delivers messages until a posted button click has run, a bounded number of rounds. */
+    /** Delivers messages until a posted button click has run (the hang guard ends the wait). */
     template <typename Done>
     void clickAndDeliver (juce::Button& button, Done done)
     {
         button.triggerClick();
-        for (int round = 0; round < 1000 && !done(); ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        deliverUntil (done);
     }
 
     /** Clicks and delivers until the click has reached the button's own callback. */
@@ -564,8 +564,7 @@ namespace
 
         const int notices = shown.getStateRestoredNotices();
         processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
-        for (int round = 0; round < 1000 && shown.getStateRestoredNotices() == notices; ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ASSERT_TRUE (deliverUntil ([&] { return shown.getStateRestoredNotices() != notices; }));
         ASSERT_EQ (shown.getStateRestoredNotices(), notices + 1);
         ASSERT_LT (processor->model().curveForEdit (stage, 0).symmetryWeight(), 1.0f);
         EXPECT_TRUE (bipolar.getToggleState());
@@ -632,8 +631,7 @@ namespace
         juce::MemoryBlock bytes;
         processor->getStateInformation (bytes);
         processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
-        for (int round = 0; round < 1000 && editor->getStateRestoredNotices() == 0; ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ASSERT_TRUE (deliverUntil ([&] { return editor->getStateRestoredNotices() != 0; }));
         editor->selectStage (c1r1);
         editor->renderClockTick (1000.0 / 30.0);
 

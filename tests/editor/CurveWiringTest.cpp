@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "support/MessagePump.h"
 
 #include "curve/CurveModel.h"
 #include "support/ConstantCurveTable.h"
@@ -24,15 +25,14 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    /** Delivers messages until a posted button click has run, a bounded number of rounds. */
+    /** Delivers messages until a posted button click has run (the hang guard ends the wait). */
     template <typename Done>
     void clickAndDeliver (juce::Component& component, Done done)
     {
         auto* button = dynamic_cast<juce::Button*> (&component);
         ASSERT_NE (button, nullptr);
         button->triggerClick();
-        for (int round = 0; round < 1000 && !done(); ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        deliverUntil (done);
     }
 
     TEST_F (CurveWiring, EveryModelAccessOfTheCurveEditorRunsUnderTheEditLock)

@@ -1,8 +1,10 @@
 #include "editor/PresetSubmit.h"
 
 #include "editor/EditorFixture.h"
+#include "editor/PresetSubmitTimeout.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MessagePump.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,24 @@ namespace
         EXPECT_TRUE (body.contains ("filename=\"A quotedname.quorvanelpreset\"\r\n")) << body;
         EXPECT_TRUE (body.contains ("\r\n\r\n" + name + "\r\n")) << "the name part carries the name unchanged";
     }
+
+    // Lifts the sends' connection time-out for its lifetime.
+    class NoConnectionTimeout
+    {
+    public:
+        NoConnectionTimeout()
+            : kept (connectionTimeoutMs())
+        {
+            setConnectionTimeoutMsForTesting (-1);
+        }
+        ~NoConnectionTimeout() { setConnectionTimeoutMsForTesting (kept); }
+
+        NoConnectionTimeout (const NoConnectionTimeout&) = delete;
+        NoConnectionTimeout& operator= (const NoConnectionTimeout&) = delete;
+
+    private:
+        const int kept;
+    };
 
     // Requests go to a server on the loopback address only.
     class PresetSubmitPost : public ::testing::Test
@@ -122,6 +142,10 @@ namespace
 
     TEST_F (PresetSubmitPost, ACancelStopsASenderWaitingForItsAnswerAndSkipsTheCompletion)
     {
+        // Without a connection time-out nothing but the cancel ends the wait for the answer the
+        // server holds: the client leaves the hold before the server lets it go. (With one, a
+        // request the cancel missed would also end, at libcurl's low-speed abort.)
+        const NoConnectionTimeout noTimeout;
         server.answer ("/api/preset-submit", { 200, {}, true });
         std::atomic<int> completions{ 0 };
         auto sender = std::make_unique<Sender> (server.origin() + "/api/preset-submit", smallPayload(),
@@ -129,12 +153,11 @@ namespace
         sender->startThread();
         ASSERT_TRUE (server.waitForRequests (1));
 
-        // The bound is the one an editor closing mid-send must meet; without the connection's own
-        // cancel the thread would wait for libcurl's low-speed abort, about ten seconds.
         sender->cancel();
-        EXPECT_TRUE (sender->waitForThreadToExit (3000)) << "the request went on after the cancel";
+        EXPECT_TRUE (test::waitUntil ([this] { return server.clientLeftAHold(); }))
+            << "the request went on after the cancel";
+        server.release(); // a request that went on gets its answer and ends
         sender.reset();
-        server.release();
         EXPECT_EQ (completions.load(), 0);
     }
 

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "support/MessagePump.h"
 
 #include <array>
 
@@ -186,8 +187,7 @@ namespace
         const int before = shown.getStateRestoredNotices();
         processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
         // The notice comes through the message queue: deliver messages until it has arrived.
-        for (int round = 0; round < 1000 && shown.getStateRestoredNotices() == before; ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ASSERT_TRUE (deliverUntil ([&] { return shown.getStateRestoredNotices() != before; }));
         ASSERT_EQ (shown.getStateRestoredNotices(), before + 1);
         EXPECT_EQ (shown.getCurveEditor().dragConfig().stepsY, 5);
     }

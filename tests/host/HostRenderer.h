@@ -2,6 +2,7 @@
 
 #include "HostRendering.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -10,10 +11,10 @@
 #include <functional>
 #include <thread>
 
-// Renders a hosted plug-in as a host does: blocks on a rendering thread of their own, the message
-// loop pumped on the calling thread between them while the plug-in's timer ticks (under this host,
-// without an editor, the plug-in runs its timer on a message thread of its own: the pumps give it
-// time and serve this host's own notices). The benches render through it too.
+// Renders a hosted plug-in as a host does: blocks on a rendering thread of their own, and between
+// them waits on the calling thread for the plug-in's tick (under this host, without an editor, the
+// plug-in runs its timer on a message thread of its own; the waits pump this host's loop, which
+// serves this host's own notices). The benches render through it too.
 namespace shaper::hosttest
 {
 
@@ -53,21 +54,23 @@ public:
         return level;
     }
 
-    /** Rendering and ticking in turns: `blocks` blocks in groups of four, the loop pumped between. */
+    /** Rendering and ticking in turns: `blocks` blocks in groups of four, a whole tick of the
+        plug-in after each group. */
     double renderAndTick (int blocks)
     {
         double level = 0.0;
         for (int done = 0; done < blocks; done += 4)
         {
             level = renderBlocks (std::min (4, blocks - done));
-            pump (20);
+            EXPECT_TRUE (hostrendering::letTheTickRun (plugin)) << "the plug-in's tick never ran";
         }
         return level;
     }
 
     /** Runs action on the calling (message) thread while blocks keep coming on the rendering thread,
-        pumping the loop for pumpMs afterwards with the blocks still flowing. */
-    void whileFlowing (const std::function<void()>& action, int pumpMs)
+        then lets a whole tick of the plug-in and a few more blocks run with the blocks still
+        flowing. */
+    void whileFlowing (const std::function<void()>& action)
     {
         std::atomic<bool> running{ true };
         std::atomic<int> rendered{ 0 };
@@ -85,15 +88,20 @@ public:
         while (rendered.load() < 4)
             std::this_thread::yield();
         action();
-        pump (pumpMs);
+        constexpr int blocksAfterTheAction = 8;
+        const int renderedBefore = rendered.load();
+        EXPECT_TRUE (hostrendering::letTheTickRun (plugin)) << "the plug-in's tick never ran";
+        EXPECT_TRUE (
+            hostrendering::pumpUntil ([&] { return rendered.load() - renderedBefore >= blocksAfterTheAction; }));
         running.store (false);
         rendering.join();
     }
 
-    /** Long enough without a block that the plug-in counts its audio as stopped. */
-    static void stopAndTick() { pump (400); }
-
-    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    /** No block until the plug-in has ticked with its audio counted as stopped. */
+    void stopAndTick()
+    {
+        EXPECT_TRUE (hostrendering::letTheAudioStop (plugin)) << "the plug-in never counted its audio as stopped";
+    }
 
     /** Runs rendering on a thread of its own while the calling (message) thread pumps the loop, and
         returns when it is done. */
@@ -107,7 +115,7 @@ public:
                 done.store (true);
             });
         while (!done.load())
-            pump (10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         thread.join();
     }
 

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "../support/WaitUntil.h"
+#include "processor/TickWitness.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What the host tests (and the hosted bench) need to drive a loaded plug-in as a host does: the
-// bundle's description, parameters found and set by their host names and texts, the message loop
-// given time for the plug-in's tick, audio rendered block by block, and the measures taken on what
-// came out.
+// bundle's description, parameters found and set by their host names and texts, waits for the
+// plug-in's tick (its witness) and this host's echoes of what the tick wrote, audio rendered block
+// by block, and the measures taken on what came out.
 namespace hostrendering
 {
 
@@ -54,28 +60,117 @@ inline juce::String textOf (juce::AudioPluginInstance& plugin, const juce::Strin
     return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
 }
 
-/** Gives the plug-in's timer time to run its tick (presets, oversampler builds, latency reports)
-    where no result of the tick can be waited for. */
-inline void letTheTickRun (int milliseconds = 200)
+/** Pumps this host's message loop until the condition holds; false when it still does not after
+    the hang guard. The plug-in's tick runs on a thread of its own under this host, but what it
+    sends the host may wait for this host's message thread, so every wait for the tick pumps. */
+template <typename Condition>
+bool pumpUntil (Condition&& condition)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto giveUp = std::chrono::steady_clock::now() + shaper::test::hangGuard;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return true;
 }
 
 /** Lets the plug-in's timer run until what its tick does has happened. The tick's timing is the
-    host's, so this waits for the result rather than for a time; the bound only ends a test whose
-    tick never comes. */
+    host's, so this waits for the result rather than for a time. */
 template <typename Condition>
 bool letTheTickRunUntil (Condition&& happened)
 {
-    constexpr int sliceMilliseconds = 10;
-    constexpr int boundMilliseconds = 20000;
-    for (int waited = 0; !happened(); waited += sliceMilliseconds)
+    return pumpUntil (happened);
+}
+
+// The first entries of every VST3 interface's table, all the witness query below needs.
+class ComponentUnknown
+{
+public:
+    virtual std::int32_t queryInterface (const char* interfaceId, void** object) = 0;
+    virtual std::uint32_t addRef() = 0;
+    virtual std::uint32_t release() = 0;
+
+protected:
+    ~ComponentUnknown() = default;
+};
+
+/** The tick witness of the plug-in, asked of its VST3 audio processor component; null when the
+    plug-in has none. It lives as long as the instance. */
+inline const shaper::TickWitness* tickWitnessOf (juce::AudioPluginInstance& plugin)
+{
+    auto* component = static_cast<ComponentUnknown*> (plugin.getPlatformSpecificData());
+    void* witness = nullptr;
+    if (component == nullptr || component->queryInterface (shaper::TickWitness::interfaceId, &witness) != 0)
+        return nullptr;
+    return static_cast<const shaper::TickWitness*> (witness);
+}
+
+/** Waits until the plug-in has finished two more ticks: the second one began after this call,
+    so it saw everything the caller did before and has sent the host what it had to send. */
+inline bool letTheTickRun (juce::AudioPluginInstance& plugin)
+{
+    const auto* witness = tickWitnessOf (plugin);
+    if (witness == nullptr)
+        return false;
+    const auto before = witness->ticksFinished();
+    return pumpUntil ([&] { return witness->ticksFinished() - before >= 2; });
+}
+
+/** Waits until the plug-in has finished two ticks with its audio counted as stopped: the second
+    one began with no block flowing, after the tracker's window since the last block had passed. */
+inline bool letTheAudioStop (juce::AudioPluginInstance& plugin)
+{
+    const auto* witness = tickWitnessOf (plugin);
+    if (witness == nullptr)
+        return false;
+    const auto before = witness->ticksFinishedWithAudioStopped();
+    return pumpUntil ([&] { return witness->ticksFinishedWithAudioStopped() - before >= 2; });
+}
+
+/** The period of this host's hand-over of parameter values to the plug-in's controller (JUCE's
+    VST3 hosting sends the values a plug-in wrote from another thread on at 60 Hz), with a
+    millisecond to spare. */
+inline constexpr int parameterDispatchMs = 1000 / 60 + 1;
+
+/** Lets every value the plug-in's ticks wrote go back to the plug-in through this host before the
+    caller sets one: this host echoes a value the plug-in wrote from its own thread back to the
+    plug-in's controller on its next dispatch, so an echo still waiting would overwrite a value set
+    after it. Ticks and dispatches run in turns until a turn changes no value the host sees. Timers
+    fire in the order they fall due, so a timer of ours due after one dispatch period has fired
+    after the dispatch that was due within it. */
+inline bool letTheTickSettle (juce::AudioPluginInstance& plugin)
+{
+    const auto values = [&plugin]
     {
-        if (waited >= boundMilliseconds)
+        std::vector<float> all;
+        for (const auto* parameter : plugin.getParameters())
+            all.push_back (parameter->getValue());
+        return all;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + shaper::test::hangGuard;
+    for (;;)
+    {
+        const auto before = values();
+        if (!letTheTickRun (plugin))
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMilliseconds);
+        auto dispatched = std::make_shared<std::atomic<bool>> (false);
+        juce::Timer::callAfterDelay (parameterDispatchMs, [dispatched] { dispatched->store (true); });
+        if (!pumpUntil ([&] { return dispatched->load(); }))
+            return false;
+        if (values() == before)
+            return true;
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
     }
-    return true;
+}
+
+/** For the benches only, which time what they render rather than wait for a result: gives the
+    plug-in's timer a fixed time. Tests wait for the tick witness instead. */
+inline void letTheTickRunFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 /** One sample of a test signal: channel, sample index from the start of the render. */

@@ -276,9 +276,11 @@ TEST_F (Vst3HostTest, InputClipMatchesItsClampReferenceAtTheReportedLatency)
             for (int i = 0; i < block; ++i)
                 output.push_back (buffer.getSample (0, i));
             // Without oversampling no latency may reach the host while the blocks come: a check that
-            // something does not happen, so the tick is given a fixed time after every block.
+            // something does not happen, so a whole tick of the plug-in runs after every block.
             if (!oversampled)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            {
+                ASSERT_TRUE (hostrendering::letTheTickRun (*instance));
+            }
         }
 
         const int latency = instance->getLatencySamples();
@@ -400,6 +402,8 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
     auto* rowSend = parameterNamed (*instance, "Send c2r1 -> c3r1");
     ASSERT_NE (rowSend, nullptr);
     ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return rowSend->getValue() == 0.0f; }));
+    // The re-route may go on over later ticks: the state is saved once a tick changes nothing.
+    ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
 
     const auto savedA = saveState (*instance);
     ASSERT_NE (savedA, defaultBlob);
@@ -446,6 +450,8 @@ TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
     auto* rowSend = parameterNamed (*instance, "Send c2r1 -> c3r1");
     ASSERT_NE (rowSend, nullptr);
     ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return rowSend->getValue() == 0.0f; }));
+    // The re-route may go on over later ticks: the state is saved once a tick changes nothing.
+    ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
     const auto saved = saveState (*instance);
     const auto pluginState = pluginStateIn (saved);
     ASSERT_GT (pluginState.getSize(), 64u);
@@ -496,7 +502,7 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditorThreeTimes)
         ASSERT_NE (editor, nullptr) << cycle;
         EXPECT_GT (editor->getWidth(), 0) << cycle;
         EXPECT_GT (editor->getHeight(), 0) << cycle;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_TRUE (hostrendering::letTheTickRun (*instance)) << cycle;
         editor.reset();
     }
     // The plug-in still renders after its editors are gone.
@@ -579,10 +585,8 @@ TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowi
         rendering.join();
         return input > 0.0 ? level / input : 0.0;
     };
-    const auto letTheTickRun = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
-
     render (0.0f, 440.0, 4);
-    letTheTickRun();
+    ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
     render (0.5f, 440.0, 2); // "2" bands
     EXPECT_TRUE (hostrendering::letTheTickRunUntil ([&] { return toBus->getValue() > 0.5f; }));
     EXPECT_EQ (bands->getValue(), 0.5f);
@@ -627,8 +631,9 @@ struct Setting
 class Vst3SoundTest : public Vst3HostTest
 {
 protected:
-    // A fresh instance whose first tick has applied its preset, then these settings in order with
-    // a tick after them (a preset or ceiling rule the tick applies sees them), prepared to play.
+    // A fresh instance whose first tick has run, then these settings in order, each followed by a
+    // whole tick and this host's echoes of what the tick wrote (a preset or ceiling rule the tick
+    // applies sees them, and no old echo overwrites a later setting), prepared to play and ticked.
     std::unique_ptr<juce::AudioPluginInstance> instanceWith (std::initializer_list<Setting> settings)
     {
         juce::String error;
@@ -636,16 +641,16 @@ protected:
         EXPECT_NE (plugin, nullptr) << error;
         if (plugin == nullptr)
             return plugin;
-        letTheTickRun();
+        EXPECT_TRUE (letTheTickSettle (*plugin));
         for (const auto& setting : settings)
         {
             EXPECT_TRUE (setByText (*plugin, setting.name, setting.text))
                 << setting.name << " -> " << setting.text << " shows " << textOf (*plugin, setting.name);
-            letTheTickRun (50);
+            EXPECT_TRUE (letTheTickSettle (*plugin)) << setting.name;
         }
-        letTheTickRun();
         plugin->enableAllBuses();
         plugin->prepareToPlay (soundRate, soundBlock);
+        EXPECT_TRUE (letTheTickSettle (*plugin));
         return plugin;
     }
 
@@ -655,7 +660,7 @@ protected:
                                                           int blocks)
     {
         render (plugin, signal, settleBlocks, soundBlock);
-        letTheTickRun();
+        EXPECT_TRUE (letTheTickRun (plugin));
         return render (plugin, signal, blocks, soundBlock, settleBlocks * soundBlock);
     }
 
@@ -733,7 +738,7 @@ TEST_F (Vst3SoundTest, DeltaListenOfAnIdentityChainIsSilentAtTheHostRate)
             { { "Quality", "Custom" }, { "Oversampling", c.factor }, { "ADAA", "On" }, { "Delta Listen", "On" } });
         ASSERT_NE (plugin, nullptr);
         render (*plugin, silence(), 4, soundBlock); // the larger oversamplers are built by the tick
-        letTheTickRun();
+        ASSERT_TRUE (letTheTickRun (*plugin));
         const auto output = settledOutput (*plugin, sine (440.0, soundRate, 0.25f), 16);
         const double rms = rmsOf (output[0], 0, output[0].size());
         std::printf ("[ figure ] delta at %s with ADAA: rms %.6f, latency %d\n", c.factor, rms,
@@ -813,7 +818,7 @@ TEST_F (Vst3SoundTest, TheOutputDecaysWithinTheReportedTail)
         auto plugin = instanceWith (c.settings);
         ASSERT_NE (plugin, nullptr);
         render (*plugin, silence(), 4, soundBlock);
-        letTheTickRun();
+        ASSERT_TRUE (letTheTickRun (*plugin));
         const double tail = plugin->getTailLengthSeconds();
         ASSERT_GT (tail, 0.0);
         if (defaultTail == 0.0)
@@ -873,7 +878,7 @@ TEST_F (Vst3SoundTest, TheDrySignalMeetsTheWetOneInPhase)
             auto plugin = instanceWith ({ { "Quality", "Custom" }, { "Oversampling", factor }, { "ADAA", adaa } });
             ASSERT_NE (plugin, nullptr);
             render (*plugin, silence(), 4, soundBlock); // the larger oversamplers are built by the tick
-            letTheTickRun();
+            ASSERT_TRUE (letTheTickRun (*plugin));
 
             int index = 0;
             const auto next = [&] (const Signal& signal, int blocks)
@@ -883,7 +888,7 @@ TEST_F (Vst3SoundTest, TheDrySignalMeetsTheWetOneInPhase)
                 return output;
             };
             next (input, settleBlocks);
-            letTheTickRun();
+            ASSERT_TRUE (letTheTickRun (*plugin));
             const int latency = plugin->getLatencySamples();
             const size_t length = (size_t) (measuredBlocks * soundBlock);
 
@@ -990,15 +995,15 @@ TEST_F (Vst3SoundTest, TheSafetyCeilingHoldsFullScaleUnlessBypassIsChosen)
         juce::String error;
         auto plugin = formats.createPluginInstance (description, soundRate, soundBlock, error);
         ASSERT_NE (plugin, nullptr) << error;
-        letTheTickRun();
+        ASSERT_TRUE (letTheTickSettle (*plugin));
         for (const auto& setting : c.settings)
         {
             ASSERT_TRUE (setByText (*plugin, setting.name, setting.text)) << setting.name << " -> " << setting.text;
-            letTheTickRun (50);
+            ASSERT_TRUE (letTheTickSettle (*plugin)) << setting.name;
         }
         plugin->enableAllBuses();
         plugin->prepareToPlay (soundRate, soundBlock);
-        letTheTickRun();
+        ASSERT_TRUE (letTheTickSettle (*plugin));
         EXPECT_NE (textOf (*plugin, "CEIL (safety)"), "Off");
 
         float peak = 0.0f;
@@ -1059,7 +1064,7 @@ TEST_F (Vst3SoundTest, AHostWhoseEditCallbackWaitsForItsRestoringThreadDoesNotDe
         void parameterValueChanged (int, float) override
         {
             entered.fetch_add (1);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            const auto giveUp = std::chrono::steady_clock::now() + shaper::test::hangGuard;
             while (progress.restoring.load() && !progress.passedTheInstance.load() &&
                    std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
@@ -1098,7 +1103,7 @@ TEST_F (Vst3SoundTest, TheDefaultPatchsSamplesAtFullMix)
     auto plugin = instanceWith ({});
     ASSERT_NE (plugin, nullptr);
     render (*plugin, silence(), 8, soundBlock); // the host has set it up: the tick applies the preset
-    letTheTickRun();
+    ASSERT_TRUE (letTheTickRun (*plugin));
     const auto output = settledOutput (*plugin, noise (0.5f, 91), 48);
     std::printf ("[ figure ] default patch at 100 %%: %s, latency %d, output hash %016llx\n",
                  textOf (*plugin, "Oversampling").toRawUTF8(), plugin->getLatencySamples(),
@@ -1179,7 +1184,7 @@ TEST_F (PadLaneStateHost, ALaneValueSurvivesARestoreWithAudioFlowingOrStoppedInt
         levelAtZero = source.renderAndTick (40);
         lane->setValueNotifyingHost (0.1f);
         levelSaved = source.renderAndTick (40);
-        HostRenderer::stopAndTick();
+        source.stopAndTick();
         lanesSaved = laneValuesOf (*instance);
         saved = saveState (*instance);
     }
@@ -1214,15 +1219,15 @@ TEST_F (PadLaneStateHost, ALaneValueSurvivesARestoreWithAudioFlowingOrStoppedInt
         }
         const auto restore = [&] { target->setStateInformation (saved.getData(), (int) saved.getSize()); };
         if (c.flowing)
-            renderer.whileFlowing (restore, 300);
+            renderer.whileFlowing (restore);
         else
         {
-            HostRenderer::stopAndTick();
+            renderer.stopAndTick();
             restore();
         }
 
         const double level = renderer.renderAndTick (40);
-        HostRenderer::stopAndTick();
+        renderer.stopAndTick();
         std::cout << "[ figures ] " << c.name << ": rms " << level << ", CURVE children on re-save "
                   << curveChildrenOf (saveState (*target)) << std::endl;
         expectLanesNear (laneValuesOf (*target), lanesSaved, "every lane reads back as saved");
@@ -1242,15 +1247,15 @@ TEST_F (PadLaneStateHost, AHostLaneWriteMetByOneBlockReachesTheSavedCurve)
     ASSERT_NE (lane, nullptr);
     HostRenderer renderer (*instance, 128);
     renderer.renderAndTick (40);
-    HostRenderer::stopAndTick();
+    renderer.stopAndTick();
 
     for (const float value : { 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.2f, 0.4f, 0.6f })
     {
         SCOPED_TRACE (value);
         lane->setValueNotifyingHost (value);
-        HostRenderer::pump (50); // the plug-in's ticks see the write first
+        ASSERT_TRUE (hostrendering::letTheTickRun (*instance)); // the plug-in's tick sees the write first
         renderer.renderBlocks (1);
-        HostRenderer::stopAndTick();
+        renderer.stopAndTick();
         const auto saved = saveState (*instance);
         EXPECT_NEAR (lane->getValue(), value, 1.0e-6f) << "the write-back kept the host's value";
 
@@ -1278,14 +1283,16 @@ TEST_F (PadLaneStateHost, EveryLaneTheHostSetReadsBackAfterARestore)
     ASSERT_TRUE (std::any_of (lanes.begin(), lanes.end(), isBound));
     ASSERT_FALSE (std::all_of (lanes.begin(), lanes.end(), isBound));
 
-    for (const int tickMs : { 0, 200 })
+    for (const bool ticked : { false, true })
     {
-        SCOPED_TRACE (tickMs);
-        juce::Random random (4 + tickMs);
+        SCOPED_TRACE (ticked);
+        juce::Random random (ticked ? 204 : 4);
         for (auto* parameter : lanes)
             parameter->setValue (random.nextFloat());
-        if (tickMs > 0)
-            HostRenderer::pump (tickMs);
+        if (ticked)
+        {
+            ASSERT_TRUE (hostrendering::letTheTickRun (*instance));
+        }
         std::vector<float> expected;
         for (auto* parameter : lanes)
             expected.push_back (parameter->getValue());
@@ -1293,8 +1300,10 @@ TEST_F (PadLaneStateHost, EveryLaneTheHostSetReadsBackAfterARestore)
         for (auto* parameter : lanes)
             parameter->setValue (random.nextFloat());
         instance->setStateInformation (saved.getData(), (int) saved.getSize());
-        if (tickMs > 0)
-            HostRenderer::pump (tickMs);
+        if (ticked)
+        {
+            ASSERT_TRUE (hostrendering::letTheTickRun (*instance));
+        }
 
         int wrong = 0;
         for (size_t i = 0; i < lanes.size(); ++i)

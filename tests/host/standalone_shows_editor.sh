@@ -8,6 +8,8 @@
 # xdotool and ImageMagick.
 set -u
 program="$1"
+# Polls of a tenth of a second: a minute before a wait gives up. Every wait is for a condition.
+polls=600
 
 for tool in Xvfb xdotool import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -38,7 +40,7 @@ while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
 done
 Xvfb ":$display" -screen 0 2560x1400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 server=$!
-for _ in $(seq 1 50); do
+for _ in $(seq 1 "$polls"); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
 done
@@ -57,7 +59,7 @@ HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" 
 pid=$!
 
 window=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$polls"); do
     window=$(xdotool search --onlyvisible --name "QUORVANEL" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     sleep 0.1
@@ -67,40 +69,51 @@ if [ -z "$window" ]; then
     cat "$work/program.log" >&2
     exit 1
 fi
-sleep 2
+# Measures the window and its screenshot; the reasons it fails go to $work/why. The editor paints
+# after the window shows, so the measure is taken again until it passes or the polls run out.
+measure() {
+    : >"$work/why"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local status=0
+    if [ "$WIDTH" -lt 1081 ]; then
+        echo "the window is $WIDTH wide, less than 1081" >>"$work/why"
+        status=1
+    fi
+    if [ "$HEIGHT" -lt 1120 ]; then
+        echo "the window is $HEIGHT high, less than 1120" >>"$work/why"
+        status=1
+    fi
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $window: ${WIDTH} x ${HEIGHT}"
-status=0
-if [ "$WIDTH" -lt 1081 ]; then
-    echo "the window is $WIDTH wide, less than 1081" >&2
-    status=1
-fi
-if [ "$HEIGHT" -lt 1120 ]; then
-    echo "the window is $HEIGHT high, less than 1120" >&2
-    status=1
-fi
+    import -window root "$work/screen.png"
+    colours=$(convert "$work/screen.png" -format %c histogram:info:- 2>/dev/null)
+    if ! grep -qi "#080807" <<<"$colours"; then
+        echo "the screenshot holds no pixel of the background 0x080807" >>"$work/why"
+        status=1
+    fi
+    if [ "$(wc -l <<<"$colours")" -lt 3 ]; then
+        echo "the screenshot is blank" >>"$work/why"
+        status=1
+    fi
+    # The editor fills its whole area with the background around its widgets: the bounding box of
+    # that colour is the editor.
+    editorArea=$(convert "$work/screen.png" -fill white +opaque "#080807" -fill black -opaque "#080807" -negate \
+        -trim -format "%w %h" info:- 2>/dev/null)
+    read -r areaWidth areaHeight <<<"$editorArea"
+    if [ "${areaWidth:-0}" -ne 1081 ] || [ "${areaHeight:-0}" -lt 1120 ]; then
+        echo "the editor shows at $editorArea, not 1081 wide and at least 1120 high" >>"$work/why"
+        status=1
+    fi
+    return "$status"
+}
 
-import -window root "$work/screen.png"
-colours=$(convert "$work/screen.png" -format %c histogram:info:- 2>/dev/null)
-if ! grep -qi "#080807" <<<"$colours"; then
-    echo "the screenshot holds no pixel of the background 0x080807" >&2
-    status=1
-fi
-if [ "$(wc -l <<<"$colours")" -lt 3 ]; then
-    echo "the screenshot is blank" >&2
-    status=1
-fi
-# The editor fills its whole area with the background around its widgets: the bounding box of that
-# colour is the editor.
-editorArea=$(convert "$work/screen.png" -fill white +opaque "#080807" -fill black -opaque "#080807" -negate -trim \
-    -format "%w %h" info:- 2>/dev/null)
-echo "editor area: $editorArea"
-read -r areaWidth areaHeight <<<"$editorArea"
-if [ "${areaWidth:-0}" -ne 1081 ] || [ "${areaHeight:-0}" -lt 1120 ]; then
-    echo "the editor shows at $editorArea, not 1081 wide and at least 1120 high" >&2
-    status=1
-fi
+status=1
+for _ in $(seq 1 "$polls"); do
+    kill -0 "$pid" 2>/dev/null || break
+    measure && { status=0; break; }
+    sleep 0.1
+done
+echo "window $window: ${WIDTH:-?} x ${HEIGHT:-?}, editor area: ${editorArea:-?}"
+cat "$work/why" >&2
 kill -0 "$pid" 2>/dev/null || { echo "the program ended early" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "stand-alone editor window shown at ${WIDTH} x ${HEIGHT}"
 exit "$status"

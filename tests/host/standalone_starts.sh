@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Starts the stand-alone program, lets it run for a few seconds and checks that it is still alive.
-# It may find no audio device; it must not crash. Uses the current X display, or a private Xvfb.
+# Starts the stand-alone program, waits until its window shows (it has opened its audio device or
+# found none, and made its editor) and checks that it is still alive and quits on SIGTERM. It may
+# find no audio device; it must not crash. Uses the current X display, or a private Xvfb. Every
+# wait is for a condition; the bounds only end a run whose condition never comes.
 set -u
 program="$1"
-seconds="${STANDALONE_RUN_SECONDS:-5}"
+# Polls of a tenth of a second: a minute before a wait gives up.
+polls=600
 
 if [ ! -x "$program" ]; then
     echo "stand-alone program not found: $program" >&2
+    exit 1
+fi
+if ! command -v xdotool >/dev/null 2>&1; then
+    echo "xdotool is missing: run scripts/setup" >&2
     exit 1
 fi
 
@@ -24,16 +31,30 @@ trap 'rm -rf "$home"' EXIT
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     QUORVANEL_SETTINGS_FILE="$home/settings.xml" "$program" &
 pid=$!
-sleep "$seconds"
+
+# The program's own window, found by its process: another program's window of the same name on a
+# shared display does not count.
+window=""
+for _ in $(seq 1 "$polls"); do
+    kill -0 "$pid" 2>/dev/null || break
+    window=$(xdotool search --onlyvisible --pid "$pid" --name "QUORVANEL" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
 
 if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "the stand-alone program exited early (status $?)" >&2
     exit 1
 fi
+if [ -z "$window" ]; then
+    kill -KILL "$pid"
+    echo "the stand-alone program showed no window" >&2
+    exit 1
+fi
 
 kill -TERM "$pid"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 "$polls"); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -49,4 +70,4 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 143 ]; then
     echo "the stand-alone program ended with status $status" >&2
     exit 1
 fi
-echo "stand-alone program ran for ${seconds}s and quit"
+echo "stand-alone program showed its window and quit"

@@ -1,7 +1,7 @@
 #include "support/ProcessorFixture.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -22,9 +22,7 @@ namespace
             if (!holdNext.exchange (false))
                 return;
             entered.store (true);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-            while (ShaperAudioProcessor::tickWaitCount() <= waitsBefore && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::yield();
+            waitUntil ([this] { return ShaperAudioProcessor::tickWaitCount() > waitsBefore; });
             hostDoneWhileReporting = hostDone.load();
         }
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
