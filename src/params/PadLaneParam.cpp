@@ -13,6 +13,7 @@ namespace shaper::padlane
 namespace
 {
     static_assert (std::atomic<const algo::AlgoParam*>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
 
     constexpr float percent = 100.0f;
     constexpr int quantiseOffDivisions = 1;
@@ -81,19 +82,30 @@ LaneParam::LaneParam (const juce::ParameterID& id, const juce::String& parameter
 
 LaneParam::~LaneParam() = default;
 
+float LaneParam::getValue() const
+{
+    return normalisedValue.load (std::memory_order_relaxed);
+}
+
+void LaneParam::setValue (float newValue)
+{
+    if (std::isfinite (newValue))
+        normalisedValue.store (juce::jlimit (0.0f, 1.0f, newValue), std::memory_order_relaxed);
+}
+
 juce::String LaneParam::getName (int maximumStringLength) const
 {
     return liveNameOr (name, maximumStringLength);
 }
 
-juce::String LaneParam::getText (float normalisedValue, int maximumStringLength) const
+juce::String LaneParam::getText (float shownValue, int maximumStringLength) const
 {
     const auto* control = routedControl.load();
 
     if (control == nullptr)
-        return cut (juce::String ((int) std::nearbyint (normalisedValue * percent)) + " %", maximumStringLength);
+        return cut (juce::String ((int) std::nearbyint (shownValue * percent)) + " %", maximumStringLength);
 
-    return cut (controlText (*control, normalisedValue), maximumStringLength);
+    return cut (controlText (*control, shownValue), maximumStringLength);
 }
 
 juce::String laneParamId (int stage, int pad, int side, int lane)

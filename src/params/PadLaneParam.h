@@ -33,6 +33,11 @@ public:
     juce::String getName (int maximumStringLength) const override;
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
 
+    /** [any thread] The lane keeps its 0..1 value itself rather than in the framework's float
+        parameter, whose store asserts on a NaN: a host may send one, and it leaves the value as it was. */
+    float getValue() const override;
+    void setValue (float newValue) override;
+
     /** [message thread] The control the lane drives now, or null when unrouted. The record lives in
         the algorithm registry for the whole process. */
     void setRoutedControl (const algo::AlgoParam* control) noexcept { routedControl.store (control); }
@@ -40,6 +45,7 @@ public:
 
 private:
     std::atomic<const algo::AlgoParam*> routedControl{ nullptr };
+    std::atomic<float> normalisedValue{ 0.0f };
 };
 
 /** A quantize control's text for its plain value (a division count): "OFF" below one division,

@@ -87,6 +87,28 @@ namespace
         EXPECT_EQ (LaneRoute::fromWord (word | (1ull << 60)).algorithm, 47);
     }
 
+    // A host's value is kept as the framework's 0..1 float parameter keeps it, and a non-finite one
+    // leaves the value as it was.
+    TEST (PadLane, ValuesClampAndANonFiniteOneLeavesTheValue)
+    {
+        LaneParam lane ({ "padLane0_0A0", 1 }, "C2R1 Pad 1 A X");
+        juce::AudioProcessorParameter& hostSide = lane;
+        EXPECT_EQ (hostSide.getValue(), 0.0f);
+        EXPECT_EQ (hostSide.getDefaultValue(), 0.0f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        struct Case
+        {
+            float given, kept;
+        };
+        for (const auto& c : { Case{ 0.25f, 0.25f }, Case{ nan, 0.25f }, Case{ 1.5f, 1.0f }, Case{ -inf, 1.0f },
+                               Case{ -0.5f, 0.0f }, Case{ 0.75f, 0.75f } })
+        {
+            hostSide.setValue (c.given);
+            EXPECT_EQ (hostSide.getValue(), c.kept) << c.given;
+        }
+    }
+
     TEST (PadLane, TextsOfUnroutedAndRoutedLanes)
     {
         LaneParam lane ({ "padLane0_0A0", 1 }, "C2R1 Pad 1 A X");
