@@ -44,6 +44,9 @@ namespace
         /** Empty when the text passes; the rewritten text is then in `out`. */
         juce::String run()
         {
+            constexpr int maxMaskedDepth = 64;
+            std::uint64_t objectLevels = 0;
+            char lastMark = 0;
             int depth = 0;
             int digitRun = 0;
             bool inFraction = false;
@@ -53,12 +56,17 @@ namespace
                 if (c == '"' || c == '\'')
                 {
                     const auto opened = position;
+                    const bool isKey = depth > 0 && depth <= maxMaskedDepth &&
+                                       ((objectLevels >> (depth - 1)) & 1u) != 0 &&
+                                       (lastMark == '{' || lastMark == ',');
                     if (auto error = stringLiteral (c); error.isNotEmpty())
                         return error;
-                    // JUCE makes an identifier of every key, which must not be empty; a key that
-                    // begins with an escaped NUL is empty to it too, as its text ends there.
-                    if (nextIs (':') && (position - opened == 2 || escapeAt (opened + 1) == 0))
+                    // JUCE makes an identifier of every key before it looks further, and one must
+                    // not be empty; a key that begins with an escaped NUL is empty to it too, as
+                    // its text ends there.
+                    if (isKey && (position - opened == 2 || escapeAt (opened + 1) == 0))
                         return "an object has an empty key";
+                    lastMark = c;
                     digitRun = 0;
                     inFraction = false;
                     continue;
@@ -72,10 +80,19 @@ namespace
                 }
                 inFraction = c == '.' && digitRun > 0;
                 digitRun = 0;
+                if (!isJsonSpace (c))
+                    lastMark = c;
                 if (c == '[' || c == '{')
                 {
                     if (++depth > limits.maxDepth)
                         return "nested deeper than " + juce::String (limits.maxDepth);
+                    // Which open levels are objects, for the depths a mask holds (deeper ones are
+                    // refused by the limit or read as arrays, which only skips the key check).
+                    if (depth <= maxMaskedDepth)
+                    {
+                        const auto bit = std::uint64_t{ 1 } << (depth - 1);
+                        objectLevels = c == '{' ? objectLevels | bit : objectLevels & ~bit;
+                    }
                 }
                 else if (c == ']' || c == '}')
                     --depth;
@@ -89,14 +106,6 @@ namespace
         juce::MemoryOutputStream out;
 
     private:
-        bool nextIs (char wanted) const noexcept
-        {
-            auto at = position;
-            while (at < end && isJsonSpace (data[at]))
-                ++at;
-            return at < end && data[at] == wanted;
-        }
-
         bool digitFollows() const noexcept
         {
             auto at = position;

@@ -255,7 +255,12 @@ namespace
         for (const auto& c : cases)
         {
             skin::Skin custom;
-            custom.folder = c.folder;
+            // A loaded skin names its folder by an absolute path; this one need not exist.
+            const juce::String folderName (c.folder);
+            custom.folder = folderName.isEmpty() ? juce::String()
+                                                 : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                       .getChildFile (folderName)
+                                                       .getFullPathName();
             custom.main.accent = juce::Colour (0xff11aa33);
             custom.main.label = c.label;
             skin::setCurrent (custom);

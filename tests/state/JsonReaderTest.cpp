@@ -64,7 +64,8 @@ namespace
     // before the parse, and a value that merely is empty still passes.
     TEST (JsonReader, RefusesAnEmptyKey)
     {
-        for (const auto* keyed : { "{\"\": 1}", "{\"a\": {'' : 2}}", "{\"\" \t: 1}", "{\"\\u0000x\": 1}" })
+        for (const auto* keyed :
+             { "{\"\": 1}", "{\"a\": {'' : 2}}", "{\"\" \t: 1}", "{\"\\u0000x\": 1}", "{\"\"}", "{\"a\": 1, \"\" 2}" })
             EXPECT_EQ (JsonReader::read (keyed, {}).error, "an object has an empty key") << keyed;
         EXPECT_TRUE (passes ("{\"a\": \"\", \"b\": [\"\", ''], \"\\u0041\": 3}", 3));
     }

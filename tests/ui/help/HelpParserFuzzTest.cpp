@@ -1,3 +1,4 @@
+#include "state/ValidText.h"
 #include "ui/help/RichText.h"
 #include "ui/help/TextLines.h"
 #include "ui/help/TooltipMarkup.h"
@@ -77,11 +78,13 @@ juce::String randomTokens (std::mt19937& random, int count)
     return text;
 }
 
-// The bytes decoded as they stand, without the framework's check that they are well-formed UTF-8
-// (which asserts): the parsers must survive whatever a corrupt text decodes to.
+// Corrupt bytes reach the parsers as the system's doors for outside text hand them on: decoded,
+// with every byte that begins no well-formed character mended (the framework's own decoding asserts
+// on them, and its string functions disagree on where such a character ends).
 juce::String decodedAsTheyStand (const std::string& bytes)
 {
-    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+    return shaper::mendedUtf8 (
+        juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size())));
 }
 
 juce::String randomBytes (std::mt19937& random, int count)
