@@ -100,9 +100,18 @@ protected:
     plug-in has none. It lives as long as the instance. */
 inline const shaper::TickWitness* tickWitnessOf (juce::AudioPluginInstance& plugin)
 {
-    auto* component = static_cast<ComponentUnknown*> (plugin.getPlatformSpecificData());
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = reinterpret_cast<ComponentUnknown*> (client.getIComponentPtr());
+        }
+        ComponentUnknown* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
     void* witness = nullptr;
-    if (component == nullptr || component->queryInterface (shaper::TickWitness::interfaceId, &witness) != 0)
+    if (visitor.component == nullptr ||
+        visitor.component->queryInterface (shaper::TickWitness::interfaceId, &witness) != 0)
         return nullptr;
     return static_cast<const shaper::TickWitness*> (witness);
 }
