@@ -88,7 +88,7 @@ namespace
                         return "nested deeper than " + juce::String (limits.maxDepth);
                     // Which open levels are objects, for the depths a mask holds (deeper ones are
                     // refused by the limit or read as arrays, which only skips the key check).
-                    if (depth <= maxMaskedDepth)
+                    if (depth > 0 && depth <= maxMaskedDepth)
                     {
                         const auto bit = std::uint64_t{ 1 } << (depth - 1);
                         objectLevels = c == '{' ? objectLevels | bit : objectLevels & ~bit;

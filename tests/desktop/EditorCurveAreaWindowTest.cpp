@@ -70,6 +70,9 @@ namespace
 
     TEST_F (EditorCurveAreaWindow, TheCurveEditorRepaintsAfterATameDragAndATameReset)
     {
+        // The curve view's timed changes read this clock, a second later at every read, so each
+        // picture below is of a settled view however slowly the machine runs (the sanitizers).
+        editor->getCurveEditor().millisecondClock = [now = juce::uint32{ 0 }]() mutable { return now += 1000; };
         bendCurve();
         auto& glyph = editor->getTameGlyph();
         const auto rest = curvePixels();
