@@ -10,13 +10,13 @@ namespace shaper::test
 {
 namespace
 {
-    // Watches the inside of every blend: how many run at once, and holds one of the audio
-    // thread's until the message side has found the blend busy.
+    // Watches the inside of every blend: how many run at once, and holds the audio thread's first
+    // one until the message side has found the blend busy.
     struct BlendWatch
     {
         std::atomic<int> inside{ 0 };
         std::atomic<int> overlaps{ 0 };
-        std::atomic<int> holdNext{ 0 };
+        std::atomic<bool> holdNext{ true };
         std::atomic<bool> holding{ false };
         std::atomic<bool> released{ false };
         std::atomic<std::thread::id> holder{};
@@ -27,14 +27,13 @@ namespace
             if (watch.inside.fetch_add (1) != 0)
                 watch.overlaps.fetch_add (1);
             // Only the audio thread's call is held: the other side's release would never come.
-            if (std::this_thread::get_id() == watch.holder.load() && watch.holdNext.exchange (0) != 0)
+            if (std::this_thread::get_id() == watch.holder.load() && watch.holdNext.exchange (false))
             {
                 watch.holding.store (true);
                 while (!watch.released.load())
                     std::this_thread::yield();
                 watch.holding.store (false);
             }
-            std::this_thread::yield();
             watch.inside.fetch_sub (1);
         }
     };
@@ -73,36 +72,33 @@ namespace
                 while (!stop.load())
                 {
                     position->setValueNotifyingHost ((float) (step++ % 4) / 3.0f); // host automation
-                    if (step == 50)
-                        watch.holdNext.store (1); // one audio call held until the tick finds it busy
                     if (!processor->morph().applyMorphBlend (audioSet, MorphEngine::Side::audioThread))
                         audioSkips.fetch_add (1);
                 }
             });
 
-        constexpr int minimumPasses = 2000;
+        // First the held audio call keeps the tick out: the tick starts only once the audio thread
+        // is inside its blend, so the busy blend is met whatever the scheduler does.
         int messageSkips = 0;
+        const bool audioHeld = waitUntil ([&] { return watch.holding.load(); });
+        if (!processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(),
+                                                 MorphEngine::Side::messageThread))
+            ++messageSkips;
+        watch.released.store (true);
+
+        // Then both sides blend at once while the host moves the position: the message side runs
+        // until it has seen the position between the cells, and for a stretch of passes besides.
+        constexpr int minimumPasses = 2000;
         int unexpected = 0;
         int betweenCells = 0;
         int passes = 0;
-        // The message side runs until the held audio call kept it out once and the position has
-        // been seen between the cells, and for a stretch of passes besides: however many passes
-        // that takes while the audio thread waits for its turn on a loaded machine.
-        const auto done = [&] {
-            return watch.overlaps.load() != 0 || (watch.released.load() && betweenCells > 0 && passes >= minimumPasses);
-        };
+        const auto done = [&] { return watch.overlaps.load() != 0 || (betweenCells > 0 && passes >= minimumPasses); };
         const auto giveUp = std::chrono::steady_clock::now() + hangGuard;
         while (!done() && std::chrono::steady_clock::now() < giveUp)
         {
             ++passes;
-            const bool held = watch.holding.load();
-            if (!processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(),
-                                                     MorphEngine::Side::messageThread))
-            {
-                ++messageSkips;
-                if (held)
-                    watch.released.store (true);
-            }
+            processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(),
+                                                MorphEngine::Side::messageThread);
             processor->morph().flushMorphedParameters();
             const float value = parameter ("c2r1_drive").getValue();
             bool known = false;
@@ -112,16 +108,20 @@ namespace
                 ++unexpected;
             if (std::abs (value - produced[1]) <= 1e-6f || std::abs (value - produced[2]) <= 1e-6f)
                 ++betweenCells;
+            // Hands the core over now and then, so the audio side blends too on a loaded machine.
+            if (passes % 16 == 0)
+                std::this_thread::yield();
         }
         const bool finished = done();
         watch.released.store (true);
         stop.store (true);
         audio.join();
 
+        EXPECT_TRUE (audioHeld) << "the audio thread never blended";
         EXPECT_EQ (watch.overlaps.load(), 0);
         EXPECT_EQ (unexpected, 0);
-        EXPECT_GT (messageSkips, 0) << "the held audio call kept the tick out";
-        EXPECT_TRUE (finished) << "the held call or the positions between the cells never came";
+        EXPECT_EQ (messageSkips, 1) << "the held audio call kept the tick out";
+        EXPECT_TRUE (finished) << "the positions between the cells never came";
         EXPECT_GT (betweenCells, 0) << "the position moved while the flush ran";
         processor->morph().blendState().insideBlendHook = nullptr;
     }
