@@ -87,7 +87,7 @@ CentreClipBands::~CentreClipBands() = default;
 
 void CentreClipBands::paint (juce::Graphics& g)
 {
-    auto& view = editor.getOscilloscope();
+    auto& view = editor.scopePanel().getOscilloscope();
     const float fade = editor.getCentreBandAlpha();
     if (!view.isVisible() || fade <= 0.0f)
         return;
@@ -105,7 +105,7 @@ void CentreClipBands::mouseDrag (const juce::MouseEvent&)
         gestureActive = true;
         if (!isVisible())
         {
-            auto& view = editor.getOscilloscope();
+            auto& view = editor.scopePanel().getOscilloscope();
             if (auto* parent = getParentComponent(); parent != nullptr && view.getParentComponent() != nullptr)
                 setBounds (parent->getLocalArea (view.getParentComponent(), view.getBounds()));
             toBehind (&editor.getCurveEditor());

@@ -186,7 +186,7 @@ void ScopeEye::mouseDrag (const juce::MouseEvent& event)
             const float hi = std::log (maxDecay);
             logDecay = std::clamp (logDecay - dy * f * (hi - lo) / (2.0f * rangeY), lo, hi);
             ui.vecDecay = std::clamp (std::exp (logDecay), minDecay, maxDecay);
-            editor.getVectorscope().setDecay (ui.vecDecay);
+            editor.scopePanel().getVectorscope().setDecay (ui.vecDecay);
         }
     }
     else
@@ -230,7 +230,7 @@ void ScopeEye::mouseDoubleClick (const juce::MouseEvent& event)
     ui.scopeCrossfade = 0.0f;
     ui.vecDecay = 0.15f;
     editor.setTypeMix (0.0f);
-    editor.getVectorscope().setDecay (ui.vecDecay);
+    editor.scopePanel().getVectorscope().setDecay (ui.vecDecay);
     valuesChanged();
 }
 
@@ -262,7 +262,7 @@ const juce::Image& ScopeEye::glowMask (juce::Rectangle<float> box)
 
 void ScopeEye::paintStageDot (juce::Graphics& g, juce::Rectangle<float> box) const
 {
-    const auto& values = editor.getScopeValues();
+    const auto& values = editor.scopePanel().getScopeValues();
     const auto tapsStage = [] (int source) { return source >= 1 && source <= 3; };
     if (!tapsStage (values.traceASource) && !tapsStage (values.traceBSource))
         return;

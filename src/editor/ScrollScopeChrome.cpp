@@ -40,14 +40,14 @@ juce::String ScrollScopeChrome::getTooltip()
 void ScrollScopeChrome::paint (juce::Graphics& g)
 {
     const auto [in, out] = clipBandWeights (editor.getEditorState().scrollTraceCrossfade());
-    drawClipBands (editor, g, editor.getScrollScope(), (float) getHeight(), editor.getEditorState().scopeMode() != 1,
-                   in, out);
+    drawClipBands (editor, g, editor.scopePanel().getScrollScope(), (float) getHeight(),
+                   editor.getEditorState().scopeMode() != 1, in, out);
 }
 
 void ScrollScopeChrome::setWindow (float ms)
 {
     const float window = std::clamp (ms, minWindowMs, maxWindowMs);
-    editor.getScrollScope().setWindowMs (window);
+    editor.scopePanel().getScrollScope().setWindowMs (window);
     editor.setScrollWindowMs (window);
     // A window zoomed by hand no longer follows the tempo.
     editor.setScrollWindowFree (true);

@@ -44,6 +44,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     // An Escape still held from before the window opened closes nothing until it is let go.
     ui::clearEscapeLatch();
     buildKeyTable();
+    wireScopePanel();
     setLookAndFeel (&mainLookAndFeel);
     shownSkin = ui::skin::currentShared();
     if (shownSkin != nullptr)
@@ -81,8 +82,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpFullAreaPopup();
     wireStereoClaim();
     wireSpectrumOverlay();
-    content.addAndMakeVisible (spectrumView);
-    spectrumView.toBack();
+    content.addAndMakeVisible (scopes.getSpectrumView());
+    scopes.getSpectrumView().toBack();
 
     automationPump.pump = [this] (double elapsedMs)
     {
@@ -135,7 +136,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
-    setUpAnalysisViews();
+    spectrumStyle = spectrumLook = scopes.setUpAnalysisViews (renderClock);
+    lastSpectrumAlpha = 1.0f;
     applyVectorscopeLook();
     applyScopeTraceColours();
     layoutSpectrumArea();
@@ -229,10 +231,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     releaseLooksFromOpenWindows ({ &mainLookAndFeel, &valueBoxLookAndFeel, &menuIconLookAndFeel });
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
-    spectrumView.setRunning (false);
-    oscilloscope.setActive (false);
-    vectorscope.setActive (false);
-    scrollScope.setActive (false);
+    scopes.stopAnalysisViews();
     processor.getTapFeed().feedWanted2.store (false, std::memory_order_relaxed);
     processor.getTapFeed().feedWanted4.store (false, std::memory_order_relaxed);
     processor.setMetersWanted (false);
@@ -264,12 +263,12 @@ void ShaperAudioProcessorEditor::restoreViewState()
         editorState.setFreeWindow (view.freeWindow);
         if (editorState.freeWindow())
             editorState.setScrollWindowMs (view.windowMs);
-        scopeValues.traceASource = std::clamp (view.traceASource, 0, lastTraceSource);
-        scopeValues.traceBSource = std::clamp (view.traceBSource, 0, lastTraceSource);
-        scopeValues.traceAChannel = std::clamp (view.traceAChannel, 0, lastTraceChannel);
-        scopeValues.traceBChannel = std::clamp (view.traceBChannel, 0, lastTraceChannel);
-        scopeValues.centralSpan = view.centralSpan;
-        scopeValues.beatsIndex = view.beatsIndex;
+        scopes.editScopeValues().traceASource = std::clamp (view.traceASource, 0, lastTraceSource);
+        scopes.editScopeValues().traceBSource = std::clamp (view.traceBSource, 0, lastTraceSource);
+        scopes.editScopeValues().traceAChannel = std::clamp (view.traceAChannel, 0, lastTraceChannel);
+        scopes.editScopeValues().traceBChannel = std::clamp (view.traceBChannel, 0, lastTraceChannel);
+        scopes.editScopeValues().centralSpan = view.centralSpan;
+        scopes.editScopeValues().beatsIndex = view.beatsIndex;
     }
 
     applyOverlayViewState();
@@ -297,12 +296,12 @@ void ShaperAudioProcessorEditor::storeViewState()
                                                                                : editorState.scopeMode();
     view.freeWindow = editorState.freeWindow();
     view.windowMs = editorState.scrollWindowMs();
-    view.traceASource = scopeValues.traceASource;
-    view.traceBSource = scopeValues.traceBSource;
-    view.traceAChannel = scopeValues.traceAChannel;
-    view.traceBChannel = scopeValues.traceBChannel;
-    view.centralSpan = scopeValues.centralSpan;
-    view.beatsIndex = scopeValues.beatsIndex;
+    view.traceASource = scopes.editScopeValues().traceASource;
+    view.traceBSource = scopes.editScopeValues().traceBSource;
+    view.traceAChannel = scopes.editScopeValues().traceAChannel;
+    view.traceBChannel = scopes.editScopeValues().traceBChannel;
+    view.centralSpan = scopes.editScopeValues().centralSpan;
+    view.beatsIndex = scopes.editScopeValues().beatsIndex;
 }
 
 //==============================================================================
@@ -333,14 +332,14 @@ bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray
 }
 
 //==============================================================================
-std::pair<float, float> ShaperAudioProcessorEditor::eyeFadeSplit (float fade) noexcept
+void ShaperAudioProcessorEditor::wireScopePanel()
 {
-    if (fade < 0.0f)
-        return { 1.0f, 0.0f };
-    const float v = std::min (fade, 1.0f);
-    const float first = v <= 0.5f ? 1.0f : 1.0f - (v - 0.5f) * 2.0f;
-    const float second = v < 0.5f ? 2.0f * v : 1.0f;
-    return { first, second };
+    ui::ScopePanel::Wiring wiring;
+    wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
+    wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
+    wiring.updateScopeVisuals = [this] { updateScopeVisuals(); };
+    wiring.overlayTarget = [this] { return std::pair<int, bool>{ overlayTarget, overlayPre }; };
+    scopes.setWiring (std::move (wiring));
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()

@@ -36,6 +36,7 @@
 #include "editor/ScopeColourGlyph.h"
 #include "editor/ScopeEye.h"
 #include "editor/ScopeFloor.h"
+#include "editor/ScopePanel.h"
 #include "editor/ScrollScopeChrome.h"
 #include "editor/ScrollScopeVeil.h"
 #include "editor/SettingsButton.h"
@@ -186,8 +187,6 @@ public:
     //==============================================================================
     // Member objects
 
-    /** The scope layers' two opacities from the scope eye's fade value. */
-    static std::pair<float, float> eyeFadeSplit (float fade) noexcept;
     /** The 15 sync-division choices in menu order. */
     static const std::vector<int>& syncDivisionMenuOrder();
     /** The stage an editor edits until a restored view names another: c2r2. */
@@ -481,40 +480,14 @@ public:
     void setSelectedPad (int pad) { editorState.setSelectedPad (pad); }
 
     //==============================================================================
-    // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
+    // The scope panel: the analysis views, their feed, the trace taps and the scope values
 
-    /** Prepares the spectrum, both oscilloscopes and the vectorscope when the processor's rate or
-        block size (at least 32) is first known or changes, clearing the feed buffers. */
-    void prepareAnalysisViews();
-    /** Stops the analysis views while the processor idles and restarts them when it wakes. */
-    void followAnalysisIdle();
-    /** Drains both analysis rings into the views; nothing before preparation or while idle. */
-    void feedAnalysisViews();
-    /** The window shows: the spectrum runs and its taps are fed; the central scopes that run
-        when shown start again while the scope layer is not fully faded out. */
-    void startShownAnalysisViews();
-    /** Keeps the scroll scope visible and its running state that of scroll scope active. */
-    void syncScrollScope();
+    ui::ScopePanel& scopePanel() noexcept { return scopes; }
+    /** Gives the scope panel what it reads from the rest of the editor. */
+    void wireScopePanel();
     /** Which central scopes run, and whether the processor feeds the second stream. */
     void updateScopeVisuals();
-    /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
-    bool vectorStreamOptional() const noexcept;
-    bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
     bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
-    scope::kit::ScopeView& getOscilloscope() noexcept { return oscilloscope; }
-    scope::kit::ScopeView& getScrollScope() noexcept { return scrollScope; }
-    scope::kit::VectorscopeView& getVectorscope() noexcept { return vectorscope; }
-    scope::kit::SpectrumView& getSpectrumView() noexcept { return spectrumView; }
-    enum class FeedTarget
-    {
-        spectrum,
-        oscilloscope,
-        vectorscope,
-        scrollScope
-    };
-    /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
-    using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
-    void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
     // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
 
     /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
@@ -1342,17 +1315,6 @@ public:
     /** Installs a baked background (the skin's bake does so once it comes). */
     void setBakedBackgroundForTesting (juce::Image image) { bakedBackground = std::move (image); }
 
-    /** Names of the values the view state carries, for the next editor. */
-    struct ScopeValues
-    {
-        int traceASource = 0;
-        int traceBSource = 4;
-        int traceAChannel = 0;
-        int traceBChannel = 0;
-        float centralSpan = 0.0f;
-        int beatsIndex = 4;
-    };
-    const ScopeValues& getScopeValues() const noexcept { return scopeValues; }
     int getScopeMode() const noexcept { return editorState.scopeMode(); }
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
 
@@ -1430,8 +1392,6 @@ public:
     /** Takes a record from the full-scope panel, clamping every field, and reports it back. */
     void applyFullScopeValues (const ui::FullScopePanel::Values& values);
     void publishFullScopeValues();
-    /** The processor's tap stage, the two traces' tap codes and the side code. */
-    void applyScopeTaps();
     /** Leaves full-scope mode for a press in the content outside the full-scope view's parts. */
     void closeFullScopeOnOutsideClick (juce::Component* clicked);
     void loadScopeLookPanel();
@@ -1546,14 +1506,10 @@ private:
     AutomationPumpClient automationPump;
 
     // 30-35: scopes and scope panels
-    scope::kit::ScopeView oscilloscope;
-    bool oscilloscopeRunning = false;
-    scope::kit::VectorscopeView vectorscope;
-    bool vectorscopeRunning = false;
+    ui::ScopePanel scopes{ processor, editorState };
     ui::ScopeLookPanel scopeLookPanel;
     ui::FullScopePanel fullScopePanel;
     FullScopeOutside fullScopeOutside{ *this };
-    ScopeValues scopeValues;
 
     // 36-42: pop-ups, settings, skin watcher and the pop-up layer
     ui::HelpPopup helpPopup;
@@ -1572,7 +1528,6 @@ private:
 
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
     ScrollScopeVeil scrollScopeVeil;
-    scope::kit::ScopeView scrollScope;
     float lastSpectrumAlpha = -1.0f;
     ScrollScopeChrome scrollScopeChrome{ *this };
     CentreClipBands centreClipBands{ *this };
@@ -1599,7 +1554,6 @@ private:
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
-    scope::kit::SpectrumView spectrumView;
     GainReadout inGainReadout;
     GainReadout outGainReadout;
 
@@ -1702,21 +1656,7 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
-    // Analysis feed state: preparation, idle, the ring targets and the scratch they are made into
-    /** The four analysis views' ranges, styles, modes and clock, once at construction. */
-    void setUpAnalysisViews();
-    static constexpr int feedChunk = 4096;
-    bool analysersPrepared = false;
-    double preparedRate = 0.0;
-    int preparedBlock = 0;
-    bool idleSeen = false;
-    std::array<std::vector<float>, 2> spectrumStreams;
-    std::array<std::vector<float>, 4> ringStreams;
-    std::array<std::vector<float>, 2> vectorScratch;
-    std::array<std::vector<float>, 2> traces;
-    bool scrollScopeActive = false;
     std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
-    FeedObserver feedObserver;
     // Reset cluster and stereo ring state
     void wireStereoClaim();
     void installNoGlideHooks (ui::VelocitySlider& slider);
@@ -1847,8 +1787,6 @@ private:
     void adoptScopeLookControls();
     /** The full-scope panel's slider defaults, starting record and values callback. */
     void setUpFullScopePanel();
-    int scopeSideCode() const noexcept;
-    int scopeTapCode (int source) const noexcept;
     juce::Rectangle<int> placedTopScope{ -1, -1, 0, 0 };
     juce::Rectangle<int> placedCentralScope{ -1, -1, 0, 0 };
     scope::kit::SpectrumStyle spectrumStyle;

@@ -80,7 +80,7 @@ void ShaperAudioProcessorEditor::fillSkinGeometry()
     skinGeometry.title = captions[0].getBounds();
     skinGeometry.subtitle = captions[1].getBounds();
     skinGeometry.undo = undoBtn.getBounds();
-    skinGeometry.spectrum = spectrumView.getBounds();
+    skinGeometry.spectrum = scopes.getSpectrumView().getBounds();
     skinGeometry.curveEditor = curveEditor.getBounds();
     skinGeometry.curveMix = curveMixSlider.getBounds();
     skinGeometry.panels.clear();
@@ -220,8 +220,8 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
 
         if (isOscPanel (i))
         {
-            const auto area =
-                !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds() : scrollScope.getBounds();
+            const auto area = !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds()
+                                                                    : scopes.getScrollScope().getBounds();
             if (plate != nullptr)
             {
                 g.setOpacity (1.0f);

@@ -60,7 +60,8 @@ void ShaperAudioProcessorEditor::buildControls()
 {
     // Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
     content.addChildComponent (scopeFloor);
-    for (juce::Component* view : { (juce::Component*) &oscilloscope, (juce::Component*) &vectorscope })
+    for (juce::Component* view :
+         { (juce::Component*) &scopes.getOscilloscope(), (juce::Component*) &scopes.getVectorscope() })
     {
         content.addChildComponent (*view);
         view->toBack();
@@ -68,7 +69,7 @@ void ShaperAudioProcessorEditor::buildControls()
         view->setCachedComponentImage (new ui::PhasedImageCache (*view));
     }
     content.addAndMakeVisible (scrollScopeVeil);
-    scrollScopeVeil.addAndMakeVisible (scrollScope);
+    scrollScopeVeil.addAndMakeVisible (scopes.getScrollScope());
     content.addAndMakeVisible (scrollScopeChrome);
     content.addChildComponent (scopeOpacitySlider);
     content.addAndMakeVisible (scopeEye);
@@ -301,7 +302,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "slideReadBtn", &slideReadBtn },
         { "smoothKnob", &smoothKnob },
         { "smoothLabel", &captions[11] },
-        { "spectrum", &spectrumView },
+        { "spectrum", &scopes.getSpectrumView() },
         { "stageGlyph", &stageGlyph },
         { "stageOverview", &stageOverview },
         { "stereoRingIcon", &stereoRingIcon },

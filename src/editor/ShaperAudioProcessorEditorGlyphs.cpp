@@ -236,7 +236,7 @@ void ShaperAudioProcessorEditor::resetScrollScope()
 {
     editorState.setFreeWindow (false);
     tickState.tempoUsed = 0.0;
-    scopeValues.beatsIndex = 4;
+    scopes.editScopeValues().beatsIndex = 4;
     editorState.setScrollTraceCrossfade (0.35f);
     editorState.setScrollLineWidth (1.0f);
     applyScopeTraceColours();
@@ -249,7 +249,7 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     if (bpm > 1.0 && std::abs (bpm - tickState.tempoUsed) > 0.01)
     {
         tickState.tempoUsed = bpm;
-        const double beats = beatsByDivision[(size_t) std::clamp (scopeValues.beatsIndex, 1, 6)];
+        const double beats = beatsByDivision[(size_t) std::clamp (scopes.editScopeValues().beatsIndex, 1, 6)];
         editorState.setScrollWindowMs (
             std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));
     }

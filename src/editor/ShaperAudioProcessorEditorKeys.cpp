@@ -146,7 +146,7 @@ void ShaperAudioProcessorEditor::visibilityChanged()
         spectrumOverlay.resetHistory();
         return;
     }
-    startShownAnalysisViews();
+    scopes.startShownAnalysisViews();
 }
 
 void ShaperAudioProcessorEditor::parentHierarchyChanged()

@@ -195,7 +195,7 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
     const int spectrumHeight = std::min (centreHeight - scopeHeight, 126);
     const juce::Rectangle<int> spectrumArea (centreX, centreTop + scopeHeight, centreWidth, spectrumHeight);
-    spectrumView.setBounds (spectrumArea);
+    scopes.getSpectrumView().setBounds (spectrumArea);
     spectrumOverlay.setBounds (spectrumArea);
     panelRects.push_back (spectrumArea);
     captions[3].setVisible (false);
@@ -244,7 +244,7 @@ void ShaperAudioProcessorEditor::runLayoutPass()
         pad.setBounds (centredSquare (panel));
     }
 
-    place (waterfallBtn, spectrumView.getX() + 1, spectrumView.getBottom() - 15, 30, 14);
+    place (waterfallBtn, scopes.getSpectrumView().getX() + 1, scopes.getSpectrumView().getBottom() - 15, 30, 14);
     place (slideReadBtn, 18, 920, 52, 18);
     place (inGainReadout, inGain.getX() + inGain.getWidth() / 2 - 42, inGain.getY() - 24, 84, 22);
     place (outGainReadout, outGain.getX() + outGain.getWidth() / 2 - 42, outGain.getY() - 24, 84, 22);
@@ -253,9 +253,10 @@ void ShaperAudioProcessorEditor::runLayoutPass()
 
     placeFollowers();
     placeOscPanel();
-    spectrumCopy = spectrumView.getBounds();
-    const int stripTopY = panelRects.empty() ? spectrumView.getY() : panelRects[0].getY();
-    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth, std::max (0, spectrumView.getBottom() - stripTopY) };
+    spectrumCopy = scopes.getSpectrumView().getBounds();
+    const int stripTopY = panelRects.empty() ? scopes.getSpectrumView().getY() : panelRects[0].getY();
+    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
+                            std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
 
     // The background bake reads the finished layout.
     fillSkinGeometry();
@@ -282,9 +283,9 @@ void ShaperAudioProcessorEditor::placeFollowers()
     }
     const auto curveBounds = curveEditor.getBounds();
     scopeFloor.setBounds (curveBounds);
-    oscilloscope.setBounds (curveBounds);
-    vectorscope.setBounds (curveBounds);
-    spectrumOverlay.setBounds (spectrumView.getBounds());
+    scopes.getOscilloscope().setBounds (curveBounds);
+    scopes.getVectorscope().setBounds (curveBounds);
+    spectrumOverlay.setBounds (scopes.getSpectrumView().getBounds());
     waterfallBtn.toFront (false);
 }
 
@@ -297,8 +298,8 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     morphPad.setBounds (curveArea);
     placeFullScopePanel();
     scopeFloor.setBounds (curveArea);
-    oscilloscope.setBounds (curveArea);
-    vectorscope.setBounds (curveArea);
+    scopes.getOscilloscope().setBounds (curveArea);
+    scopes.getVectorscope().setBounds (curveArea);
     stageOverview.setBounds (curveArea);
 }
 
@@ -309,7 +310,7 @@ void ShaperAudioProcessorEditor::placeOscPanel()
         {
             oscPanel = panelRects[i];
             scopeExtent = { oscPanel.getX(), oscPanel.getY(), oscPanel.getWidth(),
-                            std::max (0, spectrumView.getBottom() - oscPanel.getY()) };
+                            std::max (0, scopes.getSpectrumView().getBottom() - oscPanel.getY()) };
             layoutScopeArea();
             placeFullScopePanel();
             return;

@@ -120,7 +120,7 @@ void ShaperAudioProcessorEditor::layoutSpectrumArea()
     const auto rect = editorState.spectrumFront() ? fullWidthScopeStrip : spectrumCopy;
     if (rect.getWidth() <= 0 || rect.getHeight() <= 0)
         return;
-    spectrumView.setBounds (rect);
+    scopes.getSpectrumView().setBounds (rect);
     spectrumOverlay.setBounds (rect);
 
     // The expanded spectrum lies over the IN and OUT panels; a see-through ground would let their
@@ -131,16 +131,16 @@ void ShaperAudioProcessorEditor::layoutSpectrumArea()
         auto style = spectrumStyle;
         const int byte = skinCoversElement ("@spectrum") ? 0 : std::clamp ((int) std::lround (alpha * 255.0f), 0, 255);
         style.background = (style.background & 0x00ffffffu) | ((std::uint32_t) byte << 24);
-        spectrumView.setStyle (style);
+        scopes.getSpectrumView().setStyle (style);
         lastSpectrumAlpha = alpha;
     }
     if (editorState.spectrumFront())
     {
-        spectrumView.toFront (false);
+        scopes.getSpectrumView().toFront (false);
         spectrumOverlay.toFront (false);
         waterfallBtn.toFront (false);
     }
-    spectrumView.repaint();
+    scopes.getSpectrumView().repaint();
     spectrumOverlay.repaint();
 }
 
@@ -184,8 +184,8 @@ void ShaperAudioProcessorEditor::layoutScopeArea()
     scrollScopeVeil.repaint();
 
     scrollScopeChrome.setBounds (rect);
-    scrollScope.setBounds (0, 0, rect.getWidth(),
-                           editorState.scopeMode() == 1 ? rect.getHeight() * 2 : rect.getHeight());
+    scopes.getScrollScope().setBounds (0, 0, rect.getWidth(),
+                                       editorState.scopeMode() == 1 ? rect.getHeight() * 2 : rect.getHeight());
 
     if (editorState.scopeMode() == 2)
         scrollScopeVeil.toFront (false);
@@ -197,7 +197,7 @@ void ShaperAudioProcessorEditor::layoutScopeArea()
         bringFullScopeToFront();
     if (editorState.spectrumFront())
     {
-        spectrumView.toFront (false);
+        scopes.getSpectrumView().toFront (false);
         spectrumOverlay.toFront (false);
         waterfallBtn.toFront (false);
     }
@@ -249,8 +249,8 @@ void ShaperAudioProcessorEditor::applyScopeTraceColours()
     style.extra1 = traceGrey;
     style.extra2 = ui::colours::textDim.getARGB();
     style.lineWidth = editorState.scrollLineWidth();
-    scrollScope.setChannelMode (mode);
-    scrollScope.setStyle (style);
+    scopes.getScrollScope().setChannelMode (mode);
+    scopes.getScrollScope().setStyle (style);
     scrollScopeStyle = style;
     scrollScopeChrome.repaint();
 }
@@ -290,7 +290,7 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         curveEditor.repaint();
     }
 
-    const auto [u, v] = eyeFadeSplit (clamp01 (editorState.typeMix()));
+    const auto [u, v] = ui::ScopePanel::eyeFadeSplit (clamp01 (editorState.typeMix()));
     const bool oscilloscopeShown = a > 0.0f && u > shownWeight;
     const bool vectorscopeShown = a > 0.0f && v > shownWeight;
 
@@ -304,11 +304,11 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         style.extra1 = traceGrey;
         style.extra2 = ui::colours::textDim.getARGB();
         style.lineWidth = ui.oscTraceW;
-        oscilloscope.setChannelMode (mode);
+        scopes.getOscilloscope().setChannelMode (mode);
         if (!centralStylesSet || !sameStyle (style, oscilloscopeStyle))
         {
             oscilloscopeStyle = style;
-            oscilloscope.setStyle (style);
+            scopes.getOscilloscope().setStyle (style);
         }
     }
     if (vectorscopeShown)
@@ -334,11 +334,11 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         if (!centralStylesSet || !sameStyle (style, vectorscopeStyle))
         {
             vectorscopeStyle = style;
-            vectorscope.setStyle (style);
+            scopes.getVectorscope().setStyle (style);
         }
     }
     centralStylesSet = centralStylesSet || oscilloscopeShown || vectorscopeShown;
-    vectorscope.setSecondStream (scopeOnlyShown);
+    scopes.getVectorscope().setSecondStream (scopeOnlyShown);
 
     const bool hidden = stageOverview.isVisible() || stageOverview.isPinned();
     if (hidden != overviewHidingScopes)
@@ -347,40 +347,40 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         if (!hidden)
             curveEditor.repaint();
     }
-    oscilloscope.setVisible (oscilloscopeShown && !hidden);
-    vectorscope.setVisible (vectorscopeShown && !hidden);
+    scopes.getOscilloscope().setVisible (oscilloscopeShown && !hidden);
+    scopes.getVectorscope().setVisible (vectorscopeShown && !hidden);
 
     const auto oscAlpha = alphaByte (smoothstep (u) * h);
     const auto vecAlpha = alphaByte (smoothstep (v) * h);
     if (oscAlpha != oscilloscopeAlphaByte)
     {
         oscilloscopeAlphaByte = oscAlpha;
-        oscilloscope.setAlpha (oscAlpha / 255.0f);
+        scopes.getOscilloscope().setAlpha (oscAlpha / 255.0f);
     }
     if (vecAlpha != vectorscopeAlphaByte)
     {
         vectorscopeAlphaByte = vecAlpha;
-        vectorscope.setAlpha (vecAlpha / 255.0f);
+        scopes.getVectorscope().setAlpha (vecAlpha / 255.0f);
     }
 
-    oscilloscopeRunning = oscilloscopeShown && !hidden;
-    vectorscopeRunning = vectorscopeShown && !hidden;
-    oscilloscope.setActive (oscilloscopeRunning && !idleSeen);
-    vectorscope.setActive (vectorscopeRunning && !idleSeen);
-    processor.getTapFeed().feedWanted4.store (vectorscopeShown || !vectorStreamOptional(), std::memory_order_relaxed);
-    applyScopeTaps();
+    const bool oscilloscopeRunning = oscilloscopeShown && !hidden;
+    const bool vectorscopeRunning = vectorscopeShown && !hidden;
+    scopes.runCentralScopes (oscilloscopeRunning, vectorscopeRunning);
+    processor.getTapFeed().feedWanted4.store (vectorscopeShown || !scopes.vectorStreamOptional(),
+                                              std::memory_order_relaxed);
+    scopes.applyScopeTaps();
     scopeEye.repaint();
 
-    oscilloscope.toBack();
+    scopes.getOscilloscope().toBack();
     scopeFloor.toBack();
-    vectorscope.toFront (false);
+    scopes.getVectorscope().toFront (false);
     if (editorState.fullScope())
         bringFullScopeToFront();
     scopeFloor.setVisible (floorWeight > shownWeight && !hidden);
     if (oscilloscopeRunning)
-        oscilloscope.repaint();
+        scopes.getOscilloscope().repaint();
     if (vectorscopeRunning)
-        vectorscope.repaint();
+        scopes.getVectorscope().repaint();
     curveEditor.repaint();
     scopeEye.toFront (false);
     // The baked veil under the scroll scope follows its place and alpha.
@@ -411,11 +411,11 @@ juce::Image ShaperAudioProcessorEditor::makeColourSwatch (bool brightnessMode, f
 void ShaperAudioProcessorEditor::applyFullScopeValues (const ui::FullScopePanel::Values& values)
 {
     const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
-    scopeValues.traceASource = std::clamp (values.point1, 0, 4);
-    scopeValues.traceBSource = std::clamp (values.point2, 0, 4);
-    scopeValues.traceAChannel = std::clamp (values.signal1, 0, 3);
-    scopeValues.traceBChannel = std::clamp (values.signal2, 0, 3);
-    applyScopeTaps();
+    scopes.editScopeValues().traceASource = std::clamp (values.point1, 0, 4);
+    scopes.editScopeValues().traceBSource = std::clamp (values.point2, 0, 4);
+    scopes.editScopeValues().traceAChannel = std::clamp (values.signal1, 0, 3);
+    scopes.editScopeValues().traceBChannel = std::clamp (values.signal2, 0, 3);
+    scopes.applyScopeTaps();
 
     auto& ui = processor.editorSide().uiProperties();
     ui.scopeOpacity = std::clamp (finiteOr (values.opacity, ui.scopeOpacity), 0.0f, maxScopeOpacity);
@@ -428,40 +428,40 @@ void ShaperAudioProcessorEditor::applyFullScopeValues (const ui::FullScopePanel:
     ui.oscTraceW = finiteOr (values.trace, ui.oscTraceW);
     processor.stateCodec().clampScopeLook();
 
-    const float span = finiteOr (values.spanMs, scopeValues.centralSpan);
-    if (std::abs (span - scopeValues.centralSpan) > 0.0001f)
+    const float span = finiteOr (values.spanMs, scopes.editScopeValues().centralSpan);
+    if (std::abs (span - scopes.editScopeValues().centralSpan) > 0.0001f)
     {
-        scopeValues.centralSpan = span < 1.0f ? 0.0f : std::min (span, maxCentralSpanMs);
-        if (scopeValues.centralSpan == 0.0f)
+        scopes.editScopeValues().centralSpan = span < 1.0f ? 0.0f : std::min (span, maxCentralSpanMs);
+        if (scopes.editScopeValues().centralSpan == 0.0f)
         {
-            oscilloscope.setSpanMode (3);
+            scopes.getOscilloscope().setSpanMode (3);
         }
         else
         {
-            oscilloscope.setSpanMode (1);
-            oscilloscope.setWindowMs (scopeValues.centralSpan);
+            scopes.getOscilloscope().setSpanMode (1);
+            scopes.getOscilloscope().setWindowMs (scopes.editScopeValues().centralSpan);
         }
     }
 
     if (values.beats > 0)
     {
         editorState.setFreeWindow (false);
-        scopeValues.beatsIndex = std::min (values.beats, 6);
+        scopes.editScopeValues().beatsIndex = std::min (values.beats, 6);
         const double tempo = processor.audioEngine().hostTempo();
         if (tempo > 1.0)
         {
             tickState.tempoUsed = tempo;
-            const double ms = beatLengths[scopeValues.beatsIndex - 1] * 60000.0 / tempo;
-            scrollScope.setWindowMs (std::clamp ((float) ms, minWindowMs, maxWindowMs));
+            const double ms = beatLengths[scopes.editScopeValues().beatsIndex - 1] * 60000.0 / tempo;
+            scopes.getScrollScope().setWindowMs (std::clamp ((float) ms, minWindowMs, maxWindowMs));
         }
     }
     else
     {
         editorState.setFreeWindow (true);
-        scrollScope.setWindowMs (
+        scopes.getScrollScope().setWindowMs (
             std::clamp (finiteOr (values.windowMs, editorState.scrollWindowMs()), minWindowMs, maxWindowMs));
     }
-    editorState.setScrollWindowMs (scrollScope.getWindowMs());
+    editorState.setScrollWindowMs (scopes.getScrollScope().getWindowMs());
 
     applyScopeTraceColours();
     updateScopeVisuals();
@@ -475,61 +475,20 @@ void ShaperAudioProcessorEditor::publishFullScopeValues()
 {
     const auto& ui = processor.editorSide().uiProperties();
     ui::FullScopePanel::Values values;
-    values.point1 = scopeValues.traceASource;
-    values.point2 = scopeValues.traceBSource;
-    values.signal1 = scopeValues.traceAChannel;
-    values.signal2 = scopeValues.traceBChannel;
+    values.point1 = scopes.editScopeValues().traceASource;
+    values.point2 = scopes.editScopeValues().traceBSource;
+    values.signal1 = scopes.editScopeValues().traceAChannel;
+    values.signal2 = scopes.editScopeValues().traceBChannel;
     values.opacity = ui.scopeOpacity;
     values.prePost = ui.scopeCrossfade;
     values.oscVec = editorState.typeMix();
-    values.windowMs = scrollScope.getWindowMs();
-    values.beats = editorState.freeWindow() ? 0 : scopeValues.beatsIndex;
+    values.windowMs = scopes.getScrollScope().getWindowMs();
+    values.beats = editorState.freeWindow() ? 0 : scopes.editScopeValues().beatsIndex;
     values.line = editorState.scrollLineWidth();
     values.inOut = editorState.scrollTraceCrossfade();
     values.trace = ui.oscTraceW;
-    values.spanMs = scopeValues.centralSpan;
+    values.spanMs = scopes.editScopeValues().centralSpan;
     fullScopePanel.setValues (values);
-}
-
-int ShaperAudioProcessorEditor::scopeSideCode() const noexcept
-{
-    if (overlayTarget < 0 || overlayTarget >= numStages)
-        return 0;
-    return overlayPre ? 1 : 2;
-}
-
-int ShaperAudioProcessorEditor::scopeTapCode (int source) const noexcept
-{
-    switch (source)
-    {
-    case 1:
-        return scopeSideCode();
-    case 2:
-        return analysis::stageInput;
-    case 3:
-        return analysis::stageOutput;
-    case 4:
-        return analysis::engineOutput;
-    default:
-        return analysis::engineInput;
-    }
-}
-
-void ShaperAudioProcessorEditor::applyScopeTaps()
-{
-    auto& feed = processor.getTapFeed();
-    feed.probeStageRequest.store (editorState.editedStage(), std::memory_order_relaxed);
-    feed.tapA.store (scopeTapCode (scopeValues.traceASource), std::memory_order_relaxed);
-    feed.tapB.store (scopeTapCode (scopeValues.traceBSource), std::memory_order_relaxed);
-    feed.tap2.store (scopeSideCode(), std::memory_order_relaxed);
-}
-
-bool ShaperAudioProcessorEditor::vectorStreamOptional() const noexcept
-{
-    // The two-stream ring carries the side tap and the engine's output; traces that are exactly
-    // those, unsplit, need no second stream.
-    return scopeValues.traceAChannel == 0 && scopeValues.traceBChannel == 0 &&
-           scopeTapCode (scopeValues.traceASource) == scopeSideCode() && scopeValues.traceBSource == 4;
 }
 
 //==============================================================================
@@ -598,9 +557,10 @@ void ShaperAudioProcessorEditor::showControlsOverScopes (bool shown)
     }
     // The two scopes and what draws on them stay; the curve goes with its opacity. Everything
     // else of the editor's that sits over the panel (its centre inside it) is in the way.
-    const juce::Component* keepers[]{ &fullScopePanel, &scrollScope, &scrollScopeVeil, &scrollScopeChrome,
-                                      &oscilloscope,   &vectorscope, &scopeFloor,      &centreClipBands,
-                                      &curveEditor,    &popupLayer };
+    const juce::Component* keepers[]{ &fullScopePanel,    &scopes.getScrollScope(),  &scrollScopeVeil,
+                                      &scrollScopeChrome, &scopes.getOscilloscope(), &scopes.getVectorscope(),
+                                      &scopeFloor,        &centreClipBands,          &curveEditor,
+                                      &popupLayer };
     const auto area = fullScopePanel.getBounds();
     for (auto* child : content.getChildren())
     {
@@ -649,11 +609,11 @@ void ShaperAudioProcessorEditor::applyVectorscopeLook()
 {
     processor.stateCodec().clampScopeLook();
     const auto& ui = processor.editorSide().uiProperties();
-    vectorscope.setDecay (ui.vecDecay);
-    vectorscope.setBeamWidth (ui.vecBeamW);
-    vectorscope.setBrightness (ui.vecBright);
-    vectorscope.setContrast (ui.vecContrast);
-    vectorscope.setBrush (ui.vecBrush);
+    scopes.getVectorscope().setDecay (ui.vecDecay);
+    scopes.getVectorscope().setBeamWidth (ui.vecBeamW);
+    scopes.getVectorscope().setBrightness (ui.vecBright);
+    scopes.getVectorscope().setContrast (ui.vecContrast);
+    scopes.getVectorscope().setBrush (ui.vecBrush);
 }
 
 void ShaperAudioProcessorEditor::adoptScopeLookControls()

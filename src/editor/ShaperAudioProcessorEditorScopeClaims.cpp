@@ -67,7 +67,7 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
         editorState.setTypeMix (std::clamp ((x + 1.0f) * 0.5f, 0.0f, 1.0f));
         ui.vecDecay = std::clamp (logLerp (minDecaySeconds, maxDecaySeconds, (y + 1.0f) * 0.5f), minDecaySeconds,
                                   maxDecaySeconds);
-        vectorscope.setDecay (ui.vecDecay);
+        scopes.getVectorscope().setDecay (ui.vecDecay);
         updateScopeVisuals();
     };
     eye.readoutText = [this] (int surface, juce::String& first, juce::String& second)
@@ -103,8 +103,8 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
     scroll.onMainMoved = [this] (float x, float y)
     {
         editorState.setScrollTraceCrossfade (clampUnit (x));
-        scrollScope.setWindowMs (logLerp (minWindowMs, maxWindowMs, 1.0f - (y + 1.0f) * 0.5f));
-        editorState.setScrollWindowMs (scrollScope.getWindowMs());
+        scopes.getScrollScope().setWindowMs (logLerp (minWindowMs, maxWindowMs, 1.0f - (y + 1.0f) * 0.5f));
+        editorState.setScrollWindowMs (scopes.getScrollScope().getWindowMs());
         applyScopeTraceColours();
     };
     scroll.onAltMoved = [this] (float x, float y)
@@ -120,13 +120,13 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
         if (surface == 1)
             second = "LINE " + twoDecimals (editorState.scrollLineWidth()) + " px";
         else
-            second = "WIN " + wholeText (scrollScope.getWindowMs()) + " ms";
+            second = "WIN " + wholeText (scopes.getScrollScope().getWindowMs()) + " ms";
     };
     scroll.onInstall = [this]
     {
         dockedGizmo.setPosition (
             editorState.scrollTraceCrossfade(),
-            clampUnit (1.0f - logPosition (minWindowMs, maxWindowMs, scrollScope.getWindowMs()) * 2.0f));
+            clampUnit (1.0f - logPosition (minWindowMs, maxWindowMs, scopes.getScrollScope().getWindowMs()) * 2.0f));
         dockedGizmo.setAltFacePosition (
             editorState.scrollTraceCrossfade(),
             clampUnit ((editorState.scrollLineWidth() - minLineWidth) / lineWidthSpan * 2.0f - 1.0f));

@@ -123,7 +123,7 @@ void ShaperAudioProcessorEditor::sendSpectrumLook (float opacity)
     spectrumLook.fill = colours::output.withAlpha (spectrumFillAlpha).getARGB();
     auto sent = spectrumLook;
     sent.background = spectrumGroundColour (opacity).getARGB();
-    spectrumView.setStyle (sent);
+    scopes.getSpectrumView().setStyle (sent);
 }
 
 void ShaperAudioProcessorEditor::syncPlateFlags()
@@ -202,7 +202,7 @@ void ShaperAudioProcessorEditor::applySkin()
     plainBake = {};
 
     sendSpectrumLook (lastSpectrumAlpha);
-    scope::kit::ScopeView::Style look = oscilloscope.getStyle();
+    scope::kit::ScopeView::Style look = scopes.getOscilloscope().getStyle();
     look.background = ui::colours::scopeGround.getARGB();
     look.centreLine = 0x00000000;
     look.trace1 = ui::colours::input.getARGB();
@@ -210,7 +210,7 @@ void ShaperAudioProcessorEditor::applySkin()
     look.extra1 = scopeExtraColour;
     look.extra2 = ui::colours::textDim.getARGB();
     look.lineWidth = processor.editorSide().uiProperties().oscTraceW;
-    oscilloscope.setStyle (look);
+    scopes.getOscilloscope().setStyle (look);
 
     updateScopeVisuals();
     applyScopeTraceColours();

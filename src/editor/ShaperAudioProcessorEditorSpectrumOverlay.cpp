@@ -11,7 +11,7 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
 {
     auto& overlay = spectrumOverlay;
     overlay.processor = &processor;
-    overlay.view = &spectrumView;
+    overlay.view = &scopes.getSpectrumView();
     // The curve editor's palette follows every skin change, so the overlay reads it there.
     overlay.skinPalette = &curveEditor.palette;
     overlay.nodePalette = &curveEditor.palette;

@@ -135,9 +135,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         const auto& feed = e.processor.getTapFeed();
         if (feed.probeStageRequest.load (std::memory_order_relaxed) == e.editorState.editedStage() &&
-            feed.tap2.load (std::memory_order_relaxed) == e.scopeSideCode())
+            feed.tap2.load (std::memory_order_relaxed) == e.scopes.scopeSideCode())
             return;
-        e.applyScopeTaps();
+        e.scopes.applyScopeTaps();
         e.updateScopeVisuals();
         if (e.editorState.fullScope())
             e.publishFullScopeValues();
@@ -279,9 +279,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 20-22
     static void analysisFeed (Editor& e, const Frame&)
     {
-        e.prepareAnalysisViews();
-        e.followAnalysisIdle();
-        e.feedAnalysisViews();
+        e.scopes.prepareAnalysisViews();
+        e.scopes.followAnalysisIdle();
+        e.scopes.feedAnalysisViews();
     }
 
     // 23
@@ -624,7 +624,7 @@ void ShaperAudioProcessorEditor::syncScopeWindowToTempo()
         return;
     tickState.tempoUsed = tempo;
     static constexpr double beatsByIndex[]{ 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
-    const int index = std::clamp (scopeValues.beatsIndex, 1, 6);
+    const int index = std::clamp (scopes.editScopeValues().beatsIndex, 1, 6);
     const double windowMs = beatsByIndex[index - 1] * 60000.0 / tempo;
     editorState.setScrollWindowMs (std::clamp ((float) windowMs, scrollWindowMinMs, scrollWindowMaxMs));
 }

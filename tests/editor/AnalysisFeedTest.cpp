@@ -8,7 +8,7 @@ namespace shaper::test
 {
 namespace
 {
-    using Target = ShaperAudioProcessorEditor::FeedTarget;
+    using Target = ui::ScopePanel::FeedTarget;
 
     // One push the feed made: its target, stream and the first values of both inputs.
     struct Push
@@ -35,7 +35,7 @@ namespace
             processor->editorSide().uiProperties().scopeOpacity = 0.5f;
             processor->prepareToPlay (rate, block);
             open();
-            editor->setFeedObserverForTesting (
+            editor->scopePanel().setFeedObserverForTesting (
                 [this] (Target target, int stream, const float* first, const float* second, int count) {
                     pushes.push_back ({ target, stream, first[0], second != nullptr ? second[0] : -1.0f, count });
                 });
@@ -51,9 +51,9 @@ namespace
 
         void runFeed()
         {
-            editor->prepareAnalysisViews();
-            editor->followAnalysisIdle();
-            editor->feedAnalysisViews();
+            editor->scopePanel().prepareAnalysisViews();
+            editor->scopePanel().followAnalysisIdle();
+            editor->scopePanel().feedAnalysisViews();
         }
 
         std::vector<Push> of (Target target) const
@@ -72,9 +72,9 @@ namespace
 TEST_F (AnalysisFeed, NothingIsPreparedBeforeTheProcessorKnowsItsRate)
 {
     open();
-    editor->prepareAnalysisViews();
-    EXPECT_FALSE (editor->getOscilloscope().isPrepared());
-    EXPECT_FALSE (editor->isScrollScopeActive());
+    editor->scopePanel().prepareAnalysisViews();
+    EXPECT_FALSE (editor->scopePanel().getOscilloscope().isPrepared());
+    EXPECT_FALSE (editor->scopePanel().isScrollScopeActive());
 }
 
 TEST_F (AnalysisFeed, ASmallBlockPreparesTheViewsWithThirtyTwo)
@@ -86,15 +86,15 @@ TEST_F (AnalysisFeed, ASmallBlockPreparesTheViewsWithThirtyTwo)
     for (const auto& c : cases)
     {
         openPrepared (48000.0, c.block, 0.5f);
-        editor->prepareAnalysisViews();
-        for (auto* view : { &editor->getOscilloscope(), &editor->getScrollScope() })
+        editor->scopePanel().prepareAnalysisViews();
+        for (auto* view : { &editor->scopePanel().getOscilloscope(), &editor->scopePanel().getScrollScope() })
         {
             EXPECT_EQ (view->getSampleRate(), 48000.0) << c.block;
             EXPECT_EQ (view->getMaxBlock(), c.prepared) << c.block;
         }
         EXPECT_TRUE (processor->getTapFeed().feedWanted2.load());
-        EXPECT_TRUE (editor->isScrollScopeActive());
-        EXPECT_TRUE (editor->getScrollScope().isActive());
+        EXPECT_TRUE (editor->scopePanel().isScrollScopeActive());
+        EXPECT_TRUE (editor->scopePanel().getScrollScope().isActive());
         editor.reset();
     }
 }
@@ -115,7 +115,7 @@ TEST_F (AnalysisFeed, TheCrossfadePicksTheTapsOfBothScopes)
     {
         pushes.clear();
         openPrepared (48000.0, 256, 0.5f, c.crossfade);
-        editor->prepareAnalysisViews();
+        editor->scopePanel().prepareAnalysisViews();
         fillRings (600);
         runFeed();
         const auto osc = of (Target::oscilloscope);
@@ -148,12 +148,12 @@ TEST_F (AnalysisFeed, TheTypeMixChoosesTheCentralScopeWhileTheScrollScopeIsAlway
     {
         pushes.clear();
         openPrepared (48000.0, 256, c.typeMix, -1.0f);
-        editor->prepareAnalysisViews();
+        editor->scopePanel().prepareAnalysisViews();
         fillRings (256);
         runFeed();
         EXPECT_EQ (!of (Target::oscilloscope).empty(), c.oscilloscope) << c.typeMix;
         EXPECT_EQ (!of (Target::vectorscope).empty(), c.vectorscope) << c.typeMix;
-        EXPECT_EQ (editor->getOscilloscope().isActive(), c.oscilloscope) << c.typeMix;
+        EXPECT_EQ (editor->scopePanel().getOscilloscope().isActive(), c.oscilloscope) << c.typeMix;
         EXPECT_EQ (processor->getTapFeed().feedWanted4.load(), true) << "the traces come from the second ring";
         const auto scroll = of (Target::scrollScope);
         ASSERT_EQ (scroll.size(), 1u) << c.typeMix;
@@ -168,7 +168,7 @@ TEST_F (AnalysisFeed, NeitherCentralViewIsFedWhileTheStageOverviewIsUp)
     {
         pushes.clear();
         openPrepared (48000.0, 256, 0.5f);
-        editor->prepareAnalysisViews();
+        editor->scopePanel().prepareAnalysisViews();
         if (pinned)
             editor->getStageOverview().setPinned (true);
         else
@@ -186,16 +186,16 @@ TEST_F (AnalysisFeed, NeitherCentralViewIsFedWhileTheStageOverviewIsUp)
 TEST_F (AnalysisFeed, AnIdleProcessorStopsTheViewsAndARenderedBlockRestartsThem)
 {
     openPrepared (48000.0, 256, 0.5f);
-    editor->prepareAnalysisViews();
+    editor->scopePanel().prepareAnalysisViews();
     editor->updateScopeVisuals();
-    ASSERT_TRUE (editor->getOscilloscope().isActive());
+    ASSERT_TRUE (editor->scopePanel().getOscilloscope().isActive());
 
     processor->audioEngine().idleGate().suspend();
     fillRings (256);
     runFeed();
     EXPECT_TRUE (pushes.empty()) << "the rings are not read while idle";
-    EXPECT_FALSE (editor->getOscilloscope().isActive());
-    EXPECT_FALSE (editor->getScrollScope().isActive());
+    EXPECT_FALSE (editor->scopePanel().getOscilloscope().isActive());
+    EXPECT_FALSE (editor->scopePanel().getScrollScope().isActive());
 
     juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), 256);
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -205,10 +205,10 @@ TEST_F (AnalysisFeed, AnIdleProcessorStopsTheViewsAndARenderedBlockRestartsThem)
     processor->processBlock (buffer, midi);
     ASSERT_FALSE (processor->audioEngine().idleGate().isSuspendNoticeRaised());
     runFeed();
-    EXPECT_TRUE (editor->getOscilloscope().isActive());
-    EXPECT_TRUE (editor->getScrollScope().isActive());
+    EXPECT_TRUE (editor->scopePanel().getOscilloscope().isActive());
+    EXPECT_TRUE (editor->scopePanel().getScrollScope().isActive());
     EXPECT_FALSE (of (Target::spectrum).empty()) << "what waited in the rings is fed";
-    EXPECT_EQ (editor->getOscilloscope().getMaxBlock(), 256) << "no new preparation";
+    EXPECT_EQ (editor->scopePanel().getOscilloscope().getMaxBlock(), 256) << "no new preparation";
 }
 
 TEST_F (AnalysisFeed, DrainingTheRingsAllocatesNothing)
@@ -216,8 +216,8 @@ TEST_F (AnalysisFeed, DrainingTheRingsAllocatesNothing)
     for (const float crossfade : { -1.0f, 0.0f, 0.5f })
     {
         openPrepared (48000.0, 256, 0.5f, crossfade);
-        editor->setFeedObserverForTesting ({});
-        editor->prepareAnalysisViews();
+        editor->scopePanel().setFeedObserverForTesting ({});
+        editor->scopePanel().prepareAnalysisViews();
         editor->updateScopeVisuals();
         fillRings (5000);
         runFeed(); // the views take their first samples
@@ -241,15 +241,16 @@ TEST_F (AnalysisFeed, AShownWindowRestartsTheRunningScopesUnlessTheScopeLayerIsF
     for (const auto& c : cases)
     {
         openPrepared (48000.0, 256, c.typeMix);
-        editor->prepareAnalysisViews();
+        editor->scopePanel().prepareAnalysisViews();
         editor->updateScopeVisuals();
         processor->audioEngine().idleGate().suspend();
-        editor->followAnalysisIdle(); // stopped while idle
+        editor->scopePanel().followAnalysisIdle(); // stopped while idle
         processor->getTapFeed().feedWanted4.store (false);
         processor->editorSide().uiProperties().scopeOpacity = c.opacityWhenShown;
-        editor->startShownAnalysisViews();
+        editor->scopePanel().startShownAnalysisViews();
         EXPECT_TRUE (processor->getTapFeed().feedWanted2.load());
-        EXPECT_EQ (editor->getOscilloscope().isActive(), c.oscilloscope) << c.typeMix << " " << c.opacityWhenShown;
+        EXPECT_EQ (editor->scopePanel().getOscilloscope().isActive(), c.oscilloscope)
+            << c.typeMix << " " << c.opacityWhenShown;
         EXPECT_EQ (processor->getTapFeed().feedWanted4.load(), c.vectorscope) << c.typeMix << " " << c.opacityWhenShown;
         editor.reset();
     }
@@ -258,7 +259,7 @@ TEST_F (AnalysisFeed, AShownWindowRestartsTheRunningScopesUnlessTheScopeLayerIsF
 TEST_F (AnalysisFeed, ClosingTheEditorLowersBothTaps)
 {
     openPrepared (48000.0, 256, 0.5f);
-    editor->prepareAnalysisViews();
+    editor->scopePanel().prepareAnalysisViews();
     editor->updateScopeVisuals();
     EXPECT_TRUE (processor->getTapFeed().feedWanted2.load());
     EXPECT_TRUE (processor->getTapFeed().feedWanted4.load());

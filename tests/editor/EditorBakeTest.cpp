@@ -283,7 +283,7 @@ namespace
         EXPECT_EQ (geometry.panels[0].second, editor->getPanelRects()[0]);
         ASSERT_EQ (geometry.pads.size(), editor->getPadPanelRects().size());
         EXPECT_EQ (geometry.pads[0].first, "pad_bender");
-        EXPECT_EQ (geometry.spectrum, editor->getSpectrumView().getBounds());
+        EXPECT_EQ (geometry.spectrum, editor->scopePanel().getSpectrumView().getBounds());
         EXPECT_EQ (geometry.headerLine, 46);
     }
 

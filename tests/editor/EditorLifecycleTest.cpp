@@ -52,8 +52,8 @@ namespace
     {
         auto& first = open();
         EXPECT_EQ (first.getEditedStage(), 8);
-        EXPECT_EQ (first.getScopeValues().traceBSource, 4);
-        EXPECT_EQ (first.getScopeValues().beatsIndex, 4);
+        EXPECT_EQ (first.scopePanel().getScopeValues().traceBSource, 4);
+        EXPECT_EQ (first.scopePanel().getScopeValues().beatsIndex, 4);
         editor.reset();
         ASSERT_TRUE (processor->editorSide().editorViewState().valid);
 
@@ -65,8 +65,8 @@ namespace
         view.spectrumFront = true;
         auto& second = open();
         EXPECT_EQ (second.getEditedStage(), 3);
-        EXPECT_EQ (second.getScopeValues().traceASource, 2);
-        EXPECT_EQ (second.getScopeValues().traceBChannel, 1);
+        EXPECT_EQ (second.scopePanel().getScopeValues().traceASource, 2);
+        EXPECT_EQ (second.scopePanel().getScopeValues().traceBChannel, 1);
         EXPECT_EQ (second.getScopeMode(), 1);
         EXPECT_TRUE (second.isSpectrumFront());
         editor.reset();
@@ -85,10 +85,10 @@ namespace
         view.traceBChannel = 5;
         auto& shown = open();
         EXPECT_EQ (shown.getEditedStage(), 8);
-        EXPECT_EQ (shown.getScopeValues().traceASource, 4);
-        EXPECT_EQ (shown.getScopeValues().traceBSource, 4);
-        EXPECT_EQ (shown.getScopeValues().traceAChannel, 3);
-        EXPECT_EQ (shown.getScopeValues().traceBChannel, 3);
+        EXPECT_EQ (shown.scopePanel().getScopeValues().traceASource, 4);
+        EXPECT_EQ (shown.scopePanel().getScopeValues().traceBSource, 4);
+        EXPECT_EQ (shown.scopePanel().getScopeValues().traceAChannel, 3);
+        EXPECT_EQ (shown.scopePanel().getScopeValues().traceBChannel, 3);
     }
 
     TEST_F (EditorLifecycle, ClosingOneOfTwoEditorsClearsOnlyItsOwnTuneRoot)

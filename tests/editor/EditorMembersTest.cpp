@@ -65,7 +65,7 @@ namespace
              { Case{ -1.0f, 1.0f, 0.0f }, Case{ 0.0f, 1.0f, 0.0f }, Case{ 0.25f, 1.0f, 0.5f }, Case{ 0.5f, 1.0f, 1.0f },
                Case{ 0.75f, 0.5f, 1.0f }, Case{ 1.0f, 0.0f, 1.0f }, Case{ 3.0f, 0.0f, 1.0f } })
         {
-            const auto [first, second] = ShaperAudioProcessorEditor::eyeFadeSplit (c.fade);
+            const auto [first, second] = ui::ScopePanel::eyeFadeSplit (c.fade);
             EXPECT_FLOAT_EQ (first, c.first) << c.fade;
             EXPECT_FLOAT_EQ (second, c.second) << c.fade;
         }

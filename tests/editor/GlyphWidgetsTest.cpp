@@ -704,7 +704,7 @@ namespace
 
         EXPECT_EQ (chrome.getClickCounter(), clicks + 1);
         EXPECT_FALSE (editor->isScrollWindowFree());
-        EXPECT_EQ (editor->getScopeValues().beatsIndex, 4);
+        EXPECT_EQ (editor->scopePanel().getScopeValues().beatsIndex, 4);
         EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), 1000.0f);
     }
 

@@ -77,8 +77,8 @@ namespace
         {
             ui().scopeOpacity = c.opacity;
             editor->updateScopeVisuals();
-            EXPECT_EQ (editor->getOscilloscope().isVisible(), c.scopesShown) << c.opacity;
-            EXPECT_EQ (editor->getVectorscope().isVisible(), c.scopesShown) << c.opacity;
+            EXPECT_EQ (editor->scopePanel().getOscilloscope().isVisible(), c.scopesShown) << c.opacity;
+            EXPECT_EQ (editor->scopePanel().getVectorscope().isVisible(), c.scopesShown) << c.opacity;
             EXPECT_NEAR (editor->getScopeFloorWeight(), c.floor, 1.0e-6f) << c.opacity;
             EXPECT_NEAR (editor->getCurveVisibility(), c.curve, 1.0e-6f) << c.opacity;
             EXPECT_EQ (editor->getScopeFloor().isVisible(), c.floor > 0.001f) << c.opacity;
@@ -86,7 +86,7 @@ namespace
             const float alpha = (float) std::lround (c.floor * 255.0f) / 255.0f;
             if (c.scopesShown)
             {
-                EXPECT_FLOAT_EQ (editor->getOscilloscope().getAlpha(), alpha) << c.opacity;
+                EXPECT_FLOAT_EQ (editor->scopePanel().getOscilloscope().getAlpha(), alpha) << c.opacity;
             }
         }
     }
@@ -112,7 +112,7 @@ namespace
             auto values = shown();
             values.inOut = c.crossfade;
             editor->applyFullScopeValues (values);
-            EXPECT_EQ (channelMode (editor->getScrollScope()), c.mode) << c.crossfade;
+            EXPECT_EQ (channelMode (editor->scopePanel().getScrollScope()), c.mode) << c.crossfade;
             EXPECT_EQ (editor->getScrollScopeStyle().trace1, c.trace1.getARGB()) << c.crossfade;
             EXPECT_EQ (editor->getScrollScopeStyle().trace2, c.trace2.getARGB()) << c.crossfade;
 
@@ -120,7 +120,7 @@ namespace
             editor->setTypeMix (0.0f);
             ui().scopeOpacity = 0.5f;
             editor->updateScopeVisuals();
-            EXPECT_EQ (channelMode (editor->getOscilloscope()), c.mode) << c.crossfade;
+            EXPECT_EQ (channelMode (editor->scopePanel().getOscilloscope()), c.mode) << c.crossfade;
         }
     }
 
@@ -143,8 +143,8 @@ namespace
             auto values = shown();
             values.beats = c.beats;
             editor->applyFullScopeValues (values);
-            EXPECT_FLOAT_EQ (editor->getScrollScope().getWindowMs(), c.expectedMs) << c.beats;
-            EXPECT_EQ (editor->getScopeValues().beatsIndex, c.index) << c.beats;
+            EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), c.expectedMs) << c.beats;
+            EXPECT_EQ (editor->scopePanel().getScopeValues().beatsIndex, c.index) << c.beats;
             EXPECT_FALSE (editor->isScrollWindowFree());
             EXPECT_EQ (shown().beats, c.index);
         }
@@ -153,12 +153,12 @@ namespace
     TEST_F (ScopeArea, WithoutATempoBeatsLeaveTheWindowAndFreeTimingSetsIt)
     {
         giveTempo (0.5);
-        const float before = editor->getScrollScope().getWindowMs();
+        const float before = editor->scopePanel().getScrollScope().getWindowMs();
         auto values = shown();
         values.beats = 3;
         values.windowMs = 900.0f;
         editor->applyFullScopeValues (values);
-        EXPECT_FLOAT_EQ (editor->getScrollScope().getWindowMs(), before);
+        EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), before);
 
         for (auto [given, expected] :
              { std::pair (900.0f, 900.0f), std::pair (1.0f, 5.0f), std::pair (9000.0f, 4000.0f) })
@@ -167,7 +167,7 @@ namespace
             values.windowMs = given;
             editor->applyFullScopeValues (values);
             EXPECT_TRUE (editor->isScrollWindowFree());
-            EXPECT_FLOAT_EQ (editor->getScrollScope().getWindowMs(), expected) << given;
+            EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), expected) << given;
             EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), expected) << given;
             EXPECT_EQ (shown().beats, 0);
             EXPECT_FLOAT_EQ (shown().windowMs, expected);
@@ -188,13 +188,13 @@ namespace
             auto values = shown();
             values.spanMs = c.given;
             editor->applyFullScopeValues (values);
-            EXPECT_FLOAT_EQ (editor->getScopeValues().centralSpan, c.stored) << c.given;
+            EXPECT_FLOAT_EQ (editor->scopePanel().getScopeValues().centralSpan, c.stored) << c.given;
             // One cycle is the detected-cycle span; a fixed span triggers over its window.
-            EXPECT_EQ (editor->getOscilloscope().isFollowingPeriod(), c.spanMode == 3) << c.given;
-            EXPECT_EQ (editor->getOscilloscope().getSyncMode(), c.spanMode == 3 ? 2 : 1) << c.given;
+            EXPECT_EQ (editor->scopePanel().getOscilloscope().isFollowingPeriod(), c.spanMode == 3) << c.given;
+            EXPECT_EQ (editor->scopePanel().getOscilloscope().getSyncMode(), c.spanMode == 3 ? 2 : 1) << c.given;
             if (c.spanMode == 1)
             {
-                EXPECT_FLOAT_EQ (editor->getOscilloscope().getWindowMs(), c.stored);
+                EXPECT_FLOAT_EQ (editor->scopePanel().getOscilloscope().getWindowMs(), c.stored);
             }
         }
     }
@@ -218,7 +218,7 @@ namespace
         wild.spanMs = nan;
         editor->applyFullScopeValues (wild);
 
-        const auto& scope = editor->getScopeValues();
+        const auto& scope = editor->scopePanel().getScopeValues();
         EXPECT_EQ (scope.traceASource, 0);
         EXPECT_EQ (scope.traceBSource, 4);
         EXPECT_EQ (scope.traceAChannel, 3);
@@ -230,7 +230,7 @@ namespace
         EXPECT_FLOAT_EQ (shown().inOut, 1.0f);
         EXPECT_FLOAT_EQ (ui().oscTraceW, 4.0f); // the look clamp's ceiling
         EXPECT_FLOAT_EQ (scope.centralSpan, 0.0f);
-        EXPECT_TRUE (std::isfinite (editor->getScrollScope().getWindowMs()));
+        EXPECT_TRUE (std::isfinite (editor->scopePanel().getScrollScope().getWindowMs()));
 
         wild.line = 9.0f;
         editor->applyFullScopeValues (wild);
@@ -265,7 +265,7 @@ namespace
             EXPECT_EQ (feed.tapB.load(), c.tapB) << c.sourceA << " " << c.sourceB;
             EXPECT_EQ (feed.tap2.load(), 2);
             EXPECT_EQ (feed.probeStageRequest.load(), editor->getEditedStage());
-            EXPECT_EQ (editor->vectorStreamOptional(), c.optional) << c.sourceA << " " << c.sourceB;
+            EXPECT_EQ (editor->scopePanel().vectorStreamOptional(), c.optional) << c.sourceA << " " << c.sourceB;
         }
     }
 
@@ -275,7 +275,7 @@ namespace
         const auto small = veil.getBounds();
         ASSERT_FALSE (small.isEmpty());
         EXPECT_EQ (editor->getScrollScopeChrome().getBounds(), small);
-        EXPECT_EQ (editor->getScrollScope().getBounds(),
+        EXPECT_EQ (editor->scopePanel().getScrollScope().getBounds(),
                    juce::Rectangle<int> (0, 0, small.getWidth(), small.getHeight()));
         const auto clicks = [this]
         {
@@ -288,13 +288,13 @@ namespace
         editor->setScopeModeForTesting (1);
         editor->layoutScopeArea();
         EXPECT_EQ (veil.getBounds(), small);
-        EXPECT_EQ (editor->getScrollScope().getHeight(), small.getHeight() * 2);
+        EXPECT_EQ (editor->scopePanel().getScrollScope().getHeight(), small.getHeight() * 2);
 
         editor->setScopeModeForTesting (2);
         editor->layoutScopeArea();
         EXPECT_EQ (veil.getY(), small.getY());
         EXPECT_GT (veil.getHeight(), small.getHeight());
-        EXPECT_EQ (editor->getScrollScope().getHeight(), veil.getHeight());
+        EXPECT_EQ (editor->scopePanel().getScrollScope().getHeight(), veil.getHeight());
         EXPECT_FALSE (veil.isOpaque());
         EXPECT_FALSE (clicks());
         EXPECT_GT (editor->getContent().getIndexOfChildComponent (&editor->getScrollScopeChrome()),
@@ -321,25 +321,25 @@ namespace
 
     TEST_F (ScopeArea, TheSpectrumFrontComesBackAfterFullScope)
     {
-        const auto normal = editor->getSpectrumView().getBounds();
+        const auto normal = editor->scopePanel().getSpectrumView().getBounds();
         ASSERT_TRUE (editor->spectrumFrontAllowed());
         editor->setScopeModeForTesting (2);
         editor->toggleSpectrumFront();
         EXPECT_TRUE (editor->isSpectrumFront());
         EXPECT_EQ (editor->getScopeMode(), 0);
-        EXPECT_EQ (editor->getSpectrumView().getBounds(), editor->getFullWidthScopeStrip());
+        EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), editor->getFullWidthScopeStrip());
         EXPECT_EQ (editor->getSpectrumOverlay().getBounds(), editor->getFullWidthScopeStrip());
 
         editor->setFullScope (true);
         EXPECT_FALSE (editor->isSpectrumFront());
-        EXPECT_EQ (editor->getSpectrumView().getBounds(), normal);
+        EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), normal);
         editor->setFullScope (false);
         EXPECT_TRUE (editor->isSpectrumFront());
         EXPECT_EQ (editor->getScopeMode(), 0);
 
         editor->toggleSpectrumFront();
         EXPECT_FALSE (editor->isSpectrumFront());
-        EXPECT_EQ (editor->getSpectrumView().getBounds(), normal);
+        EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), normal);
     }
 
     TEST_F (ScopeArea, TheExpandedSpectrumHidesThePanelsUnderIt)
@@ -424,7 +424,7 @@ namespace
         ASSERT_TRUE (panel.onValuesChanged != nullptr);
         panel.onValuesChanged (values);
         EXPECT_FLOAT_EQ (ui().scopeOpacity, 1.2f);
-        EXPECT_EQ (editor->getScopeValues().traceASource, 3);
+        EXPECT_EQ (editor->scopePanel().getScopeValues().traceASource, 3);
         EXPECT_FLOAT_EQ (panel.getValues().opacity, 1.2f);
     }
 
@@ -435,7 +435,7 @@ namespace
         ui().vecBright = 40.0f;
         ui().vecContrast = 2.5f;
         editor->applyVectorscopeLook();
-        const auto s = editor->getVectorscope().settingsForTesting();
+        const auto s = editor->scopePanel().getVectorscope().settingsForTesting();
         EXPECT_EQ (s.beamWidth, 9);
         EXPECT_FLOAT_EQ (ui().vecDecay, 0.01f);
         EXPECT_FLOAT_EQ (s.brightness, 4.0f);

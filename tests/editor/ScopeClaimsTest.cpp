@@ -148,7 +148,7 @@ namespace
             EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), row.crossfade);
             if (row.windowMs > 0.0f)
             {
-                EXPECT_NEAR (shown.getScrollScope().getWindowMs(), row.windowMs, row.windowMs * 1e-4f);
+                EXPECT_NEAR (shown.scopePanel().getScrollScope().getWindowMs(), row.windowMs, row.windowMs * 1e-4f);
             }
             if (row.lineWidth > 0.0f)
             {
@@ -174,7 +174,7 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.windowMs);
-            shown.getScrollScope().setWindowMs (row.windowMs);
+            shown.scopePanel().getScrollScope().setWindowMs (row.windowMs);
             pressToDock (shown, shown.getScrollScopeChrome());
             EXPECT_NEAR (docked.view().sides[0].mainPos.y, row.mainY, 1e-4f);
             EXPECT_EQ (docked.view().title, "OSCILLOSCOPE");

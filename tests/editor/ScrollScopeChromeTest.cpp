@@ -165,7 +165,7 @@ namespace
             editor->setScrollTraceCrossfade (0.0f);
             editor->setScrollLineWidth (1.0f);
             editor->setScrollWindowMs (400.0f);
-            editor->getScrollScope().setWindowMs (400.0f);
+            editor->scopePanel().getScrollScope().setWindowMs (400.0f);
             editor->setScrollWindowFree (false);
             const juce::Point<float> from (10.0f, 10.0f);
             const MouseScript script{ chrome(), from, row.mods };
@@ -174,7 +174,7 @@ namespace
             chrome().mouseUp (script.event (from + row.to, row.mods));
             EXPECT_NEAR (editor->getScrollTraceCrossfade(), row.crossfade, 1.0e-5f);
             EXPECT_NEAR (editor->getScrollWindowMs(), row.windowMs, 1.0e-2f);
-            EXPECT_NEAR (editor->getScrollScope().getWindowMs(), row.windowMs, 1.0e-2f);
+            EXPECT_NEAR (editor->scopePanel().getScrollScope().getWindowMs(), row.windowMs, 1.0e-2f);
             EXPECT_NEAR (editor->getScrollLineWidth(), row.thickness, 1.0e-5f);
         }
         EXPECT_TRUE (pending.empty()) << "a drag is no click";
@@ -206,7 +206,7 @@ namespace
         wheel.deltaY = 0.0f;
         chrome().mouseWheelMove (clickEvent (chrome(), { 5.0f, 5.0f }, {}, 1), wheel);
         EXPECT_NEAR (editor->getScrollWindowMs(), 550.0f, 1.0e-3f);
-        EXPECT_NEAR (editor->getScrollScope().getWindowMs(), 550.0f, 1.0e-3f);
+        EXPECT_NEAR (editor->scopePanel().getScrollScope().getWindowMs(), 550.0f, 1.0e-3f);
     }
 
     TEST_F (ScrollScopeChromeTest, TheClipBandsFollowTheStagesAndTheCrossfade)
@@ -214,7 +214,7 @@ namespace
         editor->updateCeilingFlashes (33.0); // the clip intensities rest at 0.2
         ASSERT_NEAR (editor->getChromeIntensity (false), 0.2f, 1.0e-6f);
         ASSERT_GT (chrome().getHeight(), 20);
-        const auto& view = editor->getScrollScope();
+        const auto& view = editor->scopePanel().getScrollScope();
         const auto plot = view.getPlotArea();
         // The input band reaches deeper (-20 dB) than the output band (-3 dB).
         setParameter ("inClipDb", -20.0f);
@@ -278,7 +278,7 @@ namespace
         bands.mouseDrag (script.event ({ 50.0f, 40.0f }, leftButton));
         ASSERT_TRUE (bands.isVisible());
         EXPECT_FLOAT_EQ (editor->getCentreBandAlpha(), 1.0f);
-        EXPECT_EQ (bands.getBounds(), editor->getOscilloscope().getBounds());
+        EXPECT_EQ (bands.getBounds(), editor->scopePanel().getOscilloscope().getBounds());
         auto& content = editor->getContent();
         EXPECT_EQ (content.getIndexOfChildComponent (&bands) + 1, content.getIndexOfChildComponent (&curve));
 
@@ -294,7 +294,7 @@ namespace
     TEST_F (ScrollScopeChromeTest, TheCentreBandsDrawNothingWithBothClipStagesOff)
     {
         auto& bands = editor->getCentreClipBands();
-        auto& oscilloscope = editor->getOscilloscope();
+        auto& oscilloscope = editor->scopePanel().getOscilloscope();
         oscilloscope.setVisible (true);
         oscilloscope.setAlpha (1.0f);
         editor->updateCeilingFlashes (33.0);

@@ -17,7 +17,7 @@ namespace
             auto& shown = open();
             auto& overlay = static_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
             overlay.processor = processor.get();
-            overlay.view = &shown.getSpectrumView();
+            overlay.view = &shown.scopePanel().getSpectrumView();
             overlay.primeValueCache();
             overlay.clock = [this] { return nowMs; };
             return overlay;

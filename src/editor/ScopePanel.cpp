@@ -1,12 +1,14 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/ScopePanel.h"
 
+#include "engine/StageId.h"
+#include "eqkit/TapFeed.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
 #include <tuple>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -50,10 +52,28 @@ namespace
     }
 } // namespace
 
-//==============================================================================
-void ShaperAudioProcessorEditor::setUpAnalysisViews()
+ScopePanel::ScopePanel (ShaperAudioProcessor& owner, EditorState& state)
+    : processor (owner)
+    , editorState (state)
 {
-    namespace colours = ui::colours;
+    setInterceptsMouseClicks (false, false);
+}
+
+ScopePanel::~ScopePanel() = default;
+
+std::pair<float, float> ScopePanel::eyeFadeSplit (float fade) noexcept
+{
+    if (fade < 0.0f)
+        return { 1.0f, 0.0f };
+    const float v = std::min (fade, 1.0f);
+    const float first = v <= 0.5f ? 1.0f : 1.0f - (v - 0.5f) * 2.0f;
+    const float second = v < 0.5f ? 2.0f * v : 1.0f;
+    return { first, second };
+}
+
+//==============================================================================
+scope::kit::SpectrumStyle ScopePanel::setUpAnalysisViews (scope::kit::RenderClock& clock)
+{
     const auto& ui = processor.editorSide().uiProperties();
 
     // The spectrum: 20 Hz to 20 kHz over -28.8..0 dB, frequency labels only, no tilt.
@@ -63,7 +83,7 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
     spectrumView.setShowFrequencyLabels (true);
     spectrumView.setMargins (0, 16, 0, 0, 0);
     spectrumView.setTilt (0.0f);
-    spectrumStyle = {};
+    scope::kit::SpectrumStyle spectrumStyle;
     spectrumStyle.background = colours::spectrumGround.getARGB();
     spectrumStyle.grid = 0x24ffffff;
     spectrumStyle.trace = colours::output.getARGB();
@@ -72,10 +92,8 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
     spectrumStyle.peak = 0xa0ffffff;
     spectrumStyle.lineWidth = 1.9f;
     spectrumView.setStyle (spectrumStyle);
-    spectrumLook = spectrumStyle;
     spectrumView.setFftOrder (13);
     spectrumView.setOverlap (0.75f);
-    lastSpectrumAlpha = 1.0f;
 
     // Both oscilloscopes draw in software, without gestures, centre line or guide.
     for (auto* view : { &oscilloscope, &scrollScope })
@@ -105,14 +123,15 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
     vectorStyle.traceA = colours::input.withRotatedHue (ui.vecHuePre).getARGB();
     vectorscope.setStyle (vectorStyle);
 
-    spectrumView.setRenderClock (&renderClock);
-    oscilloscope.setRenderClock (&renderClock);
-    vectorscope.setRenderClock (&renderClock);
-    scrollScope.setRenderClock (&renderClock);
+    spectrumView.setRenderClock (&clock);
+    oscilloscope.setRenderClock (&clock);
+    vectorscope.setRenderClock (&clock);
+    scrollScope.setRenderClock (&clock);
+    return spectrumStyle;
 }
 
 //==============================================================================
-void ShaperAudioProcessorEditor::prepareAnalysisViews()
+void ScopePanel::prepareAnalysisViews()
 {
     const double rate = processor.getSampleRate();
     const int block = std::max (smallestFeedBlock, processor.getBlockSize());
@@ -136,12 +155,13 @@ void ShaperAudioProcessorEditor::prepareAnalysisViews()
     preparedBlock = block;
 
     scrollScopeActive = true;
-    updateScopeVisuals();
+    if (links.updateScopeVisuals)
+        links.updateScopeVisuals();
     scrollScope.setVisible (true);
     scrollScope.setActive (true);
 }
 
-void ShaperAudioProcessorEditor::followAnalysisIdle()
+void ScopePanel::followAnalysisIdle()
 {
     if (!analysersPrepared)
         return;
@@ -156,17 +176,19 @@ void ShaperAudioProcessorEditor::followAnalysisIdle()
         oscilloscope.setActive (false);
         vectorscope.setActive (false);
         scrollScope.setActive (false);
-        spectrumOverlay.resetHistory();
+        if (links.onIdle)
+            links.onIdle();
     }
     else
     {
         spectrumView.setRunning (true);
-        updateScopeVisuals();
+        if (links.updateScopeVisuals)
+            links.updateScopeVisuals();
         syncScrollScope();
     }
 }
 
-void ShaperAudioProcessorEditor::feedAnalysisViews()
+void ScopePanel::feedAnalysisViews()
 {
     if (!analysersPrepared || idleSeen)
         return;
@@ -174,7 +196,7 @@ void ShaperAudioProcessorEditor::feedAnalysisViews()
     const auto& ui = processor.editorSide().uiProperties();
     const auto [u, v] = eyeFadeSplit (std::clamp (editorState.typeMix(), 0.0f, 1.0f));
     const bool scopeOnlyShown = editorState.fullScope() && editorState.scopeOnly();
-    const bool overviewUp = stageOverview.isVisible() || stageOverview.isPinned();
+    const bool overviewUp = links.overviewCoversScopes && links.overviewCoversScopes();
     const bool vectorWanted = v > shownWeight && (ui.scopeOpacity > 0.0f || scopeOnlyShown);
     const bool aligned = vectorStreamOptional();
     const float x = ui.scopeCrossfade;
@@ -301,7 +323,7 @@ void ShaperAudioProcessorEditor::feedAnalysisViews()
     }
 }
 
-void ShaperAudioProcessorEditor::startShownAnalysisViews()
+void ScopePanel::startShownAnalysisViews()
 {
     spectrumView.setRunning (true);
     processor.getTapFeed().feedWanted2.store (true, std::memory_order_relaxed);
@@ -318,10 +340,69 @@ void ShaperAudioProcessorEditor::startShownAnalysisViews()
 }
 
 //==============================================================================
-void ShaperAudioProcessorEditor::syncScrollScope()
+void ScopePanel::syncScrollScope()
 {
     scrollScope.setVisible (true);
     scrollScope.setActive (scrollScopeActive && !idleSeen);
 }
 
-} // namespace shaper
+void ScopePanel::stopAnalysisViews()
+{
+    spectrumView.setRunning (false);
+    oscilloscope.setActive (false);
+    vectorscope.setActive (false);
+    scrollScope.setActive (false);
+}
+
+void ScopePanel::runCentralScopes (bool oscilloscopeShown, bool vectorscopeShown)
+{
+    oscilloscopeRunning = oscilloscopeShown;
+    vectorscopeRunning = vectorscopeShown;
+    oscilloscope.setActive (oscilloscopeRunning && !idleSeen);
+    vectorscope.setActive (vectorscopeRunning && !idleSeen);
+}
+
+//==============================================================================
+int ScopePanel::scopeSideCode() const
+{
+    const auto [stage, pre] = links.overlayTarget ? links.overlayTarget() : std::pair<int, bool>{ -1, false };
+    if (stage < 0 || stage >= numStages)
+        return 0;
+    return pre ? 1 : 2;
+}
+
+int ScopePanel::scopeTapCode (int source) const
+{
+    switch (source)
+    {
+    case 1:
+        return scopeSideCode();
+    case 2:
+        return analysis::stageInput;
+    case 3:
+        return analysis::stageOutput;
+    case 4:
+        return analysis::engineOutput;
+    default:
+        return analysis::engineInput;
+    }
+}
+
+void ScopePanel::applyScopeTaps()
+{
+    auto& feed = processor.getTapFeed();
+    feed.probeStageRequest.store (editorState.editedStage(), std::memory_order_relaxed);
+    feed.tapA.store (scopeTapCode (scopeValues.traceASource), std::memory_order_relaxed);
+    feed.tapB.store (scopeTapCode (scopeValues.traceBSource), std::memory_order_relaxed);
+    feed.tap2.store (scopeSideCode(), std::memory_order_relaxed);
+}
+
+bool ScopePanel::vectorStreamOptional() const
+{
+    // The two-stream ring carries the side tap and the engine's output; traces that are exactly
+    // those, unsplit, need no second stream.
+    return scopeValues.traceAChannel == 0 && scopeValues.traceBChannel == 0 &&
+           scopeTapCode (scopeValues.traceASource) == scopeSideCode() && scopeValues.traceBSource == 4;
+}
+
+} // namespace shaper::ui
