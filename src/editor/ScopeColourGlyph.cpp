@@ -32,7 +32,7 @@ void ScopeColourGlyph::mouseDown (const juce::MouseEvent& event)
 bool ScopeColourGlyph::onClick()
 {
     MiniGlyph::onClick();
-    editor.openScopeColourPicker (altAtPress ? 1 : 0);
+    editor.scopePanel().openScopeColourPicker (altAtPress ? 1 : 0);
     repaint();
     return false;
 }
@@ -68,9 +68,9 @@ void ScopeColourGlyph::paint (juce::Graphics& g)
     juce::Path left, right;
     left.addPieSegment (disc, -juce::MathConstants<float>::pi, 0.0f, 0.0f);
     right.addPieSegment (disc, 0.0f, juce::MathConstants<float>::pi, 0.0f);
-    g.setColour (juce::Colour (editor.scopeTraceColour (0)));
+    g.setColour (juce::Colour (editor.scopePanel().scopeTraceColour (0)));
     g.fillPath (left);
-    g.setColour (juce::Colour (editor.scopeTraceColour (1)));
+    g.setColour (juce::Colour (editor.scopePanel().scopeTraceColour (1)));
     g.fillPath (right);
 }
 

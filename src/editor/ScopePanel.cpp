@@ -3,9 +3,14 @@
 #include "engine/StageId.h"
 #include "eqkit/TapFeed.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "state/StateTreeKeys.h"
+#include "ui/CallOutLaunch.h"
+#include "ui/StageColourPopupContent.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 namespace shaper::ui
@@ -49,6 +54,96 @@ namespace
         if (fade <= -crossfadeEnd)
             return { first, first };
         return between;
+    }
+
+    constexpr float maxOpacity = 1.8f;
+    constexpr float minDecaySeconds = 0.01f;
+    constexpr float maxDecaySeconds = 10.0f;
+    constexpr float minWindowMs = 5.0f;
+    constexpr float maxWindowMs = 4000.0f;
+    constexpr float minLineWidth = 0.35f;
+    constexpr float lineWidthSpan = 3.65f;
+
+    float clampUnit (float v) noexcept
+    {
+        return std::clamp (v, -1.0f, 1.0f);
+    }
+
+    // Readout numbers: whole numbers round half to even, the others keep exactly two decimals.
+    juce::String wholeText (double v)
+    {
+        return juce::String ((long long) std::nearbyint (v));
+    }
+
+    juce::String twoDecimals (double v)
+    {
+        return juce::String (v, 2);
+    }
+
+    // The decay and the window span decades, so the pad moves them on a log scale.
+    float logLerp (float lo, float hi, float t) noexcept
+    {
+        return std::exp (std::log (lo) + t * (std::log (hi) - std::log (lo)));
+    }
+
+    float logPosition (float lo, float hi, float value) noexcept
+    {
+        return (std::log (std::clamp (value, lo, hi)) - std::log (lo)) / (std::log (hi) - std::log (lo));
+    }
+
+    constexpr int fieldSize = 40;
+    constexpr float fieldOpacity = 0.85f;
+    // A picked colour this close to the default, per channel, means "the default".
+    constexpr int defaultTolerance = 3;
+
+    using statekeys::recentColoursKey;
+    using statekeys::uiPreferencesType;
+
+    int traceOf (int codeOrTrace) noexcept
+    {
+        return codeOrTrace & 1;
+    }
+
+    bool brightnessCode (int code) noexcept
+    {
+        return (code & 2) != 0;
+    }
+
+    zemra::DualXYFace colourFace (const char* xCaption, const char* title)
+    {
+        zemra::DualXYFace face;
+        face.kind = zemra::DualXYFace::pad;
+        face.xCaption = xCaption;
+        face.yCaption = "SAT";
+        face.name = title;
+        face.unipolar = true;
+        return face;
+    }
+
+    std::array<float, 3> hsbOf (std::uint32_t word)
+    {
+        float h = 0.0f, s = 0.0f, b = 0.0f;
+        juce::Colour (word).getHSB (h, s, b);
+        return { h, s, b };
+    }
+
+    juce::Point<float> positionFor (int code, std::uint32_t word)
+    {
+        const auto [h, s, b] = hsbOf (word);
+        return { brightnessCode (code) ? b : h, s };
+    }
+
+    juce::String percentText (float unit)
+    {
+        return juce::String ((long long) std::nearbyint (unit * 100.0)) + " %";
+    }
+
+    bool nearDefault (std::uint32_t a, std::uint32_t b) noexcept
+    {
+        for (int shift : { 16, 8, 0 })
+            if (std::abs ((int) ((a >> shift) & 0xffu) - (int) ((b >> shift) & 0xffu)) > defaultTolerance)
+                return false;
+        return true;
     }
 } // namespace
 
@@ -403,6 +498,340 @@ bool ScopePanel::vectorStreamOptional() const
     // those, unsplit, need no second stream.
     return scopeValues.traceAChannel == 0 && scopeValues.traceBChannel == 0 &&
            scopeTapCode (scopeValues.traceASource) == scopeSideCode() && scopeValues.traceBSource == 4;
+}
+
+//==============================================================================
+// Scope dock claims
+
+void ScopePanel::configureScopeClaims (DockClaim& eye, DockClaim& scroll, zemra::DualXYControl& dockedControl)
+{
+    docked = &dockedControl;
+    // "eye": MAIN fades the central scope over the curve, CMD picks the scope type and the
+    // vectorscope's decay.
+    eye.onMainMoved = [this] (float x, float y)
+    {
+        auto& ui = processor.editorSide().uiProperties();
+        ui.scopeCrossfade = clampUnit (x);
+        ui.scopeOpacity = std::clamp ((y + 1.0f) * 0.9f, 0.0f, maxOpacity);
+        links.updateScopeVisuals();
+    };
+    eye.onAltMoved = [this] (float x, float y)
+    {
+        auto& ui = processor.editorSide().uiProperties();
+        editorState.setTypeMix (std::clamp ((x + 1.0f) * 0.5f, 0.0f, 1.0f));
+        ui.vecDecay = std::clamp (logLerp (minDecaySeconds, maxDecaySeconds, (y + 1.0f) * 0.5f), minDecaySeconds,
+                                  maxDecaySeconds);
+        vectorscope.setDecay (ui.vecDecay);
+        links.updateScopeVisuals();
+    };
+    eye.readoutText = [this] (int surface, juce::String& first, juce::String& second)
+    {
+        const auto& ui = processor.editorSide().uiProperties();
+        if (surface == 1)
+        {
+            first = "MIX " + wholeText (editorState.typeMix() * 100.0) + " %";
+            second = "DECAY " + twoDecimals (ui.vecDecay) + " s";
+            return;
+        }
+        first = "XF " + twoDecimals (ui.scopeCrossfade);
+        second = "OP " + wholeText (ui.scopeOpacity / maxOpacity * 100.0) + " %";
+    };
+    eye.onInstall = [this]
+    {
+        const auto& ui = processor.editorSide().uiProperties();
+        docked->setPosition (ui.scopeCrossfade, clampUnit (ui.scopeOpacity / 0.9f - 1.0f));
+        docked->setAltFacePosition (
+            clampUnit (editorState.typeMix() * 2.0f - 1.0f),
+            clampUnit (logPosition (minDecaySeconds, maxDecaySeconds, ui.vecDecay) * 2.0f - 1.0f));
+        docked->setTitle ({});
+    };
+    eye.onContextClick = [this] (juce::Point<int>, bool)
+    {
+        links.setFullScope (!editorState.fullScope());
+        return true;
+    };
+
+    // "scroll": MAIN sets the trace crossfade and the time window (the top of the pad is the
+    // shortest window), CMD the crossfade and the line width. Right presses stay the control's.
+    scroll.onMainMoved = [this] (float x, float y)
+    {
+        editorState.setScrollTraceCrossfade (clampUnit (x));
+        scrollScope.setWindowMs (logLerp (minWindowMs, maxWindowMs, 1.0f - (y + 1.0f) * 0.5f));
+        editorState.setScrollWindowMs (scrollScope.getWindowMs());
+        links.applyScopeTraceColours();
+    };
+    scroll.onAltMoved = [this] (float x, float y)
+    {
+        editorState.setScrollTraceCrossfade (clampUnit (x));
+        editorState.setScrollLineWidth (
+            std::clamp ((y + 1.0f) * 0.5f * lineWidthSpan + minLineWidth, minLineWidth, minLineWidth + lineWidthSpan));
+        links.applyScopeTraceColours();
+    };
+    scroll.readoutText = [this] (int surface, juce::String& first, juce::String& second)
+    {
+        first = "XF " + twoDecimals (editorState.scrollTraceCrossfade());
+        if (surface == 1)
+            second = "LINE " + twoDecimals (editorState.scrollLineWidth()) + " px";
+        else
+            second = "WIN " + wholeText (scrollScope.getWindowMs()) + " ms";
+    };
+    scroll.onInstall = [this]
+    {
+        docked->setPosition (
+            editorState.scrollTraceCrossfade(),
+            clampUnit (1.0f - logPosition (minWindowMs, maxWindowMs, scrollScope.getWindowMs()) * 2.0f));
+        docked->setAltFacePosition (
+            editorState.scrollTraceCrossfade(),
+            clampUnit ((editorState.scrollLineWidth() - minLineWidth) / lineWidthSpan * 2.0f - 1.0f));
+        docked->setTitle ("OSCILLOSCOPE");
+    };
+}
+
+//==============================================================================
+// The scope colour claim, its picker and the remembered colours
+
+void ScopePanel::initScopeColourClaim (DockClaim& claim, zemra::DualXYConfig& config, DockBroker& dockBroker)
+{
+    broker = &dockBroker;
+    claim.title = "scopeColour";
+    claim.mainFace = colourFace ("HUE", "LAYER 1");
+    claim.altFace = colourFace ("HUE", "LAYER 2");
+    claim.ctrlFace = colourFace ("BRIGHT", "LAYER 1 BRIGHT");
+    claim.ctrlAltFace = colourFace ("BRIGHT", "LAYER 2 BRIGHT");
+    claim.hasCtrlMain = true;
+    claim.hasCtrlAlt = true;
+    claim.config = &config;
+
+    claim.onMainMoved = [this] (float x, float y) { applyScopeColourHueSat (0, x, y); };
+    claim.onAltMoved = [this] (float x, float y) { applyScopeColourHueSat (1, x, y); };
+    claim.onCtrlMainMoved = [this] (float x, float y) { applyScopeColourBrightSat (0, x, y); };
+    claim.onCtrlAltMoved = [this] (float x, float y) { applyScopeColourBrightSat (1, x, y); };
+    claim.facePosition = [this] (int code) { return scopeColourPosition (code); };
+    claim.defaultPosition = [this] (int code, float& x, float& y)
+    {
+        const auto home = scopeColourHome (code);
+        x = home.x;
+        y = home.y;
+    };
+    claim.readoutText = [this] (int code, juce::String& first, juce::String& second)
+    { scopeColourReadouts (code, first, second); };
+    claim.onInstall = [this] { syncScopeColourHandles(); };
+    claim.padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> area) { paintScopeColourField (g, area); };
+}
+
+std::uint32_t ScopePanel::scopeTraceDefault (int trace) const
+{
+    return (traceOf (trace) == 0 ? colours::input : colours::output).getARGB();
+}
+
+std::uint32_t ScopePanel::scopeTraceColour (int trace) const
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    const std::uint32_t custom = traceOf (trace) == 0 ? ui.scopeCol1 : ui.scopeCol2;
+    return custom != 0 ? custom : scopeTraceDefault (trace);
+}
+
+std::array<float, 3> ScopePanel::scopeColourHsb (int trace) const
+{
+    return hsbOf (scopeTraceColour (trace));
+}
+
+void ScopePanel::setScopeColourHsb (int trace, float hue, float saturation, float brightness)
+{
+    const auto unit = [] (float v) { return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f; };
+    const auto colour = juce::Colour::fromHSV (unit (hue), unit (saturation), unit (brightness), 1.0f);
+    setScopeTraceColour (trace, colour.getARGB());
+}
+
+void ScopePanel::applyScopeColourHueSat (int trace, float x, float y)
+{
+    const auto [h, s, b] = scopeColourHsb (trace);
+    juce::ignoreUnused (h, s);
+    setScopeColourHsb (trace, x, y, b);
+}
+
+void ScopePanel::applyScopeColourBrightSat (int trace, float x, float y)
+{
+    const auto [h, s, b] = scopeColourHsb (trace);
+    juce::ignoreUnused (s, b);
+    setScopeColourHsb (trace, h, y, x);
+}
+
+void ScopePanel::setScopeTraceColour (int trace, std::uint32_t colour)
+{
+    // A near-default pick is stored as "the default", so the trace follows later skin changes.
+    const std::uint32_t word = nearDefault (colour, scopeTraceDefault (trace)) ? 0u : colour;
+    auto& ui = processor.editorSide().uiProperties();
+    auto& stored = traceOf (trace) == 0 ? ui.scopeCol1 : ui.scopeCol2;
+    if (stored == word)
+        return;
+    stored = word;
+    links.updateScopeVisuals();
+    links.applyScopeTraceColours();
+    links.repaintColourGlyph();
+}
+
+juce::Point<float> ScopePanel::scopeColourPosition (int code) const
+{
+    return positionFor (code, scopeTraceColour (code));
+}
+
+juce::Point<float> ScopePanel::scopeColourHome (int code) const
+{
+    return positionFor (code, scopeTraceDefault (code));
+}
+
+void ScopePanel::scopeColourReadouts (int code, juce::String& first, juce::String& second) const
+{
+    const auto [h, s, b] = scopeColourHsb (code);
+    if (brightnessCode (code))
+        first = "BRIGHT " + percentText (b);
+    else
+        first = "HUE " + juce::String ((long long) std::nearbyint (h * 360.0)) + " deg";
+    second = "SAT " + percentText (s);
+}
+
+void ScopePanel::syncScopeColourHandles()
+{
+    // The handles the user is dragging are the truth until the drag ends.
+    if (docked == nullptr || broker == nullptr || broker->isGestureActive())
+        return;
+    const auto p0 = scopeColourPosition (0);
+    const auto p1 = scopeColourPosition (1);
+    const auto p2 = scopeColourPosition (2);
+    const auto p3 = scopeColourPosition (3);
+    docked->setPosition (p0.x, p0.y);
+    docked->setAltFacePosition (p1.x, p1.y);
+    docked->setCtrlPosition (p2.x, p2.y);
+    docked->setCtrlAltPosition (p3.x, p3.y);
+    docked->setTitle ({});
+}
+
+void ScopePanel::paintScopeColourField (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (docked == nullptr)
+        return;
+    const auto mods = docked->currentModifiers();
+    const int trace = mods.isAltDown() ? 1 : 0;
+    const bool brightnessMode = mods.isCtrlDown();
+    const auto [h, s, b] = scopeColourHsb (trace);
+    juce::ignoreUnused (s);
+
+    // The field only changes with the fixed axis value, in fortieths, and the mode.
+    const int key = (int) std::round (fieldSize * (brightnessMode ? h : b)) * 2 + (brightnessMode ? 1 : 0);
+    if (!scopeColourField.isValid() || key != scopeColourFieldKey)
+    {
+        juce::Image field (juce::Image::ARGB, fieldSize, fieldSize, false);
+        for (int i = 0; i < fieldSize; ++i)
+        {
+            const float v = 1.0f - ((float) i + 0.5f) / (float) fieldSize;
+            for (int j = 0; j < fieldSize; ++j)
+            {
+                const float u = ((float) j + 0.5f) / (float) fieldSize;
+                field.setPixelAt (j, i,
+                                  brightnessMode ? juce::Colour::fromHSV (h, v, u, 1.0f)
+                                                 : juce::Colour::fromHSV (u, v, b, 1.0f));
+            }
+        }
+        scopeColourField = field;
+        scopeColourFieldKey = key;
+    }
+
+    const juce::Graphics::ScopedSaveState keep (g);
+    g.setOpacity (fieldOpacity);
+    g.drawImage (scopeColourField, area);
+}
+
+void ScopePanel::openScopeColourPicker (int trace)
+{
+    auto* host = links.popupHost;
+    if (host == nullptr)
+        return;
+    const int index = traceOf (trace);
+    const auto& ui = processor.editorSide().uiProperties();
+    const std::uint32_t custom = index == 0 ? ui.scopeCol1 : ui.scopeCol2;
+    auto popup = std::make_unique<StageColourPopupContent> (custom, scopeTraceDefault (index), stagePaletteRow());
+
+    // The box outlives the editor when the editor goes while it is open (the box's content is
+    // deleted later, from the message loop), so the callbacks only act while the editor, and
+    // with it this panel, exists.
+    juce::Component::SafePointer<ScopePanel> safe (this);
+    popup->onColourChanged = [safe, index] (std::uint32_t colour)
+    {
+        if (safe != nullptr)
+            safe->setScopeTraceColour (index, colour);
+    };
+    popup->onFinished = [safe] (std::uint32_t colour)
+    {
+        if (safe != nullptr)
+            safe->rememberRecentColour (colour);
+    };
+
+    const auto mouse = host->getLocalPoint (nullptr, juce::Desktop::getMousePosition());
+    launchCallOutBox (std::move (popup), { mouse.x, mouse.y, 1, 1 }, *host);
+}
+
+std::array<std::uint32_t, 8> ScopePanel::stagePaletteRow() const
+{
+    std::array<std::uint32_t, 8> row{};
+    size_t filled = 0;
+    const auto add = [&row, &filled] (std::uint32_t word)
+    {
+        if (filled == row.size() || word == 0 ||
+            std::find (row.begin(), row.begin() + (long) filled, word) != row.begin() + (long) filled)
+            return;
+        row[filled++] = word;
+    };
+    for (const auto word : processor.editorSide().uiProperties().stageColours)
+        add (word);
+    for (const auto word : loadRecentColours())
+        add (word);
+    return row;
+}
+
+std::array<std::uint32_t, 8> ScopePanel::loadRecentColours() const
+{
+    std::array<std::uint32_t, 8> list{};
+    const auto& prefs = processor.editorSide().uiPreferencesTree();
+    if (!prefs.isValid())
+        return list;
+
+    const auto fields = juce::StringArray::fromTokens (prefs[recentColoursKey].toString(), ",", {});
+    for (int i = 0; i < std::min (fields.size(), (int) list.size()); ++i)
+    {
+        // Characters that are not hexadecimal digits are skipped; a field without any reads 0.
+        std::uint32_t word = 0;
+        for (const auto c : fields[i])
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue (c);
+            if (digit >= 0)
+                word = (word << 4) | (std::uint32_t) digit;
+        }
+        list[(size_t) i] = word;
+    }
+    return list;
+}
+
+void ScopePanel::rememberRecentColour (std::uint32_t colour)
+{
+    auto list = loadRecentColours();
+    if (colour != 0)
+    {
+        // An existing colour moves to the front; a new one enters there and the oldest drops out.
+        const auto found = std::find (list.begin(), list.end(), colour);
+        const auto last = found != list.end() ? found : list.end() - 1;
+        std::move_backward (list.begin(), last, last + 1);
+        list[0] = colour;
+    }
+
+    juce::StringArray fields;
+    for (const auto word : list)
+        fields.add (juce::String::toHexString ((juce::int64) word));
+
+    auto& prefs = processor.editorSide().uiPreferencesTree();
+    if (!prefs.isValid())
+        prefs = juce::ValueTree (uiPreferencesType);
+    prefs.setProperty (recentColoursKey, fields.joinIntoString (","), nullptr);
 }
 
 } // namespace shaper::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/DockBroker.h"
+#include "editor/DockClaim.h"
 #include "editor/EditorState.h"
 #include "scope/RenderClock.h"
 #include "scope/ScopeView.h"
@@ -9,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,6 +44,14 @@ public:
         std::function<void()> updateScopeVisuals;
         /** The spectrum overlay's target: a stage 0-11 (with its pre EQ shown) or a detail EQ. */
         std::function<std::pair<int, bool>()> overlayTarget;
+        /** The scroll scope's trace colours and line width follow the editor state. */
+        std::function<void()> applyScopeTraceColours;
+        /** Enters or leaves the full-size scope view. */
+        std::function<void (bool)> setFullScope;
+        /** A trace colour changed after the scopes took it: the colour glyph shows it. */
+        std::function<void()> repaintColourGlyph;
+        /** The component the colour pop-up opens over (the editor); no pop-up without one. */
+        juce::Component* popupHost = nullptr;
     };
 
     /** Names of the values the view state carries, for the next editor. */
@@ -116,6 +127,43 @@ public:
     /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
     bool vectorStreamOptional() const;
 
+    //==============================================================================
+    // Scope dock claims, the scope colour claim and picker, and the remembered colours
+
+    /** Gives the "eye" and "scroll" claims their moves, readouts, refresh and right click on the
+        editor's docked control. */
+    void configureScopeClaims (DockClaim& eye, DockClaim& scroll, zemra::DualXYControl& dockedControl);
+    /** Fills the "scopeColour" claim: four faces on the two trace colours and their callbacks; the
+        broker tells whether the user drags the docked handles. */
+    void initScopeColourClaim (DockClaim& claim, zemra::DualXYConfig& config, DockBroker& dockBroker);
+    /** Opens the colour pop-up for trace 0 or 1 (the lowest bit decides) at the mouse. */
+    void openScopeColourPicker (int trace);
+    void applyScopeColourHueSat (int trace, float x, float y);
+    void applyScopeColourBrightSat (int trace, float x, float y);
+    /** (hue or brightness, saturation) of the current colour of the code's trace. */
+    juce::Point<float> scopeColourPosition (int code) const;
+    /** The same from the trace's default colour. */
+    juce::Point<float> scopeColourHome (int code) const;
+    void scopeColourReadouts (int code, juce::String& first, juce::String& second) const;
+    /** Copies the four handle positions into the docked control and clears its title. */
+    void syncScopeColourHandles();
+    /** The docked pad's background while the scope colour claim is docked. */
+    void paintScopeColourField (juce::Graphics& g, juce::Rectangle<float> area);
+    const juce::Image& getScopeColourField() const noexcept { return scopeColourField; }
+    /** Hue, saturation and brightness (0..1) of the trace's current colour. */
+    std::array<float, 3> scopeColourHsb (int trace) const;
+    void setScopeColourHsb (int trace, float hue, float saturation, float brightness);
+    /** Stores the trace's colour word; one within 3 per channel of the default is stored as 0. */
+    void setScopeTraceColour (int trace, std::uint32_t colour);
+    /** The trace's skin colour (input for trace 0, output for trace 1) as an ARGB word. */
+    std::uint32_t scopeTraceDefault (int trace) const;
+    /** The trace's custom colour word, else its default. */
+    std::uint32_t scopeTraceColour (int trace) const;
+    /** Eight swatches: the stages' own colours, then the remembered ones; 0 for empty. */
+    std::array<std::uint32_t, 8> stagePaletteRow() const;
+    std::array<std::uint32_t, 8> loadRecentColours() const;
+    void rememberRecentColour (std::uint32_t colour);
+
 private:
     int scopeTapCode (int source) const;
 
@@ -143,6 +191,13 @@ private:
     std::array<std::vector<float>, 2> vectorScratch;
     std::array<std::vector<float>, 2> traces;
     FeedObserver feedObserver;
+
+    // The editor's docked control and broker the claims drive; the colour claim's last pad
+    // background and the key it was built for
+    zemra::DualXYControl* docked = nullptr;
+    DockBroker* broker = nullptr;
+    juce::Image scopeColourField;
+    int scopeColourFieldKey = -1;
 
     JUCE_DECLARE_NON_COPYABLE (ScopePanel)
 };

@@ -18,6 +18,12 @@ namespace
     // does not start it.
     constexpr double publicationHoldPastMs = 141.0;
     constexpr int lastStage = numStages - 1;
+    // Where the scope claims and the colour claim's drag feel sit among the editor's claims and
+    // drag configurations (their construction order).
+    constexpr size_t eyeClaimIndex = 1;
+    constexpr size_t scrollClaimIndex = 2;
+    constexpr size_t scopeColourClaimIndex = 8;
+    constexpr size_t scopeColourDragIndex = 10;
     constexpr int lastTraceSource = 4;
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
@@ -76,8 +82,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
-    configureScopeClaims();
-    initScopeColourClaim();
+    scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
+    scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
     wireScopePanels();
     setUpFullAreaPopup();
     wireStereoClaim();
@@ -339,6 +345,10 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
     wiring.updateScopeVisuals = [this] { updateScopeVisuals(); };
     wiring.overlayTarget = [this] { return std::pair<int, bool>{ overlayTarget, overlayPre }; };
+    wiring.applyScopeTraceColours = [this] { applyScopeTraceColours(); };
+    wiring.setFullScope = [this] (bool on) { setFullScope (on); };
+    wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
+    wiring.popupHost = this;
     scopes.setWiring (std::move (wiring));
 }
 

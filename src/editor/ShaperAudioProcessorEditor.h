@@ -1318,40 +1318,6 @@ public:
     int getScopeMode() const noexcept { return editorState.scopeMode(); }
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
 
-    //==============================================================================
-    // Scope dock claims, the scope colour claim and picker, and the remembered colours
-
-    /** Gives the "eye" and "scroll" claims their moves, readouts, refresh and right click. */
-    void configureScopeClaims();
-    /** Fills the "scopeColour" claim: four faces on the two trace colours and their callbacks. */
-    void initScopeColourClaim();
-    /** Opens the colour pop-up for trace 0 or 1 (the lowest bit decides) at the mouse. */
-    void openScopeColourPicker (int trace);
-    void applyScopeColourHueSat (int trace, float x, float y);
-    void applyScopeColourBrightSat (int trace, float x, float y);
-    /** (hue or brightness, saturation) of the current colour of the code's trace. */
-    juce::Point<float> scopeColourPosition (int code) const;
-    /** The same from the trace's default colour. */
-    juce::Point<float> scopeColourHome (int code) const;
-    void scopeColourReadouts (int code, juce::String& first, juce::String& second) const;
-    /** Copies the four handle positions into the docked control and clears its title. */
-    void syncScopeColourHandles();
-    /** The docked pad's background while the scope colour claim is docked. */
-    void paintScopeColourField (juce::Graphics& g, juce::Rectangle<float> area);
-    const juce::Image& getScopeColourField() const noexcept { return scopeColourField; }
-    /** Hue, saturation and brightness (0..1) of the trace's current colour. */
-    std::array<float, 3> scopeColourHsb (int trace) const;
-    void setScopeColourHsb (int trace, float hue, float saturation, float brightness);
-    /** Stores the trace's colour word; one within 3 per channel of the default is stored as 0. */
-    void setScopeTraceColour (int trace, std::uint32_t colour);
-    /** The trace's skin colour (input for trace 0, output for trace 1) as an ARGB word. */
-    std::uint32_t scopeTraceDefault (int trace) const;
-    /** The trace's custom colour word, else its default. */
-    std::uint32_t scopeTraceColour (int trace) const;
-    /** Eight swatches: the stages' own colours, then the remembered ones; 0 for empty. */
-    std::array<std::uint32_t, 8> stagePaletteRow() const;
-    std::array<std::uint32_t, 8> loadRecentColours() const;
-    void rememberRecentColour (std::uint32_t colour);
     /** Gives the full-scope panel and the scope look panel their callbacks. */
     void wireScopePanels();
     // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
@@ -1737,9 +1703,6 @@ private:
     juce::Component::SafePointer<juce::Component> keyTarget;
     std::array<bool, 12> symResetMarks{};
 
-    // Scope colour claim state: the last pad background and the key it was built for
-    juce::Image scopeColourField;
-    int scopeColourFieldKey = -1;
     // Background bake and skin application (bakedBackground and plainBake sit with the look-and-feels)
 public:
     const juce::Image& getBakedBackground() const noexcept { return bakedBackground; }

@@ -249,8 +249,8 @@ void ShaperAudioProcessorEditor::openStageColourPicker (int stage)
     if (!isStageId (stage))
         return;
     const std::uint32_t current = processor.editorSide().uiProperties().stageColours[(size_t) stage];
-    auto popup =
-        std::make_unique<ui::StageColourPopupContent> (current, ui::defaultStageColour (stage), stagePaletteRow());
+    auto popup = std::make_unique<ui::StageColourPopupContent> (current, ui::defaultStageColour (stage),
+                                                                scopes.stagePaletteRow());
 
     // The box deletes its content from the message loop, possibly after the editor has gone, so
     // the callbacks act only while the editor exists.
@@ -263,7 +263,7 @@ void ShaperAudioProcessorEditor::openStageColourPicker (int stage)
     popup->onFinished = [safe] (std::uint32_t colour)
     {
         if (safe != nullptr)
-            safe->rememberRecentColour (colour);
+            safe->scopePanel().rememberRecentColour (colour);
     };
 
     auto* top = getTopLevelComponent();

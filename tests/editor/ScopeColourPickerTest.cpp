@@ -32,7 +32,7 @@ namespace
             auto& shown = open();
             processor->editorSide().uiProperties().stageColours[2] = 0xffe0574f;
             storedWord (*processor, row.trace & 1) = row.custom;
-            shown.openScopeColourPicker (row.trace);
+            shown.scopePanel().openScopeColourPicker (row.trace);
 
             const juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
             ASSERT_NE (content, nullptr);
@@ -40,7 +40,7 @@ namespace
             EXPECT_EQ (content->getColour(), row.custom);
             EXPECT_EQ (content->getPane().defaultColour, fallback);
             EXPECT_EQ (content->getPane().getColour(), row.custom != 0 ? row.custom : fallback);
-            EXPECT_EQ (content->getSwatches(), shown.stagePaletteRow());
+            EXPECT_EQ (content->getSwatches(), shown.scopePanel().stagePaletteRow());
             EXPECT_EQ (content->getSwatches()[0], 0xffe0574fu);
             openCallOutBox (shown)->dismiss();
             EXPECT_TRUE (deliverUntilGone (content));
@@ -107,7 +107,7 @@ namespace
         auto& prefs = processor->editorSide().uiPreferencesTree();
         processor->editorSide().uiProperties().stageColours[0] = 0xffe0574f;
         processor->editorSide().uiProperties().stageColours[1] = 0x80ff9f43;
-        shown.openScopeColourPicker (1);
+        shown.scopePanel().openScopeColourPicker (1);
         juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
 
@@ -128,7 +128,7 @@ namespace
     {
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
-        shown.openScopeColourPicker (0);
+        shown.scopePanel().openScopeColourPicker (0);
         juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         openCallOutBox (shown)->dismiss();
@@ -141,7 +141,7 @@ namespace
     {
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
-        shown.openScopeColourPicker (0);
+        shown.scopePanel().openScopeColourPicker (0);
         juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         content->getPane().setColour (0xff00ff00);

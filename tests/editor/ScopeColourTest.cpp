@@ -79,8 +79,8 @@ namespace
         for (int code = 0; code < 4; ++code)
         {
             SCOPED_TRACE (code);
-            const auto home = shown.scopeColourHome (code);
-            EXPECT_EQ (shown.scopeColourPosition (code), home);
+            const auto home = shown.scopePanel().scopeColourHome (code);
+            EXPECT_EQ (shown.scopePanel().scopeColourPosition (code), home);
             float x = -1.0f, y = -1.0f;
             claim->defaultPosition (code, x, y);
             EXPECT_EQ (juce::Point<float> (x, y), home);
@@ -90,7 +90,7 @@ namespace
         // Trace 1's default is the skin's input colour, trace 2's its output colour.
         float h = 0, s = 0, b = 0;
         ui::colours::output.getHSB (h, s, b);
-        EXPECT_EQ (shown.scopeColourHome (3), juce::Point<float> (b, s));
+        EXPECT_EQ (shown.scopePanel().scopeColourHome (3), juce::Point<float> (b, s));
         EXPECT_EQ (docked.view().title, juce::String());
     }
 
@@ -110,7 +110,7 @@ namespace
             storedWord (*processor, 0) = 0xff336699;
             storedWord (*processor, 1) = 0xff996633;
             const int trace = row.code & 1;
-            const auto before = shown.scopeColourHsb (trace);
+            const auto before = shown.scopePanel().scopeColourHsb (trace);
             const auto other = storedWord (*processor, 1 - trace);
 
             const std::array<ShaperAudioProcessorEditor::DockClaim::Moved*, 4> moves{
@@ -120,7 +120,7 @@ namespace
 
             EXPECT_EQ (storedWord (*processor, 1 - trace), other) << "the other trace stays";
             EXPECT_EQ (storedWord (*processor, trace) >> 24, 0xffu) << "claim colours are opaque";
-            const auto after = shown.scopeColourHsb (trace);
+            const auto after = shown.scopePanel().scopeColourHsb (trace);
             const float tolerance = 1.0f / 255.0f + 1e-3f;
             if (row.code < 2)
             {
@@ -155,7 +155,7 @@ namespace
             SCOPED_TRACE (testing::Message() << row.dr << " " << row.dg << " " << row.db << " alpha " << row.alpha);
             storedWord (*processor, 0) = 0xff123456;
             const auto picked = withChannels (input, row.dr, row.dg, row.db, row.alpha);
-            shown.setScopeTraceColour (0, picked);
+            shown.scopePanel().setScopeTraceColour (0, picked);
             EXPECT_EQ (storedWord (*processor, 0), row.storedAsDefault ? 0u : picked);
         }
     }
@@ -198,8 +198,8 @@ namespace
         const auto paintField = [&]
         {
             juce::Graphics g (target);
-            shown.paintScopeColourField (g, target.getBounds().toFloat());
-            return shown.getScopeColourField();
+            shown.scopePanel().paintScopeColourField (g, target.getBounds().toFloat());
+            return shown.scopePanel().getScopeColourField();
         };
 
         // Trace 1 at brightness 0.5: hue across, saturation up.
@@ -284,7 +284,7 @@ namespace
             prefs = row.before == nullptr ? juce::ValueTree() : juce::ValueTree ("UIPREFS");
             if (row.before != nullptr)
                 prefs.setProperty (key, row.before, nullptr);
-            shown.rememberRecentColour (row.colour);
+            shown.scopePanel().rememberRecentColour (row.colour);
             ASSERT_TRUE (prefs.isValid());
             EXPECT_EQ (prefs.getType().toString(), "UIPREFS");
             EXPECT_EQ (prefs[key].toString(), row.after);
@@ -316,10 +316,10 @@ namespace
             prefs = juce::ValueTree ("UIPREFS");
             if (!row.stored.isVoid())
                 prefs.setProperty ("recentColours", row.stored, nullptr);
-            EXPECT_EQ (editor->loadRecentColours(), row.expected);
+            EXPECT_EQ (editor->scopePanel().loadRecentColours(), row.expected);
         }
         prefs = juce::ValueTree();
-        EXPECT_EQ (editor->loadRecentColours(), List{});
+        EXPECT_EQ (editor->scopePanel().loadRecentColours(), List{});
     }
 
     TEST_F (ScopeColour, TheSwatchRowShowsStageColoursFirstThenRecentOnes)
@@ -334,12 +334,13 @@ namespace
             ui.stageColours[(size_t) stage] = 0xffe0574f;
         prefs = juce::ValueTree ("UIPREFS");
         prefs.setProperty ("recentColours", "ff4a8dff,ffe0574f,ff54d6a0,0,ffb478ff,0,0,0", nullptr);
-        EXPECT_EQ (editor->stagePaletteRow(), (Row{ 0xffe0574f, 0xff4a8dff, 0xff54d6a0, 0xffb478ff, 0, 0, 0, 0 }));
+        EXPECT_EQ (editor->scopePanel().stagePaletteRow(),
+                   (Row{ 0xffe0574f, 0xff4a8dff, 0xff54d6a0, 0xffb478ff, 0, 0, 0, 0 }));
 
         // Many distinct stage colours fill the row before any recent one gets a place.
         for (size_t stage = 0; stage < ui.stageColours.size(); ++stage)
             ui.stageColours[stage] = 0xff000100u + (std::uint32_t) stage;
-        const auto full = editor->stagePaletteRow();
+        const auto full = editor->scopePanel().stagePaletteRow();
         for (size_t i = 0; i < full.size(); ++i)
             EXPECT_EQ (full[i], 0xff000100u + (std::uint32_t) i);
     }
