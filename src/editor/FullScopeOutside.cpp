@@ -3,10 +3,7 @@
 namespace shaper::ui
 {
 
-FullScopeOutside::FullScopeOutside (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
-{
-}
+FullScopeOutside::FullScopeOutside() = default;
 
 FullScopeOutside::~FullScopeOutside() = default;
 

@@ -2,11 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
-
 namespace shaper::ui
 {
 
@@ -15,12 +10,10 @@ namespace shaper::ui
 class FullScopeOutside final : public juce::MouseListener
 {
 public:
-    explicit FullScopeOutside (::shaper::ShaperAudioProcessorEditor& owner);
+    FullScopeOutside();
     ~FullScopeOutside() override;
 
 private:
-    ::shaper::ShaperAudioProcessorEditor& editor;
-
     JUCE_DECLARE_NON_COPYABLE (FullScopeOutside)
 };
 

@@ -1,7 +1,8 @@
 #include "editor/ScopeEye.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "editor/ScopePanel.h"
+#include "engine/StageId.h"
+#include "processor/editorside/UiProperties.h"
 #include "ui/help/TooltipTable.h"
 #include "ui/skin/GlobalColours.h"
 
@@ -33,14 +34,14 @@ namespace
         return (int) std::nearbyint (v);
     }
 
-    UiProperties& looks (::shaper::ShaperAudioProcessorEditor& editor)
+    UiProperties& looks (ScopePanel& panel)
     {
-        return editor.getProcessor().editorSide().uiProperties();
+        return panel.uiProperties();
     }
 } // namespace
 
-ScopeEye::ScopeEye (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+ScopeEye::ScopeEye (ScopePanel& scopes)
+    : panel (scopes)
 {
     setComponentID ("scopeEye");
     random.setSeedRandomly();
@@ -122,14 +123,14 @@ void ScopeEye::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
     {
         rightPress = true;
-        editor.setFullScope (!editor.getEditorState().fullScope());
+        panel.setFullScope (!panel.getEditorState().fullScope());
         return;
     }
     rightPress = false;
-    const auto& ui = looks (editor);
+    const auto& ui = looks (panel);
     startDragValue = dragValue = opacityToDragValue (ui.scopeOpacity);
     startCrossfade = crossfade = ui.scopeCrossfade;
-    startMix = mix = editor.getEditorState().typeMix();
+    startMix = mix = panel.getEditorState().typeMix();
     startLogDecay = logDecay = std::log (std::clamp (ui.vecDecay, minDecay, maxDecay));
     lastOffset = {};
     moved = false;
@@ -172,13 +173,13 @@ void ScopeEye::mouseDrag (const juce::MouseEvent& event)
     const float dy = (float) delta.y;
     const float f = dragSpeed.scaleFor (zemra::dragVelocityCurve(), dx, dy, (double) event.eventTime.toMilliseconds());
 
-    auto& ui = looks (editor);
+    auto& ui = looks (panel);
     if (event.mods.isAltDown())
     {
         if (horizontal)
         {
             mix = std::clamp (mix + dx * f / (3.0f * rangeX), 0.0f, 1.0f);
-            editor.setTypeMix (mix);
+            panel.getEditorState().setTypeMix (mix);
         }
         if (vertical)
         {
@@ -186,7 +187,7 @@ void ScopeEye::mouseDrag (const juce::MouseEvent& event)
             const float hi = std::log (maxDecay);
             logDecay = std::clamp (logDecay - dy * f * (hi - lo) / (2.0f * rangeY), lo, hi);
             ui.vecDecay = std::clamp (std::exp (logDecay), minDecay, maxDecay);
-            editor.scopePanel().getVectorscope().setDecay (ui.vecDecay);
+            panel.getVectorscope().setDecay (ui.vecDecay);
         }
     }
     else
@@ -215,8 +216,8 @@ void ScopeEye::mouseUp (const juce::MouseEvent&)
     }
     if (moved)
         return;
-    editor.setTypeMix (editor.getEditorState().typeMix() < 0.5f ? 1.0f : 0.0f);
-    editor.updateScopeVisuals();
+    panel.getEditorState().setTypeMix (panel.getEditorState().typeMix() < 0.5f ? 1.0f : 0.0f);
+    panel.updateScopeVisuals();
     repaint();
 }
 
@@ -225,20 +226,19 @@ void ScopeEye::mouseDoubleClick (const juce::MouseEvent& event)
     // The framework sends the double click after the release that ended a right press.
     if (rightPress || event.mods.isPopupMenu())
         return;
-    auto& ui = looks (editor);
+    auto& ui = looks (panel);
     ui.scopeOpacity = 0.5f;
     ui.scopeCrossfade = 0.0f;
     ui.vecDecay = 0.15f;
-    editor.setTypeMix (0.0f);
-    editor.scopePanel().getVectorscope().setDecay (ui.vecDecay);
+    panel.getEditorState().setTypeMix (0.0f);
+    panel.getVectorscope().setDecay (ui.vecDecay);
     valuesChanged();
 }
 
 void ScopeEye::valuesChanged()
 {
-    editor.updateScopeVisuals();
-    if (auto* claim = editor.findDockClaim ("eye"))
-        editor.refreshClaimIfDocked (*claim);
+    panel.updateScopeVisuals();
+    panel.refreshDockedClaim ("eye");
     repaint();
 }
 
@@ -262,12 +262,12 @@ const juce::Image& ScopeEye::glowMask (juce::Rectangle<float> box)
 
 void ScopeEye::paintStageDot (juce::Graphics& g, juce::Rectangle<float> box) const
 {
-    const auto& values = editor.scopePanel().getScopeValues();
+    const auto& values = panel.getScopeValues();
     const auto tapsStage = [] (int source) { return source >= 1 && source <= 3; };
     if (!tapsStage (values.traceASource) && !tapsStage (values.traceBSource))
         return;
-    const int stage = editor.getEditorState().editedStage();
-    const juce::Colour colour (isStageId (stage) ? editor.stageColour (stage) : 0xff8a9199u);
+    const int stage = panel.getEditorState().editedStage();
+    const juce::Colour colour (isStageId (stage) ? panel.stageColour (stage) : 0xff8a9199u);
     const float size = std::max (0.28f * box.getHeight(), 4.0f);
     const juce::Rectangle<float> dot (box.getRight() - 0.6f * size, box.getY() - 0.35f * size, size, size);
     // A dark rim one pixel wider all round keeps the dot readable on any ground.
@@ -285,7 +285,7 @@ void ScopeEye::paint (juce::Graphics& g)
         drawing = juce::Drawable::createFromImageData (QuorvanelData::ScopeEye_svg, QuorvanelData::ScopeEye_svgSize);
     }
 
-    const auto& ui = looks (editor);
+    const auto& ui = looks (panel);
     const auto box = iconBox();
     if (box.isEmpty())
         return;
@@ -400,7 +400,7 @@ void ScopeEye::paint (juce::Graphics& g)
 bool ScopeEye::advanceBlink (double seconds)
 {
     // A closed eye does not blink; one caught mid-blink opens again at once.
-    if (editor.getProcessor().editorSide().uiProperties().scopeOpacity <= hiddenOpacity)
+    if (panel.uiProperties().scopeOpacity <= hiddenOpacity)
     {
         if (!blinking && blinkAmount == 0.0f)
             return false;

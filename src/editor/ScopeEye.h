@@ -6,24 +6,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
-
 namespace shaper::ui
 {
+class ScopePanel;
 
 // The scope eye of the glyph row: an eye that opens with the scope underlay's opacity and blinks
 // now and then. Its hover light and its hit area are the ellipse inside its inset square, so the
 // corners of its bounds stay free. A drag sets the underlay's opacity (up) and which wave it shows
 // (sideways); with Alt the oscilloscope/vectorscope mix and the vectorscope's decay. A click
-// switches the two scopes, a right click opens or closes the full scope. Owned by the editor;
-// message thread.
+// switches the two scopes, a right click opens or closes the full scope. Owned by the editor; what
+// it changes goes through the scope panel; message thread.
 class ScopeEye final : public HoverComponent
 {
 public:
-    explicit ScopeEye (::shaper::ShaperAudioProcessorEditor& owner);
+    explicit ScopeEye (ScopePanel& scopes);
     ~ScopeEye() override;
 
     /** The inset area: min (0.3 w, 0.3 h, 12) in from every side. */
@@ -67,7 +63,7 @@ private:
     const juce::Image& glowMask (juce::Rectangle<float> box);
     void paintStageDot (juce::Graphics& g, juce::Rectangle<float> box) const;
 
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    ScopePanel& panel;
     CursorLock cursorLock;
     zemra::DragVelocity dragSpeed;
     float startDragValue = 0.0f, startCrossfade = 0.0f, startMix = 0.0f, startLogDecay = 0.0f;

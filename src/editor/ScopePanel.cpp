@@ -156,6 +156,59 @@ ScopePanel::ScopePanel (ShaperAudioProcessor& owner, EditorState& state)
 
 ScopePanel::~ScopePanel() = default;
 
+UiProperties& ScopePanel::uiProperties() noexcept
+{
+    return processor.editorSide().uiProperties();
+}
+
+void ScopePanel::setFullScope (bool on)
+{
+    if (links.setFullScope)
+        links.setFullScope (on);
+}
+
+void ScopePanel::updateScopeVisuals()
+{
+    if (links.updateScopeVisuals)
+        links.updateScopeVisuals();
+}
+
+void ScopePanel::applyScopeTraceColours()
+{
+    if (links.applyScopeTraceColours)
+        links.applyScopeTraceColours();
+}
+
+void ScopePanel::refreshDockedClaim (const juce::String& title)
+{
+    if (links.refreshDockedClaim)
+        links.refreshDockedClaim (title);
+}
+
+std::uint32_t ScopePanel::stageColour (int stage) const
+{
+    return links.stageColour ? links.stageColour (stage) : 0u;
+}
+
+void ScopePanel::cycleScrollScopeHeight()
+{
+    if (links.cycleScrollScopeHeight)
+        links.cycleScrollScopeHeight();
+}
+
+void ScopePanel::resetScrollScope()
+{
+    if (links.resetScrollScope)
+        links.resetScrollScope();
+}
+
+void ScopePanel::drawClipBands (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
+                                float inputWeight, float outputWeight)
+{
+    if (links.drawClipBands)
+        links.drawClipBands (g, view, bottom, mirror, inputWeight, outputWeight);
+}
+
 std::pair<float, float> ScopePanel::eyeFadeSplit (float fade) noexcept
 {
     if (fade < 0.0f)

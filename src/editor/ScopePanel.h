@@ -19,7 +19,8 @@
 namespace shaper
 {
 class ShaperAudioProcessor;
-}
+struct UiProperties;
+} // namespace shaper
 
 namespace shaper::ui
 {
@@ -52,6 +53,18 @@ public:
         std::function<void()> repaintColourGlyph;
         /** The component the colour pop-up opens over (the editor); no pop-up without one. */
         juce::Component* popupHost = nullptr;
+        /** Runs the install callback of the editor's claim with this title again when it holds
+            the docked control. */
+        std::function<void (const juce::String&)> refreshDockedClaim;
+        /** The stage's own colour (ARGB) or, when it has none, the colour of its grid place. */
+        std::function<std::uint32_t (int)> stageColour;
+        /** The scrolling scope's next height mode (0, 1, 2, then 0 again), laid out. */
+        std::function<void()> cycleScrollScopeHeight;
+        /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
+        std::function<void()> resetScrollScope;
+        /** The clip stages' bands over a scope view: graphics, view, bottom, mirror, input and
+            output weights. */
+        std::function<void (juce::Graphics&, const scope::kit::ScopeView&, float, bool, float, float)> drawClipBands;
     };
 
     /** Names of the values the view state carries, for the next editor. */
@@ -163,6 +176,22 @@ public:
     std::array<std::uint32_t, 8> stagePaletteRow() const;
     std::array<std::uint32_t, 8> loadRecentColours() const;
     void rememberRecentColour (std::uint32_t colour);
+
+    //==============================================================================
+    // What the scope eye and the scroll scope chrome change through the panel
+
+    EditorState& getEditorState() noexcept { return editorState; }
+    /** The processor's scope looks (opacity, crossfade, decay and the rest). */
+    UiProperties& uiProperties() noexcept;
+    void setFullScope (bool on);
+    void updateScopeVisuals();
+    void applyScopeTraceColours();
+    void refreshDockedClaim (const juce::String& title);
+    std::uint32_t stageColour (int stage) const;
+    void cycleScrollScopeHeight();
+    void resetScrollScope();
+    void drawClipBands (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
+                        float inputWeight, float outputWeight);
 
 private:
     int scopeTapCode (int source) const;

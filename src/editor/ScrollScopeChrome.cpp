@@ -1,7 +1,7 @@
 #include "editor/ScrollScopeChrome.h"
 
 #include "editor/CentreClipBands.h"
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/ScopePanel.h"
 #include "ui/help/TooltipTable.h"
 
 #include <algorithm>
@@ -23,8 +23,8 @@ namespace
     }
 } // namespace
 
-ScrollScopeChrome::ScrollScopeChrome (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+ScrollScopeChrome::ScrollScopeChrome (ScopePanel& scopes)
+    : panel (scopes)
 {
     scheduleLater = [] (int delayMs, std::function<void()> action)
     { juce::Timer::callAfterDelay (delayMs, std::move (action)); };
@@ -39,25 +39,25 @@ juce::String ScrollScopeChrome::getTooltip()
 
 void ScrollScopeChrome::paint (juce::Graphics& g)
 {
-    const auto [in, out] = clipBandWeights (editor.getEditorState().scrollTraceCrossfade());
-    drawClipBands (editor, g, editor.scopePanel().getScrollScope(), (float) getHeight(),
-                   editor.getEditorState().scopeMode() != 1, in, out);
+    const auto [in, out] = clipBandWeights (panel.getEditorState().scrollTraceCrossfade());
+    panel.drawClipBands (g, panel.getScrollScope(), (float) getHeight(), panel.getEditorState().scopeMode() != 1, in,
+                         out);
 }
 
 void ScrollScopeChrome::setWindow (float ms)
 {
     const float window = std::clamp (ms, minWindowMs, maxWindowMs);
-    editor.scopePanel().getScrollScope().setWindowMs (window);
-    editor.setScrollWindowMs (window);
+    panel.getScrollScope().setWindowMs (window);
+    panel.getEditorState().setScrollWindowMs (window);
     // A window zoomed by hand no longer follows the tempo.
-    editor.setScrollWindowFree (true);
+    panel.getEditorState().setFreeWindow (true);
 }
 
 void ScrollScopeChrome::mouseDown (const juce::MouseEvent& event)
 {
-    startWindow = editor.getEditorState().scrollWindowMs();
-    startThickness = editor.getEditorState().scrollLineWidth();
-    startCrossfade = editor.getEditorState().scrollTraceCrossfade();
+    startWindow = panel.getEditorState().scrollWindowMs();
+    startThickness = panel.getEditorState().scrollLineWidth();
+    startCrossfade = panel.getEditorState().scrollTraceCrossfade();
     moved = false;
     anchor = {};
     lastOffset = {};
@@ -95,22 +95,22 @@ void ScrollScopeChrome::mouseDrag (const juce::MouseEvent& event)
     if (movedBefore && horizontal && !horizontalWasActive)
     {
         anchor.x = (float) offset.x;
-        startCrossfade = editor.getEditorState().scrollTraceCrossfade();
+        startCrossfade = panel.getEditorState().scrollTraceCrossfade();
     }
     if (movedBefore && vertical && !verticalWasActive)
     {
         anchor.y = (float) offset.y;
-        startWindow = editor.getEditorState().scrollWindowMs();
-        startThickness = editor.getEditorState().scrollLineWidth();
+        startWindow = panel.getEditorState().scrollWindowMs();
+        startThickness = panel.getEditorState().scrollLineWidth();
     }
     horizontalWasActive = horizontal;
     verticalWasActive = vertical;
 
     if (horizontal)
     {
-        editor.setScrollTraceCrossfade (
+        panel.getEditorState().setScrollTraceCrossfade (
             std::clamp (startCrossfade + ((float) offset.x - anchor.x) * 0.0035f, -1.0f, 1.0f));
-        editor.applyScopeTraceColours();
+        panel.applyScopeTraceColours();
     }
     if (vertical)
     {
@@ -118,10 +118,10 @@ void ScrollScopeChrome::mouseDrag (const juce::MouseEvent& event)
         if (event.mods.isAltDown())
         {
             const float thickness = std::clamp (startThickness - dy * 0.02f, minThickness, maxThickness);
-            if (thickness != editor.getEditorState().scrollLineWidth())
+            if (thickness != panel.getEditorState().scrollLineWidth())
             {
-                editor.setScrollLineWidth (thickness);
-                editor.applyScopeTraceColours();
+                panel.getEditorState().setScrollLineWidth (thickness);
+                panel.applyScopeTraceColours();
             }
         }
         else
@@ -130,8 +130,7 @@ void ScrollScopeChrome::mouseDrag (const juce::MouseEvent& event)
             setWindow (startWindow * std::exp (dy * 0.004f));
         }
     }
-    if (auto* claim = editor.findDockClaim ("scroll"))
-        editor.refreshClaimIfDocked (*claim);
+    panel.refreshDockedClaim ("scroll");
 }
 
 void ScrollScopeChrome::mouseUp (const juce::MouseEvent& event)
@@ -146,19 +145,19 @@ void ScrollScopeChrome::mouseUp (const juce::MouseEvent& event)
                    {
                        if (safe == nullptr || safe->clickCounter != token)
                            return;
-                       safe->editor.cycleScrollScopeHeight();
+                       safe->panel.cycleScrollScopeHeight();
                    });
 }
 
 void ScrollScopeChrome::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    setWindow (editor.getEditorState().scrollWindowMs() * (wheel.deltaY > 0.0f ? 0.9f : 1.1f));
+    setWindow (panel.getEditorState().scrollWindowMs() * (wheel.deltaY > 0.0f ? 0.9f : 1.1f));
 }
 
 void ScrollScopeChrome::mouseDoubleClick (const juce::MouseEvent&)
 {
     ++clickCounter;
-    editor.resetScrollScope();
+    panel.resetScrollScope();
 }
 
 } // namespace shaper::ui

@@ -7,23 +7,20 @@
 
 #include <functional>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
-
 namespace shaper::ui
 {
+class ScopePanel;
 
 // The chrome over the scrolling scope: a drag sideways crossfades its traces between input and
 // output, a drag up or down zooms its time window (with Alt: the line thickness), the wheel zooms
 // too (up narrows it by a tenth, anything else widens it), a click cycles its height and a double
 // click returns the scope to its defaults. A zoomed window stays where the user put it. It draws the
-// clip bands over the scope. Owned by the editor; message thread.
+// clip bands over the scope. Owned by the editor; what it changes goes through the scope panel;
+// message thread.
 class ScrollScopeChrome final : public HoverComponent
 {
 public:
-    explicit ScrollScopeChrome (::shaper::ShaperAudioProcessorEditor& owner);
+    explicit ScrollScopeChrome (ScopePanel& scopes);
     ~ScrollScopeChrome() override;
 
     float hoverAlpha() const override { return 0.05f; }
@@ -47,7 +44,7 @@ public:
 private:
     void setWindow (float ms);
 
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    ScopePanel& panel;
     zemra::DragVelocity dragSpeed;
     float startWindow = 0.0f, startThickness = 0.0f, startCrossfade = 0.0f;
     juce::Point<float> anchor;

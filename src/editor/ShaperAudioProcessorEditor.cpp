@@ -349,6 +349,17 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.setFullScope = [this] (bool on) { setFullScope (on); };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
     wiring.popupHost = this;
+    wiring.refreshDockedClaim = [this] (const juce::String& title)
+    {
+        if (auto* claim = findDockClaim (title))
+            refreshClaimIfDocked (*claim);
+    };
+    wiring.stageColour = [this] (int stage) { return stageColour (stage); };
+    wiring.cycleScrollScopeHeight = [this] { cycleScrollScopeHeight(); };
+    wiring.resetScrollScope = [this] { resetScrollScope(); };
+    wiring.drawClipBands = [this] (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
+                                   float inputWeight, float outputWeight)
+    { ui::drawClipBands (*this, g, view, bottom, mirror, inputWeight, outputWeight); };
     scopes.setWiring (std::move (wiring));
 }
 

@@ -1434,7 +1434,7 @@ private:
 
     // 7-13: glyphs of the glyph row and the curve-mix group
     StereoRingIcon stereoRingIcon{ *this };
-    ScopeEye scopeEye{ *this };
+    ScopeEye scopeEye{ scopes };
     BipolarGlyph bipolarGlyph{ *this };
     TameGlyph tameGlyph{ *this };
     CompGlyph compGlyph{ *this };
@@ -1475,7 +1475,7 @@ private:
     ui::ScopePanel scopes{ processor, editorState };
     ui::ScopeLookPanel scopeLookPanel;
     ui::FullScopePanel fullScopePanel;
-    FullScopeOutside fullScopeOutside{ *this };
+    FullScopeOutside fullScopeOutside;
 
     // 36-42: pop-ups, settings, skin watcher and the pop-up layer
     ui::HelpPopup helpPopup;
@@ -1495,7 +1495,7 @@ private:
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
     ScrollScopeVeil scrollScopeVeil;
     float lastSpectrumAlpha = -1.0f;
-    ScrollScopeChrome scrollScopeChrome{ *this };
+    ScrollScopeChrome scrollScopeChrome{ scopes };
     CentreClipBands centreClipBands{ *this };
 
     // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
