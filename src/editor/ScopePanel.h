@@ -27,10 +27,11 @@ namespace shaper::ui
 
 // The scope side of the editor: the four analysis views (spectrum, central oscilloscope,
 // vectorscope, scroll scope), the feed that drains the processor's two analysis rings into them
-// each frame, the trace taps and the scope values the view state carries. Owned by the editor,
-// which puts the views into its content (they interleave in depth with the curve editor and the
-// pads) and hands over at construction what the panel reads from the rest of the editor; message
-// thread only.
+// each frame, the trace taps and the scope values the view state carries, the scope dock claims and
+// the trace colours with their picker and remembered colours. Owned by the editor, which puts the
+// views into its content (they interleave in depth with the curve editor and the pads, so the panel
+// itself is never shown) and hands over at construction what the panel reads from the rest of the
+// editor; message thread only.
 class ScopePanel final : public juce::Component
 {
 public:
