@@ -1,11 +1,11 @@
 #include "curve/CurveModel.h"
 
-#include "chain/AlgoRegistry.h"
 #include "chain/ChainTree.h"
 #include "chain/CurveTable.h"
 #include "chain/TreeValues.h"
 #include "curve/CurveNodeCompare.h"
 #include "curve/NodeShaping.h"
+#include "curve/OpDefaults.h"
 #include "state/StateTreeKeys.h"
 
 #include <algorithm>
@@ -351,7 +351,7 @@ CurveModel::ResetMatch CurveModel::matchWithResetCopy() const
         for (size_t k = 0; k < live; ++k)
         {
             float defaults[chain::Op::controlCount] = {};
-            if (algo::defaultControlValues (chain->ops[k].algoId, defaults) &&
+            if (chainOpDefaults (*chain, k, defaults) &&
                 std::memcmp (defaults, opSlots[k].values, sizeof (defaults)) != 0)
                 return ResetMatch::different;
         }
