@@ -1,6 +1,6 @@
+#include "curve/OpDefaults.h"
 #include "chain/AlgoRegistry.h"
 #include "chain/Chain.h"
-#include "curve/OpDefaults.h"
 
 #include <gtest/gtest.h>
 
