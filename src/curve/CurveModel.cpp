@@ -391,13 +391,21 @@ bool CurveModel::equals (const CurveModel& other) const
 
 //==================================================================================================
 
+CurveNode CurveModel::defaultNode (int index) noexcept
+{
+    if (index <= 0)
+        return makeDefaultNode (-1.0f, -1.0f, 0.5f);
+    if (index == 1)
+        return makeDefaultNode (0.0f, 0.0f, 0.0f);
+    return makeDefaultNode (1.0f, 1.0f, 0.5f);
+}
+
 void CurveModel::resetToDefault()
 {
     symSeed = false;
 
-    CurveNode defaults[] = { makeDefaultNode (-1.0f, -1.0f, 0.5f), makeDefaultNode (0.0f, 0.0f, 0.0f),
-                             makeDefaultNode (1.0f, 1.0f, 0.5f) };
-    constexpr size_t defaultCount = 3;
+    CurveNode defaults[] = { defaultNode (0), defaultNode (1), defaultNode (2) };
+    constexpr size_t defaultCount = defaultNodeCount;
 
     if (nodes.size() == defaultCount)
     {

@@ -416,6 +416,18 @@ public:
 
     /** The destination becomes this curve's "CURVE" tree; frame snapshots never carry uids. */
     void toTree (juce::ValueTree& destination, bool writeUids) const;
+
+    /** How this curve's tree without uids compares with the tree of a copy of it after reset
+        (false), a copy that carries no value-slot tree. */
+    enum class ResetMatch
+    {
+        same,
+        different,
+        unknown // a value-slot tree or a node-bound op is there: only the copy itself can tell
+    };
+    /** The comparison without the copy: only what a reset changes (the seed flag, the nodes and
+        the op controls with defaults) is compared, as the two trees would write it. */
+    ResetMatch matchWithResetCopy() const;
     /** Reads a "CURVE" tree; false leaves the curve as it was except for loadRevision. */
     bool fromTree (const juce::ValueTree& source);
 
@@ -516,6 +528,10 @@ private:
     void copyCoreChainState (const CurveModel& other) noexcept;
     void takeChainIdFrom (const CurveModel& other) noexcept;
     float bypassPulled (float mirrorValue, int i) const noexcept;
+
+    /** Node `index` (0 to 2) of the default curve, uid 0. */
+    static CurveNode defaultNode (int index) noexcept;
+    static constexpr int defaultNodeCount = 3;
 
     bool readTree (const juce::ValueTree& source, bool withFrames);
     void applySymmetryToTable (CurveTable& table) const noexcept;

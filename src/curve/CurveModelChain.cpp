@@ -6,6 +6,7 @@
 #include "chain/AlgoRegistry.h"
 #include "chain/algo/AlgoCatalogue.h"
 #include "curve/CurveModel.h"
+#include "curve/OpDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ void CurveModel::resetOpControls()
         for (int i = 0; i < n; ++i)
         {
             float defaults[8]{};
-            if (algo::defaultControlValues (chain->ops[(size_t) i].algoId, defaults))
+            if (chainOpDefaults (*chain, (size_t) i, defaults))
                 std::copy (std::begin (defaults), std::end (defaults), std::begin (opSlots[(size_t) i].values));
         }
     }

@@ -3,7 +3,9 @@
 #include "chain/ChainTree.h"
 #include "chain/CurveTable.h"
 #include "chain/TreeValues.h"
+#include "curve/CurveNodeCompare.h"
 #include "curve/NodeShaping.h"
+#include "curve/OpDefaults.h"
 #include "state/StateTreeKeys.h"
 
 #include <algorithm>
@@ -307,6 +309,54 @@ void CurveModel::toTree (juce::ValueTree& destination, bool writeUids) const
         }
         destination.appendChild (chain::writeTree (ops), nullptr);
     }
+}
+
+CurveModel::ResetMatch CurveModel::matchWithResetCopy() const
+{
+    // A reset keeps the symmetry weight, the quadrant clip, the fold bank and the chain's ops, and
+    // the copy takes them from this curve: those parts of the two trees are the same. The base
+    // table and the frames always write and a reset drops them.
+    if (!baseTable.empty() || !frames.empty())
+        return ResetMatch::different;
+    if (slots.isValid())
+        return ResetMatch::unknown;
+    if (chain != nullptr &&
+        std::any_of (chain->ops.begin(), chain->ops.end(), [] (const chain::Op& op) { return op.isNodeBound(); }))
+        return ResetMatch::unknown;
+
+    if (symSeed)
+        return ResetMatch::different;
+
+    // The reset's nodes are the default three; another count gives the trees another child list.
+    if (nodes.size() != static_cast<size_t> (defaultNodeCount))
+        return ResetMatch::different;
+    for (int i = 0; i < defaultNodeCount; ++i)
+    {
+        const auto reset = defaultNode (i);
+        const auto& node = nodes[(size_t) i];
+        if (nodeFieldsEqual (node, reset, false))
+            continue;
+        juce::ValueTree written (nodeType), writtenReset (nodeType);
+        writeNode (written, node, false);
+        writeNode (writtenReset, reset, false);
+        if (!written.isEquivalentTo (writtenReset))
+            return ResetMatch::different;
+    }
+
+    // The reset puts every live op with defaults back on them. The chain tree writes an op's
+    // values bit for bit (and leaves out a plain op at its defaults), so any other bits differ.
+    if (chain != nullptr)
+    {
+        const size_t live = std::min (size_t (std::max (opSlotCount, 0)), chain->ops.size());
+        for (size_t k = 0; k < live; ++k)
+        {
+            float defaults[chain::Op::controlCount] = {};
+            if (chainOpDefaults (*chain, k, defaults) &&
+                std::memcmp (defaults, opSlots[k].values, sizeof (defaults)) != 0)
+                return ResetMatch::different;
+        }
+    }
+    return ResetMatch::same;
 }
 
 bool CurveModel::fromTree (const juce::ValueTree& source)

@@ -1,7 +1,11 @@
+#include "chain/AlgoRegistry.h"
 #include "chain/Chain.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace shaper
 {
@@ -103,6 +107,98 @@ namespace
                       { "kept weight again", keptWeight, true }, { "fresh again", fresh, true } };
         for (const auto& a : asked)
             EXPECT_EQ (StateCodec::isCurveAtReset (a.curve), a.atReset) << a.name;
+    }
+
+    // The reset test answers from the parts a reset changes; every answer must be the one the
+    // full comparison through a reset copy gives, and the common shapes must not need the copy.
+    TEST_F (StateTreeTest, TheResetTestAnswersAsTheComparisonWithAResetCopy)
+    {
+        using Match = model::CurveModel::ResetMatch;
+        const auto firstControlWithDefault = [] (const model::CurveModel& curve)
+        {
+            const size_t live = std::min ((size_t) std::max (curve.opSlotCount, 0), curve.chain->ops.size());
+            for (size_t k = 0; k < live; ++k)
+            {
+                float defaults[chain::Op::controlCount] = {};
+                if (algo::defaultControlValues (curve.chain->ops[k].algoId, defaults))
+                    return (int) k;
+            }
+            return -1;
+        };
+
+        const struct
+        {
+            const char* name;
+            std::function<void (model::CurveModel&)> change;
+            bool atReset;
+            bool judgedWithoutCopy;
+        } cases[] = {
+            { "fresh", [] (model::CurveModel&) {}, true, true },
+            { "kept symmetry weight", [] (model::CurveModel& c) { c.symW = 0.25f; }, true, true },
+            { "kept quadrant clip", [] (model::CurveModel& c) { c.qcColl = 0.5f; }, true, true },
+            { "symmetry seed", [] (model::CurveModel& c) { c.symSeed = true; }, false, true },
+            { "moved node", [] (model::CurveModel& c) { c.nodes[1].y = 0.5f; }, false, true },
+            { "harder node", [] (model::CurveModel& c) { c.nodes[1].hardness = 0.75f; }, false, true },
+            { "bent segment", [] (model::CurveModel& c) { c.nodes[0].bendS = 0.3f; }, false, true },
+            { "negative zero that writes as zero", [] (model::CurveModel& c) { c.nodes[1].x = -0.0f; }, true, true },
+            { "two nodes", [] (model::CurveModel& c) { c.nodes.erase (c.nodes.begin() + 1); }, false, true },
+            { "four nodes",
+              [] (model::CurveModel& c)
+              {
+                  c.nodes.insert (c.nodes.begin() + 1, c.nodes[1]);
+                  c.nodes[1].x = -0.5f;
+              },
+              false, true },
+            { "moved control",
+              [&] (model::CurveModel& c)
+              {
+                  const int k = firstControlWithDefault (c);
+                  c.opSlots[(size_t) k].values[0] += 0.125f;
+              },
+              false, true },
+            { "control at negative zero",
+              [&] (model::CurveModel& c)
+              {
+                  const int k = firstControlWithDefault (c);
+                  auto& value = c.opSlots[(size_t) k].values[7];
+                  value = value == 0.0f ? -0.0f : value + 0.125f;
+              },
+              false, true },
+            { "control moved and back",
+              [&] (model::CurveModel& c)
+              {
+                  auto& value = c.opSlots[(size_t) firstControlWithDefault (c)].values[0];
+                  const float kept = value;
+                  value += 0.125f;
+                  value = kept;
+              },
+              true, true },
+            { "base table", [] (model::CurveModel& c) { c.baseTable.assign (model::CurveModel::baseTableSize, 0.0f); },
+              false, true },
+            { "value-slot tree", [] (model::CurveModel& c) { c.slots = juce::ValueTree ("SLOTS"); }, false, false },
+            { "node-bound op",
+              [] (model::CurveModel& c)
+              {
+                  auto ops = c.chain->ops;
+                  auto bound = ops.front();
+                  bound.uid = 900001;
+                  bound.leftNodeUid = c.nodes[0].uid;
+                  bound.rightNodeUid = c.nodes[1].uid;
+                  ops.push_back (bound);
+                  c.setChain (chain::makeChain (std::move (ops)));
+              },
+              false, false },
+        };
+
+        for (const auto& c : cases)
+        {
+            model::CurveModel curve;
+            ASSERT_GE (firstControlWithDefault (curve), 0);
+            c.change (curve);
+            EXPECT_EQ (StateCodec::writesAsItsResetCopy (curve), c.atReset) << c.name << ": the full comparison";
+            EXPECT_EQ (StateCodec::isCurveAtReset (curve), c.atReset) << c.name;
+            EXPECT_EQ (curve.matchWithResetCopy() != Match::unknown, c.judgedWithoutCopy) << c.name;
+        }
     }
 
     TEST_F (StateTreeTest, AChainNamingAnUnknownAlgorithmIsAlwaysWritten)

@@ -345,14 +345,30 @@ bool StateCodec::isCurveAtReset (const model::CurveModel& curve)
 {
     if (curve.hasUnknownOps())
         return false;
+    // A snapshot and a save ask this of every layer: the curve answers from the parts a reset
+    // changes, and only a curve it cannot judge that way is compared through its reset copy.
+    switch (curve.matchWithResetCopy())
+    {
+    case model::CurveModel::ResetMatch::same:
+        return true;
+    case model::CurveModel::ResetMatch::different:
+        return false;
+    case model::CurveModel::ResetMatch::unknown:
+        break;
+    }
+    return writesAsItsResetCopy (curve);
+}
+
+bool StateCodec::writesAsItsResetCopy (const model::CurveModel& curve)
+{
     // A reset drops the base table and the frames, and the written tree carries either whenever
     // it is there: such a curve can never write as its reset copy, so the copy (with every frame
     // table) is not made.
     if (!curve.baseTable.empty() || !curve.frames.empty())
         return false;
     // The reset copy is made in a scratch model that each thread keeps (state is captured on the
-    // message thread and restored on whichever thread the host uses): a snapshot asks this of
-    // every layer, and a fresh model's construction cost more than the comparison itself.
+    // message thread and restored on whichever thread the host uses): a fresh model's
+    // construction cost more than the comparison itself.
     thread_local model::CurveModel reset;
     reset.copyFrom (curve);
     reset.reset (false);

@@ -84,6 +84,9 @@ public:
     static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
     /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
     static bool isCurveAtReset (const model::CurveModel& curve);
+    /** The curve's tree without uids equals that of a copy of it after reset (false): the full
+        comparison, made through the copy, that isCurveAtReset answers without it where it can. */
+    static bool writesAsItsResetCopy (const model::CurveModel& curve);
     /** A node- or segment-pool slot is claimed by a node or segment of this stage layer. */
     bool hasPoolClaim (int stage, int layer) const noexcept;
     /** A slot or pad lane is moving this layer's curve just now, so its saved form is settled. */
