@@ -29,11 +29,11 @@ void spectrumOverlayPaint (benchmark::State& state, bool nodeMoves)
         view.setBounds (0, 0, 562, 110);
         shaper::ui::SpectrumOverlay overlay;
         overlay.setBounds (0, 0, 562, 110);
-        overlay.processor = processor.get();
-        overlay.view = &view;
+        overlay.setProcessor (processor.get());
+        overlay.setView (&view);
         overlay.primeValueCache();
-        overlay.target = { 1, false };
-        const int side = shaper::ui::SpectrumOverlay::sideOf (overlay.target);
+        overlay.setTarget ({ 1, false });
+        const int side = shaper::ui::eqtarget::sideOf (overlay.getTarget());
         auto& nodes = processor->eqNodes();
         for (int node = 0; node < 12; ++node)
         {
@@ -41,7 +41,7 @@ void spectrumOverlayPaint (benchmark::State& state, bool nodeMoves)
             nodes.setEqNodeField (side, node, StageEq::gain, (float) (node % 5) - 2.0f + 0.5f, 0);
             nodes.setEqNodeField (side, node, StageEq::enabled, 1.0f, 0);
         }
-        overlay.setFieldPlain (overlay.crossoverId (0), 2.0f);
+        overlay.fields().setFieldPlain (overlay.bands().crossoverId (0), 2.0f);
 
         juce::Image target (juce::Image::ARGB, 562, 110, true, juce::SoftwareImageType());
         float gain = 3.0f;
@@ -53,10 +53,10 @@ void spectrumOverlayPaint (benchmark::State& state, bool nodeMoves)
                 nodes.setEqNodeField (side, 4, StageEq::gain, gain, 0);
             }
             juce::Graphics g (target);
-            overlay.paint (g);
+            static_cast<juce::Component&> (overlay).paint (g);
             benchmark::ClobberMemory();
         }
-        state.counters["bands"] = (double) overlay.bandCount();
+        state.counters["bands"] = (double) overlay.bands().bandCount();
     }
     processor.reset();
     state.counters["frame_pct"] = benchmark::Counter (

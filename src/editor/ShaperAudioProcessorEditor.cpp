@@ -278,10 +278,10 @@ void ShaperAudioProcessorEditor::restoreViewState()
     }
 
     applyOverlayViewState();
-    overlayTarget = editorState.editedStage();
-    overlayPre = editorState.preSideShown();
+    ui::SpectrumOverlay::Target shown{ editorState.editedStage(), editorState.preSideShown() };
     if (view.valid && (view.detailView == 0 || view.detailView == 1))
-        overlayTarget = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;
+        shown.stage = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;
+    spectrumOverlay.setTarget (shown);
 }
 
 void ShaperAudioProcessorEditor::storeViewState()
@@ -289,7 +289,8 @@ void ShaperAudioProcessorEditor::storeViewState()
     auto& view = processor.editorSide().editorViewState();
     view.valid = true;
     view.editedStage = editorState.editedStage();
-    const int target = editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : overlayTarget;
+    const int target =
+        editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : spectrumOverlay.getTarget().stage;
     view.detailView = target == inputDetailTarget ? 0 : (target == outputDetailTarget ? 1 : -1);
     view.preSideShown = editorState.preSideShown();
     view.typeMix = editorState.typeMix();
@@ -344,7 +345,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
     wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
     wiring.updateScopeVisuals = [this] { updateScopeVisuals(); };
-    wiring.overlayTarget = [this] { return std::pair<int, bool>{ overlayTarget, overlayPre }; };
+    wiring.overlayTarget = [this] { const auto target = spectrumOverlay.getTarget(); return std::pair<int, bool>{ target.stage, target.pre }; };
     wiring.applyScopeTraceColours = [this] { applyScopeTraceColours(); };
     wiring.setFullScope = [this] (bool on) { setFullScope (on); };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };

@@ -507,7 +507,10 @@ public:
     bool isPeeking() const noexcept { return editorState.peeking(); }
     /** The overlay target for a stage: its pre EQ while the pre view is on. */
     OverlayTarget overlayTargetFor (int stage) const noexcept;
-    OverlayTarget getOverlayTarget() const noexcept { return { overlayTarget, overlayPre }; }
+    OverlayTarget getOverlayTarget() const noexcept
+    {
+        return { spectrumOverlay.getTarget().stage, spectrumOverlay.getTarget().pre };
+    }
     /** The overlay target in force when the running peek began. */
     OverlayTarget getSavedOverlayTarget() const noexcept
     {
@@ -1452,11 +1455,9 @@ private:
     OutMeter outputMeter;
     CeilingHandle outCeilingHandle{ "outClipOn", "outClipDb", "ceilingHandle.tooltip" };
     CeilingHandle inCeilingHandle{ "inClipOn", "inClipDb", "inCeilingHandle.tooltip" };
+    // Its target: 0-11 a stage, 12 the input detail view, 13 the output detail view; with a stage,
+    // whether its pre EQ is shown.
     SpectrumOverlay spectrumOverlay;
-    // The overlay's target, under the editor's names: 0-11 a stage, 12 the input detail view, 13
-    // the output detail view; with a stage, whether its pre EQ is shown.
-    int& overlayTarget = spectrumOverlay.target.stage;
-    bool& overlayPre = spectrumOverlay.target.pre;
     ui::CurveEditor curveEditor;
     CurveMotionClient curveMotion;
 
@@ -1777,7 +1778,6 @@ public:
     void applyOverlayViewState();
     void advanceOverlayHold();
     void refreshSpectrumOverlay (double dtMs, double nowMs);
-    std::uint64_t overlaySignature (double nowMs) const;
     std::uint64_t overlaySignatureSeen = 0;
     int overlayTicksUnchanged = 0;
 

@@ -104,9 +104,9 @@ juce::String ShaperAudioProcessorEditor::dockGizmoTooltip()
     auto* eqNode = findDockClaim ("eqNode");
     if (eqNode != nullptr && dockBroker.activeClaim() == eqNode)
     {
-        const auto target = spectrumOverlay.target;
+        const auto target = spectrumOverlay.getTarget();
         const int node = spectrumOverlay.selectedNode();
-        if (node >= 0 && spectrumOverlay.nodeType (target, node) == SpectrumOverlay::vowelType)
+        if (node >= 0 && spectrumOverlay.fields().nodeType (target, node) == SpectrumOverlay::vowelType)
         {
             const int surface = dockedGizmo.shownSide() * 2 + (altFace ? 1 : 0);
             if (surface == 2)

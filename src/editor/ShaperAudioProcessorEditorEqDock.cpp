@@ -40,7 +40,7 @@ namespace
     {
         if (node < 0)
             return "NODE -";
-        return juce::String (node + 1) + " " + ui::SpectrumOverlay::eqTypeName (type).toUpperCase();
+        return juce::String (node + 1) + " " + ui::eqtarget::eqTypeName (type).toUpperCase();
     }
 } // namespace
 
@@ -62,7 +62,7 @@ int ShaperAudioProcessorEditor::peekRingIndex (int type) noexcept
 
 juce::String ShaperAudioProcessorEditor::peekRingName (int index)
 {
-    return index >= 0 && index < ringSize ? SpectrumOverlay::eqTypeName (ringTypes[index]) : juce::String();
+    return index >= 0 && index < ringSize ? ui::eqtarget::eqTypeName (ringTypes[index]) : juce::String();
 }
 
 juce::StringArray ShaperAudioProcessorEditor::peekRingNames()
@@ -75,13 +75,13 @@ juce::StringArray ShaperAudioProcessorEditor::peekRingNames()
 
 float ShaperAudioProcessorEditor::eqTypePeekPosition (int node) const
 {
-    const auto t = spectrumOverlay.target;
-    const auto type = spectrumOverlay.rawField (SpectrumOverlay::typeId (t, node), -1.0f);
+    const auto t = spectrumOverlay.getTarget();
+    const auto type = spectrumOverlay.fields().rawField (ui::eqtarget::typeId (t, node), -1.0f);
     const int i = std::isfinite (type) ? peekRingIndex ((int) type) : -1;
     if (i < 0)
         return 0.0f;
-    const auto blend = spectrumOverlay.rawField (SpectrumOverlay::blendId (t, node), 0.0f);
-    const auto blendType = spectrumOverlay.rawField (SpectrumOverlay::blendTypeId (t, node), 0.0f);
+    const auto blend = spectrumOverlay.fields().rawField (ui::eqtarget::blendId (t, node), 0.0f);
+    const auto blendType = spectrumOverlay.fields().rawField (ui::eqtarget::blendTypeId (t, node), 0.0f);
     if (blend > 0.0f && (int) blendType == ringTypes[(i + 1) % ringSize])
         return (float) i + juce::jmin (blend, 1.0f);
     return (float) i;
@@ -89,7 +89,7 @@ float ShaperAudioProcessorEditor::eqTypePeekPosition (int node) const
 
 void ShaperAudioProcessorEditor::setPeekField (const juce::String& id, float value)
 {
-    auto* parameter = spectrumOverlay.parameterOf (id);
+    auto* parameter = spectrumOverlay.fields().parameterOf (id);
     if (parameter == nullptr)
         return;
     if (dockGestureRunning && !dockTouchedIds.contains (id))
@@ -108,18 +108,18 @@ void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float
     if (node < 0)
         return;
     const ProgrammaticChange programmatic;
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
 
-    const auto freqId = SpectrumOverlay::freqId (t, node);
-    if (auto* freq = spectrumOverlay.parameterOf (freqId);
+    const auto freqId = ui::eqtarget::freqId (t, node);
+    if (auto* freq = spectrumOverlay.fields().parameterOf (freqId);
         freq != nullptr && dockGestureRunning && !dockTouchedIds.contains (freqId))
     {
         eqnode::beginGesture (*freq);
         dockTouchedIds.add (freqId);
     }
-    spectrumOverlay.setFieldFromNorm (t, node, freqAxis, juce::jlimit (0.0f, 1.0f, freqPos));
+    spectrumOverlay.fields().setFieldFromNorm (t, node, freqAxis, juce::jlimit (0.0f, 1.0f, freqPos));
 
-    const auto typeId = SpectrumOverlay::typeId (t, node);
+    const auto typeId = ui::eqtarget::typeId (t, node);
     if (typeId.isEmpty())
         return;
 
@@ -139,31 +139,32 @@ void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float
 
     const int type = ringTypes[i];
     const int blendType = ringTypes[(i + 1) % ringSize];
-    setPeekField (SpectrumOverlay::blendTypeId (t, node), (float) blendType);
-    setPeekField (SpectrumOverlay::blendId (t, node), f);
+    setPeekField (ui::eqtarget::blendTypeId (t, node), (float) blendType);
+    setPeekField (ui::eqtarget::blendId (t, node), f);
 
     // The type itself is written only on entering another sector of the ring.
     if (i != eqLastPeekIndex)
     {
         eqLastPeekIndex = i;
-        const auto current = spectrumOverlay.rawField (typeId, -1.0f);
-        if (spectrumOverlay.parameterOf (typeId) != nullptr && (!std::isfinite (current) || (int) current != type))
+        const auto current = spectrumOverlay.fields().rawField (typeId, -1.0f);
+        if (spectrumOverlay.fields().parameterOf (typeId) != nullptr &&
+            (!std::isfinite (current) || (int) current != type))
             setPeekField (typeId, (float) type);
     }
 
-    const auto slopeId = SpectrumOverlay::slopeId (t, node);
-    if (spectrumOverlay.parameterOf (slopeId) != nullptr)
+    const auto slopeId = ui::eqtarget::slopeId (t, node);
+    if (spectrumOverlay.fields().parameterOf (slopeId) != nullptr)
     {
-        auto range = SpectrumOverlay::slopeRangeOfType (type);
+        auto range = ui::eqtarget::slopeRangeOfType (type);
         if (f > 0.0f && type != blendType)
-            range = range.getUnionWith (SpectrumOverlay::slopeRangeOfType (blendType));
-        setPeekField (slopeId, range.clipValue (spectrumOverlay.rawField (slopeId, 12.0f)));
+            range = range.getUnionWith (ui::eqtarget::slopeRangeOfType (blendType));
+        setPeekField (slopeId, range.clipValue (spectrumOverlay.fields().rawField (slopeId, 12.0f)));
     }
 
     // Pass, notch and band types carry no gain.
-    if (!SpectrumOverlay::isGainType (type) && (f <= 0.0f || !SpectrumOverlay::isGainType (blendType)) &&
-        std::abs (spectrumOverlay.cachedGain (t, node)) >= 0.01f)
-        setPeekField (SpectrumOverlay::gainId (t, node), 0.0f);
+    if (!ui::eqtarget::isGainType (type) && (f <= 0.0f || !ui::eqtarget::isGainType (blendType)) &&
+        std::abs (spectrumOverlay.fields().cachedGain (t, node)) >= 0.01f)
+        setPeekField (ui::eqtarget::gainId (t, node), 0.0f);
 }
 
 zemra::DualXYFace ShaperAudioProcessorEditor::buildTypePeekFace() const
@@ -191,8 +192,9 @@ void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
         { applyEqTypePeek (spectrumOverlay.selectedNode(), ring, count); };
         const auto node = spectrumOverlay.selectedNode();
         if (node >= 0 && !dockGestureRunning)
-            dockedGizmo.setAltFacePosition (eqTypePeekPosition (node),
-                                            spectrumOverlay.fieldNorm (spectrumOverlay.target, node, freqAxis));
+            dockedGizmo.setAltFacePosition (
+                eqTypePeekPosition (node),
+                spectrumOverlay.fields().fieldNorm (spectrumOverlay.getTarget(), node, freqAxis));
         return;
     }
 
@@ -211,7 +213,8 @@ void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
 int ShaperAudioProcessorEditor::activeEqNode() const
 {
     const auto node = spectrumOverlay.selectedNode();
-    if (node < 0 || node >= spectrumOverlay.nodeCount() || !spectrumOverlay.nodeEnabled (spectrumOverlay.target, node))
+    if (node < 0 || node >= spectrumOverlay.nodeCount() ||
+        !spectrumOverlay.fields().nodeEnabled (spectrumOverlay.getTarget(), node))
         return -1;
     return node;
 }
@@ -220,23 +223,23 @@ int ShaperAudioProcessorEditor::eqNodeType (int node) const
 {
     if (!spectrumOverlay.isStageTarget() || node < 0)
         return -1;
-    const auto raw = spectrumOverlay.rawField (SpectrumOverlay::typeId (spectrumOverlay.target, node), NAN);
+    const auto raw = spectrumOverlay.fields().rawField (ui::eqtarget::typeId (spectrumOverlay.getTarget(), node), NAN);
     return std::isfinite (raw) ? (int) raw : -1;
 }
 
 void ShaperAudioProcessorEditor::setEqDockField (int node, int axis, float value)
 {
-    const auto t = spectrumOverlay.target;
-    const auto id = SpectrumOverlay::axisParamId (t, node, axis);
+    const auto t = spectrumOverlay.getTarget();
+    const auto id = ui::eqtarget::axisParamId (t, node, axis);
     if (id.isEmpty())
         return;
     if (dockGestureRunning && !dockTouchedIds.contains (id))
     {
-        if (auto* parameter = spectrumOverlay.parameterOf (id))
+        if (auto* parameter = spectrumOverlay.fields().parameterOf (id))
             eqnode::beginGesture (*parameter);
         dockTouchedIds.add (id);
     }
-    spectrumOverlay.setFieldFromNorm (t, node, axis, value);
+    spectrumOverlay.fields().setFieldFromNorm (t, node, axis, value);
 }
 
 void ShaperAudioProcessorEditor::moveEqNodeOnAltFace (int node, float x, float y)
@@ -262,12 +265,12 @@ bool ShaperAudioProcessorEditor::followEqVowelModifiers()
 
 juce::Point<float> ShaperAudioProcessorEditor::eqFacePosition (int face, int node) const
 {
-    const auto t = spectrumOverlay.target;
-    const auto norm = [this, t, node] (int axis) { return spectrumOverlay.fieldNorm (t, node, axis); };
+    const auto t = spectrumOverlay.getTarget();
+    const auto norm = [this, t, node] (int axis) { return spectrumOverlay.fields().fieldNorm (t, node, axis); };
     switch (face)
     {
     case 0:
-        if (spectrumOverlay.vowelOrientation == 1)
+        if (spectrumOverlay.vowelPad().orientation == 1)
             return { norm (f1Axis), norm (f2Axis) };
         return { 1.0f - norm (f2Axis), 1.0f - norm (f1Axis) };
     case 1:
@@ -286,8 +289,8 @@ zemra::DualXYFace ShaperAudioProcessorEditor::buildVowelFace (int face, const ju
     const auto axes = eqfields::vowelFaceAxes (face);
     zemra::DualXYFace built;
     built.kind = zemra::DualXYFace::pad;
-    built.xCaption = SpectrumOverlay::axisName (axes.x);
-    built.yCaption = SpectrumOverlay::axisName (axes.y);
+    built.xCaption = ui::eqtarget::axisName (axes.x);
+    built.yCaption = ui::eqtarget::axisName (axes.y);
     built.showTitle = false;
     built.ringMax = 16.0f;
     built.unipolar = true;
@@ -305,11 +308,11 @@ zemra::DualXYFace ShaperAudioProcessorEditor::eqNodeDockFace (bool cmd, int type
     face.kind = zemra::DualXYFace::pad;
     face.unipolar = true;
     face.ringMax = 16.0f;
-    face.xCaption = SpectrumOverlay::axisName (axes.x);
-    face.yCaption = SpectrumOverlay::axisName (axes.y);
+    face.xCaption = ui::eqtarget::axisName (axes.x);
+    face.yCaption = ui::eqtarget::axisName (axes.y);
     if (type == vowelType && !cmd)
     {
-        const bool across = spectrumOverlay.vowelOrientation == 1;
+        const bool across = spectrumOverlay.vowelPad().orientation == 1;
         face.xCaption = across ? "OPEN" : "BACK";
         face.yCaption = across ? "FRONT" : "CLOSE";
         // The vowel pad is aimed at, not nudged: a press takes the handle to the glyph under the
@@ -337,7 +340,7 @@ bool ShaperAudioProcessorEditor::dockEqNode (int face)
     if (node < 0)
         return false;
 
-    const auto title = nodeName (node, spectrumOverlay.nodeType (spectrumOverlay.target, node));
+    const auto title = nodeName (node, spectrumOverlay.fields().nodeType (spectrumOverlay.getTarget(), node));
     if (face < 2)
     {
         dockedGizmo.setFaces (claim->mainFace, claim->altFace);
@@ -389,7 +392,7 @@ void ShaperAudioProcessorEditor::refreshEqNodeClaim()
     if (node < 0 || dockGestureRunning)
         return;
 
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
     if (eqDockFace >= 2 && !eqTypePeekOn)
     {
         const auto p = eqFacePosition (eqDockFace, node);
@@ -402,8 +405,8 @@ void ShaperAudioProcessorEditor::refreshEqNodeClaim()
     if (!eqTypePeekOn)
     {
         const auto axes = eqfields::altFaceAxes (type);
-        dockedGizmo.setAltFacePosition (spectrumOverlay.fieldNorm (t, node, axes.x),
-                                        spectrumOverlay.fieldNorm (t, node, axes.y));
+        dockedGizmo.setAltFacePosition (spectrumOverlay.fields().fieldNorm (t, node, axes.x),
+                                        spectrumOverlay.fields().fieldNorm (t, node, axes.y));
     }
 }
 
@@ -415,9 +418,9 @@ void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption,
         caption = value = "-";
         return;
     }
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
     const auto type = eqNodeType (node);
-    const auto text = [this, t, node] (int axis) { return spectrumOverlay.axisText (t, node, axis); };
+    const auto text = [this, t, node] (int axis) { return spectrumOverlay.fields().axisText (t, node, axis); };
 
     if (eqTypePeekOn)
     {
@@ -432,7 +435,7 @@ void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption,
         }
         else
         {
-            caption = SpectrumOverlay::eqTypeName (type) + " (off ring)";
+            caption = ui::eqtarget::eqTypeName (type) + " (off ring)";
         }
         value = text (freqAxis);
         return;
@@ -449,7 +452,7 @@ void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption,
         else if (type == vowelType)
         {
             caption = spectrumOverlay.vowelCaption (t, node);
-            value = "AMOUNT " + percentOf (spectrumOverlay.fieldNorm (t, node, amountAxis));
+            value = "AMOUNT " + percentOf (spectrumOverlay.fields().fieldNorm (t, node, amountAxis));
         }
         else
         {
@@ -463,12 +466,12 @@ void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption,
     if (eqDockFace == 3)
     {
         caption = {};
-        value = "AMOUNT " + percentOf (spectrumOverlay.fieldNorm (t, node, amountAxis));
+        value = "AMOUNT " + percentOf (spectrumOverlay.fields().fieldNorm (t, node, amountAxis));
         return;
     }
-    const auto balance = spectrumOverlay.fieldNorm (t, node, balanceAxis);
-    caption = SpectrumOverlay::balanceText (balance);
-    value = SpectrumOverlay::floorText (spectrumOverlay.fieldNorm (t, node, floorAxis), balance);
+    const auto balance = spectrumOverlay.fields().fieldNorm (t, node, balanceAxis);
+    caption = ui::EqNodeFields::balanceText (balance);
+    value = ui::EqNodeFields::floorText (spectrumOverlay.fields().fieldNorm (t, node, floorAxis), balance);
 }
 
 void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area)
@@ -480,7 +483,7 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
     const auto node = activeEqNode();
     if (node < 0 || eqNodeType (node) != vowelType || eqDockFace > 1 || dockedGizmo.isPopupOpen())
         return;
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
     const auto& palette = spectrumOverlay.palette();
     // The glyphs sit on the docked control's dark ground, whatever the skin.
     const auto colours = vowel::glyphColoursOn (
@@ -505,8 +508,9 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
         faceTexts = zemra::padFaceTextAreas (area, texts);
     }
     vowel::paintGlyphsClearOf (
-        g, area, { spectrumOverlay.fieldNorm (t, node, f2Axis), spectrumOverlay.fieldNorm (t, node, f1Axis) },
-        spectrumOverlay.vowelLanguage, spectrumOverlay.vowelOrientation, colours, faceTexts);
+        g, area,
+        { spectrumOverlay.fields().fieldNorm (t, node, f2Axis), spectrumOverlay.fields().fieldNorm (t, node, f1Axis) },
+        spectrumOverlay.vowelPad().language, spectrumOverlay.vowelPad().orientation, colours, faceTexts);
 }
 
 bool ShaperAudioProcessorEditor::refreshDockedEqResponse()
@@ -520,12 +524,12 @@ bool ShaperAudioProcessorEditor::refreshDockedEqResponse()
         return had;
     }
 
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
     const int key = t.stage + (t.pre ? 100 : 0);
     const auto revision = (std::uint64_t) (std::uint32_t) spectrumOverlay.displayEngineRevision (t);
     const auto plot = spectrumOverlay.plotArea();
     const auto range = spectrumOverlay.getDbRange();
-    const bool dragging = dockGestureRunning || spectrumOverlay.nodeGestureOpen;
+    const bool dragging = dockGestureRunning || spectrumOverlay.isNodeGestureOpen();
     if (cache.node == node && cache.targetKey == key && revision != 0 && cache.revision == revision &&
         cache.plot == plot && !dragging)
     {
@@ -630,10 +634,10 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
 {
     auto* claim = findDockClaim ("eqNode");
     const bool lent = claim != nullptr && dockBroker.activeClaim() == claim;
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
     const auto selected = spectrumOverlay.selectedNode();
     const auto node = selected >= 0 && selected < spectrumOverlay.nodeCount() ? selected : -1;
-    const bool enabled = node >= 0 && spectrumOverlay.nodeEnabled (t, node);
+    const bool enabled = node >= 0 && spectrumOverlay.fields().nodeEnabled (t, node);
     const auto type = eqNodeType (node);
     const auto keys = latchedEqModifiers.value_or (liveKeys);
     auto& seen = tickState;
@@ -645,7 +649,7 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
     if (eqTypePeekOn && node >= 0 && !dockGestureRunning)
     {
         const auto ring = eqTypePeekPosition (node);
-        const auto freq = spectrumOverlay.fieldNorm (t, node, freqAxis);
+        const auto freq = spectrumOverlay.fields().fieldNorm (t, node, freqAxis);
         if (movedPast (ring, freq, seen.eqDockCmdX, seen.eqDockCmdY))
         {
             seen.eqDockCmdX = ring;
@@ -666,7 +670,7 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
             seen.eqDockType = type;
             refreshEqNodeClaim();
         }
-        if (spectrumOverlay.nodeGestureOpen)
+        if (spectrumOverlay.isNodeGestureOpen())
         {
             // The overlay's own drag moves the node; the docked control redraws from it.
             dockedGizmo.contentChanged();
@@ -690,7 +694,7 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
             }
             if (type == vowelType)
             {
-                const auto amount = spectrumOverlay.fieldNorm (t, node, amountAxis);
+                const auto amount = spectrumOverlay.fields().fieldNorm (t, node, amountAxis);
                 if (std::abs (amount - seen.eqDockAmount) > handleStep)
                 {
                     seen.eqDockAmount = amount;
@@ -700,8 +704,8 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
             if (!built)
             {
                 const auto axes = eqfields::altFaceAxes (type);
-                const auto cmdX = spectrumOverlay.fieldNorm (t, node, axes.x);
-                const auto cmdY = spectrumOverlay.fieldNorm (t, node, axes.y);
+                const auto cmdX = spectrumOverlay.fields().fieldNorm (t, node, axes.x);
+                const auto cmdY = spectrumOverlay.fields().fieldNorm (t, node, axes.y);
                 if (movedPast (cmdX, cmdY, seen.eqDockCmdX, seen.eqDockCmdY))
                 {
                     seen.eqDockCmdX = cmdX;
@@ -743,11 +747,11 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
             setEqDockField (node, axes.y, y);
             return;
         }
-        const auto point =
-            spectrumOverlay.vowelOrientation == 1 ? juce::Point<float> (y, x) : juce::Point<float> (1.0f - x, 1.0f - y);
-        const auto nowMs = spectrumOverlay.clock ? spectrumOverlay.clock() : juce::Time::getMillisecondCounterHiRes();
-        const auto picked = vowel::nearestGlyph (point, vowel::glyphsForLanguage (spectrumOverlay.vowelLanguage),
-                                                 spectrumOverlay.vowelGlyphMode, &vowelPick, nowMs);
+        const auto point = spectrumOverlay.vowelPad().orientation == 1 ? juce::Point<float> (y, x)
+                                                                       : juce::Point<float> (1.0f - x, 1.0f - y);
+        const auto nowMs = spectrumOverlay.nowMs();
+        const auto picked = vowel::nearestGlyph (point, vowel::glyphsForLanguage (spectrumOverlay.vowelPad().language),
+                                                 spectrumOverlay.vowelPad().glyphMode, &vowelPick, nowMs);
         setEqDockField (node, axes.x, juce::jlimit (0.0f, 1.0f, picked.x));
         setEqDockField (node, axes.y, juce::jlimit (0.0f, 1.0f, picked.y));
     };
@@ -792,7 +796,7 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
     claim->onGestureEnd = [this]
     {
         for (const auto& id : dockTouchedIds)
-            if (auto* parameter = spectrumOverlay.parameterOf (id))
+            if (auto* parameter = spectrumOverlay.fields().parameterOf (id))
                 eqnode::endGesture (*parameter);
         dockTouchedIds.clear();
         dockGestureRunning = false;
@@ -841,7 +845,7 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
         const int direction = up ? 1 : -1;
         if (dockGestureRunning)
         {
-            const auto amount = spectrumOverlay.fieldNorm (spectrumOverlay.target, node, amountAxis);
+            const auto amount = spectrumOverlay.fields().fieldNorm (spectrumOverlay.getTarget(), node, amountAxis);
             setEqDockField (node, amountAxis, juce::jlimit (0.0f, 1.0f, amount + wheelAmountStep * (float) direction));
             if (eqDockFace == 3)
             {
@@ -869,19 +873,19 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
 std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNodeDockChips (int page)
 {
     std::vector<zemra::DualXYControl::ToggleChip> chips;
-    const auto t = spectrumOverlay.target;
+    const auto t = spectrumOverlay.getTarget();
 
     const auto onChip = [this, t] (int node)
     {
         zemra::DualXYControl::ToggleChip chip;
         chip.label = "ON";
         chip.isOn = [this, t, node]
-        { return spectrumOverlay.rawField (SpectrumOverlay::enabledId (t, node), 0.0f) > 0.5f; };
+        { return spectrumOverlay.fields().rawField (ui::eqtarget::enabledId (t, node), 0.0f) > 0.5f; };
         chip.setOn = [this, t, node] (bool on)
         {
             {
                 const ProgrammaticChange programmatic;
-                if (auto* enabled = spectrumOverlay.parameterOf (SpectrumOverlay::enabledId (t, node)))
+                if (auto* enabled = spectrumOverlay.fields().parameterOf (ui::eqtarget::enabledId (t, node)))
                 {
                     eqnode::beginGesture (*enabled);
                     enabled->setValueNotifyingHost (on ? 1.0f : 0.0f);
@@ -907,25 +911,29 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
     if (page == 0 && eqNodeType (node) == vowelType)
     {
         zemra::DualXYControl::ToggleChip language;
-        language.label = vowel::languageLabel (spectrumOverlay.vowelLanguage);
+        language.label = vowel::languageLabel (spectrumOverlay.vowelPad().language);
         language.isOn = [] { return true; };
         language.setOn = [this] (bool)
         {
             const auto& list = vowel::languageList();
             if (list.isEmpty())
                 return;
-            const auto at = list.indexOf (spectrumOverlay.vowelLanguage);
-            spectrumOverlay.vowelLanguage = list[(at + 1) % list.size()];
+            const auto at = list.indexOf (spectrumOverlay.vowelPad().language);
+            auto pad = spectrumOverlay.vowelPad();
+            pad.language = list[(at + 1) % list.size()];
+            spectrumOverlay.setVowelPad (pad);
             dockedGizmo.repaint();
         };
         chips.push_back (std::move (language));
 
         zemra::DualXYControl::ToggleChip snap;
-        snap.label = "SNAP " + vowel::snapModeName (spectrumOverlay.vowelGlyphMode);
-        snap.isOn = [this] { return spectrumOverlay.vowelGlyphMode != 0; };
+        snap.label = "SNAP " + vowel::snapModeName (spectrumOverlay.vowelPad().glyphMode);
+        snap.isOn = [this] { return spectrumOverlay.vowelPad().glyphMode != 0; };
         snap.setOn = [this] (bool)
         {
-            spectrumOverlay.vowelGlyphMode = (spectrumOverlay.vowelGlyphMode + 1) % 3;
+            auto pad = spectrumOverlay.vowelPad();
+            pad.glyphMode = (pad.glyphMode + 1) % 3;
+            spectrumOverlay.setVowelPad (pad);
             dockedGizmo.repaint();
         };
         chips.push_back (std::move (snap));
@@ -933,7 +941,7 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
 
     if (spectrumOverlay.isStageTarget())
     {
-        const auto side = SpectrumOverlay::sideOf (t);
+        const auto side = ui::eqtarget::sideOf (t);
         const auto slot = processor.pools().eqSlotOf (side, node);
         zemra::DualXYControl::ToggleChip slotChip;
         slotChip.label = slot < 0 ? juce::String ("SLOT -") : "SLOT " + juce::String (slot + 1);

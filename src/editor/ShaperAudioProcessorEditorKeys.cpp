@@ -263,7 +263,7 @@ std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juc
         // stage the overlay shows.
         if (inText)
             grabKeyboardFocus();
-        else if (!mods.isCtrlDown() && !mods.isAltDown() && !busy && isStageId (overlayTarget))
+        else if (!mods.isCtrlDown() && !mods.isAltDown() && !busy && isStageId (spectrumOverlay.getTarget().stage))
         {
             auto* ring = findDockClaim ("ring");
             if (ring != nullptr && dockBroker.activeClaim() == ring && ring->onInstall)

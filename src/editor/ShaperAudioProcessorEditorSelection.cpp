@@ -30,8 +30,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
 
     editorState.setEditedStage (stage);
     const auto target = overlayTargetFor (stage);
-    overlayTarget = target.stage;
-    overlayPre = target.pre;
+    spectrumOverlay.setTarget ({ target.stage, target.pre });
     editorState.setOverlayBand (overlayBandOf (stage));
 
     bindClipControls();
@@ -70,8 +69,8 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     const bool wasPeeking = editorState.peekedStage() >= 0;
     if (!wasPeeking && !ending)
     {
-        editorState.setPeekKeptTarget (overlayTarget);
-        editorState.setPeekKeptPre (overlayPre);
+        editorState.setPeekKeptTarget (spectrumOverlay.getTarget().stage);
+        editorState.setPeekKeptPre (spectrumOverlay.getTarget().pre);
     }
     editorState.setPeekedStage (target);
 
@@ -81,8 +80,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
         editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
         if (wasPeeking)
         {
-            overlayTarget = editorState.peekKeptTarget();
-            overlayPre = editorState.peekKeptPre();
+            spectrumOverlay.setTarget ({ editorState.peekKeptTarget(), editorState.peekKeptPre() });
             editorState.setOverlayBand (overlayBandOf (editorState.editedStage()));
         }
     }
@@ -100,8 +98,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
         curveEditor.showPeek (curve, other);
         editorState.setShownStageLayer (target, false);
         const auto shownTarget = overlayTargetFor (target);
-        overlayTarget = shownTarget.stage;
-        overlayPre = shownTarget.pre;
+        spectrumOverlay.setTarget ({ shownTarget.stage, shownTarget.pre });
         editorState.setOverlayBand (overlayBandOf (target));
     }
 
@@ -133,11 +130,10 @@ ShaperAudioProcessorEditor::OverlayTarget ShaperAudioProcessorEditor::overlayTar
 
 void ShaperAudioProcessorEditor::retargetOverlayToEditedStage()
 {
-    if (!isStageId (overlayTarget))
+    if (!isStageId (spectrumOverlay.getTarget().stage))
         return;
     const auto target = overlayTargetFor (editorState.editedStage());
-    overlayTarget = target.stage;
-    overlayPre = target.pre;
+    spectrumOverlay.setTarget ({ target.stage, target.pre });
 }
 
 void ShaperAudioProcessorEditor::focusDetailEq (int which)
@@ -145,13 +141,12 @@ void ShaperAudioProcessorEditor::focusDetailEq (int which)
     if (which != 0 && which != 1)
         return;
     const int target = inputDetailTarget + which;
-    if (overlayTarget == target)
+    if (spectrumOverlay.getTarget().stage == target)
     {
         selectStage (editorState.editedStage());
         return;
     }
-    overlayTarget = target;
-    overlayPre = false;
+    spectrumOverlay.setTarget ({ target, false });
     spectrumOverlay.repaint();
     syncDetailEqButtons();
 }
@@ -165,8 +160,7 @@ void ShaperAudioProcessorEditor::showOverlayTarget (int target)
     }
     if (target != inputDetailTarget && target != outputDetailTarget)
         return;
-    overlayTarget = target;
-    overlayPre = false;
+    spectrumOverlay.setTarget ({ target, false });
     spectrumOverlay.repaint();
     syncDetailEqButtons();
 }
@@ -175,16 +169,16 @@ void ShaperAudioProcessorEditor::followPreserveSwitch (int target, bool on)
 {
     if (on)
         showOverlayTarget (target);
-    else if (overlayTarget == target)
+    else if (spectrumOverlay.getTarget().stage == target)
         selectStage (editorState.editedStage());
 }
 
 void ShaperAudioProcessorEditor::setPreEqView (bool on)
 {
     editorState.setPreSideShown (on);
-    if (!isStageId (overlayTarget))
+    if (!isStageId (spectrumOverlay.getTarget().stage))
         return;
-    overlayPre = on;
+    spectrumOverlay.setTarget ({ spectrumOverlay.getTarget().stage, on });
     if (editorState.peekedStage() >= 0)
         editorState.setPeekKeptPre (on && isStageId (editorState.peekKeptTarget()));
     spectrumOverlay.repaint();
@@ -192,8 +186,8 @@ void ShaperAudioProcessorEditor::setPreEqView (bool on)
 
 void ShaperAudioProcessorEditor::syncDetailEqButtons()
 {
-    dpEqBtn.setToggleState (overlayTarget == inputDetailTarget, juce::dontSendNotification);
-    outDpEqBtn.setToggleState (overlayTarget == outputDetailTarget, juce::dontSendNotification);
+    dpEqBtn.setToggleState (spectrumOverlay.getTarget().stage == inputDetailTarget, juce::dontSendNotification);
+    outDpEqBtn.setToggleState (spectrumOverlay.getTarget().stage == outputDetailTarget, juce::dontSendNotification);
 }
 
 void ShaperAudioProcessorEditor::wireEditTargetControls()

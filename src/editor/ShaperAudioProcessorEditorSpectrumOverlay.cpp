@@ -10,15 +10,14 @@ namespace shaper
 void ShaperAudioProcessorEditor::wireSpectrumOverlay()
 {
     auto& overlay = spectrumOverlay;
-    overlay.processor = &processor;
-    overlay.view = &scopes.getSpectrumView();
+    overlay.setProcessor (&processor);
+    overlay.setView (&scopes.getSpectrumView());
     // The curve editor's palette follows every skin change, so the overlay reads it there.
-    overlay.skinPalette = &curveEditor.palette;
-    overlay.nodePalette = &curveEditor.palette;
-    overlay.highlightBand = std::max (0, editorState.overlayBand());
+    overlay.setPalettes (&curveEditor.palette, &curveEditor.palette);
+    overlay.setHighlightBand (std::max (0, editorState.overlayBand()));
     overlay.primeValueCache();
 
-    overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.stageOfBandIndex (band)); };
+    overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.bands().stageOfBandIndex (band)); };
     overlay.onBandsChanged = [this] { syncOverlayBand(); };
     overlay.onExpand = [this] { toggleSpectrumFront(); };
     overlay.onResetEq = [this] { resetFromCluster (1, false); };

@@ -257,10 +257,9 @@ int ShaperAudioProcessorEditor::bandOfStage (int stage) const
 void ShaperAudioProcessorEditor::syncOverlayBand()
 {
     editorState.setOverlayBand (bandOfStage (editorState.editedStage()));
-    if (isStageId (overlayTarget))
+    if (isStageId (spectrumOverlay.getTarget().stage))
     {
-        overlayTarget = editorState.editedStage();
-        overlayPre = editorState.preSideShown();
+        spectrumOverlay.setTarget ({ editorState.editedStage(), editorState.preSideShown() });
     }
     refreshEditTarget();
     spectrumOverlay.repaint();
@@ -290,7 +289,8 @@ void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
     // The new band's stage: the row the split leaves free, or the top row for a third band.
     const int originRow = processor.stageArea().columns[(size_t) (column - 1)].splitOriginRow + 1;
     const int row = bands == 1 ? (originRow == 2 ? 2 : 3) : 1;
-    const int targetColumn = isStageId (overlayTarget) ? stageColumnDigit (overlayTarget) : 0;
+    const int targetColumn =
+        isStageId (spectrumOverlay.getTarget().stage) ? stageColumnDigit (spectrumOverlay.getTarget().stage) : 0;
     const int selectColumn = targetColumn >= 2 ? targetColumn : 1;
     const int next = stageAt (selectColumn, row);
     if (isStageId (next))

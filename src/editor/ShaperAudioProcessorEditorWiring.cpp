@@ -46,7 +46,7 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     waterfallBtn.onClick = [this]
     {
         editorState.setWaterfall (waterfallBtn.getToggleState());
-        spectrumOverlay.historyOn = editorState.waterfall();
+        spectrumOverlay.setHistoryOn (editorState.waterfall());
         if (!editorState.waterfall())
             spectrumOverlay.resetHistory();
         spectrumOverlay.repaint();

@@ -39,7 +39,7 @@ void SpectrumOverlay::paintNodes (juce::Graphics& g)
 
     const auto& colours = nodeColours();
     const juce::Colour edited = isStageTarget() && target.pre ? colours::preEq : colours.accent;
-    const int hovered = hovering ? nodeAt (hoverMouse) : -1;
+    const int hovered = hover.on ? nodeAt (hover.mouse) : -1;
 
     std::array<DrawnNode, stageNodeCount> drawn;
     std::array<nodekit::NodeSpec, stageNodeCount> specs{};
@@ -49,12 +49,12 @@ void SpectrumOverlay::paintNodes (juce::Graphics& g)
 
     for (int node = 0; node < nodeCount(); ++node)
     {
-        if (!nodeEnabled (target, node))
+        if (!nodeFields.nodeEnabled (target, node))
             continue;
         const auto dot = nodeDotRect (target, node);
         const float r = dot.getWidth() * 0.375f;
-        const bool active = std::abs (cachedGain (target, node)) >= activeGainDb;
-        const bool highlighted = node == dragNode || node == hovered;
+        const bool active = std::abs (nodeFields.cachedGain (target, node)) >= activeGainDb;
+        const bool highlighted = node == nodeGesture.node || node == hovered;
         auto colour = colours.text.withAlpha (0.45f);
         if (active)
             colour = edited.withAlpha (0.98f);
@@ -109,10 +109,11 @@ void SpectrumOverlay::paintNodes (juce::Graphics& g)
 
         if (isStageTarget() && mark.node != eqPopoutNode())
         {
-            const float ringPhi = rawField (ringPhiId (target, mark.node), 0.0f);
-            const float link = rawField (linkId (target, mark.node), 0.0f);
-            const float follow = rawField (followId (target, mark.node), std::numeric_limits<float>::quiet_NaN());
-            const float channelAngle = rawField (stagePrefixString (target.stage) + "chanAng", 0.0f);
+            const float ringPhi = nodeFields.rawField (eqtarget::ringPhiId (target, mark.node), 0.0f);
+            const float link = nodeFields.rawField (eqtarget::linkId (target, mark.node), 0.0f);
+            const float follow =
+                nodeFields.rawField (eqtarget::followId (target, mark.node), std::numeric_limits<float>::quiet_NaN());
+            const float channelAngle = nodeFields.rawField (stagePrefixString (target.stage) + "chanAng", 0.0f);
             if (const auto angle = eqmarks::tickAngle (ringPhi, link, follow, channelAngle))
             {
                 const auto tick = eqmarks::tickGeometry (centre, r, *angle, link > 0.0f);
@@ -125,17 +126,17 @@ void SpectrumOverlay::paintNodes (juce::Graphics& g)
             }
         }
 
-        const int type = nodeType (target, mark.node);
+        const int type = nodeFields.nodeType (target, mark.node);
         const float width = type == tiltShelfType ? 100.0f : 68.0f;
         const juce::Rectangle<float> box (centre.x - width / 2.0f, mark.dot.getY() - 15.0f, width, 13.0f);
-        juce::String text = eqmarks::gainReadout (cachedGain (target, mark.node), type == tiltShelfType);
-        if (mark.node == dragNode && isStageTarget() && qMode)
+        juce::String text = eqmarks::gainReadout (nodeFields.cachedGain (target, mark.node), type == tiltShelfType);
+        if (mark.node == nodeGesture.node && isStageTarget() && nodeGesture.qMode)
         {
-            const float typeValue = rawField (typeId (target, mark.node), 0.0f);
-            const float slope =
-                displaySlope ((int) typeValue, cachedFreq (target, mark.node), cachedGain (target, mark.node),
-                              cachedQ (target, mark.node), nodeSlope (target, mark.node));
-            text = eqmarks::qReadout (cachedQ (target, mark.node), slope);
+            const float typeValue = nodeFields.rawField (eqtarget::typeId (target, mark.node), 0.0f);
+            const float slope = displaySlope (
+                (int) typeValue, nodeFields.cachedFreq (target, mark.node), nodeFields.cachedGain (target, mark.node),
+                nodeFields.cachedQ (target, mark.node), nodeFields.nodeSlope (target, mark.node));
+            text = eqmarks::qReadout (nodeFields.cachedQ (target, mark.node), slope);
         }
         const auto shown = tuneText (g, "spectrum.nodeReadout", box, text, 11.0f, juce::Font::bold);
         g.setColour (colours.bg.withAlpha ((juce::uint8) 191));
@@ -161,9 +162,10 @@ juce::String SpectrumOverlay::tooltipAt (juce::Point<float> p)
         return "POST EQ: the filters after the curve, before the output gain. Click to edit the POST EQ; the PRE EQ "
                "draws ghosted.";
     if (const int node = nodeAt (p); node >= 0)
-        return tooltipText (nodeType (target, node) == vowelType ? "eqNode.vowel.tooltip" : "eqNode.tooltip");
+        return tooltipText (nodeFields.nodeType (target, node) == vowelType ? "eqNode.vowel.tooltip"
+                                                                            : "eqNode.tooltip");
 
-    const int bands = isStageTarget() ? bandCount() : 1;
+    const int bands = isStageTarget() ? columnBands.bandCount() : 1;
     if (bands >= 2)
     {
         const char* const ids[] = { "bSelect.tooltip", "bSolo.tooltip", "bMute.tooltip" };

@@ -84,8 +84,8 @@ int SpectrumOverlay::edgeZone (juce::Point<float> p) const
 
 juce::Rectangle<float> SpectrumOverlay::nodeDotRect (Target t, int node) const
 {
-    const float x = frequencyToX (cachedFreq (t, node));
-    const float y = dbToY (cachedGain (t, node));
+    const float x = frequencyToX (nodeFields.cachedFreq (t, node));
+    const float y = dbToY (nodeFields.cachedGain (t, node));
     return { x - 8.0f, y - 8.0f, 16.0f, 16.0f };
 }
 
@@ -95,7 +95,7 @@ int SpectrumOverlay::nodeAt (juce::Point<float> p) const
     float nearest = nodeHitRadius;
     for (int node = 0; node < nodeCount(); ++node)
     {
-        if (!nodeEnabled (target, node))
+        if (!nodeFields.nodeEnabled (target, node))
             continue;
         const float distance = nodeDotRect (target, node).getCentre().getDistanceFrom (p);
         if (distance < nearest)
@@ -141,7 +141,7 @@ bool SpectrumOverlay::isOverControl (juce::Point<float> p) const
     if (!isStageTarget())
         return false;
 
-    const int bands = bandCount();
+    const int bands = columnBands.bandCount();
     if (bands > 1)
     {
         for (int band = 0; band < bands; ++band)
@@ -152,11 +152,11 @@ bool SpectrumOverlay::isOverControl (juce::Point<float> p) const
             if (dividerHandleRect (divider).contains (p))
                 return true;
     }
-    if (hovering && bands < maxBands && addBandPlusRect().contains (p) && !nearCrossover (hoverX))
+    if (hover.on && bands < maxBands && addBandPlusRect().contains (p) && !nearCrossover (hover.x))
         return true;
     if (bands > 1)
         for (int divider = 0; divider < bands - 1; ++divider)
-            if (std::abs (p.x - frequencyToX (crossoverFreq (divider))) < crossoverGrab)
+            if (std::abs (p.x - frequencyToX (columnBands.crossoverFreq (divider))) < crossoverGrab)
                 return true;
     return false;
 }

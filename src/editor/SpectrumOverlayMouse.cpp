@@ -40,17 +40,17 @@ namespace
 
 void SpectrumOverlay::resetDragSpeed (juce::Point<float> at)
 {
-    lastMouse = at;
-    acc = {};
-    dragVelocity.reset (zemra::dragVelocityCurve());
+    travel.lastMouse = at;
+    travel.acc = {};
+    travel.velocity.reset (zemra::dragVelocityCurve());
 }
 
 void SpectrumOverlay::updateDragSpeed (juce::Point<float> at)
 {
-    const auto delta = at - lastMouse;
-    const float scale = dragVelocity.scaleFor (zemra::dragVelocityCurve(), delta.x, delta.y, nowMs());
-    acc += delta * scale;
-    lastMouse = at;
+    const auto delta = at - travel.lastMouse;
+    const float scale = travel.velocity.scaleFor (zemra::dragVelocityCurve(), delta.x, delta.y, nowMs());
+    travel.acc += delta * scale;
+    travel.lastMouse = at;
 }
 
 void SpectrumOverlay::movePointerTo (const juce::MouseEvent& event, juce::Point<float> point)
@@ -60,10 +60,10 @@ void SpectrumOverlay::movePointerTo (const juce::MouseEvent& event, juce::Point<
     if (!(deferred || movable) || point.getDistanceFrom (event.position) < 0.5f)
         return;
 
-    warping = true;
+    travel.warping = true;
     movePointerOnScreen (pointOnScreen (*this, point));
-    warping = false;
-    lastMouse = point;
+    travel.warping = false;
+    travel.lastMouse = point;
 }
 
 //==============================================================================
@@ -71,18 +71,18 @@ void SpectrumOverlay::movePointerTo (const juce::MouseEvent& event, juce::Point<
 
 void SpectrumOverlay::mouseMove (const juce::MouseEvent& event)
 {
-    const float oldX = hoverX;
-    hovering = true;
-    hoverX = event.position.x;
-    hoverMouse = event.position;
-    const float left = juce::jmin (oldX, hoverX) - 8.0f;
-    const float right = juce::jmax (oldX, hoverX) + 76.0f;
+    const float oldX = hover.x;
+    hover.on = true;
+    hover.x = event.position.x;
+    hover.mouse = event.position;
+    const float left = juce::jmin (oldX, hover.x) - 8.0f;
+    const float right = juce::jmax (oldX, hover.x) + 76.0f;
     repaint (juce::Rectangle<float> (left, 0.0f, right - left, (float) getHeight()).getSmallestIntegerContainer());
 }
 
 void SpectrumOverlay::mouseExit (const juce::MouseEvent&)
 {
-    hovering = false;
+    hover.on = false;
     repaint();
 }
 
@@ -98,22 +98,22 @@ void SpectrumOverlay::mouseDown (const juce::MouseEvent& event)
     const auto p = event.position;
     const bool right = event.mods.isPopupMenu();
     const bool singleClick = event.getNumberOfClicks() == 1;
-    pressPos = p;
-    moved = false;
-    bandGestureOpen = false;
-    mode = noPress;
-    dragBand = -1;
+    press.position = p;
+    press.moved = false;
+    bandDrag.gestureOpen = false;
+    press.mode = noPress;
+    bandDrag.band = -1;
 
     if (singleClick)
     {
-        lastAddedNode = -1;
-        clickPending = !right && !event.mods.isAltDown() && !event.mods.isShiftDown() && plotArea().contains (p) &&
-                       !isOverControl (p);
+        press.lastAddedNode = -1;
+        press.clickPending = !right && !event.mods.isAltDown() && !event.mods.isShiftDown() &&
+                             plotArea().contains (p) && !isOverControl (p);
     }
     else
-        clickPending = false;
+        press.clickPending = false;
     resetDragSpeed (p);
-    const int bands = bandCount();
+    const int bands = columnBands.bandCount();
 
     if (!right && expandButtonRect().contains (p))
     {
@@ -151,26 +151,26 @@ void SpectrumOverlay::pressOnEmptyPlot (const juce::MouseEvent& event, juce::Poi
 {
     if (event.mods.isAltDown() && plotArea().contains (p) && !isOverControl (p))
     {
-        mode = zoomDrag;
-        zoomAtPress = dbRange;
+        press.mode = zoomDrag;
+        press.zoomAtPress = dbRange;
         return;
     }
     if (!isStageTarget())
         return;
     if (bands >= 2 && pressBandControls (p, bands))
         return;
-    if (hovering && bands < maxBands && addBandPlusRect().contains (p) && !nearCrossover (hoverX))
+    if (hover.on && bands < maxBands && addBandPlusRect().contains (p) && !nearCrossover (hover.x))
     {
-        addBandAt (xToFrequency (hoverX));
+        addBandAt (xToFrequency (hover.x));
         return;
     }
     if (bands < 2)
         return;
 
     for (int i = 0; i < bands - 1; ++i)
-        if (std::abs (p.x - frequencyToX (crossoverFreq (i))) < crossoverGrab)
+        if (std::abs (p.x - frequencyToX (columnBands.crossoverFreq (i))) < crossoverGrab)
         {
-            mode = i == 0 ? crossover1Drag : crossover2Drag;
+            press.mode = i == 0 ? crossover1Drag : crossover2Drag;
             return;
         }
 
@@ -186,13 +186,13 @@ bool SpectrumOverlay::pressBandControls (juce::Point<float> p, int bands)
         {
             if (onBandSelected)
                 onBandSelected (band);
-            const bool wasOn = isBandSoloed (band);
+            const bool wasOn = columnBands.isBandSoloed (band);
             // Solo is exclusive: turning one band's on turns every other band's off.
             if (!wasOn)
                 for (int other = 0; other < bands; ++other)
-                    if (other != band && isBandSoloed (other))
-                        toggleBandSwitch (0, other, false);
-            toggleBandSwitch (0, band, !wasOn);
+                    if (other != band && columnBands.isBandSoloed (other))
+                        columnBands.setBandSwitch (0, other, false);
+            columnBands.setBandSwitch (0, band, !wasOn);
             repaint();
             return true;
         }
@@ -200,7 +200,7 @@ bool SpectrumOverlay::pressBandControls (juce::Point<float> p, int bands)
         {
             if (onBandSelected)
                 onBandSelected (band);
-            toggleBandSwitch (1, band, !isBandMuted (band));
+            columnBands.setBandSwitch (1, band, !columnBands.isBandMuted (band));
             repaint();
             return true;
         }
@@ -216,9 +216,9 @@ bool SpectrumOverlay::pressBandControls (juce::Point<float> p, int bands)
     for (int band = 0; band < bands; ++band)
         if (bandHandleRect (band).contains (p))
         {
-            mode = bandGainDrag;
-            dragBand = band;
-            bandGainAtPress = bandGain (band);
+            press.mode = bandGainDrag;
+            bandDrag.band = band;
+            bandDrag.gainAtPress = columnBands.bandGain (band);
             if (onBandSelected)
                 onBandSelected (band);
             return true;
@@ -226,61 +226,51 @@ bool SpectrumOverlay::pressBandControls (juce::Point<float> p, int bands)
     return false;
 }
 
-void SpectrumOverlay::toggleBandSwitch (int kind, int band, bool on)
-{
-    auto* parameter = parameterOf (bandSwitchId (kind, band));
-    if (parameter == nullptr)
-        return;
-    const ChangeOrigin origin (ChangeOrigin::userEdit);
-    eqnode::beginGesture (*parameter);
-    parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    eqnode::endGesture (*parameter);
-}
-
 void SpectrumOverlay::pressOnNode (const juce::MouseEvent& event, int node)
 {
     const bool alt = event.mods.isAltDown();
-    mode = nodeDrag;
-    dragNode = node;
+    press.mode = nodeDrag;
+    nodeGesture.node = node;
     setSelectedNode (node);
-    pressPos = event.position;
-    moved = false;
-    nodeGestureOpen = false;
+    press.position = event.position;
+    press.moved = false;
+    nodeGesture.open = false;
     touchedIds.clear();
 
-    const float typeValue = rawField (typeId (target, node), std::numeric_limits<float>::quiet_NaN());
+    const float typeValue =
+        nodeFields.rawField (eqtarget::typeId (target, node), std::numeric_limits<float>::quiet_NaN());
     const bool typeReadable = std::isfinite (typeValue);
     const int type = typeReadable ? (int) typeValue : -1;
-    vowelDrag = type == vowelType && auxId (target, node, 1).isNotEmpty();
-    if (vowelDrag)
+    vowelGesture.active = type == vowelType && eqtarget::auxId (target, node, 1).isNotEmpty();
+    if (vowelGesture.active)
     {
-        vowelSubMode = vowelSubModeOf (event);
+        vowelGesture.subMode = vowelSubModeOf (event);
         loadVowelFields();
-        qMode = false;
+        nodeGesture.qMode = false;
     }
     else
-        qMode = alt;
+        nodeGesture.qMode = alt;
 
-    altHeld = alt;
-    reanchored = false;
-    gainType = !typeReadable || type < 3 || type == 8;
-    qAtPress = cachedQ (target, node);
-    slopeBase = slopeNow = nodeSlope (target, node);
-    fineSlope = alt && ctrlDown (event);
-    freqAtPress = cachedFreq (target, node);
+    nodeGesture.altHeld = alt;
+    nodeGesture.reanchored = false;
+    nodeGesture.gainType = !typeReadable || type < 3 || type == 8;
+    nodeGesture.qAtPress = nodeFields.cachedQ (target, node);
+    nodeGesture.slopeBase = nodeGesture.slopeNow = nodeFields.nodeSlope (target, node);
+    nodeGesture.fineSlope = alt && ctrlDown (event);
+    nodeGesture.freqAtPress = nodeFields.cachedFreq (target, node);
 }
 
 void SpectrumOverlay::loadVowelFields()
 {
-    const int node = juce::jmax (0, dragNode);
-    vowelAux1 = rawField (auxId (target, node, 1), 0.0f);
-    vowelAux2 = rawField (auxId (target, node, 2), 0.0f);
-    vowelAux3 = rawField (auxId (target, node, 3), 0.0f);
-    vowelAux4 = rawField (auxId (target, node, 4), 0.0f);
-    vowelAux5 = rawField (auxId (target, node, 5), 0.5f);
-    qAtPress = cachedQ (target, node);
-    freqAtPress = cachedFreq (target, node);
-    acc = {};
+    const int node = juce::jmax (0, nodeGesture.node);
+    vowelGesture.aux1 = nodeFields.rawField (eqtarget::auxId (target, node, 1), 0.0f);
+    vowelGesture.aux2 = nodeFields.rawField (eqtarget::auxId (target, node, 2), 0.0f);
+    vowelGesture.aux3 = nodeFields.rawField (eqtarget::auxId (target, node, 3), 0.0f);
+    vowelGesture.aux4 = nodeFields.rawField (eqtarget::auxId (target, node, 4), 0.0f);
+    vowelGesture.aux5 = nodeFields.rawField (eqtarget::auxId (target, node, 5), 0.5f);
+    nodeGesture.qAtPress = nodeFields.cachedQ (target, node);
+    nodeGesture.freqAtPress = nodeFields.cachedFreq (target, node);
+    travel.acc = {};
 }
 
 //==============================================================================
@@ -288,17 +278,17 @@ void SpectrumOverlay::loadVowelFields()
 
 void SpectrumOverlay::mouseDrag (const juce::MouseEvent& event)
 {
-    if (processor == nullptr || view == nullptr || warping)
+    if (processor == nullptr || view == nullptr || travel.warping)
         return;
     const ProgrammaticChange programmatic;
 
     const auto p = event.position;
     updateDragSpeed (p);
-    const bool beyondClick = p.getDistanceFrom (pressPos) > clickSlop;
+    const bool beyondClick = p.getDistanceFrom (press.position) > clickSlop;
     if (beyondClick)
-        clickPending = false;
+        press.clickPending = false;
 
-    switch (mode)
+    switch (press.mode)
     {
     case bandHold:
         if (beyondClick)
@@ -306,40 +296,40 @@ void SpectrumOverlay::mouseDrag (const juce::MouseEvent& event)
         break;
 
     case zoomDrag:
-        moved = true;
-        setDbRange ((p.y - pressPos.y) / 12.0f + zoomAtPress);
+        press.moved = true;
+        setDbRange ((p.y - press.position.y) / 12.0f + press.zoomAtPress);
         break;
 
     case crossover1Drag:
     case crossover2Drag:
-        if (!bandGestureOpen)
+        if (!bandDrag.gestureOpen)
         {
-            beginGestureOf (crossoverId (mode == crossover1Drag ? 1 : 2));
-            bandGestureOpen = true;
+            nodeFields.beginGestureOf (columnBands.crossoverId (press.mode == crossover1Drag ? 1 : 2));
+            bandDrag.gestureOpen = true;
         }
-        moved = true;
-        setCrossover (mode == crossover1Drag ? 0 : 1, xToFrequency (p.x));
+        press.moved = true;
+        columnBands.setCrossover (press.mode == crossover1Drag ? 0 : 1, xToFrequency (p.x));
         repaint();
         break;
 
     case bandGainDrag:
-        if (dragBand < 0 || !(moved || std::abs (p.y - pressPos.y) > 3.0f))
+        if (bandDrag.band < 0 || !(press.moved || std::abs (p.y - press.position.y) > 3.0f))
             break;
-        if (!bandGestureOpen)
+        if (!bandDrag.gestureOpen)
         {
-            beginGestureOf (bandGainId (dragBand));
-            bandGestureOpen = true;
+            nodeFields.beginGestureOf (columnBands.bandGainId (bandDrag.band));
+            bandDrag.gestureOpen = true;
         }
-        moved = true;
-        setBandGain (dragBand, bandGainAtPress - acc.y / pixelsPerDb());
+        press.moved = true;
+        columnBands.setBandGain (bandDrag.band, bandDrag.gainAtPress - travel.acc.y / pixelsPerDb());
         repaint();
         break;
 
     case nodeDrag:
-        if (dragNode < 0)
+        if (nodeGesture.node < 0)
             break;
-        moved = true;
-        if (vowelDrag)
+        press.moved = true;
+        if (vowelGesture.active)
             dragVowelEvent (event);
         else
             dragNodeEvent (event, p);
@@ -352,133 +342,146 @@ void SpectrumOverlay::mouseDrag (const juce::MouseEvent& event)
 
 void SpectrumOverlay::openDragGestures (std::initializer_list<juce::String> ids)
 {
-    if (nodeGestureOpen)
+    if (nodeGesture.open)
         return;
     for (const auto& id : ids)
-        if (parameterOf (id) != nullptr && !touchedIds.contains (id))
+        if (nodeFields.parameterOf (id) != nullptr && !touchedIds.contains (id))
         {
-            beginGestureOf (id);
+            nodeFields.beginGestureOf (id);
             touchedIds.add (id);
-            nodeGestureOpen = true;
+            nodeGesture.open = true;
         }
 }
 
 void SpectrumOverlay::dragNodeEvent (const juce::MouseEvent& event, juce::Point<float> p)
 {
-    const int node = dragNode;
     const bool alt = event.mods.isAltDown();
     const bool ctrlAlt = alt && ctrlDown (event);
+    if (alt != nodeGesture.altHeld)
+        followAltChange (alt, ctrlAlt);
 
-    if (alt != altHeld)
+    if (nodeGesture.qMode)
+        dragQAndSlope (ctrlAlt);
+    else
+        dragFrequencyAndLevel (event, p);
+    repaint();
+}
+
+void SpectrumOverlay::followAltChange (bool alt, bool ctrlAlt)
+{
+    const int node = nodeGesture.node;
+    nodeGesture.altHeld = alt;
+    if (!alt && nodeGesture.qMode)
     {
-        altHeld = alt;
-        if (!alt && qMode)
+        // Back to frequency and gain, from where the node now is.
+        if (nodeGesture.open)
         {
-            // Back to frequency and gain, from where the node now is.
-            if (nodeGestureOpen)
-            {
-                endGestures ({ qId (target, node), slopeId (target, node) });
-                nodeGestureOpen = false;
-            }
-            qMode = false;
-            reanchored = true;
-            acc = {};
-            anchor = { frequencyToX (cachedFreq (target, node)), dbToY (cachedGain (target, node)) };
-            if (!gainType)
-                qAtPress = cachedQ (target, node);
+            endGestures ({ eqtarget::qId (target, node), eqtarget::slopeId (target, node) });
+            nodeGesture.open = false;
         }
-        else if (alt && !qMode)
-        {
-            if (nodeGestureOpen)
-            {
-                endGestures ({ freqId (target, node), gainType ? gainId (target, node) : qId (target, node) });
-                nodeGestureOpen = false;
-            }
-            qMode = true;
-            reanchored = false;
-            qAtPress = cachedQ (target, node);
-            slopeBase = slopeNow = nodeSlope (target, node);
-            fineSlope = ctrlAlt;
-            acc = {};
-        }
+        nodeGesture.qMode = false;
+        nodeGesture.reanchored = true;
+        travel.acc = {};
+        nodeGesture.anchor = { frequencyToX (nodeFields.cachedFreq (target, node)),
+                               dbToY (nodeFields.cachedGain (target, node)) };
+        if (!nodeGesture.gainType)
+            nodeGesture.qAtPress = nodeFields.cachedQ (target, node);
     }
-
-    if (qMode)
+    else if (alt && !nodeGesture.qMode)
     {
-        const auto qParam = qId (target, node);
-        const auto slopeParam = slopeId (target, node);
-        openDragGestures ({ qParam, slopeParam });
-
-        const auto q = qRange (target, node);
-        if (q.usable)
-            setFieldInGesture (qParam, juce::jlimit (q.min, q.max, qAtPress * std::exp (qPerPixel * acc.y)));
-
-        if (parameterOf (slopeParam) != nullptr)
+        if (nodeGesture.open)
         {
-            float s = slopeBase + slopePerPixel * acc.x;
-            if (ctrlAlt != fineSlope)
-            {
-                // Switching between stepped and continuous carries on from the current slope.
-                slopeBase += slopeNow - s;
-                fineSlope = ctrlAlt;
-                s = slopeNow;
-            }
-            const auto range = nodeSlopeRange (target, node);
-            const float clamped = range.clipValue (s);
-            slopeBase += clamped - s; // travel past a limit is not kept
-            s = clamped;
-            if (!ctrlAlt)
-            {
-                if (std::abs (s - slopeNow) <= slopeHold)
-                    s = slopeNow;
-                else
-                    s = range.clipValue (std::round (s / 6.0f) * 6.0f);
-            }
-            if (s != slopeNow)
-            {
-                slopeNow = s;
-                setFieldInGesture (slopeParam, s);
-            }
+            endGestures ({ eqtarget::freqId (target, node),
+                           nodeGesture.gainType ? eqtarget::gainId (target, node) : eqtarget::qId (target, node) });
+            nodeGesture.open = false;
         }
-        repaint();
+        nodeGesture.qMode = true;
+        nodeGesture.reanchored = false;
+        nodeGesture.qAtPress = nodeFields.cachedQ (target, node);
+        nodeGesture.slopeBase = nodeGesture.slopeNow = nodeFields.nodeSlope (target, node);
+        nodeGesture.fineSlope = ctrlAlt;
+        travel.acc = {};
+    }
+}
+
+void SpectrumOverlay::dragQAndSlope (bool ctrlAlt)
+{
+    const int node = nodeGesture.node;
+    const auto qParam = eqtarget::qId (target, node);
+    const auto slopeParam = eqtarget::slopeId (target, node);
+    openDragGestures ({ qParam, slopeParam });
+
+    const auto q = nodeFields.qRange (target, node);
+    if (q.usable)
+        setFieldInGesture (qParam,
+                           juce::jlimit (q.min, q.max, nodeGesture.qAtPress * std::exp (qPerPixel * travel.acc.y)));
+
+    if (nodeFields.parameterOf (slopeParam) == nullptr)
         return;
+    float s = nodeGesture.slopeBase + slopePerPixel * travel.acc.x;
+    if (ctrlAlt != nodeGesture.fineSlope)
+    {
+        // Switching between stepped and continuous carries on from the current slope.
+        nodeGesture.slopeBase += nodeGesture.slopeNow - s;
+        nodeGesture.fineSlope = ctrlAlt;
+        s = nodeGesture.slopeNow;
     }
+    const auto range = nodeFields.nodeSlopeRange (target, node);
+    const float clamped = range.clipValue (s);
+    nodeGesture.slopeBase += clamped - s; // travel past a limit is not kept
+    s = clamped;
+    if (!ctrlAlt)
+    {
+        if (std::abs (s - nodeGesture.slopeNow) <= slopeHold)
+            s = nodeGesture.slopeNow;
+        else
+            s = range.clipValue (std::round (s / 6.0f) * 6.0f);
+    }
+    if (s != nodeGesture.slopeNow)
+    {
+        nodeGesture.slopeNow = s;
+        setFieldInGesture (slopeParam, s);
+    }
+}
 
-    const auto freqParam = freqId (target, node);
-    const auto verticalParam = gainType ? gainId (target, node) : qId (target, node);
+void SpectrumOverlay::dragFrequencyAndLevel (const juce::MouseEvent& event, juce::Point<float> p)
+{
+    const int node = nodeGesture.node;
+    const auto freqParam = eqtarget::freqId (target, node);
+    const auto verticalParam = nodeGesture.gainType ? eqtarget::gainId (target, node) : eqtarget::qId (target, node);
     openDragGestures ({ freqParam, verticalParam });
 
-    const auto origin = reanchored ? anchor : pressPos;
-    const float hz = juce::jlimit (20.0f, 20000.0f, xToFrequency (origin.x + 0.5f * acc.x));
+    const auto origin = nodeGesture.reanchored ? nodeGesture.anchor : press.position;
+    const float hz = juce::jlimit (20.0f, 20000.0f, xToFrequency (origin.x + 0.5f * travel.acc.x));
     setFieldInGesture (freqParam, hz);
 
     float pointerY = p.y;
-    if (gainType)
+    if (nodeGesture.gainType)
     {
-        const float db = juce::jlimit (-30.0f, 30.0f, yToDb (origin.y + 0.25f * acc.y));
+        const float db = juce::jlimit (-30.0f, 30.0f, yToDb (origin.y + 0.25f * travel.acc.y));
         setFieldInGesture (verticalParam, db);
         pointerY = dbToY (db);
     }
     else
     {
-        const auto q = qRange (target, node);
+        const auto q = nodeFields.qRange (target, node);
         if (q.usable)
-            setFieldInGesture (verticalParam, juce::jlimit (q.min, q.max, qAtPress * std::exp (qPerPixel * acc.y)));
+            setFieldInGesture (verticalParam,
+                               juce::jlimit (q.min, q.max, nodeGesture.qAtPress * std::exp (qPerPixel * travel.acc.y)));
     }
 
     // The node moves at a half and a quarter of the pointer's travel, so the pointer goes back
     // onto it after every event.
     movePointerTo (event, { frequencyToX (hz), pointerY });
-    repaint();
 }
 
 void SpectrumOverlay::dragVowelEvent (const juce::MouseEvent& event)
 {
-    const int node = dragNode;
+    const int node = nodeGesture.node;
     const int sub = vowelSubModeOf (event);
-    if (sub != vowelSubMode)
+    if (sub != vowelGesture.subMode)
     {
-        vowelSubMode = sub;
+        vowelGesture.subMode = sub;
         loadVowelFields();
         repaint();
         return;
@@ -488,41 +491,43 @@ void SpectrumOverlay::dragVowelEvent (const juce::MouseEvent& event)
     const float u = span > 1.0f ? 1.0f / span : 1.0f / 680.0f;
     const auto clamp01 = [] (float v) { return juce::jlimit (0.0f, 1.0f, v); };
 
-    switch (vowelSubMode)
+    switch (vowelGesture.subMode)
     {
     case 0:
     {
-        const float px = vowelOrientation == 1 ? vowelAux2 : 1.0f - vowelAux1;
-        const float py = vowelOrientation == 1 ? vowelAux1 : 1.0f - vowelAux2;
-        acc.x = juce::jlimit (-px / u, (1.0f - px) / u, acc.x);
-        acc.y = juce::jlimit ((py - 1.0f) / u, py / u, acc.y);
-        const float x = px + u * acc.x;
-        const float y = py - u * acc.y;
-        setFieldInGesture (auxId (target, node, 1), clamp01 (vowelOrientation == 1 ? y : 1.0f - x));
-        setFieldInGesture (auxId (target, node, 2), clamp01 (vowelOrientation == 1 ? x : 1.0f - y));
+        const float px = vowelPadSettings.orientation == 1 ? vowelGesture.aux2 : 1.0f - vowelGesture.aux1;
+        const float py = vowelPadSettings.orientation == 1 ? vowelGesture.aux1 : 1.0f - vowelGesture.aux2;
+        travel.acc.x = juce::jlimit (-px / u, (1.0f - px) / u, travel.acc.x);
+        travel.acc.y = juce::jlimit ((py - 1.0f) / u, py / u, travel.acc.y);
+        const float x = px + u * travel.acc.x;
+        const float y = py - u * travel.acc.y;
+        setFieldInGesture (eqtarget::auxId (target, node, 1),
+                           clamp01 (vowelPadSettings.orientation == 1 ? y : 1.0f - x));
+        setFieldInGesture (eqtarget::auxId (target, node, 2),
+                           clamp01 (vowelPadSettings.orientation == 1 ? x : 1.0f - y));
         break;
     }
     case 1:
     {
-        const auto q = qRange (target, node);
+        const auto q = nodeFields.qRange (target, node);
         if (q.usable)
-            setFieldInGesture (qId (target, node),
-                               juce::jlimit (q.min, q.max, qAtPress * std::exp (qPerPixel * acc.y)));
-        const float start = juce::jlimit (vowelLowHz, vowelHighHz, freqAtPress);
-        const float hz = start * std::exp (0.5f * acc.x * std::log (vowelHighHz / vowelLowHz) / 340.0f);
-        setFieldInGesture (freqId (target, node), juce::jlimit (vowelLowHz, vowelHighHz, hz));
+            setFieldInGesture (eqtarget::qId (target, node),
+                               juce::jlimit (q.min, q.max, nodeGesture.qAtPress * std::exp (qPerPixel * travel.acc.y)));
+        const float start = juce::jlimit (vowelLowHz, vowelHighHz, nodeGesture.freqAtPress);
+        const float hz = start * std::exp (0.5f * travel.acc.x * std::log (vowelHighHz / vowelLowHz) / 340.0f);
+        setFieldInGesture (eqtarget::freqId (target, node), juce::jlimit (vowelLowHz, vowelHighHz, hz));
         break;
     }
     case 2:
-        acc.x = juce::jlimit (-vowelAux5 / u, (1.0f - vowelAux5) / u, acc.x);
-        acc.y = juce::jlimit ((vowelAux4 - 1.0f) / u, vowelAux4 / u, acc.y);
-        setFieldInGesture (auxId (target, node, 5), clamp01 (vowelAux5 + u * acc.x));
-        setFieldInGesture (auxId (target, node, 4), clamp01 (vowelAux4 - u * acc.y));
+        travel.acc.x = juce::jlimit (-vowelGesture.aux5 / u, (1.0f - vowelGesture.aux5) / u, travel.acc.x);
+        travel.acc.y = juce::jlimit ((vowelGesture.aux4 - 1.0f) / u, vowelGesture.aux4 / u, travel.acc.y);
+        setFieldInGesture (eqtarget::auxId (target, node, 5), clamp01 (vowelGesture.aux5 + u * travel.acc.x));
+        setFieldInGesture (eqtarget::auxId (target, node, 4), clamp01 (vowelGesture.aux4 - u * travel.acc.y));
         break;
     default:
-        acc.x = 0.0f;
-        acc.y = juce::jlimit ((vowelAux3 - 1.0f) / u, vowelAux3 / u, acc.y);
-        setFieldInGesture (auxId (target, node, 3), clamp01 (vowelAux3 - u * acc.y));
+        travel.acc.x = 0.0f;
+        travel.acc.y = juce::jlimit ((vowelGesture.aux3 - 1.0f) / u, vowelGesture.aux3 / u, travel.acc.y);
+        setFieldInGesture (eqtarget::auxId (target, node, 3), clamp01 (vowelGesture.aux3 - u * travel.acc.y));
         break;
     }
     repaint();
@@ -537,49 +542,51 @@ void SpectrumOverlay::mouseUp (const juce::MouseEvent& event)
         return;
     const ProgrammaticChange programmatic;
 
-    const bool withinClick = event.position.getDistanceFrom (pressPos) <= clickSlop;
-    if (mode == nodeDrag)
+    const bool withinClick = event.position.getDistanceFrom (press.position) <= clickSlop;
+    if (press.mode == nodeDrag)
     {
-        const bool commit = vowelDrag ? !touchedIds.isEmpty() : nodeGestureOpen;
+        const bool commit = vowelGesture.active ? !touchedIds.isEmpty() : nodeGesture.open;
         endTouchedGestures();
-        nodeGestureOpen = false;
+        nodeGesture.open = false;
         if (commit)
-            commitStep ("Adjust EQ");
+            nodeFields.commitStep ("Adjust EQ");
     }
     else
     {
-        if (bandGestureOpen)
+        if (bandDrag.gestureOpen)
         {
-            endGestureOf (mode == bandGainDrag ? bandGainId (dragBand) : crossoverId (mode == crossover1Drag ? 1 : 2));
-            bandGestureOpen = false;
-            commitStep (mode == bandGainDrag ? "Band gain" : "Crossover");
+            nodeFields.endGestureOf (press.mode == bandGainDrag
+                                         ? columnBands.bandGainId (bandDrag.band)
+                                         : columnBands.crossoverId (press.mode == crossover1Drag ? 1 : 2));
+            bandDrag.gestureOpen = false;
+            nodeFields.commitStep (press.mode == bandGainDrag ? "Band gain" : "Crossover");
         }
-        if (mode == bandHold)
+        if (press.mode == bandHold)
             cancelBandHold();
-        else if (mode == zoomDrag && withinClick)
+        else if (press.mode == zoomDrag && withinClick)
         {
             // An Alt-click that did not drag picks the band under it and keeps the range.
-            if (isStageTarget() && bandCount() >= 2 && plotArea().contains (pressPos))
+            if (isStageTarget() && columnBands.bandCount() >= 2 && plotArea().contains (press.position))
             {
-                setDbRange (zoomAtPress);
+                setDbRange (press.zoomAtPress);
                 if (onBandSelected)
-                    onBandSelected (bandAtX (pressPos.x));
+                    onBandSelected (bandAtX (press.position.x));
             }
             repaint();
         }
     }
 
-    if (clickPending && event.getNumberOfClicks() == 1 && withinClick)
-        lastAddedNode = addNodeAt (pressPos);
+    if (press.clickPending && event.getNumberOfClicks() == 1 && withinClick)
+        press.lastAddedNode = addNodeAt (press.position);
 
-    clickPending = false;
-    mode = noPress;
-    dragBand = -1;
-    moved = false;
-    dragNode = -1;
-    qMode = false;
-    altHeld = false;
-    vowelDrag = false;
+    press.clickPending = false;
+    press.mode = noPress;
+    bandDrag.band = -1;
+    press.moved = false;
+    nodeGesture.node = -1;
+    nodeGesture.qMode = false;
+    nodeGesture.altHeld = false;
+    vowelGesture.active = false;
 }
 
 int SpectrumOverlay::addNodeAt (juce::Point<float> p)
@@ -589,7 +596,7 @@ int SpectrumOverlay::addNodeAt (juce::Point<float> p)
 
     int node = -1;
     for (int n = 0; n < nodeCount() && node < 0; ++n)
-        if (enabledId (target, n).isNotEmpty() && !nodeEnabled (target, n))
+        if (eqtarget::enabledId (target, n).isNotEmpty() && !nodeFields.nodeEnabled (target, n))
             node = n;
     if (node < 0)
         return -1;
@@ -598,20 +605,22 @@ int SpectrumOverlay::addNodeAt (juce::Point<float> p)
     const int type = edgeZone (p);
     processor->grid().createCell (target.stage);
 
-    const float previousSlope = rawField (slopeId (target, node), 12.0f);
+    const float previousSlope = nodeFields.rawField (eqtarget::slopeId (target, node), 12.0f);
     const bool gainKind = type == 0 || type == 1 || type == 2;
     auto* quality = processor->findParameter ("quality");
-    const bool onePole = quality != nullptr && (int) rawField ("quality", 0.0f) <= 2;
+    const bool onePole = quality != nullptr && (int) nodeFields.rawField ("quality", 0.0f) <= 2;
 
-    setFieldPlain (enabledId (target, node), 1.0f);
-    setFieldPlain (typeId (target, node), (float) type);
-    setFieldPlain (slopeId (target, node), slopeRangeOfType (type).clipValue (previousSlope));
-    setFieldPlain (freqId (target, node), xToFrequency (p.x));
-    setFieldPlain (gainId (target, node), gainKind ? juce::jlimit (-30.0f, 30.0f, yToDb (p.y)) : 0.0f);
-    setFieldPlain (structureId (target, node), onePole ? 1.0f : 0.0f);
+    nodeFields.setFieldPlain (eqtarget::enabledId (target, node), 1.0f);
+    nodeFields.setFieldPlain (eqtarget::typeId (target, node), (float) type);
+    nodeFields.setFieldPlain (eqtarget::slopeId (target, node),
+                              eqtarget::slopeRangeOfType (type).clipValue (previousSlope));
+    nodeFields.setFieldPlain (eqtarget::freqId (target, node), xToFrequency (p.x));
+    nodeFields.setFieldPlain (eqtarget::gainId (target, node),
+                              gainKind ? juce::jlimit (-30.0f, 30.0f, yToDb (p.y)) : 0.0f);
+    nodeFields.setFieldPlain (eqtarget::structureId (target, node), onePole ? 1.0f : 0.0f);
 
     setSelectedNode (node);
-    commitStep ("Add EQ node");
+    nodeFields.commitStep ("Add EQ node");
     repaint();
     return node;
 }
@@ -637,27 +646,27 @@ void SpectrumOverlay::mouseDoubleClick (const juce::MouseEvent& event)
     const int node = nodeAt (p);
     if (node < 0)
     {
-        const int bands = bandCount();
+        const int bands = columnBands.bandCount();
         if (bands < 2)
             return;
         for (int band = 0; band < bands; ++band)
             if (bandHandleRect (band).contains (p))
             {
-                const auto id = bandGainId (band);
-                beginGestureOf (id);
-                setBandGain (band, 0.0f);
-                endGestureOf (id);
-                commitStep ("Band gain");
+                const auto id = columnBands.bandGainId (band);
+                nodeFields.beginGestureOf (id);
+                columnBands.setBandGain (band, 0.0f);
+                nodeFields.endGestureOf (id);
+                nodeFields.commitStep ("Band gain");
                 repaint();
                 return;
             }
         return;
     }
 
-    if (node == lastAddedNode)
+    if (node == press.lastAddedNode)
     {
         // The second click of the double-click that added it.
-        lastAddedNode = -1;
+        press.lastAddedNode = -1;
         return;
     }
     deleteNode (node);
@@ -666,13 +675,13 @@ void SpectrumOverlay::mouseDoubleClick (const juce::MouseEvent& event)
 void SpectrumOverlay::deleteNode (int node)
 {
     if (isStageTarget())
-        processor->eqNodes().resetEqNode (sideOf (target), node);
+        processor->eqNodes().resetEqNode (eqtarget::sideOf (target), node);
     else
-        setFieldPlain (gainId (target, node), 0.0f);
+        nodeFields.setFieldPlain (eqtarget::gainId (target, node), 0.0f);
 
     if (selectedNode() == node)
         setSelectedNode (-1);
-    commitStep ("Delete EQ node");
+    nodeFields.commitStep ("Delete EQ node");
     repaint();
 }
 
@@ -683,18 +692,18 @@ void SpectrumOverlay::mouseWheelMove (const juce::MouseEvent& event, const juce:
     const ProgrammaticChange programmatic;
 
     const int d = wheel.deltaY >= 0.0f ? 1 : -1;
-    if (mode == nodeDrag)
+    if (press.mode == nodeDrag)
     {
-        if (vowelDrag && dragNode >= 0)
+        if (vowelGesture.active && nodeGesture.node >= 0)
         {
-            const auto id = auxId (target, dragNode, 3);
-            setFieldInGesture (id, juce::jlimit (0.0f, 1.0f, rawField (id, 0.0f) + 0.05f * (float) d));
+            const auto id = eqtarget::auxId (target, nodeGesture.node, 3);
+            setFieldInGesture (id, juce::jlimit (0.0f, 1.0f, nodeFields.rawField (id, 0.0f) + 0.05f * (float) d));
             loadVowelFields();
             repaint();
         }
         return;
     }
-    if (nodeGestureOpen)
+    if (nodeGesture.open)
         return;
 
     const auto p = event.position;
@@ -707,50 +716,51 @@ void SpectrumOverlay::mouseWheelMove (const juce::MouseEvent& event, const juce:
     }
 
     setSelectedNode (node);
-    if (parameterOf (qId (target, node)) == nullptr)
+    if (nodeFields.parameterOf (eqtarget::qId (target, node)) == nullptr)
         return;
 
-    const int type = nodeType (target, node);
+    const int type = nodeFields.nodeType (target, node);
     if (type == vowelType)
     {
         adjustVowelAmount (node, d);
         return;
     }
 
-    const auto slopeParam = slopeId (target, node);
-    if (!isGainType (type) && parameterOf (slopeParam) != nullptr)
+    const auto slopeParam = eqtarget::slopeId (target, node);
+    if (!eqtarget::isGainType (type) && nodeFields.parameterOf (slopeParam) != nullptr)
     {
-        const auto range = nodeSlopeRange (target, node);
-        const float t = range.clipValue (nodeSlope (target, node));
+        const auto range = nodeFields.nodeSlopeRange (target, node);
+        const float t = range.clipValue (nodeFields.nodeSlope (target, node));
         const float next = d > 0 ? std::floor (t / 6.0f) * 6.0f + 6.0f : std::ceil (t / 6.0f) * 6.0f - 6.0f;
-        setFieldPlain (slopeParam, range.clipValue (next));
-        commitStep ("Adjust EQ slope");
+        nodeFields.setFieldPlain (slopeParam, range.clipValue (next));
+        nodeFields.commitStep ("Adjust EQ slope");
         repaint();
         return;
     }
 
-    const auto q = qRange (target, node);
+    const auto q = nodeFields.qRange (target, node);
     if (!q.usable)
         return;
-    setFieldPlain (qId (target, node),
-                   juce::jlimit (q.min, q.max, cachedQ (target, node) * std::exp (0.14f * (float) d)));
-    commitStep ("Adjust EQ Q");
+    nodeFields.setFieldPlain (
+        eqtarget::qId (target, node),
+        juce::jlimit (q.min, q.max, nodeFields.cachedQ (target, node) * std::exp (0.14f * (float) d)));
+    nodeFields.commitStep ("Adjust EQ Q");
     repaint();
 }
 
 void SpectrumOverlay::adjustVowelAmount (int node, int direction)
 {
-    const auto id = auxId (target, node, 3);
-    auto* parameter = parameterOf (id);
+    const auto id = eqtarget::auxId (target, node, 3);
+    auto* parameter = nodeFields.parameterOf (id);
     if (parameter == nullptr || processor == nullptr)
         return;
     const auto raw = processor->findRawParameterValue (id);
     if (!raw.exists())
         return;
     eqnode::beginGesture (*parameter);
-    setInGestureValue (id, juce::jlimit (0.0f, 1.0f, raw.get() + 0.05f * (float) direction));
+    nodeFields.setInGestureValue (id, juce::jlimit (0.0f, 1.0f, raw.get() + 0.05f * (float) direction));
     eqnode::endGesture (*parameter);
-    commitStep ("Adjust vowel amount");
+    nodeFields.commitStep ("Adjust vowel amount");
     repaint();
 }
 

@@ -53,7 +53,7 @@ void SpectrumOverlay::paint (juce::Graphics& g)
         paintHistory (g, plot);
     }
 
-    const int bands = isStageTarget() ? bandCount() : 1;
+    const int bands = isStageTarget() ? columnBands.bandCount() : 1;
     if (isStageTarget() && bands == 1)
     {
         paintHoverLayer (g);
@@ -95,13 +95,13 @@ void SpectrumOverlay::paintBandAreas (juce::Graphics& g, int bands)
             g.setColour (accent.withAlpha ((juce::uint8) 140));
             g.drawRect (area, 1.2f);
         }
-        if (mode == bandHold && band == heldBand)
+        if (press.mode == bandHold && band == hold.band)
         {
-            const float p = juce::jlimit (0.0f, 1.0f, holdProgress);
+            const float p = juce::jlimit (0.0f, 1.0f, hold.progress);
             g.setColour (accent.withAlpha (p * 0.16f + 0.04f));
             g.fillRect (area);
             juce::Path arc;
-            arc.addCentredArc (pressPos.x, pressPos.y, holdArcRadius, holdArcRadius, 0.0f, 0.0f,
+            arc.addCentredArc (press.position.x, press.position.y, holdArcRadius, holdArcRadius, 0.0f, 0.0f,
                                juce::jmax (p, 0.02f) * juce::MathConstants<float>::twoPi, true);
             g.setColour (accent.withAlpha (p * 0.5f + 0.5f));
             g.strokePath (arc, mitred (2.0f));
@@ -117,11 +117,11 @@ void SpectrumOverlay::paintBandCurves (juce::Graphics& g, int bands)
                                      plot.getWidth(),
                                      plot.getHeight(),
                                      (float) bands,
-                                     bands > 1 ? crossoverFreq (0) : 0.0f,
-                                     bands > 2 ? crossoverFreq (1) : 0.0f,
-                                     bandGain (0),
-                                     bands > 1 ? bandGain (1) : 0.0f,
-                                     bands > 2 ? bandGain (2) : 0.0f };
+                                     bands > 1 ? columnBands.crossoverFreq (0) : 0.0f,
+                                     bands > 2 ? columnBands.crossoverFreq (1) : 0.0f,
+                                     columnBands.bandGain (0),
+                                     bands > 1 ? columnBands.bandGain (1) : 0.0f,
+                                     bands > 2 ? columnBands.bandGain (2) : 0.0f };
     if (!bandCurveCacheValid || key != bandCurveKey)
     {
         for (int band = 0; band < maxBands; ++band)
@@ -133,8 +133,8 @@ void SpectrumOverlay::paintBandCurves (juce::Graphics& g, int bands)
             for (int j = 0; j < bandCurvePoints; ++j)
             {
                 const float x = plot.getX() + (float) j * plot.getWidth() / (float) (bandCurvePoints - 1);
-                const float weight = juce::jmax (bandWeight (band, xToFrequency (x)), 0.0001f);
-                const juce::Point<float> at (x, dbToY (bandGain (band) + 20.0f * std::log10 (weight)));
+                const float weight = juce::jmax (columnBands.bandWeight (band, xToFrequency (x)), 0.0001f);
+                const juce::Point<float> at (x, dbToY (columnBands.bandGain (band) + 20.0f * std::log10 (weight)));
                 if (j == 0)
                     path.startNewSubPath (at);
                 else
@@ -150,7 +150,7 @@ void SpectrumOverlay::paintBandCurves (juce::Graphics& g, int bands)
     for (int band = 0; band < bands; ++band)
     {
         const bool highlighted = band == highlightBand;
-        if (isBandMuted (band))
+        if (columnBands.isBandMuted (band))
             g.setColour (skinColours.textDim.withAlpha ((juce::uint8) 128));
         else
             g.setColour (skinColours.accent.withAlpha (highlighted ? 0.95f : 0.5f));
@@ -176,7 +176,7 @@ void SpectrumOverlay::paintCrossovers (juce::Graphics& g, int bands)
     const auto& skinColours = colours::activePalette;
     for (int i = 0; i < bands - 1; ++i)
     {
-        const float hz = crossoverFreq (i);
+        const float hz = columnBands.crossoverFreq (i);
         const float x = frequencyToX (hz);
         g.setColour (skinColours.text.withAlpha ((juce::uint8) 178));
         g.drawLine (x, plot.getY(), x, plot.getBottom(), 1.4f);
@@ -210,13 +210,14 @@ void SpectrumOverlay::paintBandChips (juce::Graphics& g, int bands)
                    highlighted ? skinColours.text : skinColours.textDim, juce::Justification::centred);
 
         const auto solo = bandChipRect (band, 1);
-        g.setColour (isBandSoloed (band) ? skinColours.accent.withAlpha ((juce::uint8) 204) : chipOffColour());
+        g.setColour (columnBands.isBandSoloed (band) ? skinColours.accent.withAlpha ((juce::uint8) 204)
+                                                     : chipOffColour());
         g.fillRoundedRectangle (solo, 2.0f);
         drawTuned (g, "spectrum.bandChip", solo, "S", 10.0f, juce::Font::bold, skinColours.text,
                    juce::Justification::centred);
 
         const auto mute = bandChipRect (band, 2);
-        g.setColour (isBandMuted (band) ? skinColours.warn.withAlpha ((juce::uint8) 217) : chipOffColour());
+        g.setColour (columnBands.isBandMuted (band) ? skinColours.warn.withAlpha ((juce::uint8) 217) : chipOffColour());
         g.fillRoundedRectangle (mute, 2.0f);
         drawTuned (g, "spectrum.bandChip", mute, "M", 10.0f, juce::Font::bold, skinColours.text,
                    juce::Justification::centred);
@@ -231,8 +232,8 @@ void SpectrumOverlay::paintHoverLayer (juce::Graphics& g)
     const auto& skinColours = colours::activePalette;
 
     juce::Path line, dashes;
-    line.startNewSubPath (hoverX, plot.getY() + 22.0f);
-    line.lineTo (hoverX, plot.getBottom());
+    line.startNewSubPath (hover.x, plot.getY() + 22.0f);
+    line.lineTo (hover.x, plot.getBottom());
     const float pattern[] = { 4.0f, 4.0f };
     juce::PathStrokeType (1.2f).createDashedStroke (dashes, line, pattern, 2);
     g.setColour (skinColours.accent.withAlpha ((juce::uint8) 128));
@@ -243,8 +244,8 @@ void SpectrumOverlay::paintHoverLayer (juce::Graphics& g)
     g.fillRoundedRectangle (plus, 3.0f);
     drawTuned (g, "spectrum.addBandPlus", plus, "+", 15.0f, juce::Font::bold, skinColours.panel,
                juce::Justification::centred);
-    drawTuned (g, "spectrum.hoverHz", { hoverX + 12.0f, plot.getY() + 4.0f, 60.0f, 14.0f },
-               juce::String ((int) xToFrequency (hoverX)) + " Hz", 10.0f, juce::Font::plain, skinColours.textDim,
+    drawTuned (g, "spectrum.hoverHz", { hover.x + 12.0f, plot.getY() + 4.0f, 60.0f, 14.0f },
+               juce::String ((int) xToFrequency (hover.x)) + " Hz", 10.0f, juce::Font::plain, skinColours.textDim,
                juce::Justification::centredLeft);
 }
 
@@ -254,7 +255,7 @@ void SpectrumOverlay::paintExpandButton (juce::Graphics& g)
         return;
     const auto& colours = palette();
     const auto box = expandButtonRect();
-    const bool hovered = hovering && box.contains (hoverMouse);
+    const bool hovered = hover.on && box.contains (hover.mouse);
     g.setColour (colours.panel.withAlpha (hovered ? 0.9f : 0.55f));
     g.fillRoundedRectangle (box, 3.0f);
 
@@ -281,7 +282,7 @@ void SpectrumOverlay::paintSideChips (juce::Graphics& g)
     {
         const auto chip = sideChipRect (pre);
         const bool active = target.pre == pre;
-        const bool hovered = hovering && chip.contains (hoverMouse);
+        const bool hovered = hover.on && chip.contains (hover.mouse);
         g.setColour (active ? colours.accent.withAlpha ((juce::uint8) 140)
                             : colours.panel.withAlpha (hovered ? 0.9f : 0.55f));
         g.fillRoundedRectangle (chip, 3.0f);

@@ -158,9 +158,9 @@ void SpectrumOverlay::showEqNodePopout (int node)
 {
     if (processor == nullptr || view == nullptr)
         return;
-    const auto type = typeId (target, node);
+    const auto type = eqtarget::typeId (target, node);
     auto* parent = getParentComponent();
-    if (type.isEmpty() || parameterOf (type) == nullptr || parent == nullptr)
+    if (type.isEmpty() || nodeFields.parameterOf (type) == nullptr || parent == nullptr)
         return;
     if (eqPopout == nullptr)
     {
@@ -178,16 +178,16 @@ void SpectrumOverlay::showEqNodePopout (int node)
     popout.setBounds (parent->getLocalBounds());
     popout.setVisible (true);
     popout.toFront (true);
-    popout.setSampleRate (sampleRate());
+    popout.setSampleRate (nodeFields.sampleRate());
 
     EqPopoutFields fields{};
     for (size_t k = 0; k < popoutKinds.size(); ++k)
-        fields[k] = processor->findRawParameterValue (stageKindId (target, node, popoutKinds[k]));
+        fields[k] = processor->findRawParameterValue (eqtarget::stageKindId (target, node, popoutKinds[k]));
     if (isStageTarget())
         fields[channelAngleField] =
             processor->findRawParameterValue (juce::String (stagePrefix (target.stage)) + "chanAng");
-    fields[enabledField] = processor->findRawParameterValue (enabledId (target, node));
-    fields[weightField] = processor->findRawParameterValue (weightId (target, node));
+    fields[enabledField] = processor->findRawParameterValue (eqtarget::enabledId (target, node));
+    fields[weightField] = processor->findRawParameterValue (eqtarget::weightId (target, node));
     const auto band = bandFromFields (fields);
 
     const auto dot = nodeDotRect (target, node);
@@ -214,7 +214,7 @@ void SpectrumOverlay::showEqNodePopout (int node)
         return;
     }
 
-    record.amountParam = parameterOf (weightId (target, node));
+    record.amountParam = nodeFields.parameterOf (eqtarget::weightId (target, node));
     auto& amount = record.amount;
     if (amount.getParentComponent() != parent)
         parent->addChildComponent (amount);
@@ -248,38 +248,38 @@ void SpectrumOverlay::placeAmountSlider()
 
 void SpectrumOverlay::applyEqNodeType (int node, int type)
 {
-    if (typeId (target, node).isEmpty())
+    if (eqtarget::typeId (target, node).isEmpty())
         return;
     auto write = [this] (const juce::String& id, float value)
     {
-        if (parameterOf (id) != nullptr)
-            setFieldPlain (id, value);
+        if (nodeFields.parameterOf (id) != nullptr)
+            nodeFields.setFieldPlain (id, value);
     };
-    const auto blend = blendId (target, node);
-    if (parameterOf (blend) != nullptr && rawField (blend, 0.0f) != 0.0f)
+    const auto blend = eqtarget::blendId (target, node);
+    if (nodeFields.parameterOf (blend) != nullptr && nodeFields.rawField (blend, 0.0f) != 0.0f)
         write (blend, 0.0f);
-    if (!isGainType (type))
+    if (!eqtarget::isGainType (type))
     {
         if (type == vowelType)
         {
-            const float a1 = rawField (auxId (target, node, 1), 0.0f);
-            const float a2 = rawField (auxId (target, node, 2), 0.0f);
-            const float a3 = rawField (auxId (target, node, 3), 0.0f);
+            const float a1 = nodeFields.rawField (eqtarget::auxId (target, node, 1), 0.0f);
+            const float a2 = nodeFields.rawField (eqtarget::auxId (target, node, 2), 0.0f);
+            const float a3 = nodeFields.rawField (eqtarget::auxId (target, node, 3), 0.0f);
             if (a1 == 0.0f && a2 == 0.0f && a3 == 0.0f)
                 for (int aux = 1; aux <= 3; ++aux)
-                    write (auxId (target, node, aux), 0.5f);
+                    write (eqtarget::auxId (target, node, aux), 0.5f);
         }
-        write (gainId (target, node), 0.0f);
+        write (eqtarget::gainId (target, node), 0.0f);
     }
-    const auto slope = slopeId (target, node);
-    if (parameterOf (slope) != nullptr)
+    const auto slope = eqtarget::slopeId (target, node);
+    if (nodeFields.parameterOf (slope) != nullptr)
     {
-        const float now = rawField (slope, 12.0f);
-        const float clamped = slopeRangeOfType (type).clipValue (now);
+        const float now = nodeFields.rawField (slope, 12.0f);
+        const float clamped = eqtarget::slopeRangeOfType (type).clipValue (now);
         if (clamped != now)
             write (slope, clamped);
     }
-    write (typeId (target, node), (float) type);
+    write (eqtarget::typeId (target, node), (float) type);
     repaint();
 }
 
@@ -351,7 +351,7 @@ void SpectrumOverlay::wireEqPopout()
         if (single)
         {
             eqnode::endGesture (*r.amountParam);
-            commitStep ("Adjust EQ node amount");
+            nodeFields.commitStep ("Adjust EQ node amount");
         }
     };
     amount.onDragEnd = [this]
@@ -368,12 +368,12 @@ void SpectrumOverlay::wireEqPopout()
             return;
         if (r.amountByWheel)
         {
-            const int side = sideOf (r.target);
+            const int side = eqtarget::sideOf (r.target);
             const int key = ((std::max (side, 0) | amountWheelTag) << 8) | std::max (r.node, 0);
             processor->history().commitUndoTransactionCoalesced ("Adjust EQ node amount", key);
         }
         else
-            commitStep ("Adjust EQ node amount");
+            nodeFields.commitStep ("Adjust EQ node amount");
     };
 
     auto& popout = record.popout;
@@ -383,18 +383,19 @@ void SpectrumOverlay::wireEqPopout()
         if (kind != eqkit::view::PopoutEdit::Placement || r.node < 0 || r.placementEditOpen)
             return;
         r.placementAtStart = { r.band.ringphi, r.band.linka, r.band.linkb };
-        const std::array<juce::String, 3> ids{ ringPhiId (r.target, r.node), linkId (r.target, r.node),
-                                               followId (r.target, r.node) };
+        const std::array<juce::String, 3> ids{ eqtarget::ringPhiId (r.target, r.node),
+                                               eqtarget::linkId (r.target, r.node),
+                                               eqtarget::followId (r.target, r.node) };
         ProgrammaticChange programmatic;
         for (size_t i = 0; i < ids.size(); ++i)
         {
-            auto* parameter = parameterOf (ids[i]);
+            auto* parameter = nodeFields.parameterOf (ids[i]);
             r.paramsAtStart[i] = normalisedOf (parameter);
             if (parameter != nullptr)
                 eqnode::beginGesture (*parameter);
         }
         r.placementEditOpen = true;
-        nodeGestureOpen = true;
+        nodeGesture.open = true;
     };
     popout.onPlacementChanged = [this] (float phase, float a, float b)
     {
@@ -402,9 +403,9 @@ void SpectrumOverlay::wireEqPopout()
         if (r.node < 0 || !r.placementEditOpen)
             return;
         ProgrammaticChange programmatic;
-        auto* ringPhi = parameterOf (ringPhiId (r.target, r.node));
-        auto* link = parameterOf (linkId (r.target, r.node));
-        auto* follow = parameterOf (followId (r.target, r.node));
+        auto* ringPhi = nodeFields.parameterOf (eqtarget::ringPhiId (r.target, r.node));
+        auto* link = nodeFields.parameterOf (eqtarget::linkId (r.target, r.node));
+        auto* follow = nodeFields.parameterOf (eqtarget::followId (r.target, r.node));
         const auto& start = r.placementAtStart;
         if (sameBits (phase, start[0]) && sameBits (a, start[1]) && sameBits (b, start[2]))
         {
@@ -424,21 +425,21 @@ void SpectrumOverlay::wireEqPopout()
         auto& r = *eqPopout;
         if (kind == eqkit::view::PopoutEdit::Type)
         {
-            commitStep ("EQ node type");
+            nodeFields.commitStep ("EQ node type");
             return;
         }
         if (!r.placementEditOpen)
             return;
         {
             ProgrammaticChange programmatic;
-            for (const auto& id :
-                 { ringPhiId (r.target, r.node), linkId (r.target, r.node), followId (r.target, r.node) })
-                if (auto* parameter = parameterOf (id))
+            for (const auto& id : { eqtarget::ringPhiId (r.target, r.node), eqtarget::linkId (r.target, r.node),
+                                    eqtarget::followId (r.target, r.node) })
+                if (auto* parameter = nodeFields.parameterOf (id))
                     eqnode::endGesture (*parameter);
         }
-        commitStep ("Adjust EQ stereo placement");
+        nodeFields.commitStep ("Adjust EQ stereo placement");
         r.placementEditOpen = false;
-        nodeGestureOpen = false;
+        nodeGesture.open = false;
     };
     popout.onTypeChosen = [this] (const eqkit::BandParams& band)
     {

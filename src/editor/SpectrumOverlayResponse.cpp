@@ -10,7 +10,6 @@ namespace shaper::ui
 {
 namespace
 {
-    constexpr double rateWithoutProcessor = 48000.0;
     constexpr int nodeResponseSteps = 200;
     constexpr float nodeChannelsDifferDb = 0.02f;
 
@@ -32,23 +31,18 @@ const eqkit::Engine* SpectrumOverlay::ResponseSource::engineOf (int number, bool
 
 int SpectrumOverlay::figuresOf (Target t, eqresponse::NodeFigures* out) const
 {
-    const int count = nodeCountOf (t);
+    const int count = eqtarget::nodeCountOf (t);
     for (int node = 0; node < count; ++node)
-        out[node] = { cachedGain (t, node), cachedFreq (t, node), cachedQ (t, node), true };
+        out[node] = { nodeFields.cachedGain (t, node), nodeFields.cachedFreq (t, node), nodeFields.cachedQ (t, node),
+                      true };
     return count;
 }
 
 const eqkit::Engine* SpectrumOverlay::displayEngineOf (Target t)
 {
-    if (processor == nullptr || !isStage (t))
+    if (processor == nullptr || !eqtarget::isStage (t))
         return nullptr;
-    return displayEngines.sideEngine (*processor, sideOf (t));
-}
-
-double SpectrumOverlay::sampleRate() const
-{
-    const double rate = processor != nullptr ? processor->getSampleRate() : 0.0;
-    return rate > 0.0 ? rate : rateWithoutProcessor;
+    return displayEngines.sideEngine (*processor, eqtarget::sideOf (t));
 }
 
 void SpectrumOverlay::responseFrequencies (Target t, juce::Rectangle<float> area, int n, std::vector<float>& out) const
@@ -62,50 +56,27 @@ void SpectrumOverlay::summedResponseDb (Target t, const float* frequencies, floa
 {
     std::array<eqresponse::NodeFigures, stageNodeCount> nodes{};
     const int nodeCount = figuresOf (t, nodes.data());
-    eqresponse::summedResponseDb (displayEngineOf (t), nodes.data(), nodeCount, sampleRate(), frequencies, out, count);
-}
-
-eqresponse::NodeFilter SpectrumOverlay::nodeFilter (Target t, int node, double rate) const
-{
-    if (node < 0 || node >= nodeCountOf (t))
-        return {};
-    return eqresponse::nodeFilter ({ cachedGain (t, node), cachedFreq (t, node), cachedQ (t, node), true }, node, rate);
-}
-
-double SpectrumOverlay::summedFilterDb (const eqresponse::NodeFilter* filters, double rate, double frequency) noexcept
-{
-    return eqresponse::summedFilterDb (filters, stageNodeCount, rate, frequency);
-}
-
-juce::Path SpectrumOverlay::responsePath (Target t, juce::Rectangle<float> area, int n)
-{
-    auto frame = responseFrame();
-    frame.plot = area;
-    return responseLayer.responsePath (frame, responseSource, t.stage, t.pre, n);
-}
-
-bool SpectrumOverlay::secondChannelResponseDb (Target t, const float* frequencies, float* out, int count)
-{
-    return eqresponse::secondChannelResponseDb (displayEngineOf (t), frequencies, out, count, responseScratch);
+    eqresponse::summedResponseDb (displayEngineOf (t), nodes.data(), nodeCount, nodeFields.sampleRate(), frequencies,
+                                  out, count);
 }
 
 void SpectrumOverlay::nodeResponseDb (Target t, int node, std::vector<float>& frequencies, std::vector<float>& out)
 {
     responseFrequencies (t, plotArea(), nodeResponseSteps, frequencies);
     out.assign (frequencies.size(), 0.0f);
-    if (frequencies.empty() || node < 0 || node >= nodeCountOf (t))
+    if (frequencies.empty() || node < 0 || node >= eqtarget::nodeCountOf (t))
         return;
     std::array<eqresponse::NodeFigures, stageNodeCount> nodes{};
     const int count = figuresOf (t, nodes.data());
-    nodes[(size_t) node].enabled = nodeEnabled (t, node);
-    eqresponse::nodeResponseDb (displayEngineOf (t), nodes.data(), count, node, sampleRate(), frequencies.data(),
-                                out.data(), (int) out.size());
+    nodes[(size_t) node].enabled = nodeFields.nodeEnabled (t, node);
+    eqresponse::nodeResponseDb (displayEngineOf (t), nodes.data(), count, node, nodeFields.sampleRate(),
+                                frequencies.data(), out.data(), (int) out.size());
 }
 
 bool SpectrumOverlay::nodeSecondChannelDb (Target t, int node, std::vector<float>& frequencies, std::vector<float>& out)
 {
     const auto* engine = displayEngineOf (t);
-    if (engine == nullptr || node < 0 || node >= nodeCountOf (t))
+    if (engine == nullptr || node < 0 || node >= eqtarget::nodeCountOf (t))
         return false;
     responseFrequencies (t, plotArea(), nodeResponseSteps, frequencies);
     if (frequencies.empty())
@@ -115,14 +86,6 @@ bool SpectrumOverlay::nodeSecondChannelDb (Target t, int node, std::vector<float
     engine->bandResponse (node, frequencies.data(), responseScratch.data(), out.data(), (int) out.size());
     for (size_t i = 0; i < out.size(); ++i)
         if (std::abs (out[i] - responseScratch[i]) > nodeChannelsDifferDb)
-            return true;
-    return false;
-}
-
-bool SpectrumOverlay::hasActiveNode (Target t) const
-{
-    for (int node = 0; node < nodeCountOf (t); ++node)
-        if (std::abs (cachedGain (t, node)) >= 0.01f)
             return true;
     return false;
 }
@@ -140,7 +103,7 @@ EqResponseLayer::Frame SpectrumOverlay::responseFrame() const
     frame.target = target.stage;
     frame.pre = isStageTarget() && target.pre;
     frame.dbRange = dbRange;
-    frame.sampleRate = sampleRate();
+    frame.sampleRate = nodeFields.sampleRate();
     const auto& colours = nodeColours();
     frame.accent = colours.accent;
     frame.accent2 = colours.accent2;

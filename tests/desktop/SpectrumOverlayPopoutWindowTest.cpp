@@ -16,10 +16,10 @@ protected:
         SpectrumOverlayWindowRig::SetUp();
         for (const auto& [node, hz] : { std::pair{ 2, 1000.0f }, std::pair{ 5, 6000.0f } })
         {
-            set (Overlay::enabledId (overlay.target, node), 1.0f);
-            set (Overlay::typeId (overlay.target, node), 0.0f);
-            set (Overlay::freqId (overlay.target, node), hz);
-            set (Overlay::gainId (overlay.target, node), 0.0f);
+            set (shaper::ui::eqtarget::enabledId (overlay.getTarget(), node), 1.0f);
+            set (shaper::ui::eqtarget::typeId (overlay.getTarget(), node), 0.0f);
+            set (shaper::ui::eqtarget::freqId (overlay.getTarget(), node), hz);
+            set (shaper::ui::eqtarget::gainId (overlay.getTarget(), node), 0.0f);
         }
         open ({ 0, 0, 400, 200 }, { 0, 0, 800, 600 });
     }
@@ -48,7 +48,7 @@ TEST_F (SpectrumOverlayPopoutWindow, TheSliderTakesItsOwnClickAndAnOutsideClickS
                       juce::ModifierKeys::leftButtonModifier);
     window->release (onSlider - juce::Point<float> (150.0f, 0.0f));
     EXPECT_EQ (overlay.eqPopoutNode(), 2);
-    EXPECT_LT (processor->findRawParameterValue (Overlay::weightId (overlay.target, 2)).get(), 1.0f);
+    EXPECT_LT (processor->findRawParameterValue (shaper::ui::eqtarget::weightId (overlay.getTarget(), 2)).get(), 1.0f);
     EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Adjust EQ node amount");
 
     // A click on the other node closes the pop-out and selects that node.

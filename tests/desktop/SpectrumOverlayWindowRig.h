@@ -35,8 +35,8 @@ protected:
         view.prepare (48000.0, 512);
         holder.addAndMakeVisible (view);
         holder.addAndMakeVisible (overlay);
-        overlay.processor = processor.get();
-        overlay.view = &view;
+        overlay.setProcessor (processor.get());
+        overlay.setView (&view);
         overlay.clock = [] { return 1000.0; };
     }
 
@@ -64,7 +64,10 @@ protected:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
-    juce::Point<float> nodeCentre (int node) const { return overlay.nodeDotRect (overlay.target, node).getCentre(); }
+    juce::Point<float> nodeCentre (int node) const
+    {
+        return overlay.nodeDotRect (overlay.getTarget(), node).getCentre();
+    }
 
     ui::CursorLockSink sink;
     std::unique_ptr<ShaperAudioProcessor> processor;

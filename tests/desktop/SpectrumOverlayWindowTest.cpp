@@ -15,7 +15,7 @@ protected:
         SpectrumOverlayWindowRig::SetUp();
         for (int stage = 0; stage < shaper::numStages; ++stage)
             if (shaper::stageColumnDigit (stage) == 3 && shaper::stageRowDigit (stage) == 3)
-                overlay.target = { stage, false };
+                overlay.setTarget ({ stage, false });
         open ({ 0, 0, 280, 160 }, { 0, 0, 280, 160 });
     }
 
@@ -23,7 +23,7 @@ protected:
     {
         int count = 0;
         for (int node = 0; node < overlay.nodeCount(); ++node)
-            count += overlay.nodeEnabled (overlay.target, node) ? 1 : 0;
+            count += overlay.fields().nodeEnabled (overlay.getTarget(), node) ? 1 : 0;
         return count;
     }
 
@@ -32,11 +32,11 @@ protected:
 
 TEST_F (SpectrumOverlayWindow, ANodeDragThroughThePeerMovesTheNodeAndWarpsThePointerToTheSink)
 {
-    const auto t = overlay.target;
-    set (Overlay::enabledId (t, 0), 1.0f);
-    set (Overlay::typeId (t, 0), 0.0f);
-    set (Overlay::freqId (t, 0), 1000.0f);
-    set (Overlay::gainId (t, 0), 0.0f);
+    const auto t = overlay.getTarget();
+    set (shaper::ui::eqtarget::enabledId (t, 0), 1.0f);
+    set (shaper::ui::eqtarget::typeId (t, 0), 0.0f);
+    set (shaper::ui::eqtarget::freqId (t, 0), 1000.0f);
+    set (shaper::ui::eqtarget::gainId (t, 0), 0.0f);
     const auto start = nodeCentre (0);
 
     window->move (start);

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/SpectrumOverlay.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 #include "support/MessagePump.h"
 
 #include "curve/CurveModel.h"
@@ -508,15 +509,16 @@ namespace
         if (fire.getToggleState())
             click (fire);
         click (fire);
-        ASSERT_TRUE (overlay.historyOn);
+        ASSERT_TRUE (overlay.isHistoryOn());
         // Off the desktop the overlay never shows, so its rows are filled as a shown one fills them.
         const std::vector<float> levels (300, -10.0f);
         for (int i = 0; i < 12; ++i)
-            overlay.historyForTesting().capture (100.0, levels.data(), (int) levels.size(), 12.0f, ui::skin::Palette());
+            ui::SpectrumOverlayTestAccess::history (overlay).capture (100.0, levels.data(), (int) levels.size(), 12.0f,
+                                                                      ui::skin::Palette());
         const int rows = overlay.history().rowCount();
         ASSERT_GT (rows, 0);
         click (fire);
-        EXPECT_FALSE (overlay.historyOn);
+        EXPECT_FALSE (overlay.isHistoryOn());
         EXPECT_EQ (overlay.history().rowCount(), 0) << rows << " rows before";
     }
 

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/FakeKeyboard.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 #include "ui/RepaintCounter.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ namespace
             EditorFixture::SetUp();
             open();
             overlay = &static_cast<Overlay&> (editor->getSpectrumOverlay());
-            overlay->target = { 1, false };
+            overlay->setTarget ({ 1, false });
             claim = editor->findDockClaim ("eqNode");
             ASSERT_NE (claim, nullptr);
         }
@@ -48,17 +49,20 @@ namespace
             return value.exists() ? value.get() : -12345.0f;
         }
 
-        float field (int node, int kind) const { return raw (Overlay::stageKindId (overlay->target, node, kind)); }
+        float field (int node, int kind) const
+        {
+            return raw (ui::eqtarget::stageKindId (overlay->getTarget(), node, kind));
+        }
 
         /** Turns a node on with these values, selects it, lets the history take the state as its
             baseline and docks the node claim. */
         void dockNode (int node, int type, float hz = 1000.0f, float db = 0.0f)
         {
-            const auto t = overlay->target;
-            set (Overlay::enabledId (t, node), 1.0f);
-            set (Overlay::typeId (t, node), (float) type);
-            set (Overlay::freqId (t, node), hz);
-            set (Overlay::gainId (t, node), db);
+            const auto t = overlay->getTarget();
+            set (ui::eqtarget::enabledId (t, node), 1.0f);
+            set (ui::eqtarget::typeId (t, node), (float) type);
+            set (ui::eqtarget::freqId (t, node), hz);
+            set (ui::eqtarget::gainId (t, node), db);
             overlay->setSelectedNode (node);
             processor->history().commitUndoTransaction ("setup");
             editor->getDockBroker().install (claim);
@@ -90,8 +94,8 @@ namespace
 
         juce::Point<float> norms (int node, int xAxis, int yAxis) const
         {
-            return { overlay->fieldNorm (overlay->target, node, xAxis),
-                     overlay->fieldNorm (overlay->target, node, yAxis) };
+            return { overlay->fields().fieldNorm (overlay->getTarget(), node, xAxis),
+                     overlay->fields().fieldNorm (overlay->getTarget(), node, yAxis) };
         }
 
         static void expectAt (juce::Point<float> shown, juce::Point<float> expected, const char* what)
@@ -134,10 +138,10 @@ TEST_F (EditorEqDock, ThePeekRingWritesTypeBlendAndDropsGainOnlyForGainlessTypes
 TEST_F (EditorEqDock, RingPositionsOfNodes)
 {
     dockNode (2, bell);
-    set (Overlay::blendTypeId (overlay->target, 2), (float) notch);
-    set (Overlay::blendId (overlay->target, 2), 0.5f);
+    set (ui::eqtarget::blendTypeId (overlay->getTarget(), 2), (float) notch);
+    set (ui::eqtarget::blendId (overlay->getTarget(), 2), 0.5f);
     EXPECT_NEAR (editor->eqTypePeekPosition (2), 2.5f, 0.01f);
-    set (Overlay::blendTypeId (overlay->target, 2), (float) lowPass); // not the next on the ring
+    set (ui::eqtarget::blendTypeId (overlay->getTarget(), 2), (float) lowPass); // not the next on the ring
     EXPECT_FLOAT_EQ (editor->eqTypePeekPosition (2), 2.0f);
     for (const int type : { allPass, tiltShelf, vowelBell })
     {
@@ -157,7 +161,7 @@ TEST_F (EditorEqDock, TheTypeIsWrittenOnlyOnEnteringAnotherSector)
     dockNode (2, bell);
     editor->eqLastPeekIndex = -1;
     editor->applyEqTypePeek (2, 2.2f, 0.5f);
-    set (Overlay::typeId (overlay->target, 2), (float) allPass); // changed elsewhere meanwhile
+    set (ui::eqtarget::typeId (overlay->getTarget(), 2), (float) allPass); // changed elsewhere meanwhile
     editor->applyEqTypePeek (2, 2.4f, 0.5f);
     EXPECT_EQ ((int) field (2, eqnode::typeKind), allPass);
     editor->applyEqTypePeek (2, 3.4f, 0.5f);
@@ -167,7 +171,7 @@ TEST_F (EditorEqDock, TheTypeIsWrittenOnlyOnEnteringAnotherSector)
 TEST_F (EditorEqDock, AnOffNodeShowsNoNodeAndDashes)
 {
     dockNode (4, bell);
-    set (Overlay::enabledId (overlay->target, 4), 0.0f);
+    set (ui::eqtarget::enabledId (overlay->getTarget(), 4), 0.0f);
     claim->onInstall();
     EXPECT_EQ (docked().view().title, "NODE -");
     EXPECT_EQ (claim->mainFace.name, "NODE -");
@@ -204,7 +208,7 @@ TEST_F (EditorEqDock, VowelFacesDockOnlyWhenABuiltFaceIsEnteredOrLeft)
 
     // A Vowel Bell made a Bell goes back to face 0 at the next refresh.
     editor->dockEqNode (2);
-    set (Overlay::typeId (overlay->target, 2), (float) bell);
+    set (ui::eqtarget::typeId (overlay->getTarget(), 2), (float) bell);
     claim->onInstall();
     EXPECT_EQ (editor->eqDockFace, 0);
     EXPECT_EQ (docked().view().sides[0].main.xCaption, "FREQ");
@@ -217,11 +221,11 @@ TEST_F (EditorEqDock, DragsWriteTheFieldsOfTheNodesFaces)
     claim->onGestureBegin();
     docked().callbacks().onMainMoved (0.5f, 0.75f);
     EXPECT_NEAR (field (0, eqnode::freqKind), 632.0f, 0.5f);
-    EXPECT_NEAR (overlay->fieldNorm (overlay->target, 0, 2), 0.75f, 0.001f);
-    set (Overlay::slopeId (overlay->target, 0), 12.0f);
+    EXPECT_NEAR (overlay->fields().fieldNorm (overlay->getTarget(), 0, 2), 0.75f, 0.001f);
+    set (ui::eqtarget::slopeId (overlay->getTarget(), 0), 12.0f);
     docked().callbacks().onAltMoved (1.0f, 0.0f);
     EXPECT_FLOAT_EQ (field (0, eqnode::slopeKind), 96.0f);
-    EXPECT_NEAR (field (0, eqnode::qKind), overlay->qRange (overlay->target, 0).min, 0.01f);
+    EXPECT_NEAR (field (0, eqnode::qKind), overlay->fields().qRange (overlay->getTarget(), 0).min, 0.01f);
     claim->onGestureEnd();
     EXPECT_EQ (steps()[0], "Adjust EQ node");
     EXPECT_EQ (steps()[1], "setup");
@@ -279,36 +283,36 @@ TEST_F (EditorEqDock, TheWheelStepsTheTypeRoundTheRingOneUndoStepEach)
 
 TEST_F (EditorEqDock, DetailFiltersTakeFreqGainAndQWithoutChips)
 {
-    overlay->target = { 12, false };
+    overlay->setTarget ({ 12, false });
     overlay->setSelectedNode (1);
     editor->getDockBroker().install (claim);
-    const auto t = overlay->target;
-    const auto gain = raw (Overlay::gainId (t, 1));
+    const auto t = overlay->getTarget();
+    const auto gain = raw (ui::eqtarget::gainId (t, 1));
     // Without a type the faces are FREQ / Q and SLOPE / Q; the slope has no parameter here.
     claim->onGestureBegin();
     docked().callbacks().onMainMoved (0.5f, 0.25f);
-    EXPECT_NEAR (raw (Overlay::freqId (t, 1)), 632.0f, 0.5f);
-    EXPECT_NEAR (overlay->fieldNorm (t, 1, 3), 0.25f, 0.01f);
+    EXPECT_NEAR (raw (ui::eqtarget::freqId (t, 1)), 632.0f, 0.5f);
+    EXPECT_NEAR (overlay->fields().fieldNorm (t, 1, 3), 0.25f, 0.01f);
     docked().callbacks().onAltMoved (0.0f, 1.0f);
     claim->onGestureEnd();
-    EXPECT_NEAR (raw (Overlay::qId (t, 1)), overlay->qRange (t, 1).max, 0.01f);
-    EXPECT_EQ (raw (Overlay::gainId (t, 1)), gain);
+    EXPECT_NEAR (raw (ui::eqtarget::qId (t, 1)), overlay->fields().qRange (t, 1).max, 0.01f);
+    EXPECT_EQ (raw (ui::eqtarget::gainId (t, 1)), gain);
     EXPECT_TRUE (editor->eqNodeDockChips (0).empty());
 }
 
 TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFloor)
 {
     dockNode (6, vowelBell, 500.0f);
-    const auto t = overlay->target;
-    const auto aux1 = raw (Overlay::auxId (t, 6, 1));
+    const auto t = overlay->getTarget();
+    const auto aux1 = raw (ui::eqtarget::auxId (t, 6, 1));
     claim->onGestureBegin();
     editor->latchedEqModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     docked().callbacks().onMainMoved (0.3f, 0.7f);
-    EXPECT_EQ (raw (Overlay::auxId (t, 6, 1)), aux1);
+    EXPECT_EQ (raw (ui::eqtarget::auxId (t, 6, 1)), aux1);
     EXPECT_EQ (editor->eqDockFace, 2);
     docked().callbacks().onMainMoved (0.2f, 0.6f);
-    EXPECT_NEAR (overlay->fieldNorm (t, 6, 10), 0.2f, 0.01f);
-    EXPECT_NEAR (overlay->fieldNorm (t, 6, 9), 0.6f, 0.01f);
+    EXPECT_NEAR (overlay->fields().fieldNorm (t, 6, 10), 0.2f, 0.01f);
+    EXPECT_NEAR (overlay->fields().fieldNorm (t, 6, 9), 0.6f, 0.01f);
     claim->onGestureEnd();
     EXPECT_EQ (steps()[0], "Adjust EQ node");
 
@@ -329,9 +333,9 @@ TEST_F (EditorEqDock, VowelBellChipsAndReadouts)
     EXPECT_EQ (first[3].label, "ON");
     EXPECT_TRUE (first[3].isOn());
     first[0].setOn (true);
-    EXPECT_EQ (overlay->vowelLanguage, "British");
+    EXPECT_EQ (overlay->vowelPad().language, "British");
     first[1].setOn (true);
-    EXPECT_EQ (overlay->vowelGlyphMode, 2);
+    EXPECT_EQ (overlay->vowelPad().glyphMode, 2);
 
     const auto second = editor->eqNodeDockChips (1);
     ASSERT_EQ (second.size(), 2u);
@@ -346,7 +350,7 @@ TEST_F (EditorEqDock, VowelBellChipsAndReadouts)
 TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
 {
     dockNode (2, bell, 1000.0f, 6.0f);
-    set (Overlay::qId (overlay->target, 2), 1.0f);
+    set (ui::eqtarget::qId (overlay->getTarget(), 2), 1.0f);
     overlay->primeValueCache();
     overlay->setDbRange (3.0f);
     EXPECT_TRUE (editor->refreshDockedEqResponse());
@@ -393,10 +397,11 @@ TEST_F (EditorEqDock, TheVowelPadFaceJumpsToThePointerAndFollowsPastItsEdges)
 TEST_F (EditorEqDock, TwoFieldsThenAReleaseRecordOneStepAndEndBothGestures)
 {
     dockNode (0, bell);
-    const auto t = overlay->target;
+    const auto t = overlay->getTarget();
     // A node field belongs to no processor, so its gestures reach the node's own depth count (which
     // the EQ engine reads), not the framework's parameter listeners.
-    const auto openGestures = [&] { return processor->eqNodes().eqNodeBank (Overlay::sideOf (t)).gestureDepthOf (0); };
+    const auto openGestures = [&]
+    { return processor->eqNodes().eqNodeBank (ui::eqtarget::sideOf (t)).gestureDepthOf (0); };
     // A still press: no field moves, so no gesture opens and no step is recorded.
     claim->onGestureBegin();
     EXPECT_EQ (openGestures(), 0);
@@ -416,12 +421,12 @@ TEST_F (EditorEqDock, TwoFieldsThenAReleaseRecordOneStepAndEndBothGestures)
 
 TEST_F (EditorEqDock, ADragOnADetailFilterIsOneStepThatUndoesAndRedoes)
 {
-    overlay->target = { 13, false };
+    overlay->setTarget ({ 13, false });
     overlay->setSelectedNode (2);
-    const auto t = overlay->target;
+    const auto t = overlay->getTarget();
     processor->history().commitUndoTransaction ("setup");
     editor->getDockBroker().install (claim);
-    const auto before = raw (Overlay::freqId (t, 2));
+    const auto before = raw (ui::eqtarget::freqId (t, 2));
     const auto stepsBefore = steps().size();
 
     // A still press records nothing.
@@ -435,32 +440,32 @@ TEST_F (EditorEqDock, ADragOnADetailFilterIsOneStepThatUndoesAndRedoes)
     EXPECT_EQ (processor->history().wholeStateStepDepth(), 1) << "the drag holds its one step open";
     claim->onGestureEnd();
     EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
-    const auto after = raw (Overlay::freqId (t, 2));
+    const auto after = raw (ui::eqtarget::freqId (t, 2));
     ASSERT_NE (after, before);
     ASSERT_EQ (steps().size(), stepsBefore + 1) << "one step for the whole drag";
     EXPECT_EQ (steps()[0], "Adjust EQ node");
 
     ASSERT_TRUE (processor->history().undo());
-    EXPECT_EQ (raw (Overlay::freqId (t, 2)), before);
+    EXPECT_EQ (raw (ui::eqtarget::freqId (t, 2)), before);
     ASSERT_TRUE (processor->history().redo());
-    EXPECT_EQ (raw (Overlay::freqId (t, 2)), after);
+    EXPECT_EQ (raw (ui::eqtarget::freqId (t, 2)), after);
 }
 
 TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeepsItsHandle)
 {
     dockNode (2, bell, 1000.0f, 4.0f);
-    const auto t = overlay->target;
-    set (Overlay::blendTypeId (t, 2), (float) notch);
-    set (Overlay::blendId (t, 2), 0.5f);
+    const auto t = overlay->getTarget();
+    set (ui::eqtarget::blendTypeId (t, 2), (float) notch);
+    set (ui::eqtarget::blendId (t, 2), 0.5f);
     keys.mods = ctrl;
     tick();
     ASSERT_TRUE (editor->eqTypePeekOn);
     EXPECT_TRUE (docked().view().sides[0].singleFace);
     EXPECT_TRUE (docked().view().sides[0].main.isRing());
-    expectAt (docked().view().sides[0].altPos, { 2.5f, overlay->fieldNorm (t, 2, 1) }, "ring and count");
+    expectAt (docked().view().sides[0].altPos, { 2.5f, overlay->fields().fieldNorm (t, 2, 1) }, "ring and count");
 
     // A blend changed elsewhere turns the ring with it; the gain is kept.
-    set (Overlay::blendId (t, 2), 0.25f);
+    set (ui::eqtarget::blendId (t, 2), 0.25f);
     tick();
     EXPECT_NEAR (docked().view().sides[0].altPos.x, 2.25f, 1.0e-4f);
     EXPECT_EQ (field (2, eqnode::gainKind), 4.0f);
@@ -475,7 +480,7 @@ TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeep
 
     // An off node, a Vowel Bell or another claim takes none.
     keys.mods = ctrl;
-    set (Overlay::enabledId (t, 2), 0.0f);
+    set (ui::eqtarget::enabledId (t, 2), 0.0f);
     tick();
     EXPECT_FALSE (editor->eqTypePeekOn) << "off node";
     dockNode (3, vowelBell, 500.0f);
@@ -529,41 +534,41 @@ TEST_F (EditorEqDockTick, TheTickRefreshesANewNodeOrTypeAndKeepsTheHandlesOnTheV
 {
     dockNode (0, bell);
     tick();
-    const auto t = overlay->target;
+    const auto t = overlay->getTarget();
 
     // Another node selected: the title and faces follow at the next frame.
-    set (Overlay::enabledId (t, 5), 1.0f);
-    set (Overlay::typeId (t, 5), (float) bell);
+    set (ui::eqtarget::enabledId (t, 5), 1.0f);
+    set (ui::eqtarget::typeId (t, 5), (float) bell);
     overlay->setSelectedNode (5);
     tick();
     EXPECT_EQ (docked().view().title, "NODE 6");
     EXPECT_EQ (claim->mainFace.name, "6 BELL");
 
     // A type changed elsewhere.
-    set (Overlay::typeId (t, 5), (float) lowPass);
+    set (ui::eqtarget::typeId (t, 5), (float) lowPass);
     tick();
     EXPECT_EQ (docked().view().sides[0].main.yCaption, "Q");
     EXPECT_EQ (claim->mainFace.name, "6 LOW PASS");
 
     // Values changed elsewhere move both handles.
-    set (Overlay::freqId (t, 5), 4000.0f);
-    set (Overlay::slopeId (t, 5), 24.0f);
+    set (ui::eqtarget::freqId (t, 5), 4000.0f);
+    set (ui::eqtarget::slopeId (t, 5), 24.0f);
     tick();
     expectAt (docked().view().sides[0].mainPos, norms (5, 1, 3), "FREQ / Q");
     expectAt (docked().view().sides[0].altPos, norms (5, 4, 3), "SLOPE / Q");
 
     // While the overlay drags the node, the docked control redraws but its handle stays.
     const auto held = docked().view().sides[0].mainPos;
-    overlay->nodeGestureOpen = true;
-    set (Overlay::freqId (t, 5), 200.0f);
+    ui::SpectrumOverlayTestAccess::setNodeGestureOpen (*overlay, true);
+    set (ui::eqtarget::freqId (t, 5), 200.0f);
     tick();
     EXPECT_EQ (docked().view().sides[0].mainPos, held);
-    overlay->nodeGestureOpen = false;
+    ui::SpectrumOverlayTestAccess::setNodeGestureOpen (*overlay, false);
     tick();
     expectAt (docked().view().sides[0].mainPos, norms (5, 1, 3), "after the drag");
 
     // A Tilt Shelf's ALT handle sits at (0, 0).
-    set (Overlay::typeId (t, 5), (float) tiltShelf);
+    set (ui::eqtarget::typeId (t, 5), (float) tiltShelf);
     tick();
     expectAt (docked().view().sides[0].altPos, { 0.0f, 0.0f }, "Tilt Shelf");
 }
@@ -571,12 +576,12 @@ TEST_F (EditorEqDockTick, TheTickRefreshesANewNodeOrTypeAndKeepsTheHandlesOnTheV
 TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemAfresh)
 {
     dockNode (1, vowelBell, 500.0f);
-    const auto t = overlay->target;
+    const auto t = overlay->getTarget();
     keys.mods = ctrl;
     tick();
     ASSERT_EQ (editor->eqDockFace, 2);
-    overlay->setFieldFromNorm (t, 1, 10, 0.8f);
-    overlay->setFieldFromNorm (t, 1, 9, 0.3f);
+    overlay->fields().setFieldFromNorm (t, 1, 10, 0.8f);
+    overlay->fields().setFieldFromNorm (t, 1, 9, 0.3f);
     tick();
     expectAt (docked().view().sides[0].mainPos, norms (1, 10, 9), "BALANCE / FLOOR");
     expectAt (docked().view().sides[0].altPos, norms (1, 10, 9), "the same point");
@@ -598,7 +603,7 @@ TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemA
 
     // The amount moved elsewhere redraws the docked control.
     auto& repaints = countRepaints (docked());
-    overlay->setFieldFromNorm (t, 1, 7, 0.9f);
+    overlay->fields().setFieldFromNorm (t, 1, 7, 0.9f);
     tick();
     EXPECT_FALSE (repaints.areas.empty());
 }
@@ -644,7 +649,9 @@ namespace
         auto& control = docked();
         for (const int orientation : { 0, 1 })
         {
-            overlay->vowelOrientation = orientation;
+            auto pad = overlay->vowelPad();
+            pad.orientation = orientation;
+            overlay->setVowelPad (pad);
             editor->refreshEqNodeClaim();
             ui::setPaintedTextRecording (true);
             juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);

@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "editor/FakeKeyboard.h"
 #include "editor/PadRoutingEdit.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 #include "ui/SliderTestSupport.h"
 
 #include "curve/CurveModel.h"
@@ -165,7 +166,7 @@ namespace
         auto& shown = open();
         shown.setVisible (true);
         auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
-        auto& history = overlay.historyForTesting();
+        auto& history = ui::SpectrumOverlayTestAccess::history (overlay);
         std::vector<float> levels (ui::SpectrumHistory::columns, -20.0f);
         const ui::skin::Palette palette;
         ASSERT_TRUE (history.capture (200.0, levels.data(), (int) levels.size(), 12.0f, palette));

@@ -1,4 +1,5 @@
 #include "editor/SpectrumOverlayRig.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 
 namespace shaper::test
 {
@@ -9,7 +10,7 @@ protected:
     void SetUp() override
     {
         SpectrumOverlayRig::SetUp();
-        overlay.target = { stageAt (3, 3), false };
+        overlay.setTarget ({ stageAt (3, 3), false });
     }
 
     void useBands (int count)
@@ -18,15 +19,16 @@ protected:
             processor->grid().addBand (columnIndex(), 500.0f);
         if (count >= 3)
             processor->grid().addBand (columnIndex(), 4000.0f);
-        ASSERT_EQ (overlay.bandCount(), count);
+        ASSERT_EQ (overlay.bands().bandCount(), count);
     }
 
-    int columnIndex() const { return overlay.columnDigit() - 1; }
+    int columnIndex() const { return overlay.bands().columnDigit() - 1; }
 
     /** A point on the plot of band i, clear of every control. */
     juce::Point<float> emptyPlotIn (int band) const
     {
-        const float x = band == 0 ? overlay.bandLeftX (0) + 12.0f : overlay.bandRightX (band) - 12.0f;
+        const float x = band == 0 ? ui::SpectrumOverlayTestAccess::bandLeftX (overlay, 0) + 12.0f
+                                  : ui::SpectrumOverlayTestAccess::bandRightX (overlay, band) - 12.0f;
         return { x, plot().getY() + 40.0f };
     }
 };
@@ -34,22 +36,22 @@ protected:
 TEST_F (SpectrumOverlayBands, WithTwoBandsTheLowerHalfIsBandZeroOnTheBottomRow)
 {
     useBands (2);
-    EXPECT_EQ (overlay.bandAtX (plot().getX() + 5.0f), 0);
-    EXPECT_EQ (overlay.bandAtX (plot().getRight() - 5.0f), 1);
-    EXPECT_EQ (overlay.stageOfBandIndex (0), stageAt (3, 3));
-    EXPECT_EQ (overlay.stageOfBandIndex (1), stageAt (3, 2));
-    EXPECT_EQ (overlay.bandSwitchId (0, 0), "bandSolo2");
-    EXPECT_EQ (overlay.bandSwitchId (1, 1), "bandMute1");
-    EXPECT_EQ (overlay.bandGainId (0), juce::String (stagePrefix (stageAt (3, 3))) + "outGain");
+    EXPECT_EQ (ui::SpectrumOverlayTestAccess::bandAtX (overlay, plot().getX() + 5.0f), 0);
+    EXPECT_EQ (ui::SpectrumOverlayTestAccess::bandAtX (overlay, plot().getRight() - 5.0f), 1);
+    EXPECT_EQ (overlay.bands().stageOfBandIndex (0), stageAt (3, 3));
+    EXPECT_EQ (overlay.bands().stageOfBandIndex (1), stageAt (3, 2));
+    EXPECT_EQ (overlay.bands().bandSwitchId (0, 0), "bandSolo2");
+    EXPECT_EQ (overlay.bands().bandSwitchId (1, 1), "bandMute1");
+    EXPECT_EQ (overlay.bands().bandGainId (0), juce::String (stagePrefix (stageAt (3, 3))) + "outGain");
 
-    overlay.target = { stageAt (1, 2), false };
-    EXPECT_EQ (overlay.bandSwitchId (0, 0), "col1_solo2");
-    EXPECT_EQ (overlay.crossoverId (1), "col1_xover1");
+    overlay.setTarget ({ stageAt (1, 2), false });
+    EXPECT_EQ (overlay.bands().bandSwitchId (0, 0), "col1_solo2");
+    EXPECT_EQ (overlay.bands().crossoverId (1), "col1_xover1");
 
-    overlay.target = { 12, false };
-    EXPECT_EQ (overlay.bandCount(), 1);
-    EXPECT_EQ (overlay.columnDigit(), 0);
-    EXPECT_EQ (overlay.stageOfBand (2), -1);
+    overlay.setTarget ({ 12, false });
+    EXPECT_EQ (overlay.bands().bandCount(), 1);
+    EXPECT_EQ (overlay.bands().columnDigit(), 0);
+    EXPECT_EQ (overlay.bands().stageOfBand (2), -1);
 }
 
 TEST_F (SpectrumOverlayBands, SoloIsExclusiveAndASecondPressTurnsItOff)
@@ -57,18 +59,18 @@ TEST_F (SpectrumOverlayBands, SoloIsExclusiveAndASecondPressTurnsItOff)
     useBands (2);
     const auto steps = stepNames();
     click (overlay.bandChipRect (0, 1).getCentre());
-    EXPECT_TRUE (overlay.isBandSoloed (0));
+    EXPECT_TRUE (overlay.bands().isBandSoloed (0));
 
     click (overlay.bandChipRect (1, 1).getCentre());
-    EXPECT_FALSE (overlay.isBandSoloed (0));
-    EXPECT_TRUE (overlay.isBandSoloed (1));
+    EXPECT_FALSE (overlay.bands().isBandSoloed (0));
+    EXPECT_TRUE (overlay.bands().isBandSoloed (1));
 
     click (overlay.bandChipRect (1, 1).getCentre());
-    EXPECT_FALSE (overlay.isBandSoloed (0));
-    EXPECT_FALSE (overlay.isBandSoloed (1));
+    EXPECT_FALSE (overlay.bands().isBandSoloed (0));
+    EXPECT_FALSE (overlay.bands().isBandSoloed (1));
 
     click (overlay.bandChipRect (1, 2).getCentre());
-    EXPECT_TRUE (overlay.isBandMuted (1));
+    EXPECT_TRUE (overlay.bands().isBandMuted (1));
     EXPECT_EQ (selectedBands, juce::Array<int> ({ 0, 1, 1, 1 }));
     EXPECT_EQ (stepNames(), steps) << "solo and mute record no step";
 }
@@ -76,19 +78,19 @@ TEST_F (SpectrumOverlayBands, SoloIsExclusiveAndASecondPressTurnsItOff)
 TEST_F (SpectrumOverlayBands, CrossoversKeepApartByAFactorOfOnePointOne)
 {
     useBands (3);
-    const float second = overlay.crossoverFreq (1);
-    const float crossoverLine = view.frequencyToX (overlay.crossoverFreq (0));
+    const float second = overlay.bands().crossoverFreq (1);
+    const float crossoverLine = view.frequencyToX (overlay.bands().crossoverFreq (0));
     press ({ crossoverLine + 2.0f, plot().getCentreY() + 30.0f });
-    ASSERT_EQ (overlay.mode, Overlay::crossover1Drag);
+    ASSERT_EQ (ui::SpectrumOverlayTestAccess::pressMode (overlay), Overlay::crossover1Drag);
     drag ({ plot().getRight() - 2.0f, plot().getCentreY() + 30.0f });
     release ({ plot().getRight() - 2.0f, plot().getCentreY() + 30.0f });
-    EXPECT_NEAR (overlay.crossoverFreq (0), second / 1.1f, 1.0f);
+    EXPECT_NEAR (overlay.bands().crossoverFreq (0), second / 1.1f, 1.0f);
     EXPECT_EQ (stepNames()[0], "Crossover");
 
-    overlay.setCrossover (1, 10.0f);
-    EXPECT_NEAR (overlay.crossoverFreq (1), 1.1f * overlay.crossoverFreq (0), 1.0f);
-    overlay.setCrossover (1, 30000.0f);
-    EXPECT_EQ (overlay.crossoverFreq (1), 20000.0f);
+    overlay.bands().setCrossover (1, 10.0f);
+    EXPECT_NEAR (overlay.bands().crossoverFreq (1), 1.1f * overlay.bands().crossoverFreq (0), 1.0f);
+    overlay.bands().setCrossover (1, 30000.0f);
+    EXPECT_EQ (overlay.bands().crossoverFreq (1), 20000.0f);
 }
 
 TEST_F (SpectrumOverlayBands, BandGainStopsAtFortyEightDecibels)
@@ -96,16 +98,16 @@ TEST_F (SpectrumOverlayBands, BandGainStopsAtFortyEightDecibels)
     useBands (2);
     const auto handle = overlay.bandHandleRect (1).getCentre();
     press (handle);
-    ASSERT_EQ (overlay.mode, Overlay::bandGainDrag);
+    ASSERT_EQ (ui::SpectrumOverlayTestAccess::pressMode (overlay), Overlay::bandGainDrag);
     drag (handle + juce::Point<float> (0.0f, -2000.0f));
     release (handle + juce::Point<float> (0.0f, -2000.0f));
-    auto* gain = processor->findParameter (overlay.bandGainId (1));
-    EXPECT_EQ (overlay.bandGain (1), juce::jmin (48.0f, gain->getNormalisableRange().end));
+    auto* gain = processor->findParameter (overlay.bands().bandGainId (1));
+    EXPECT_EQ (overlay.bands().bandGain (1), juce::jmin (48.0f, gain->getNormalisableRange().end));
     EXPECT_EQ (stepNames()[0], "Band gain");
     EXPECT_EQ (selectedBands.getLast(), 1);
 
-    overlay.setBandGain (0, -300.0f);
-    EXPECT_EQ (overlay.bandGain (0), juce::jmax (-48.0f, gain->getNormalisableRange().start));
+    overlay.bands().setBandGain (0, -300.0f);
+    EXPECT_EQ (overlay.bands().bandGain (0), juce::jmax (-48.0f, gain->getNormalisableRange().start));
 }
 
 TEST_F (SpectrumOverlayBands, DeleteABandRemovesTheTopDividerAndIsNotOfferedOnOneBand)
@@ -120,16 +122,16 @@ TEST_F (SpectrumOverlayBands, DeleteABandRemovesTheTopDividerAndIsNotOfferedOnOn
     EXPECT_FALSE (items.next());
 
     menuResult (1);
-    EXPECT_EQ (overlay.bandCount(), 2);
+    EXPECT_EQ (overlay.bands().bandCount(), 2);
     EXPECT_EQ (bandChanges, 1);
     EXPECT_EQ (stepNames()[0], "Change bands");
 
     menuResult (2);
-    EXPECT_EQ (overlay.bandCount(), 2) << "other results do nothing";
+    EXPECT_EQ (overlay.bands().bandCount(), 2) << "other results do nothing";
 
     menuResult (1);
     menuResult (1);
-    EXPECT_EQ (overlay.bandCount(), 1) << "a column merged meanwhile is left alone";
+    EXPECT_EQ (overlay.bands().bandCount(), 1) << "a column merged meanwhile is left alone";
 
     menus.clear();
     press (emptyPlotIn (0), right);
@@ -149,22 +151,22 @@ TEST_F (SpectrumOverlayBands, AHeldPressSelectsTheBandAndAddsNoNode)
         selectedBands.clear();
         const auto p = emptyPlotIn (1);
         press (p);
-        ASSERT_EQ (overlay.mode, Overlay::bandHold);
+        ASSERT_EQ (ui::SpectrumOverlayTestAccess::pressMode (overlay), Overlay::bandHold);
         nowMs += c.heldMs;
         overlay.advanceBandHold();
         release (p, {});
 
         EXPECT_EQ (selectedBands.contains (1), c.selects) << c.heldMs;
         EXPECT_EQ (overlay.nodeAt (p) >= 0, !c.selects) << c.heldMs;
-        EXPECT_FALSE (overlay.holdArmed);
-        EXPECT_EQ (overlay.mode, Overlay::noPress);
+        EXPECT_FALSE (ui::SpectrumOverlayTestAccess::holdArmed (overlay));
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::pressMode (overlay), Overlay::noPress);
     }
 }
 
 TEST_F (SpectrumOverlayBands, TheAddBandPlusStaysAwayFromCrossoversAndFullColumns)
 {
     useBands (2);
-    const float crossover = view.frequencyToX (overlay.crossoverFreq (0));
+    const float crossover = view.frequencyToX (overlay.bands().crossoverFreq (0));
     struct Case
     {
         float x;
@@ -174,15 +176,15 @@ TEST_F (SpectrumOverlayBands, TheAddBandPlusStaysAwayFromCrossoversAndFullColumn
                            Case{ crossover + 10.0f, true }, Case{ plot().getRight() - 30.0f, true } })
     {
         hover ({ c.x, plot().getCentreY() });
-        EXPECT_EQ (overlay.addBandShown(), c.shown) << c.x - crossover;
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::addBandShown (overlay), c.shown) << c.x - crossover;
     }
 
     hover ({ plot().getRight() - 30.0f, plot().getCentreY() });
-    click (overlay.addBandPlusRect().getCentre());
-    EXPECT_EQ (overlay.bandCount(), 3);
+    click (ui::SpectrumOverlayTestAccess::addBandPlusRect (overlay).getCentre());
+    EXPECT_EQ (overlay.bands().bandCount(), 3);
     EXPECT_EQ (bandChanges, 1);
     hover ({ plot().getRight() - 80.0f, plot().getCentreY() });
-    EXPECT_FALSE (overlay.addBandShown()) << "three bands";
+    EXPECT_FALSE (ui::SpectrumOverlayTestAccess::addBandShown (overlay)) << "three bands";
 }
 
 } // namespace shaper::test

@@ -1,4 +1,5 @@
 #include "editor/SpectrumOverlayRig.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 
 #include "ui/RepaintCounter.h"
 
@@ -11,7 +12,7 @@ protected:
     void SetUp() override
     {
         SpectrumOverlayRig::SetUp();
-        overlay.target = { stageAt (3, 3), false };
+        overlay.setTarget ({ stageAt (3, 3), false });
     }
 
     void useTwoBands() { processor->grid().addBand (2, 1000.0f); }
@@ -31,19 +32,19 @@ TEST_F (SpectrumOverlayGeometry, TheDbRangeIsClampedAndAnUnchangedRangeDoesNotRe
     overlay.setDbRange (20.0f);
     overlay.setDbRange (20.0f);
     EXPECT_EQ (repaints.areas.size(), 1u);
-    EXPECT_FALSE (overlay.bandCurveCacheValid);
+    EXPECT_FALSE (ui::SpectrumOverlayTestAccess::bandCurvesCached (overlay));
 }
 
 TEST_F (SpectrumOverlayGeometry, TheScaleSpansThePlotSymmetrically)
 {
     ASSERT_EQ (plot().getHeight(), 200.0f);
     overlay.setDbRange (12.0f);
-    EXPECT_FLOAT_EQ (overlay.pixelsPerDb(), 200.0f / 24.0f);
+    EXPECT_FLOAT_EQ (ui::SpectrumOverlayTestAccess::pixelsPerDb (overlay), 200.0f / 24.0f);
     EXPECT_FLOAT_EQ (overlay.dbToY (6.0f), plot().getCentreY() - 50.0f);
     EXPECT_FLOAT_EQ (overlay.dbToY (20.0f), plot().getY()) << "clamped to the top";
     EXPECT_FLOAT_EQ (overlay.dbToY (-40.0f), plot().getBottom());
-    EXPECT_FLOAT_EQ (overlay.yToDb (plot().getCentreY() - 50.0f), 6.0f);
-    EXPECT_FLOAT_EQ (overlay.yToDb (plot().getY() - 100.0f), 24.0f) << "not clamped";
+    EXPECT_FLOAT_EQ (ui::SpectrumOverlayTestAccess::yToDb (overlay, plot().getCentreY() - 50.0f), 6.0f);
+    EXPECT_FLOAT_EQ (ui::SpectrumOverlayTestAccess::yToDb (overlay, plot().getY() - 100.0f), 24.0f) << "not clamped";
 }
 
 TEST_F (SpectrumOverlayGeometry, NodesAreFoundBelowTwelvePixelsAndTiesKeepTheLowerNode)
@@ -56,7 +57,7 @@ TEST_F (SpectrumOverlayGeometry, NodesAreFoundBelowTwelvePixelsAndTiesKeepTheLow
     setNode (2, 0, 1000.0f, 0.0f);
     EXPECT_EQ (overlay.nodeAt (centre), 2) << "coincident: the lower number";
 
-    set (Overlay::enabledId (overlay.target, 2), 0.0f);
+    set (ui::eqtarget::enabledId (overlay.getTarget(), 2), 0.0f);
     EXPECT_EQ (overlay.nodeAt (centre), 5) << "a disabled node is not found";
 }
 
@@ -70,11 +71,11 @@ TEST_F (SpectrumOverlayGeometry, ChipsAndButtonsSitAtThePlotsTopRight)
     EXPECT_EQ (overlay.expandButtonRect(),
                juce::Rectangle<float> (p.getRight() - 48.0f, p.getY() + 3.0f, 14.0f, 14.0f));
 
-    overlay.target = { 12, false };
+    overlay.setTarget ({ 12, false });
     EXPECT_TRUE (overlay.sideChipRect (true).isEmpty()) << "detail filters have no sides";
     EXPECT_FALSE (overlay.expandButtonRect().isEmpty());
 
-    overlay.view = nullptr;
+    overlay.setView (nullptr);
     EXPECT_TRUE (overlay.expandButtonRect().isEmpty());
     EXPECT_EQ (overlay.plotArea(), overlay.getLocalBounds().toFloat());
 }
@@ -82,14 +83,14 @@ TEST_F (SpectrumOverlayGeometry, ChipsAndButtonsSitAtThePlotsTopRight)
 TEST_F (SpectrumOverlayGeometry, OnlyTheSoloAndMuteChipsOfABandAreControls)
 {
     useTwoBands();
-    ASSERT_EQ (overlay.bandCount(), 2);
+    ASSERT_EQ (overlay.bands().bandCount(), 2);
     const auto label = overlay.bandChipRect (0, 0).getCentre();
     const auto solo = overlay.bandChipRect (0, 1).getCentre();
     const auto mute = overlay.bandChipRect (1, 2).getCentre();
     EXPECT_FALSE (overlay.isOverControl (label));
     EXPECT_TRUE (overlay.isOverControl (solo));
     EXPECT_TRUE (overlay.isOverControl (mute));
-    EXPECT_TRUE (overlay.isOverControl (overlay.dividerHandleRect (0).getCentre()));
+    EXPECT_TRUE (overlay.isOverControl (ui::SpectrumOverlayTestAccess::dividerHandleRect (overlay, 0).getCentre()));
     EXPECT_TRUE (overlay.isOverControl ({ view.frequencyToX (1000.0f) + 5.5f, plot().getCentreY() + 40.0f }));
     EXPECT_FALSE (overlay.isOverControl ({ view.frequencyToX (1000.0f) + 6.0f, plot().getCentreY() + 40.0f }));
 }
@@ -99,7 +100,7 @@ TEST_F (SpectrumOverlayGeometry, OnADetailFilterOnlyTheExpandButtonAndNodesAreCo
     useTwoBands();
     const auto solo = overlay.bandChipRect (0, 1).getCentre();
     const auto preChip = overlay.sideChipRect (true).getCentre();
-    overlay.target = { 13, false };
+    overlay.setTarget ({ 13, false });
     set ("outDpEqN2Freq", 300.0f);
     set ("outDpEqN2Gain", 0.0f);
 
@@ -120,7 +121,8 @@ TEST_F (SpectrumOverlayGeometry, EdgeZonesAreTheTypesOfANewNode)
     const Case cases[]{ { 0.05f, 3.0f, 1 }, { 0.05f, -3.0f, 4 }, { 0.5f, 3.0f, 0 },
                         { 0.5f, -3.0f, 0 }, { 0.95f, 3.0f, 2 },  { 0.95f, -3.0f, 3 } };
     for (const auto& c : cases)
-        EXPECT_EQ (overlay.edgeZone (at (c.fraction, c.db)), c.zone) << c.fraction << " " << c.db;
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::edgeZone (overlay, at (c.fraction, c.db)), c.zone)
+            << c.fraction << " " << c.db;
 }
 
 } // namespace shaper::test

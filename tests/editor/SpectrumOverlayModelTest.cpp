@@ -44,13 +44,13 @@ TEST (SpectrumOverlayIds, DetailFiltersOnlyHaveGainFreqAndQ)
     for (int kind = 0; kind < eqnode::numNodeFieldKinds; ++kind)
     {
         const bool exists = kind == eqnode::gainKind || kind == eqnode::freqKind || kind == eqnode::qKind;
-        EXPECT_EQ (Overlay::stageKindId (detail, 1, kind).isNotEmpty(), exists) << kind;
+        EXPECT_EQ (ui::eqtarget::stageKindId (detail, 1, kind).isNotEmpty(), exists) << kind;
     }
-    EXPECT_EQ (Overlay::typeId (detail, 0), "");
-    EXPECT_EQ (Overlay::enabledId ({ 13, false }, 3), "");
-    EXPECT_EQ (Overlay::auxId ({ 2, false }, 0, 0), "");
-    EXPECT_EQ (Overlay::auxId ({ 2, false }, 0, 6), "");
-    EXPECT_EQ (Overlay::auxId ({ 0, false }, 0, 4), "c2r1_eqNode1Aux4");
+    EXPECT_EQ (ui::eqtarget::typeId (detail, 0), "");
+    EXPECT_EQ (ui::eqtarget::enabledId ({ 13, false }, 3), "");
+    EXPECT_EQ (ui::eqtarget::auxId ({ 2, false }, 0, 0), "");
+    EXPECT_EQ (ui::eqtarget::auxId ({ 2, false }, 0, 6), "");
+    EXPECT_EQ (ui::eqtarget::auxId ({ 0, false }, 0, 4), "c2r1_eqNode1Aux4");
 }
 
 class SpectrumOverlayModel : public SpectrumOverlayRig
@@ -62,7 +62,7 @@ TEST_F (SpectrumOverlayModel, EveryStageKindNamesAProcessorParameterWithThatSuff
     for (const bool pre : { false, true })
         for (int kind = 0; kind < eqnode::numNodeFieldKinds; ++kind)
         {
-            const auto id = Overlay::stageKindId ({ 5, pre }, 7, kind);
+            const auto id = ui::eqtarget::stageKindId ({ 5, pre }, 7, kind);
             EXPECT_TRUE (id.endsWith (eqnode::fieldKindSuffix (kind))) << id;
             EXPECT_NE (processor->findParameter (id), nullptr) << id;
         }
@@ -72,67 +72,68 @@ TEST_F (SpectrumOverlayModel, EveryStageKindNamesAProcessorParameterWithThatSuff
 
 TEST_F (SpectrumOverlayModel, DetailNodesHaveTheirDefaultTypesAndAreAlwaysOn)
 {
-    overlay.target = { 12, false };
+    overlay.setTarget ({ 12, false });
     const int expected[]{ 1, 0, 0, 2 };
     for (int node = 0; node < 4; ++node)
     {
-        EXPECT_EQ (overlay.nodeType (overlay.target, node), expected[node]) << node;
-        EXPECT_TRUE (overlay.nodeEnabled (overlay.target, node));
+        EXPECT_EQ (overlay.fields().nodeType (overlay.getTarget(), node), expected[node]) << node;
+        EXPECT_TRUE (overlay.fields().nodeEnabled (overlay.getTarget(), node));
     }
-    EXPECT_EQ (Overlay::eqTypeName (overlay.nodeType (overlay.target, 0)), "Low Shelf");
-    EXPECT_EQ (overlay.nodeSlope (overlay.target, 0), 12.0f);
+    EXPECT_EQ (ui::eqtarget::eqTypeName (overlay.fields().nodeType (overlay.getTarget(), 0)), "Low Shelf");
+    EXPECT_EQ (overlay.fields().nodeSlope (overlay.getTarget(), 0), 12.0f);
 }
 
 TEST_F (SpectrumOverlayModel, CachedValuesFollowTheParametersOfEverySlot)
 {
-    overlay.target = { 4, true };
-    set (Overlay::gainId (overlay.target, 9), 7.5f);
-    set (Overlay::freqId (overlay.target, 9), 2500.0f);
-    overlay.target = { 13, false };
-    set (Overlay::qId (overlay.target, 3), 2.0f);
+    overlay.setTarget ({ 4, true });
+    set (ui::eqtarget::gainId (overlay.getTarget(), 9), 7.5f);
+    set (ui::eqtarget::freqId (overlay.getTarget(), 9), 2500.0f);
+    overlay.setTarget ({ 13, false });
+    set (ui::eqtarget::qId (overlay.getTarget(), 3), 2.0f);
 
-    EXPECT_FLOAT_EQ (overlay.cachedGain ({ 4, true }, 9), 7.5f);
-    EXPECT_FLOAT_EQ (overlay.cachedFreq ({ 4, true }, 9), 2500.0f);
-    EXPECT_FLOAT_EQ (overlay.cachedGain ({ 4, false }, 9), 0.0f) << "the main EQ is another slot";
-    EXPECT_NEAR (overlay.cachedQ ({ 13, false }, 3), 2.0f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (overlay.fields().cachedGain ({ 4, true }, 9), 7.5f);
+    EXPECT_FLOAT_EQ (overlay.fields().cachedFreq ({ 4, true }, 9), 2500.0f);
+    EXPECT_FLOAT_EQ (overlay.fields().cachedGain ({ 4, false }, 9), 0.0f) << "the main EQ is another slot";
+    EXPECT_NEAR (overlay.fields().cachedQ ({ 13, false }, 3), 2.0f, 1.0e-4f);
 }
 
 TEST_F (SpectrumOverlayModel, QAndSlopeRangesFollowTheType)
 {
-    overlay.target = { 3, false };
-    const auto t = overlay.target;
+    overlay.setTarget ({ 3, false });
+    const auto t = overlay.getTarget();
     setNode (0, 8, 1000.0f, 0.0f);
-    EXPECT_FALSE (overlay.qRange (t, 0).usable) << "Tilt Shelf has a fixed Q";
-    EXPECT_EQ (overlay.nodeSlopeRange (t, 0), juce::Range<float> (0.0f, 0.0f));
+    EXPECT_FALSE (overlay.fields().qRange (t, 0).usable) << "Tilt Shelf has a fixed Q";
+    EXPECT_EQ (overlay.fields().nodeSlopeRange (t, 0), juce::Range<float> (0.0f, 0.0f));
 
     setNode (1, 0, 1000.0f, 0.0f);
-    const auto bell = overlay.qRange (t, 1);
+    const auto bell = overlay.fields().qRange (t, 1);
     EXPECT_TRUE (bell.usable);
     EXPECT_LT (bell.min, bell.max);
 
     setNode (2, 6, 1000.0f, 0.0f);
-    set (Overlay::blendTypeId (t, 2), 1.0f);
-    set (Overlay::blendId (t, 2), 0.3f);
-    EXPECT_EQ (overlay.nodeSlopeRange (t, 2), juce::Range<float> (0.0f, 96.0f)) << "Band Pass blended to Low Shelf";
+    set (ui::eqtarget::blendTypeId (t, 2), 1.0f);
+    set (ui::eqtarget::blendId (t, 2), 0.3f);
+    EXPECT_EQ (overlay.fields().nodeSlopeRange (t, 2), juce::Range<float> (0.0f, 96.0f))
+        << "Band Pass blended to Low Shelf";
 
     setNode (3, 5, 1000.0f, 0.0f);
-    EXPECT_EQ (overlay.nodeSlopeRange (t, 3), juce::Range<float> (12.0f, 96.0f)) << "Notch";
+    EXPECT_EQ (overlay.fields().nodeSlopeRange (t, 3), juce::Range<float> (12.0f, 96.0f)) << "Notch";
     setNode (4, 1, 1000.0f, 0.0f);
-    EXPECT_EQ (overlay.nodeSlopeRange (t, 4), juce::Range<float> (1.5f, 96.0f)) << "Low Shelf";
+    EXPECT_EQ (overlay.fields().nodeSlopeRange (t, 4), juce::Range<float> (1.5f, 96.0f)) << "Low Shelf";
 }
 
 TEST_F (SpectrumOverlayModel, EveryTargetKeepsItsOwnSelection)
 {
-    overlay.target = { 2, false };
+    overlay.setTarget ({ 2, false });
     overlay.setSelectedNode (4);
-    overlay.target = { 2, true };
+    overlay.setTarget ({ 2, true });
     EXPECT_EQ (overlay.selectedNode(), -1) << "the pre EQ starts without a selection";
     overlay.setSelectedNode (7);
-    overlay.target = { 12, false };
+    overlay.setTarget ({ 12, false });
     EXPECT_EQ (overlay.selectedNode(), -1);
-    overlay.target = { 2, false };
+    overlay.setTarget ({ 2, false });
     EXPECT_EQ (overlay.selectedNode(), 4);
-    overlay.target = { 2, true };
+    overlay.setTarget ({ 2, true });
     EXPECT_EQ (overlay.selectedNode(), 7);
 }
 
@@ -140,14 +141,14 @@ TEST (SpectrumOverlayModelAlone, WithoutAProcessorReadsGiveTheirFallbacks)
 {
     Overlay overlay;
     const Overlay::Target t{ 0, false };
-    EXPECT_TRUE (overlay.nodeEnabled (t, 2));
-    EXPECT_EQ (overlay.nodeType (t, 3), 2);
-    EXPECT_EQ (overlay.nodeSlope (t, 1), 12.0f);
-    const auto q = overlay.qRange (t, 1);
+    EXPECT_TRUE (overlay.fields().nodeEnabled (t, 2));
+    EXPECT_EQ (overlay.fields().nodeType (t, 3), 2);
+    EXPECT_EQ (overlay.fields().nodeSlope (t, 1), 12.0f);
+    const auto q = overlay.fields().qRange (t, 1);
     EXPECT_TRUE (q.usable);
     EXPECT_EQ (q.min, 0.2f);
     EXPECT_EQ (q.max, 8.0f);
-    EXPECT_EQ (overlay.bandCount(), 1);
+    EXPECT_EQ (overlay.bands().bandCount(), 1);
     EXPECT_EQ (overlay.addNodeAt ({ 10.0f, 10.0f }), -1);
     EXPECT_EQ (overlay.palette().name, "Ember");
 }
@@ -161,8 +162,8 @@ TEST (SpectrumOverlayModelAlone, TypeNamesCoverTheTableAndNothingElse)
         { 16, "" },     { -1, "" }
     };
     for (const auto& [type, name] : names)
-        EXPECT_EQ (Overlay::eqTypeName (type), name) << type;
-    EXPECT_EQ (Overlay::slopeRangeOfType (40), juce::Range<float> (12.0f, 96.0f));
+        EXPECT_EQ (ui::eqtarget::eqTypeName (type), name) << type;
+    EXPECT_EQ (ui::eqtarget::slopeRangeOfType (40), juce::Range<float> (12.0f, 96.0f));
 }
 
 } // namespace shaper::test

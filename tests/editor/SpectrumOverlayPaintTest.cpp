@@ -1,4 +1,5 @@
 #include "editor/SpectrumOverlay.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 
 #include "PixelProbe.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -26,8 +27,8 @@ namespace
         {
             view.setBounds (0, 0, width, height);
             overlay.setBounds (0, 0, width, height);
-            overlay.processor = processor.get();
-            overlay.view = &view;
+            overlay.setProcessor (processor.get());
+            overlay.setView (&view);
             overlay.primeValueCache();
         }
 
@@ -35,13 +36,13 @@ namespace
         {
             auto image = blankImage (overlay.getWidth(), overlay.getHeight());
             juce::Graphics g (image);
-            overlay.paint (g);
+            static_cast<juce::Component&> (overlay).paint (g);
             return image;
         }
 
         void setNode (Target t, int node, int field, float value)
         {
-            processor->eqNodes().setEqNodeField (ui::SpectrumOverlay::sideOf (t), node, field, value, 0);
+            processor->eqNodes().setEqNodeField (ui::eqtarget::sideOf (t), node, field, value, 0);
         }
 
         std::unique_ptr<ShaperAudioProcessor> processor{ static_cast<ShaperAudioProcessor*> (createPluginFilter()) };
@@ -64,7 +65,7 @@ namespace
 
         // Nor without its processor.
         OverlayRig detached;
-        detached.overlay.processor = nullptr;
+        detached.overlay.setProcessor (nullptr);
         EXPECT_EQ (paintedPixels (detached.paint()), 0);
     }
 
@@ -74,7 +75,7 @@ namespace
         for (const int stage : { 1, 12, 13 })
         {
             OverlayRig rig;
-            rig.overlay.target = { stage, false };
+            rig.overlay.setTarget ({ stage, false });
             const auto image = rig.paint();
             const auto pre = rig.overlay.sideChipRect (true);
             const auto post = rig.overlay.sideChipRect (false);
@@ -131,7 +132,8 @@ namespace
         const int zeroRow = juce::roundToInt (rig.overlay.dbToY (0.0f)) - 1;
         EXPECT_EQ (pixelAt (image, (int) dot.getCentreX(), zeroRow), 0x24ffffffu);
         EXPECT_EQ (rig.overlay.nodeAt (dot.getCentre()), 1);
-        EXPECT_EQ (rig.overlay.tooltipAt (dot.getCentre()), ui::tooltipText ("eqNode.tooltip"));
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, dot.getCentre()),
+                   ui::tooltipText ("eqNode.tooltip"));
 
         rig.setNode (t, 1, StageEq::enabled, 0.0f);
         rig.setNode (t, 1, StageEq::gain, 0.0f); // the curve leaves the dot's place too
@@ -143,36 +145,39 @@ namespace
     TEST (SpectrumOverlayPaint, TheSideChipsExplainThemselves)
     {
         OverlayRig rig;
-        EXPECT_TRUE (rig.overlay.tooltipAt (rig.overlay.sideChipRect (true).getCentre())
+        EXPECT_TRUE (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.sideChipRect (true).getCentre())
                          .startsWith ("PRE EQ: the filters before the curve."));
-        EXPECT_TRUE (rig.overlay.tooltipAt (rig.overlay.sideChipRect (false).getCentre())
-                         .startsWith ("POST EQ: the filters after the curve,"));
-        EXPECT_EQ (rig.overlay.tooltipAt ({ 200.0f, 60.0f }), juce::String());
-        rig.overlay.view = nullptr;
-        EXPECT_EQ (rig.overlay.tooltipAt (rig.overlay.sideChipRect (true).getCentre()), juce::String());
+        EXPECT_TRUE (
+            ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.sideChipRect (false).getCentre())
+                .startsWith ("POST EQ: the filters after the curve,"));
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, { 200.0f, 60.0f }), juce::String());
+        rig.overlay.setView (nullptr);
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.sideChipRect (true).getCentre()),
+                   juce::String());
     }
 
     // With three bands the chips read 3, 2, 1 from low to high: the top band's M chip is band 1's.
     TEST (SpectrumOverlayPaint, BandChipTooltipsNameTheirBand)
     {
         OverlayRig rig;
-        EXPECT_EQ (rig.overlay.tooltipAt (rig.overlay.bandChipRect (0, 2).getCentre()), juce::String());
-        rig.overlay.setFieldPlain (rig.overlay.crossoverId (0), 2.0f);
-        ASSERT_EQ (rig.overlay.bandCount(), 3);
-        EXPECT_EQ (rig.overlay.tooltipAt (rig.overlay.bandChipRect (2, 2).getCentre()),
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.bandChipRect (0, 2).getCentre()),
+                   juce::String());
+        rig.overlay.fields().setFieldPlain (rig.overlay.bands().crossoverId (0), 2.0f);
+        ASSERT_EQ (rig.overlay.bands().bandCount(), 3);
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.bandChipRect (2, 2).getCentre()),
                    ui::tooltipTextWith ("bMute.tooltip", { { "band", "1" } }));
-        EXPECT_EQ (rig.overlay.tooltipAt (rig.overlay.bandChipRect (0, 1).getCentre()),
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.bandChipRect (0, 1).getCentre()),
                    ui::tooltipTextWith ("bSolo.tooltip", { { "band", "3" } }));
-        EXPECT_EQ (rig.overlay.tooltipAt (rig.overlay.bandChipRect (1, 0).getCentre()),
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::tooltipAt (rig.overlay, rig.overlay.bandChipRect (1, 0).getCentre()),
                    ui::tooltipTextWith ("bSelect.tooltip", { { "band", "2" } }));
 
         // The band curves are built once and kept until something they show changes.
         rig.paint();
         rig.paint();
-        EXPECT_EQ (rig.overlay.bandCurveBuilds(), 1);
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::bandCurveBuilds (rig.overlay), 1);
         rig.overlay.setDbRange (20.0f);
         rig.paint();
-        EXPECT_EQ (rig.overlay.bandCurveBuilds(), 2);
+        EXPECT_EQ (ui::SpectrumOverlayTestAccess::bandCurveBuilds (rig.overlay), 2);
     }
 
     TEST (SpectrumOverlayPaint, HistoryIsCapturedOnlyWhileOnAndShowing)
@@ -180,7 +185,7 @@ namespace
         OverlayRig rig;
         rig.overlay.captureHistory (100.0);
         EXPECT_EQ (rig.overlay.history().pendingMs(), 0.0);
-        rig.overlay.historyOn = true;
+        rig.overlay.setHistoryOn (true);
         ASSERT_FALSE (rig.overlay.isShowing());
         rig.overlay.captureHistory (100.0);
         EXPECT_EQ (rig.overlay.history().pendingMs(), 0.0);

@@ -31,9 +31,9 @@ protected:
         root.addAndMakeVisible (overlay);
         processor->history().setUndoClock ([this] { return (std::uint32_t) nowMs; });
         setNode (node, 0, 1000.0f, 0.0f);
-        set (Overlay::ringPhiId (overlay.target, node), 90.0f);
-        set (Overlay::linkId (overlay.target, node), 0.0f);
-        set (Overlay::followId (overlay.target, node), 1.0f);
+        set (ui::eqtarget::ringPhiId (overlay.getTarget(), node), 90.0f);
+        set (ui::eqtarget::linkId (overlay.getTarget(), node), 0.0f);
+        set (ui::eqtarget::followId (overlay.getTarget(), node), 1.0f);
         overlay.primeValueCache();
         processor->history().commitUndoTransaction ("set up");
     }
@@ -46,7 +46,7 @@ protected:
         return *record;
     }
 
-    juce::Point<float> dotCentre() const { return overlay.nodeDotRect (overlay.target, node).getCentre(); }
+    juce::Point<float> dotCentre() const { return overlay.nodeDotRect (overlay.getTarget(), node).getCentre(); }
 
     juce::Component root;
     int node = 2;
@@ -78,12 +78,12 @@ TEST_F (SpectrumOverlayPopout, DraggingToRightAtFullAmountWritesThePlacementAsOn
     EXPECT_EQ (stepNames()[0], "Adjust EQ stereo placement");
     EXPECT_EQ (stepNames()[1], "set up");
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
-    EXPECT_FALSE (overlay.nodeGestureOpen);
+    EXPECT_FALSE (overlay.isNodeGestureOpen());
 }
 
 TEST_F (SpectrumOverlayPopout, ComingBackToTheStartRestoresTheParametersBitForBit)
 {
-    set (Overlay::followId (overlay.target, node), 1.0f);
+    set (ui::eqtarget::followId (overlay.getTarget(), node), 1.0f);
     const float phase = field (node, eqnode::ringPhiKind), link = field (node, eqnode::linkKind),
                 follow = field (node, eqnode::followKind);
     auto& record = openPopout();
@@ -104,7 +104,7 @@ TEST_F (SpectrumOverlayPopout, TheLinkCodeShowsOffAndStereo)
     for (const auto& [code, text] :
          { std::pair{ 0.5f, "Off" }, std::pair{ 0.0f, "Stereo" }, std::pair{ 1.0f, "Stereo" } })
     {
-        set (Overlay::linkId (overlay.target, node), code);
+        set (ui::eqtarget::linkId (overlay.getTarget(), node), code);
         auto& record = openPopout();
         EXPECT_EQ (eqkit::view::placementText (record.band.ringphi, record.band.linka, record.band.linkb),
                    juce::String (text))
@@ -128,10 +128,10 @@ TEST_F (SpectrumOverlayPopout, ATypeCellAppliesTheTypeAsOneStep)
     };
     for (const auto& c : { Case{ 0, 0.4f, 3.0f, 3, 3, 3.0f }, Case{ 0, 0.0f, 6.0f, 5, 5, 12.0f } })
     {
-        set (Overlay::typeId (overlay.target, node), (float) c.fromType);
-        set (Overlay::gainId (overlay.target, node), 6.0f);
-        set (Overlay::blendId (overlay.target, node), c.blend);
-        set (Overlay::slopeId (overlay.target, node), c.slope);
+        set (ui::eqtarget::typeId (overlay.getTarget(), node), (float) c.fromType);
+        set (ui::eqtarget::gainId (overlay.getTarget(), node), 6.0f);
+        set (ui::eqtarget::blendId (overlay.getTarget(), node), c.blend);
+        set (ui::eqtarget::slopeId (overlay.getTarget(), node), c.slope);
         processor->history().commitUndoTransaction ("set up");
         auto& record = openPopout();
         const auto panel = record.popout.panelBounds();
@@ -177,7 +177,7 @@ TEST_F (SpectrumOverlayPopout, AnOutsideClickSelectsTheNodeUnderIt)
     setNode (other, 0, 6000.0f, 0.0f);
     overlay.primeValueCache();
     auto& record = openPopout();
-    const auto otherDot = overlay.nodeDotRect (overlay.target, other).getCentre();
+    const auto otherDot = overlay.nodeDotRect (overlay.getTarget(), other).getCentre();
     ASSERT_FALSE (record.popout.panelBounds().contains (otherDot));
     record.popout.pressAt (otherDot, false, false);
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
@@ -190,13 +190,13 @@ TEST_F (SpectrumOverlayPopout, ChangingTheTargetOrDisablingTheNodeClosesItOnTheN
     openPopout();
     overlay.syncEqPopout();
     EXPECT_EQ (overlay.eqPopoutNode(), node);
-    overlay.target.pre = true;
+    overlay.setTarget ({ overlay.getTarget().stage, true });
     overlay.syncEqPopout();
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
 
-    overlay.target.pre = false;
+    overlay.setTarget ({ overlay.getTarget().stage, false });
     openPopout();
-    set (Overlay::enabledId (overlay.target, node), 0.0f);
+    set (ui::eqtarget::enabledId (overlay.getTarget(), node), 0.0f);
     overlay.syncEqPopout();
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
 }
@@ -204,17 +204,17 @@ TEST_F (SpectrumOverlayPopout, ChangingTheTargetOrDisablingTheNodeClosesItOnTheN
 TEST_F (SpectrumOverlayPopout, TheSyncFollowsTheNodesValues)
 {
     auto& record = openPopout();
-    set (Overlay::linkId (overlay.target, node), 0.75f);
+    set (ui::eqtarget::linkId (overlay.getTarget(), node), 0.75f);
     overlay.syncEqPopout();
     EXPECT_FLOAT_EQ (record.popout.band().linkb, 0.0f);
-    set (Overlay::weightId (overlay.target, node), 0.25f);
+    set (ui::eqtarget::weightId (overlay.getTarget(), node), 0.25f);
     overlay.syncEqPopout();
     EXPECT_DOUBLE_EQ (record.amount.getValue(), 25.0);
 }
 
 TEST_F (SpectrumOverlayPopout, ADetailFilterNodeOpensNone)
 {
-    overlay.target = { ui::SpectrumOverlay::inputDetailStage, false };
+    overlay.setTarget ({ ui::SpectrumOverlay::inputDetailStage, false });
     overlay.showEqNodePopout (0);
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
     EXPECT_EQ (overlay.eqPopoutRecord(), nullptr);
@@ -304,7 +304,7 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     };
-    set (ui::SpectrumOverlay::enabledId (overlay.target, node), 1.0f);
+    set (ui::eqtarget::enabledId (overlay.getTarget(), node), 1.0f);
     double nowMs = 1000.0;
     auto tick = [&]
     {
@@ -325,7 +325,7 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
 
     overlay.showEqNodePopout (node);
     ASSERT_EQ (overlay.eqPopoutNode(), node);
-    overlay.onSideChosen (!overlay.target.pre);
+    overlay.onSideChosen (!overlay.getTarget().pre);
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
 }
 
@@ -334,10 +334,10 @@ TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
     auto& e = open();
     auto& overlay = static_cast<ui::SpectrumOverlay&> (e.getSpectrumOverlay());
     const int node = 3;
-    auto* enabled = processor->findParameter (ui::SpectrumOverlay::enabledId (overlay.target, node));
+    auto* enabled = processor->findParameter (ui::eqtarget::enabledId (overlay.getTarget(), node));
     ASSERT_NE (enabled, nullptr);
     enabled->setValueNotifyingHost (1.0f);
-    const auto phaseId = ui::SpectrumOverlay::ringPhiId (overlay.target, node);
+    const auto phaseId = ui::eqtarget::ringPhiId (overlay.getTarget(), node);
     ASSERT_TRUE (processor->findRawParameterValue (phaseId).exists());
     const float phase = processor->findRawParameterValue (phaseId).get();
     processor->history().commitUndoTransaction ("set up");
@@ -352,7 +352,7 @@ TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
     EXPECT_TRUE (e.anyTransientOpen());
 
     auto& popout = record->popout;
-    const auto c = popout.getLocalPoint (&overlay, overlay.nodeDotRect (overlay.target, node).getCentre());
+    const auto c = popout.getLocalPoint (&overlay, overlay.nodeDotRect (overlay.getTarget(), node).getCentre());
     popout.pressAt (c, false, false);
     popout.pointerMoved (c + juce::Point<float> (popout.ring().baseRadius(), 0.0f), false);
     ASSERT_NE (processor->findRawParameterValue (phaseId).get(), phase);

@@ -30,8 +30,8 @@ protected:
         view.setFrequencyRange (20.0f, 20000.0f);
         view.setBounds (0, 0, 400, 200);
         overlay.setBounds (view.getBounds());
-        overlay.processor = processor.get();
-        overlay.view = &view;
+        overlay.setProcessor (processor.get());
+        overlay.setView (&view);
         overlay.clock = [this] { return nowMs; };
         overlay.onBandSelected = [this] (int band) { selectedBands.add (band); };
         overlay.onBandsChanged = [this] { ++bandChanges; };
@@ -62,6 +62,9 @@ protected:
 
     juce::Rectangle<float> plot() const { return view.getPlotArea(); }
 
+    /** The overlay as the framework sees it, which delivers its mouse events and paints it. */
+    juce::Component& component() { return overlay; }
+
     /** A point at a fraction of the plot's width and a level in dB on the overlay's scale. */
     juce::Point<float> at (float widthFraction, float db) const
     {
@@ -82,12 +85,15 @@ protected:
     void press (juce::Point<float> p, juce::ModifierKeys mods = left, int clicks = 1)
     {
         pressPoint = p;
-        overlay.mouseDown (event (p, mods, clicks));
+        component().mouseDown (event (p, mods, clicks));
     }
-    void drag (juce::Point<float> p, juce::ModifierKeys mods = left) { overlay.mouseDrag (event (p, mods, 1, true)); }
+    void drag (juce::Point<float> p, juce::ModifierKeys mods = left)
+    {
+        component().mouseDrag (event (p, mods, 1, true));
+    }
     void release (juce::Point<float> p, juce::ModifierKeys mods = {}, int clicks = 1)
     {
-        overlay.mouseUp (event (p, mods, clicks, p != pressPoint));
+        component().mouseUp (event (p, mods, clicks, p != pressPoint));
     }
     void click (juce::Point<float> p, juce::ModifierKeys mods = left)
     {
@@ -100,15 +106,15 @@ protected:
         click (p, mods);
         press (p, mods, 2);
         release (p, mods.withoutMouseButtons(), 2);
-        overlay.mouseDoubleClick (event (p, mods.withoutMouseButtons(), 2));
+        component().mouseDoubleClick (event (p, mods.withoutMouseButtons(), 2));
     }
     void wheel (juce::Point<float> p, float deltaY)
     {
         juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
-        overlay.mouseWheelMove (event (p, {}), details);
+        component().mouseWheelMove (event (p, {}), details);
     }
-    void hover (juce::Point<float> p) { overlay.mouseMove (event (p, {})); }
+    void hover (juce::Point<float> p) { component().mouseMove (event (p, {})); }
 
     //==============================================================================
     // Parameters
@@ -129,15 +135,15 @@ protected:
     /** Turns a node of the overlay's target on with these values. */
     void setNode (int node, int type, float hz, float db, float q = 1.0f)
     {
-        const auto t = overlay.target;
-        set (Overlay::enabledId (t, node), 1.0f);
-        set (Overlay::typeId (t, node), (float) type);
-        set (Overlay::freqId (t, node), hz);
-        set (Overlay::gainId (t, node), db);
-        set (Overlay::qId (t, node), q);
+        const auto t = overlay.getTarget();
+        set (ui::eqtarget::enabledId (t, node), 1.0f);
+        set (ui::eqtarget::typeId (t, node), (float) type);
+        set (ui::eqtarget::freqId (t, node), hz);
+        set (ui::eqtarget::gainId (t, node), db);
+        set (ui::eqtarget::qId (t, node), q);
     }
 
-    float field (int node, int kind) const { return raw (Overlay::stageKindId (overlay.target, node, kind)); }
+    float field (int node, int kind) const { return raw (ui::eqtarget::stageKindId (overlay.getTarget(), node, kind)); }
 
     /** The names of the undo steps recorded so far, newest first. */
     juce::StringArray stepNames() const { return processor->history().undoManager().getUndoDescriptions(); }

@@ -1,4 +1,5 @@
 #include "editor/SpectrumOverlay.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 
 #include "PixelProbe.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -32,13 +33,13 @@ namespace
         view.setBounds (0, 0, 562, 110);
         ui::SpectrumOverlay overlay;
         overlay.setBounds (0, 0, 562, 110);
-        overlay.processor = processor.get();
-        overlay.view = &view;
+        overlay.setProcessor (processor.get());
+        overlay.setView (&view);
         overlay.primeValueCache();
         const ui::SpectrumOverlay::Target target{ 0, false };
-        overlay.target = target;
+        overlay.setTarget (target);
 
-        const int side = ui::SpectrumOverlay::sideOf (target);
+        const int side = ui::eqtarget::sideOf (target);
         auto& nodes = processor->eqNodes();
         nodes.setEqNodeField (side, 1, StageEq::q, 1.5f, 0);
         nodes.setEqNodeField (side, 1, StageEq::gain, 9.0f, 0);
@@ -77,7 +78,7 @@ namespace
                 std::this_thread::yield();
             nodes.setEqNodeField (side, 1, StageEq::freq, 300.0f + 150.0f * (float) move, 0);
             juce::Graphics g (image);
-            overlay.paint (g);
+            static_cast<juce::Component&> (overlay).paint (g);
         }
         done.store (true);
         renderer.join();
@@ -88,11 +89,12 @@ namespace
         const auto* stageEngine = processor->audioEngine().stageEqEngines().side (side).engine();
         ASSERT_NE (stageEngine, nullptr);
         std::vector<float> frequencies;
-        overlay.responseFrequencies (target, overlay.plotArea(), 200, frequencies);
+        ui::SpectrumOverlayTestAccess::responseFrequencies (overlay, target, overlay.plotArea(), 200, frequencies);
         ASSERT_GT (frequencies.size(), 201u);
         std::vector<float> played (frequencies.size()), drawn (frequencies.size());
         stageEngine->magnitudeResponseDb (frequencies.data(), played.data(), (int) played.size());
-        overlay.summedResponseDb (target, frequencies.data(), drawn.data(), (int) drawn.size());
+        ui::SpectrumOverlayTestAccess::summedResponseDb (overlay, target, frequencies.data(), drawn.data(),
+                                                         (int) drawn.size());
         float largest = 0.0f;
         for (size_t i = 0; i < played.size(); ++i)
         {

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/SpectrumOverlayTestAccess.h"
 #include "processor/StageEq.h"
 #include "ui/RepaintCounter.h"
 
@@ -16,8 +17,8 @@ namespace
         {
             auto& shown = open();
             auto& overlay = static_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
-            overlay.processor = processor.get();
-            overlay.view = &shown.scopePanel().getSpectrumView();
+            overlay.setProcessor (processor.get());
+            overlay.setView (&shown.scopePanel().getSpectrumView());
             overlay.primeValueCache();
             overlay.clock = [this] { return nowMs; };
             return overlay;
@@ -55,7 +56,7 @@ namespace
         EXPECT_EQ (repaints.areas.size(), 1u);
 
         repaints.areas.clear();
-        processor->eqNodes().setEqNodeField (ui::SpectrumOverlay::sideOf (overlay.target), 3, StageEq::gain, 5.0f, 0);
+        processor->eqNodes().setEqNodeField (ui::eqtarget::sideOf (overlay.getTarget()), 3, StageEq::gain, 5.0f, 0);
         tick();
         EXPECT_EQ (repaints.areas.size(), 1u);
         repaints.areas.clear();
@@ -63,7 +64,7 @@ namespace
         EXPECT_TRUE (repaints.areas.empty());
 
         // While the history runs every frame is drawn.
-        overlay.historyOn = true;
+        overlay.setHistoryOn (true);
         for (int i = 0; i < 3; ++i)
             tick();
         EXPECT_EQ (repaints.areas.size(), 3u);
@@ -75,16 +76,13 @@ namespace
         auto& overlay = openWired();
         int chosen = -1;
         overlay.onBandSelected = [&chosen] (int band) { chosen = band; };
-        overlay.mode = ui::SpectrumOverlay::bandHold;
-        overlay.heldBand = 0;
-        overlay.holdStartMs = nowMs;
-        overlay.holdArmed = true;
+        ui::SpectrumOverlayTestAccess::holdBand (overlay, 0, nowMs);
         tick();
-        EXPECT_TRUE (overlay.holdArmed);
-        EXPECT_NEAR (overlay.holdProgress, frameMs / 300.0, 1.0e-4);
+        EXPECT_TRUE (ui::SpectrumOverlayTestAccess::holdArmed (overlay));
+        EXPECT_NEAR (ui::SpectrumOverlayTestAccess::holdProgress (overlay), frameMs / 300.0, 1.0e-4);
         for (int i = 0; i < 9; ++i)
             tick();
-        EXPECT_FALSE (overlay.holdArmed);
+        EXPECT_FALSE (ui::SpectrumOverlayTestAccess::holdArmed (overlay));
         EXPECT_EQ (chosen, 0);
     }
 
