@@ -63,9 +63,9 @@ void buildPresetMenuOf1000 (benchmark::State& state)
         ShaperAudioProcessorEditor editor (*processor);
         const auto buildOnce = [&editor]
         {
-            auto files = std::make_shared<ShaperAudioProcessorEditor::PresetFileMap>();
-            auto operations = std::make_shared<ShaperAudioProcessorEditor::PresetOperationMap>();
-            auto menu = editor.buildPresetMenu (files, operations);
+            auto files = std::make_shared<ui::PresetBar::PresetFileMap>();
+            auto operations = std::make_shared<ui::PresetBar::PresetOperationMap>();
+            auto menu = editor.presetBar().buildPresetMenu (files, operations);
             benchmark::DoNotOptimize (menu);
             return files->size();
         };

@@ -236,7 +236,7 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
         if (event.mods.isPopupMenu())
             return;
         if (wavetableChipRect (0).contains (point))
-            editor.choosePresetFile ({});
+            editor.presetBar().choosePresetFile ({});
         else if (wavetableChipRect (1).contains (point))
             editor.chooseWavetableFile();
         return;

@@ -202,8 +202,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
     // A send still running is cancelled first, its open connection with it, so that the thread
     // stops without waiting for the service's answer; its completion is skipped.
-    if (presetSendThread != nullptr)
-        presetSendThread->cancelAndStop (12000);
+    presetLibraryBar.cancelSend();
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
     unwatchEditedStage();

@@ -30,8 +30,7 @@
 #include "editor/OutMeter.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
-#include "editor/PartRequest.h"
-#include "editor/PresetSubmit.h"
+#include "editor/PresetBar.h"
 #include "editor/ResetCluster.h"
 #include "editor/ScopeColourGlyph.h"
 #include "editor/ScopeEye.h"
@@ -153,7 +152,6 @@ public:
     using OverGlyphSlider = ui::OverGlyphSlider;
     using KeyTracker = ui::KeyTracker;
     using KeyRing = ui::KeyRing;
-    using PartRequest = ui::PartRequest;
     using BoundsRelayListener = ui::BoundsRelayListener;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -225,35 +223,12 @@ public:
                          bool reportDismissal = false);
 
     //==============================================================================
-    // Preset menu, stepping through the library and organising it
+    // The preset bar, the open dialog and the undo history
 
-    /** A menu's items that stand for files (presets, grid banks, part files), by id. */
-    using PresetFileMap = std::map<int, juce::File>;
-    /** A menu's organising entries by id: the file or folder and its operation. */
-    using PresetOperationMap = std::map<int, std::pair<juce::File, int>>;
-    static constexpr int organizeRename = 0, organizeTrash = 1, organizeNewFolder = 2;
-    /** The preset button and arrows, the platform's file chooser and the first caption. */
-    void wirePresetControls();
-    /** The preset button's click: builds the menu with fresh maps and shows it. */
-    void showPresetMenu();
-    /** The preset menu; fills the maps with what its ids stand for. */
-    juce::PopupMenu buildPresetMenu (std::shared_ptr<PresetFileMap> files,
-                                     std::shared_ptr<PresetOperationMap> operations);
-    /** Adds "By designer" and "By pack" with the library's presets, ids from idForFile. */
-    void addPresetListMenus (juce::PopupMenu& menu, const std::function<int (const juce::File&)>& idForFile);
-    /** Shows the menu at the preset button; the chosen id goes to handlePresetMenuResult. */
-    void showBuiltPresetMenu (juce::PopupMenu menu, std::shared_ptr<PresetFileMap> files,
-                              std::shared_ptr<PresetOperationMap> operations);
-    void handlePresetMenuResult (int id, const PresetFileMap& files, const PresetOperationMap& operations);
-    /** "Organize": "New folder..." and the folders and library files below the preset folder. */
-    juce::PopupMenu buildOrganizeMenu (const juce::File& presetFolder, PresetOperationMap& operations);
-    /** Loads the library's previous (-1) or next (+1) preset with the last pad choice, wrapping. */
-    void stepPreset (int direction);
-    /** Asks which pads to take, then opens the preset. */
-    void loadPresetByFileAsking (const juce::File& file);
-    /** Loads the preset with the stored pad masks and makes it current; false, with nothing changed
-        or shown, when it cannot be loaded. */
-    bool openPresetFile (const juce::File& file);
+    /** The preset library's buttons, menus and dialogs, and the part menus. */
+    ui::PresetBar& presetBar() noexcept { return presetLibraryBar; }
+    /** The editor's one open dialog or notice. */
+    ui::DialogHost& dialogs() noexcept { return dialogHost; }
     /** Undo and redo enabled exactly while the history can step back and forward. */
     void refreshUndoButtons();
     /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
@@ -261,23 +236,16 @@ public:
     void showHistoryMenu (bool redo);
     /** Undoes (or redoes) this many steps, then refreshes the buttons. */
     void stepHistory (bool redo, int steps);
-    /** The preset import chooser, starting in the folder (the preset folder when empty). */
-    void choosePresetFile (const juce::File& start);
     /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
         cancelled. Tests replace it. */
     std::function<void (const juce::String&, const juce::File&, const juce::String&,
                         std::function<void (const juce::File&)>)>
         chooseFile;
-    /** The preset menu's send item. */
-    void promptSendPreset();
-    /** Runs an organising operation on a file or folder of the library. */
-    void organizePresetEntry (const juce::File& entry, int operation);
-    /** A successful rename of entry to renamed: the metadata name and the current preset follow. */
-    void finishRename (const juce::File& entry, const juce::File& renamed);
-    /** The dialog offering to delete what the trash refused. */
-    void confirmPermanentDelete (const juce::File& entry, const juce::File& root);
-    /** Clears the current preset when it was the removed entry or lay inside it. */
-    void afterPresetRemoval (const juce::File& removed);
+    /** Asks for a file to save (title, initial file, pattern); calls back with the choice, empty
+        when cancelled. Tests replace it. */
+    std::function<void (const juce::String&, const juce::File&, const juce::String&,
+                        std::function<void (const juce::File&)>)>
+        chooseSaveFile;
 
     //==============================================================================
     // Skin picker, settings menu, folder menus and their platform seams
@@ -299,7 +267,6 @@ public:
     /** Sets the process-wide silence threshold from the stored "silenceGateDb" (-100 when above 0). */
     static void applyStoredSilenceGate();
     void showHelpPopup();
-    void promptPresetAuthor();
     /** The curve editor's bounds in content coordinates with the top raised by 204, not above 0. */
     juce::Rectangle<int> frameGridEditorArea() const;
     /** Shows a folder in the system's file browser; tests replace it to record the reveal. */
@@ -391,10 +358,6 @@ public:
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return editorState.shownStage(); }
     bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
-    /** Shows a non-blocking notice with an "OK" button (Return), owned until closed or replaced. */
-    void showNotice (const juce::String& title, const juce::String& message);
-    /** The editor's one open dialog, null when none. */
-    juce::Component* getOpenDialog() const noexcept { return alertWindow.get(); }
     /** Compares the stage layers' chains with the ones last seen and warns once when saved frames
         were made with an arrangement that has changed since; the first look only remembers. */
     void checkStaleFrames();
@@ -404,75 +367,13 @@ public:
     /** The stale-frames notice text for count frames. */
     static juce::String staleFramesMessage (int count);
 
-    //==============================================================================
-    // Preset dialogs, part menus and the pad dialog
+    // Part actions
 
-    /** One text field of a dialog: its name, initial text and label (no label when empty). */
-    struct DialogField
-    {
-        juce::String name, text, label;
-    };
-    /** A dialog's result with the dialog, still open, for reading its fields. */
-    using DialogResult = std::function<void (int result, juce::AlertWindow& dialog)>;
-    /** Opens the editor's one dialog, deleting the open one: title, message, no icon, the editor's
-        look-and-feel; the fields in order, then the custom component (owned with the dialog), then the
-        buttons confirm (1, Return) and, unless empty, cancel (0, Escape). The result reaches
-        onResult only while this dialog is still the open one, and the dialog is deleted after it
-        whatever the result. Null, and nothing replaced, without a display. */
-    juce::AlertWindow* openDialog (const juce::String& title, const juce::String& message,
-                                   const std::vector<DialogField>& fields, const juce::String& confirm,
-                                   const juce::String& cancel, DialogResult onResult,
-                                   std::unique_ptr<juce::Component> custom = {});
-    /** Takes the keyboard focus when it lies on the window that holds the editor (or nowhere while
-        that window has the system's focus), as after the window opens or a chooser's window went;
-        run on every frame. A closing dialog of the editor's own hands the focus back itself. */
-    void reclaimKeyboardFocus();
-    /** The notice that wavetable, export and send results use: the editor's one notice. */
-    void showWavetableNotice (const juce::String& title, const juce::String& message) { showNotice (title, message); }
-    /** The metadata a save dialog starts with: the default author, and what the current preset
-        file offers (its pack only while the author is its own). */
-    presets::PresetInfo prefillPresetInfo() const;
-    /** The metadata fields ("author", "pack", "description", "tags") filled from info. */
-    static std::vector<DialogField> presetInfoFields (const presets::PresetInfo& info);
-    /** The name and metadata fields of a dialog, trimmed, the tags split. */
-    static presets::PresetInfo readPresetFields (juce::AlertWindow& dialog);
-    /** Tags typed as one text: split at commas outside double quotes, trimmed, empty ones dropped. */
-    static juce::StringArray splitTags (const juce::String& text);
-    void promptSavePreset();
-    void promptSaveGrid();
-    /** Writes the current state as a preset at file, named after it; false when it fails. */
-    bool exportPreset (const juce::File& file);
-    /** Asks for an export target and reports the export in a notice. */
-    void exportPresetToFile();
-    /** Asks for a file to save (title, initial file, pattern); calls back with the choice, empty
-        when cancelled. Tests replace it. */
-    std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                        std::function<void (const juce::File&)>)>
-        chooseSaveFile;
-    /** Sets the preset button's caption, and its tooltip with the byline, from the current preset. */
-    void refreshPresetButton();
-    /** The current preset: file name without extension and full path; empty when none. */
-    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
-    const juce::String& getCurrentPresetPath() const noexcept { return currentPresetPath; }
-    /** Empties the part item map and restarts its ids at 800000. */
-    void clearPartMenuItems();
-    /** Adds a kind's save item and its apply submenu, their ids from nextPartMenuId. */
-    void addPartsSubmenu (juce::PopupMenu& menu, int kind, const parts::Address& target);
-    /** Runs a chosen part item; false for an id below 800000. */
-    bool handlePartMenuItem (int id);
-    const std::map<int, PartRequest>& getPartMenuRequests() const noexcept { return partMenuRequests; }
     /** The default target of a part action of the kind: the edited stage and layer, the selected
         pad (TAME for tame parts), the chosen segments for segment parts. */
     parts::Address partAddressFor (int kind);
     /** The pointer in the curve editor's coordinates; tests replace it. */
     std::function<juce::Point<float>()> readCurvePointer;
-    void promptSavePart (int kind, const parts::Address& target);
-    /** Applies a part file; a warp bank asks for its pads first. */
-    void applyPartFileAsking (const juce::File& file, const parts::Address& target);
-    /** The pad dialog: calls back with the layout and value masks chosen on "APPLY". */
-    void askImportToggles (const juce::String& title, std::function<void (unsigned, unsigned)> onApply);
-    void applyPartFile (const juce::File& file, const parts::Address& target);
-    void applyPartTree (const juce::ValueTree& part, const parts::Address& target);
     /** Brings the pad widgets in line with the processor after a pad edit. */
     void refreshPadWidgets();
     /** The warp pad (0-3) part actions of the pad strip go to. */
@@ -585,24 +486,6 @@ public:
     void handlePadStripMenuResult (int stage, int id);
     /** Asks whether the pad or the whole bank is saved, then opens the naming dialog. */
     void promptSavePadOrBank (const parts::Address& target);
-    /** The preset a send carries: its bytes (empty on failure), its name and file name. */
-    struct PreparedPreset
-    {
-        juce::MemoryBlock bytes;
-        juce::String name, fileName;
-    };
-    /** Writes the current state to a folder of its own in the temporary folder, reads it back and
-        removes the folder. */
-    PreparedPreset preparePresetBytes();
-    /** The send dialog's message for a preset of that name and size. */
-    static juce::String sendDialogMessage (const juce::String& presetName, size_t bytes);
-    /** The address sends go to: the "presetSubmitUrl" setting (else the built-in one) and the path. */
-    static juce::String presetSubmitEndpoint();
-    /** Starts the sending thread with the payload; its outcome reaches finishPresetSend. */
-    void startPresetSend (presetsubmit::Payload payload);
-    /** Joins and deletes the finished sender and shows the outcome. */
-    void finishPresetSend (bool ok);
-    presetsubmit::Sender* getPresetSender() const noexcept { return presetSendThread.get(); }
     /** The algorithm page's save of a pad's part: the pad-or-bank question for a warp pad, the
         naming dialog of a TAME part directly. */
     void savePartFromPage (int kind, const parts::Address& target);
@@ -1407,6 +1290,8 @@ private:
     void sizeWindow();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
+    /** The preset bar's services: the editor's menus, choosers, part targets and refresh. */
+    ui::PresetBar::Services presetBarServices();
 
     // 1-2: the processor and its raw values read by the frame tick and the control callbacks
     ShaperAudioProcessor& processor;
@@ -1590,17 +1475,12 @@ private:
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton normalizeButton{ "NORM" }, resetPeakButton{ "RESET" }, bipolarButton{ "BIPOLAR" },
-        resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" }, presetPrevBtn{ "<" }, presetNextBtn{ ">" },
-        presetMenuBtn{ "INIT" }, presetSaveBtn{ "SAVE" };
+        resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
     ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys
-    std::unique_ptr<juce::Component> alertWindow;
-    std::unique_ptr<juce::Component> dialogContent; // the open dialog's custom component
-    juce::String currentPresetName, currentPresetPath;
-    std::unique_ptr<presetsubmit::Sender> presetSendThread;
-    std::map<int, PartRequest> partMenuRequests;
-    int nextPartMenuId = 800000;
+    ui::DialogHost dialogHost{ *this, [this] { return tooltipDelayMs; } };
+    ui::PresetBar presetLibraryBar{ processor, dialogHost, presetBarServices() };
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;

@@ -65,7 +65,7 @@ namespace
         if (editor.algoPageActions.applyFile)
             editor.algoPageActions.applyFile (file, target);
         else
-            editor.applyPartFile (file, target);
+            editor.presetBar().applyPartFile (file, target);
     }
 
     void applyTree (Editor& editor, const juce::ValueTree& part, const parts::Address& target)
@@ -73,7 +73,7 @@ namespace
         if (editor.algoPageActions.applyTree)
             editor.algoPageActions.applyTree (part, target);
         else
-            editor.applyPartTree (part, target);
+            editor.presetBar().applyPartTree (part, target);
     }
 
     void applyBank (Editor& editor, const juce::File& file, const parts::Address& target)
@@ -81,7 +81,7 @@ namespace
         if (editor.algoPageActions.applyBank)
             editor.algoPageActions.applyBank (file, target);
         else
-            editor.applyPartFileAsking (file, target);
+            editor.presetBar().applyPartFileAsking (file, target);
     }
 
     void savePad (Editor& editor, int kind, const parts::Address& target)

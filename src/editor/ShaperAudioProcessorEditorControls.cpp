@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "editor/EditorTuneDefaults.h"
+#include "editor/FileChoosers.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
 #include "ui/FontShim.h"
@@ -160,10 +161,11 @@ void ShaperAudioProcessorEditor::buildControls()
 
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
     for (juce::Component* c :
-         { (juce::Component*) &presetPrevBtn, (juce::Component*) &presetMenuBtn, (juce::Component*) &presetNextBtn,
-           (juce::Component*) &curveTimeKnob, (juce::Component*) &curveTimeAsymBtn,
-           (juce::Component*) &curveTimeLookKnob, (juce::Component*) &curveTimeAtkKnob,
-           (juce::Component*) &curveTimeScSrcBtn, (juce::Component*) &settingsButton })
+         { (juce::Component*) &presetLibraryBar.prevButton(), (juce::Component*) &presetLibraryBar.menuButton(),
+           (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
+           (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
+           (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
+           (juce::Component*) &settingsButton })
         content.addAndMakeVisible (*c);
     makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
     makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
@@ -195,8 +197,8 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
     {
         const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
-        return pressed != nullptr &&
-               (isOnFloatingPanel (*pressed) || within (miniGrid) || (alertWindow != nullptr && within (*alertWindow)));
+        return pressed != nullptr && (isOnFloatingPanel (*pressed) || within (miniGrid) ||
+                                      (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
     };
     popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);
@@ -205,10 +207,37 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (miniGrid);
     makeCaption (content, framesCaption, "GRID", 16.0f, false);
     framesCaption.setInterceptsMouseClicks (false, false);
-    for (juce::Component* c :
-         { (juce::Component*) &presetSaveBtn, (juce::Component*) &undoBtn, (juce::Component*) &redoBtn })
+    for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
+                                (juce::Component*) &redoBtn })
         content.addAndMakeVisible (*c);
-    wirePresetControls();
+    chooseFile = launchOpenChooser;
+}
+
+ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
+{
+    // Each service reads the editor's seam when it runs, so that a chooser or menu capture set
+    // later (by a test) is the one used.
+    ui::PresetBar::Services services;
+    services.showMenu = [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+    {
+        showEditorMenu (std::move (menu), target,
+                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id) { onResult (id); });
+    };
+    services.presetFolderMenu = [this]
+    { return buildFolderMenu ("Presets", "presetFolder", shownFolder ("presetFolder")); };
+    services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                  std::function<void (const juce::File&)> done)
+    { chooseFile (title, start, patterns, std::move (done)); };
+    services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                      std::function<void (const juce::File&)> done)
+    { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); };
+    services.partTarget = [this] (int kind) { return partAddressFor (kind); };
+    services.partApplied = [this]
+    {
+        refreshPadWidgets();
+        checkStaleFrames();
+    };
+    return services;
 }
 
 void ShaperAudioProcessorEditor::buildKeyTable()
@@ -288,10 +317,10 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "pad3Widget", &warpPads[2] },
         { "pad4Widget", &warpPads[3] },
         { "peakLabel", &captions[6] },
-        { "presetMenuBtn", &presetMenuBtn },
-        { "presetNextBtn", &presetNextBtn },
-        { "presetPrevBtn", &presetPrevBtn },
-        { "presetSaveBtn", &presetSaveBtn },
+        { "presetMenuBtn", &presetLibraryBar.menuButton() },
+        { "presetNextBtn", &presetLibraryBar.nextButton() },
+        { "presetPrevBtn", &presetLibraryBar.prevButton() },
+        { "presetSaveBtn", &presetLibraryBar.saveButton() },
         { "redoBtn", &redoBtn },
         { "resetCluster", &resetCluster },
         { "resetCurveButton", &resetCurveButton },

@@ -116,9 +116,9 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
     menu.addSeparator();
 
     // The part entries of one open menu are numbered afresh, so their ids never collide.
-    clearPartMenuItems();
-    addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
-    addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
+    presetLibraryBar.clearPartMenuItems();
+    presetLibraryBar.addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
+    presetLibraryBar.addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
     menu.addSeparator();
 
     juce::PopupMenu roll;
@@ -156,7 +156,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
 {
     const int layer = editorState.editLayerB() ? 1 : 0;
     auto& randomizer = processor.editorSide().randomizer();
-    if (handlePartMenuItem (id) || runRollCommand (id, editorState.editedStage(), -1))
+    if (presetLibraryBar.handlePartMenuItem (id) || runRollCommand (id, editorState.editedStage(), -1))
         return;
     if (id >= firstRollItem && id <= firstRollItem + 2)
     {

@@ -276,8 +276,8 @@ void ShaperAudioProcessorEditor::warnFramesBroken (int count)
     juce::MessageManager::callAsync (
         [self, message = staleFramesMessage (count)]
         {
-            if (self != nullptr && self->alertWindow == nullptr)
-                self->showNotice ("Saved frames are stale", message);
+            if (self != nullptr && self->dialogHost.getOpenDialog() == nullptr)
+                self->dialogHost.showNotice ("Saved frames are stale", message);
         });
 }
 

@@ -117,10 +117,10 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     place (settingsButton, 314, 13, 24, 22);
     place (osBox, 841, 12, 62, 24);
     place (captions[14], 763, 8, 78, 32);
-    place (presetPrevBtn, 441, 13, 22, 22);
-    place (presetMenuBtn, 465, 12, 108, 24);
-    place (presetNextBtn, 575, 13, 22, 22);
-    place (presetSaveBtn, 605, 13, 46, 22);
+    place (presetLibraryBar.prevButton(), 441, 13, 22, 22);
+    place (presetLibraryBar.menuButton(), 465, 12, 108, 24);
+    place (presetLibraryBar.nextButton(), 575, 13, 22, 22);
+    place (presetLibraryBar.saveButton(), 605, 13, 46, 22);
 
     // Input column
     dividerTop = 46.0f;

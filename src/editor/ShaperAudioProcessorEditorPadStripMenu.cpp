@@ -35,14 +35,14 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::padStripArea() const
 juce::PopupMenu ShaperAudioProcessorEditor::buildPadStripMenu()
 {
     const int stage = editorState.editedStage();
-    clearPartMenuItems();
+    presetLibraryBar.clearPartMenuItems();
     parts::Address bank;
     bank.stage = stage;
     bank.layer = editorState.editLayerB() ? 1 : 0;
     bank.pad = juce::jlimit (0, 3, editorState.selectedPad());
 
     juce::PopupMenu menu;
-    addPartsSubmenu (menu, parts::warpBank, bank);
+    presetLibraryBar.addPartsSubmenu (menu, parts::warpBank, bank);
     menu.addSeparator();
     menu.addItem (resetWarpValuesItem, "Reset all warp values", !parts::warpValuesAreDefault (processor, stage));
     menu.addSeparator();
@@ -81,26 +81,26 @@ void ShaperAudioProcessorEditor::handlePadStripMenuResult (int stage, int id)
         onPadMenuResult (0, id);
         return;
     }
-    handlePartMenuItem (id);
+    presetLibraryBar.handlePartMenuItem (id);
 }
 
 void ShaperAudioProcessorEditor::promptSavePadOrBank (const parts::Address& target)
 {
     juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    auto* dialog = openDialog ("Save", "Save this pad, or the whole bank (all four pads)?", {}, "THIS PAD", {},
-                               [self, target] (int result, juce::AlertWindow&)
-                               {
-                                   if (self == nullptr || (result != 1 && result != 2))
-                                       return;
-                                   const int kind = result == 1 ? parts::warpPad : parts::warpBank;
-                                   // The naming dialog opens from a later call, once this one is gone.
-                                   juce::MessageManager::callAsync (
-                                       [self, kind, target]
-                                       {
-                                           if (self != nullptr)
-                                               self->promptSavePart (kind, target);
-                                       });
-                               });
+    auto* dialog = dialogHost.open ("Save", "Save this pad, or the whole bank (all four pads)?", {}, "THIS PAD", {},
+                                    [self, target] (int result, juce::AlertWindow&)
+                                    {
+                                        if (self == nullptr || (result != 1 && result != 2))
+                                            return;
+                                        const int kind = result == 1 ? parts::warpPad : parts::warpBank;
+                                        // The naming dialog opens from a later call, once this one is gone.
+                                        juce::MessageManager::callAsync (
+                                            [self, kind, target]
+                                            {
+                                                if (self != nullptr)
+                                                    self->presetLibraryBar.promptSavePart (kind, target);
+                                            });
+                                    });
     if (dialog == nullptr)
         return;
     // "WHOLE BANK" answers no key and sits between the two others.
@@ -111,7 +111,7 @@ void ShaperAudioProcessorEditor::promptSavePadOrBank (const parts::Address& targ
 void ShaperAudioProcessorEditor::savePartFromPage (int kind, const parts::Address& target)
 {
     if (kind == parts::tame)
-        promptSavePart (kind, target);
+        presetLibraryBar.promptSavePart (kind, target);
     else
         promptSavePadOrBank (target);
 }

@@ -5,6 +5,7 @@
 #include "ui/SlotWindow.h"
 #include "ui/curve/FoldLabels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shaper
@@ -12,6 +13,7 @@ namespace shaper
 namespace
 {
     constexpr int tameHost = 6;
+    constexpr int tamePad = 6;      // TAME's pad in a part address
     constexpr size_t tameClaim = 6; // the TAME claim among the editor's dock claims
     // Pad units (an axis spans 1 or 2): far below a pixel, far above a float's rounding.
     constexpr float roundTripSlack = 1.0e-5f;
@@ -274,6 +276,46 @@ void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName
     }
     curveEditor.repaint();
     dockedGizmo.repaint();
+}
+
+parts::Address ShaperAudioProcessorEditor::partAddressFor (int kind)
+{
+    parts::Address address;
+    address.stage = editorState.editedStage();
+    address.layer = editorState.editLayerB() ? 1 : 0;
+    address.pad = kind == parts::tame ? tamePad : juce::jlimit (0, 3, editorState.selectedPad());
+    if (kind != parts::segment)
+        return address;
+
+    address.segments = curveEditor.selectedSegments();
+    if (address.segments.empty())
+    {
+        int segment = -1;
+        const auto* curve = curveEditor.curveModel();
+        if (curve != nullptr && curve->nodes.size() >= 2)
+        {
+            const auto pointer = readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat();
+            const float x = juce::jlimit (curveEditor.isMirroredDomain() ? 0.0f : -1.0f, 1.0f,
+                                          curveEditor.screenToCurve (pointer).x);
+            for (int i = 0; i + 1 < (int) curve->nodes.size() && segment < 0; ++i)
+                if (curveEditor.displayedNodeX (i) <= x && x <= curveEditor.displayedNodeX (i + 1))
+                    segment = i;
+        }
+        if (segment < 0)
+            segment = std::max (curveEditor.getCurrentSegment(), 0);
+        address.segments.push_back (segment);
+    }
+    address.segment = address.segments.front();
+    return address;
+}
+
+void ShaperAudioProcessorEditor::refreshPadWidgets()
+{
+    syncWarpPadDots();
+    refreshEditTarget();
+    // Laid out in place: the curve editor keeps its bounds in the content area.
+    curveEditor.resized();
+    curveEditor.repaint();
 }
 
 } // namespace shaper

@@ -126,7 +126,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildSettingsMenu()
                   [safe]
                   {
                       if (safe != nullptr)
-                          safe->promptPresetAuthor();
+                          safe->presetLibraryBar.promptPresetAuthor();
                   });
     menu.addSubMenu ("Preset folder...", buildFolderMenu ("Presets", "presetFolder", shownFolder ("presetFolder")));
     menu.addSubMenu ("Wavetable folder...",

@@ -114,10 +114,10 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
     menu.addSubMenu ("Pads", buildPadsMenu (stage));
 
     // The stage's part entries, their ids restarting at 800000 for this menu.
-    clearPartMenuItems();
+    presetLibraryBar.clearPartMenuItems();
     auto partTarget = partAddressFor (parts::stage);
     partTarget.stage = stage;
-    addPartsSubmenu (menu, parts::stage, partTarget);
+    presetLibraryBar.addPartsSubmenu (menu, parts::stage, partTarget);
 
     // A preview of another stage would roll what is not shown, so the randomiser waits for it to end.
     const auto& randomizer = processor.editorSide().randomizer();
@@ -153,7 +153,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
 
 void ShaperAudioProcessorEditor::onStageMenuCommand (int stage, int id)
 {
-    if (!isStageId (stage) || handlePartMenuItem (id) || runRollCommand (id, stage, -1) ||
+    if (!isStageId (stage) || presetLibraryBar.handlePartMenuItem (id) || runRollCommand (id, stage, -1) ||
         runStageSubmenuCommand (stage, id))
         return;
 

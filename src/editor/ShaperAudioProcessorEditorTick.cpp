@@ -148,7 +148,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void startupNotice (Editor& e, const Frame&) { e.runStartupSequence(); }
 
     // 8 (the keys): focus left on the holding window comes back to the editor.
-    static void keyboardFocus (Editor& e, const Frame&) { e.reclaimKeyboardFocus(); }
+    static void keyboardFocus (Editor& e, const Frame&) { e.dialogHost.reclaimKeyboardFocus(); }
 
     // 9
     static void popups (Editor& e, const Frame& frame)

@@ -79,8 +79,8 @@ bool ShaperAudioProcessorEditor::importWavetableFile (const juce::File& file)
 
     if (code != 0)
     {
-        showWavetableNotice ("Import failed",
-                             report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code)));
+        dialogHost.showNotice ("Import failed",
+                               report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code)));
         return false;
     }
     openFrameGridEditor();
@@ -122,10 +122,10 @@ void ShaperAudioProcessorEditor::wavetableExportToFile (int frames)
                     wt::exportWavetableFile (self->processor, self->editorState.editedStage(), target, frames);
                 if (code != 0)
                 {
-                    self->showWavetableNotice ("Export failed", wt::wavErrorText (code));
+                    self->dialogHost.showNotice ("Export failed", wt::wavErrorText (code));
                     return;
                 }
-                self->showWavetableNotice (
+                self->dialogHost.showNotice (
                     "Wavetable exported",
                     target.getFileName() + "\n\n" + juce::String (frames) +
                         " frames of 2048 samples, 32-bit float.\nAny wavetable synth will read it as a wave and play "

@@ -58,6 +58,13 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     redoBtn.onListWanted = [this] { showHistoryMenu (true); };
 }
 
+void ShaperAudioProcessorEditor::refreshUndoButtons()
+{
+    const auto& manager = processor.history().undoManager();
+    undoBtn.setEnabled (manager.canUndo());
+    redoBtn.setEnabled (manager.canRedo());
+}
+
 void ShaperAudioProcessorEditor::stepHistory (bool redo, int steps)
 {
     auto& history = processor.history();

@@ -55,11 +55,11 @@ namespace
     TEST_F (EditorButtonsWindow, SaveAsksForThePresetsName)
     {
         clickOn (keyed ("presetSaveBtn"));
-        auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog());
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
         ASSERT_NE (dialog, nullptr) << "SAVE opens the save dialog";
         EXPECT_EQ (dialog->getName(), "Save preset");
         dialog->exitModalState (0);
-        EXPECT_TRUE (deliverUntil ([this] { return editor->getOpenDialog() == nullptr; }));
+        EXPECT_TRUE (deliverUntil ([this] { return editor->dialogs().getOpenDialog() == nullptr; }));
     }
 
     TEST_F (EditorButtonsWindow, ARightClickOnUndoListsTheStepsAndUndoesNothing)

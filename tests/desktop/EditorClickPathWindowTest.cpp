@@ -161,7 +161,7 @@ namespace
         // SAVE asks for the preset's name.
         auto& save = *ui::tuneComponentForKey ("presetSaveBtn");
         click (at (save, 0.5f, 0.5f));
-        auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog());
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getName(), "Save preset");
         juce::Component* cancel = nullptr;
@@ -179,7 +179,7 @@ namespace
                                                  juce::MouseInputSource::defaultPressure,
                                                  juce::MouseInputSource::defaultOrientation, timeMs);
         }
-        ASSERT_TRUE (deliverUntil ([this] { return editor->getOpenDialog() == nullptr; }));
+        ASSERT_TRUE (deliverUntil ([this] { return editor->dialogs().getOpenDialog() == nullptr; }));
 
         // A vertical drag on the input gain moves it.
         auto& gain = *ui::tuneComponentForKey ("inGain");

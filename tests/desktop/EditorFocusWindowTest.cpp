@@ -69,13 +69,13 @@ namespace
             SCOPED_TRACE (answer);
             editor->grabKeyboardFocus();
             ASSERT_TRUE (editor->hasKeyboardFocus (true));
-            editor->askImportToggles ("Load preset: Lead", {});
-            auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog());
+            editor->presetBar().askImportToggles ("Load preset: Lead", {});
+            auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
             ASSERT_NE (dialog, nullptr);
             ASSERT_TRUE (deliverUntil ([dialog] { return dialog->isShowing(); }));
             dialog->grabKeyboardFocus(); // where the window manager puts it
             clickDialogButton (*dialog, answer);
-            ASSERT_TRUE (deliverUntil ([this] { return editor->getOpenDialog() == nullptr; }));
+            ASSERT_TRUE (deliverUntil ([this] { return editor->dialogs().getOpenDialog() == nullptr; }));
             deliverPosted();
 
             EXPECT_TRUE (editor->hasKeyboardFocus (true)) << "the focus comes back without a click";

@@ -52,9 +52,9 @@ namespace
     {
         auto& save = button ("presetSaveBtn");
         EXPECT_EQ (save.getButtonText(), "SAVE");
-        ASSERT_EQ (editor->getOpenDialog(), nullptr);
+        ASSERT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         click (at (save, 0.5f, 0.5f));
-        auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog());
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
         ASSERT_NE (dialog, nullptr) << "the click asks for the preset's name";
         EXPECT_EQ (dialog->getName(), "Save preset");
         EXPECT_EQ (dialog->getTextEditorContents ("name"), "My Preset");

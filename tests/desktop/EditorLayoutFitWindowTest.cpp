@@ -65,7 +65,7 @@ namespace
         void checkDialog (const juce::String& context)
         {
             settle();
-            auto* dialog = editor->getOpenDialog();
+            auto* dialog = editor->dialogs().getOpenDialog();
             ASSERT_NE (dialog, nullptr) << context;
             LayoutFitCheck own (*dialog);
             own.check (*dialog, context);
@@ -148,13 +148,13 @@ namespace
             tour.next();
         }
 
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         checkDialog ("save prompt");
-        editor->promptPresetAuthor();
+        editor->presetBar().promptPresetAuthor();
         checkDialog ("author prompt");
-        editor->promptSendPreset();
+        editor->presetBar().promptSendPreset();
         checkDialog ("send prompt");
-        editor->showNotice ("Send preset", "A preset is still being sent. Try again in a moment.");
+        editor->dialogs().showNotice ("Send preset", "A preset is still being sent. Try again in a moment.");
         checkDialog ("notice");
 
         expectNoFindings();

@@ -82,8 +82,8 @@ namespace
     TEST_F (EditorNoticeWindow, ANoticeIsANonBlockingWindowClosedByReturnAndReplacedByTheNext)
     {
         auto& shown = open();
-        shown.showNotice ("First", "one");
-        auto* first = dynamic_cast<juce::AlertWindow*> (shown.getOpenDialog());
+        shown.dialogs().showNotice ("First", "one");
+        auto* first = dynamic_cast<juce::AlertWindow*> (shown.dialogs().getOpenDialog());
         ASSERT_NE (first, nullptr);
         EXPECT_EQ (first->getName(), "First");
         EXPECT_EQ (first->getDescription(), "one");
@@ -92,15 +92,15 @@ namespace
         EXPECT_EQ (ok->getButtonText(), "OK");
         EXPECT_TRUE (ok->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
 
-        shown.showNotice ("Second", "two");
-        auto* second = shown.getOpenDialog();
+        shown.dialogs().showNotice ("Second", "two");
+        auto* second = shown.dialogs().getOpenDialog();
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (second->getName(), "Second");
         deliverPosted(); // the replaced window's close leaves the new one open
-        EXPECT_EQ (shown.getOpenDialog(), second);
+        EXPECT_EQ (shown.dialogs().getOpenDialog(), second);
 
         EXPECT_TRUE (second->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-        EXPECT_TRUE (deliverUntil ([&shown] { return shown.getOpenDialog() == nullptr; }));
+        EXPECT_TRUE (deliverUntil ([&shown] { return shown.dialogs().getOpenDialog() == nullptr; }));
     }
 
     TEST_F (EditorNoticeWindow, StaleFramesWarnOncePerArrangementChangeNeverOnTheFirstTickOrForValues)
@@ -123,7 +123,7 @@ namespace
             }
             auto& shown = open(); // its first tick only remembers the chains
             deliverPosted();
-            EXPECT_EQ (shown.getOpenDialog(), nullptr);
+            EXPECT_EQ (shown.dialogs().getOpenDialog(), nullptr);
 
             {
                 ShaperAudioProcessor::EditLock lock (*processor);
@@ -131,37 +131,37 @@ namespace
             }
             shown.renderClockTick (0.0);
             deliverPosted();
-            EXPECT_EQ (shown.getOpenDialog(), nullptr) << "control values only";
+            EXPECT_EQ (shown.dialogs().getOpenDialog(), nullptr) << "control values only";
 
             {
                 ShaperAudioProcessor::EditLock lock (*processor);
                 layerA (*processor).setChain (chainOf ("warp.ripple"));
             }
             shown.renderClockTick (0.0);
-            EXPECT_EQ (shown.getOpenDialog(), nullptr) << "delivered later, never inside the tick";
+            EXPECT_EQ (shown.dialogs().getOpenDialog(), nullptr) << "delivered later, never inside the tick";
             deliverPosted();
-            auto* notice = shown.getOpenDialog();
+            auto* notice = shown.dialogs().getOpenDialog();
             ASSERT_NE (notice, nullptr) << c.frames;
             EXPECT_EQ (notice->getName(), "Saved frames are stale");
             EXPECT_EQ (notice->getDescription(), ShaperAudioProcessorEditor::staleFramesMessage (c.frames));
 
             EXPECT_TRUE (notice->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-            ASSERT_TRUE (deliverUntil ([&shown] { return shown.getOpenDialog() == nullptr; }));
+            ASSERT_TRUE (deliverUntil ([&shown] { return shown.dialogs().getOpenDialog() == nullptr; }));
             shown.renderClockTick (0.0);
             deliverPosted();
-            EXPECT_EQ (shown.getOpenDialog(), nullptr) << "once per change";
+            EXPECT_EQ (shown.dialogs().getOpenDialog(), nullptr) << "once per change";
         }
     }
 
     TEST_F (EditorNoticeWindow, AStaleNoticeIsDroppedWhileADialogIsOpenOrOnceTheEditorIsGone)
     {
         auto& shown = open();
-        shown.showNotice ("Open", "already");
-        auto* first = shown.getOpenDialog();
+        shown.dialogs().showNotice ("Open", "already");
+        auto* first = shown.dialogs().getOpenDialog();
         shown.warnFramesBroken (3);
         shown.warnFramesBroken (0);
         deliverPosted();
-        EXPECT_EQ (shown.getOpenDialog(), first);
+        EXPECT_EQ (shown.dialogs().getOpenDialog(), first);
 
         shown.warnFramesBroken (1);
         editor.reset();
@@ -173,13 +173,13 @@ namespace
         shown.saveFrameToGrid();
         shown.checkStaleFrames(); // what a tick does: the first look only remembers
         deliverPosted();
-        ASSERT_EQ (shown.getOpenDialog(), nullptr);
+        ASSERT_EQ (shown.dialogs().getOpenDialog(), nullptr);
         auto built = shown.makeAlgoPage (1);
         auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (page, nullptr);
         page->removeAlgorithm (0);
         deliverPosted();
-        auto* notice = shown.getOpenDialog();
+        auto* notice = shown.dialogs().getOpenDialog();
         ASSERT_NE (notice, nullptr) << "the commit itself looks at the saved frames";
         EXPECT_EQ (notice->getName(), "Saved frames are stale");
     }

@@ -116,7 +116,10 @@ namespace
             ADD_FAILURE() << "no warp control to move";
         }
 
-        juce::AlertWindow* dialog() const { return dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog()); }
+        juce::AlertWindow* dialog() const
+        {
+            return dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
+        }
 
         /** A pad's handle moved as a drag of it moves it, then the frames that follow. */
         void dragPad (int pad, float x, float y)
@@ -206,8 +209,8 @@ namespace
         EXPECT_EQ (top, juce::StringArray ({ "Save warp bank part...", "Apply warp bank part", "Reset all warp values",
                                              "Pad bank", "Randomize stage" }));
         const auto save = named (menu, "Save warp bank part...");
-        ASSERT_TRUE (editor->getPartMenuRequests().count (save.id) == 1);
-        const auto& request = editor->getPartMenuRequests().at (save.id);
+        ASSERT_TRUE (editor->presetBar().getPartMenuRequests().count (save.id) == 1);
+        const auto& request = editor->presetBar().getPartMenuRequests().at (save.id);
         EXPECT_EQ (request.kind, parts::warpBank);
         EXPECT_EQ (request.target.stage, stage());
         EXPECT_EQ (request.target.layoutPads, 15u);
@@ -296,7 +299,7 @@ namespace
         dialog()->triggerButtonClick ("CANCEL");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
         deliverPosted();
-        EXPECT_EQ (editor->getOpenDialog(), nullptr) << "CANCEL saves nothing";
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr) << "CANCEL saves nothing";
 
         // Closed between the answer and the naming dialog: nothing opens.
         editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
@@ -373,7 +376,7 @@ namespace
         const auto menu = editor->buildPadStripMenu();
         const auto apply = named (menu, "Apply warp bank part");
         ASSERT_NE (apply.sub, nullptr);
-        ASSERT_TRUE (editor->handlePartMenuItem (named (*apply.sub, "Four").id));
+        ASSERT_TRUE (editor->presetBar().handlePartMenuItem (named (*apply.sub, "Four").id));
         ASSERT_NE (dialog(), nullptr);
         dialog()->triggerButtonClick ("APPLY"); // every row ticked, as a fresh pad choice has them
         ASSERT_TRUE (deliverUntil ([this] { return dialog() == nullptr; }));
@@ -449,7 +452,7 @@ namespace
             auto target = editor->partAddressFor (parts::segment);
             target.segments = { segment };
             target.segment = segment;
-            editor->applyPartFile (parts::listPartFiles (parts::segment)[0], target);
+            editor->presetBar().applyPartFile (parts::listPartFiles (parts::segment)[0], target);
             frames (60);
             EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Segment part");
             EXPECT_FLOAT_EQ (recipe().first, saved.first);

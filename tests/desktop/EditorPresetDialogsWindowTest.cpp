@@ -50,7 +50,10 @@ namespace
             base.deleteRecursively();
         }
 
-        juce::AlertWindow* dialog() const { return dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog()); }
+        juce::AlertWindow* dialog() const
+        {
+            return dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
+        }
 
         /** Types into a field of the open dialog. */
         void type (const juce::String& field, const juce::String& text) const
@@ -68,8 +71,8 @@ namespace
             ASSERT_NE (open, nullptr);
             juce::Component::SafePointer<juce::Component> shown (open);
             EXPECT_TRUE (open->keyPressed (juce::KeyPress (key)));
-            ASSERT_TRUE (
-                deliverUntil ([this, &shown] { return shown == nullptr || editor->getOpenDialog() != shown; }));
+            ASSERT_TRUE (deliverUntil ([this, &shown]
+                                       { return shown == nullptr || editor->dialogs().getOpenDialog() != shown; }));
         }
 
         /** The texts of the open dialog's buttons, in the order they were added. */
@@ -101,7 +104,7 @@ namespace
 
     TEST_F (EditorPresetDialogs, SavingAPresetNamesTheFileSanitisedAndKeepsTheTypedNameInItsMetadata)
     {
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save preset");
         EXPECT_EQ (dialog()->getDescription(), "Name your preset:");
@@ -116,15 +119,15 @@ namespace
         ASSERT_NE (fileName, typed);
         type ("name", "  " + typed + "  ");
         press (juce::KeyPress::returnKey);
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         const auto saved = folder.getChildFile (fileName + ".quorvanelpreset");
         ASSERT_TRUE (saved.existsAsFile());
         EXPECT_EQ (presets::readPresetInfo (saved).name, typed);
         EXPECT_EQ (caption(), fileName);
-        EXPECT_EQ (editor->getCurrentPresetPath(), saved.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), saved.getFullPathName());
 
         // Saved again under the name it now starts with: the same file, replaced.
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         EXPECT_EQ (dialog()->getTextEditorContents ("name"), fileName);
         type ("description", "second");
         press (juce::KeyPress::returnKey);
@@ -132,12 +135,12 @@ namespace
         EXPECT_EQ (presets::readPresetInfo (saved).description, "second");
 
         // Escape cancels, and a name that sanitises to nothing is no name: nothing written.
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         type ("name", "Other");
         press (juce::KeyPress::escapeKey);
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         EXPECT_EQ (presetFiles().size(), 1);
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         type ("name", "...");
         press (juce::KeyPress::returnKey);
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
@@ -149,18 +152,18 @@ namespace
         // A folder where the file would go: the write cannot take its place.
         const auto blocker = folder.getChildFile ("Lost.quorvanelpreset");
         ASSERT_TRUE (blocker.getChildFile ("inside").create());
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         type ("name", "Lost");
         press (juce::KeyPress::returnKey);
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         EXPECT_EQ (caption(), "INIT");
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty());
         EXPECT_TRUE (blocker.getChildFile ("inside").existsAsFile());
     }
 
     TEST_F (EditorPresetDialogs, ASaveStartsWithTheCurrentPresetsPackOnlyWhileTheDefaultAuthorIsItsOwn)
     {
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         type ("name", "Theirs");
         type ("author", "Other");
         type ("pack", "Pack P");
@@ -179,7 +182,7 @@ namespace
              { Case{ "Me", "Me", "" }, Case{ "other", "other", "Pack P" }, Case{ "", "Other", "Pack P" } })
         {
             settings::setString ("presetAuthor", c.setting);
-            editor->promptSavePreset();
+            editor->presetBar().promptSavePreset();
             ASSERT_NE (dialog(), nullptr);
             EXPECT_EQ (dialog()->getTextEditorContents ("author"), c.author) << c.setting;
             EXPECT_EQ (dialog()->getTextEditorContents ("pack"), c.pack) << c.setting;
@@ -198,14 +201,14 @@ namespace
         };
         for (const auto& c : { Case{ "a, \"b,c\", , d", { "a", "\"b,c\"", "d" } }, Case{ "", {} }, Case{ " , ,", {} },
                                Case{ " solo ", { "solo" } } })
-            EXPECT_EQ (ShaperAudioProcessorEditor::splitTags (c.text), c.tags) << c.text;
+            EXPECT_EQ (ui::PresetBar::splitTags (c.text), c.tags) << c.text;
     }
 
     TEST_F (EditorPresetDialogs, AGridBankNamedOnlyDotsIsNotWrittenAndANamedOneCarriesTheMorphCells)
     {
         ASSERT_TRUE (processor->morph().storeMorphCell (3));
         const auto grids = folder.getChildFile ("Grids");
-        editor->promptSaveGrid();
+        editor->presetBar().promptSaveGrid();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save grid bank");
         EXPECT_EQ (dialog()->getDescription(), "Name this bank of sixteen:");
@@ -214,7 +217,7 @@ namespace
         press (juce::KeyPress::returnKey);
         EXPECT_TRUE (grids.findChildFiles (juce::File::findFiles, false).isEmpty());
 
-        editor->promptSaveGrid();
+        editor->presetBar().promptSaveGrid();
         type ("name", "Bank");
         press (juce::KeyPress::returnKey);
         const auto bank = grids.getChildFile ("Bank.quorvanelgrid");
@@ -225,7 +228,7 @@ namespace
 
     TEST_F (EditorPresetDialogs, TheAuthorDialogStoresTheTrimmedNameAndAnEmptyOneRemovesIt)
     {
-        editor->promptPresetAuthor();
+        editor->presetBar().promptPresetAuthor();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Preset author name");
         EXPECT_EQ (buttonTexts(), juce::StringArray ({ "OK", "CANCEL" }));
@@ -233,13 +236,13 @@ namespace
         press (juce::KeyPress::returnKey);
         EXPECT_EQ (settings::getString ("presetAuthor", "absent"), "Ann");
 
-        editor->promptPresetAuthor();
+        editor->presetBar().promptPresetAuthor();
         EXPECT_EQ (dialog()->getTextEditorContents ("author"), "Ann");
         type ("author", "Zed");
         press (juce::KeyPress::escapeKey);
         EXPECT_EQ (settings::getString ("presetAuthor", "absent"), "Ann");
 
-        editor->promptPresetAuthor();
+        editor->presetBar().promptPresetAuthor();
         type ("author", "   ");
         press (juce::KeyPress::returnKey);
         EXPECT_EQ (settings::getString ("presetAuthor", "absent"), "absent");
@@ -258,7 +261,7 @@ namespace
             pattern = p;
             done = std::move (d);
         };
-        editor->exportPresetToFile();
+        editor->presetBar().exportPresetToFile();
         ASSERT_TRUE (done != nullptr);
         EXPECT_EQ (title, "Export a QUORVANEL preset");
         EXPECT_EQ (pattern, "*.quorvanelpreset");
@@ -289,23 +292,23 @@ namespace
 
     TEST_F (EditorPresetDialogs, ASecondDialogDeletesTheFirstWhoseLateResultChangesNothing)
     {
-        editor->promptPresetAuthor();
-        juce::Component::SafePointer<juce::Component> first (editor->getOpenDialog());
+        editor->presetBar().promptPresetAuthor();
+        juce::Component::SafePointer<juce::Component> first (editor->dialogs().getOpenDialog());
         ASSERT_NE (first, nullptr);
         type ("author", "Late");
         first->exitModalState (1); // confirmed: its result is on its way
 
-        editor->promptSavePreset();
+        editor->presetBar().promptSavePreset();
         EXPECT_EQ (first, nullptr);
-        auto* second = editor->getOpenDialog();
+        auto* second = editor->dialogs().getOpenDialog();
         ASSERT_NE (second, nullptr);
         deliverPosted();
         EXPECT_EQ (settings::getString ("presetAuthor", "absent"), "absent");
-        EXPECT_EQ (editor->getOpenDialog(), second);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), second);
 
         editor->warnFramesBroken (2); // the stale-frames notice replaces no dialog
         deliverPosted();
-        EXPECT_EQ (editor->getOpenDialog(), second);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), second);
         EXPECT_EQ (second->getName(), "Save preset");
     }
 
@@ -339,10 +342,10 @@ namespace
             ASSERT_TRUE (parts::savePartFile (parts::newPartFile (parts::warpBank, name), part, nullptr));
         }
 
-        editor->clearPartMenuItems();
+        editor->presetBar().clearPartMenuItems();
         juce::PopupMenu menu;
-        editor->addPartsSubmenu (menu, parts::warpBank, target);
-        editor->addPartsSubmenu (menu, parts::curve, editor->partAddressFor (parts::curve));
+        editor->presetBar().addPartsSubmenu (menu, parts::warpBank, target);
+        editor->presetBar().addPartsSubmenu (menu, parts::curve, editor->partAddressFor (parts::curve));
         std::vector<std::pair<int, juce::String>> items;
         std::vector<bool> enabled;
         collect (menu, items, &enabled);
@@ -355,20 +358,20 @@ namespace
                                                                   { 800004, "(no curve parts saved yet)" } };
         EXPECT_EQ (items, expected);
         EXPECT_EQ (enabled, (std::vector<bool>{ true, true, true, true, true, true, false }));
-        EXPECT_EQ (editor->getPartMenuRequests().size(), 4u) << "the placeholder takes no entry";
-        EXPECT_EQ (editor->getPartMenuRequests().at (800001).file.getFileNameWithoutExtension(), "A");
+        EXPECT_EQ (editor->presetBar().getPartMenuRequests().size(), 4u) << "the placeholder takes no entry";
+        EXPECT_EQ (editor->presetBar().getPartMenuRequests().at (800001).file.getFileNameWithoutExtension(), "A");
 
-        EXPECT_FALSE (editor->handlePartMenuItem (799999));
+        EXPECT_FALSE (editor->presetBar().handlePartMenuItem (799999));
         for (const int id : { 800004, 800007 })
         {
-            EXPECT_TRUE (editor->handlePartMenuItem (id)) << id;
-            EXPECT_EQ (editor->getOpenDialog(), nullptr) << id;
+            EXPECT_TRUE (editor->presetBar().handlePartMenuItem (id)) << id;
+            EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr) << id;
         }
 
-        editor->clearPartMenuItems();
+        editor->presetBar().clearPartMenuItems();
         juce::PopupMenu padMenu;
-        editor->addPartsSubmenu (padMenu, parts::warpPad, editor->partAddressFor (parts::warpPad));
-        EXPECT_TRUE (editor->handlePartMenuItem (800000));
+        editor->presetBar().addPartsSubmenu (padMenu, parts::warpPad, editor->partAddressFor (parts::warpPad));
+        EXPECT_TRUE (editor->presetBar().handlePartMenuItem (800000));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save warp pad part");
         EXPECT_EQ (dialog()->getDescription(), "Name this warp pad part:");
@@ -382,7 +385,7 @@ namespace
         press (juce::KeyPress::returnKey);
         EXPECT_TRUE (parts::listPartFiles (parts::warpPad).isEmpty());
 
-        EXPECT_TRUE (editor->handlePartMenuItem (800000));
+        EXPECT_TRUE (editor->presetBar().handlePartMenuItem (800000));
         type ("name", "Pad one");
         press (juce::KeyPress::returnKey);
         const auto saved = parts::listPartFiles (parts::warpPad);
@@ -423,7 +426,7 @@ namespace
         ASSERT_NE (bounds.getPosition(), juce::Point<int>()) << "a move to the corner would go unseen";
         const auto target = editor->partAddressFor (parts::curve);
         const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "C", {});
-        editor->applyPartTree (part, target);
+        editor->presetBar().applyPartTree (part, target);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
         EXPECT_EQ (curveEditor.getBounds(), bounds);
     }
@@ -431,8 +434,8 @@ namespace
     TEST_F (EditorPresetDialogs, ThePadDialogStoresTheChosenMasksOnApplyAndNothingOnCancel)
     {
         std::vector<std::pair<unsigned, unsigned>> applied;
-        editor->askImportToggles ("Apply warp bank: A", [&applied] (unsigned layout, unsigned values)
-                                  { applied.emplace_back (layout, values); });
+        editor->presetBar().askImportToggles ("Apply warp bank: A", [&applied] (unsigned layout, unsigned values)
+                                              { applied.emplace_back (layout, values); });
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Apply warp bank: A");
         EXPECT_EQ (dialog()->getDescription(), "Which pads to load:");
@@ -472,8 +475,8 @@ namespace
         EXPECT_EQ (processor->lastValuePads(), 11u);
 
         // The next dialog starts from that choice; cancelling it keeps both.
-        editor->askImportToggles ("Again", [&applied] (unsigned layout, unsigned values)
-                                  { applied.emplace_back (layout, values); });
+        editor->presetBar().askImportToggles ("Again", [&applied] (unsigned layout, unsigned values)
+                                              { applied.emplace_back (layout, values); });
         toggles = dynamic_cast<ui::ImportToggles*> (dialog()->getCustomComponent (0));
         ASSERT_NE (toggles, nullptr);
         EXPECT_EQ (toggles->layoutMask(), 5u);
@@ -498,7 +501,7 @@ namespace
         auto& history = processor->history().undoManager();
         processor->setLastPadChoice (5u, 11u);
 
-        editor->applyPartFileAsking (file, target);
+        editor->presetBar().applyPartFileAsking (file, target);
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Apply warp bank: A");
         auto* toggles = dynamic_cast<ui::ImportToggles*> (dialog()->getCustomComponent (0));
@@ -509,13 +512,13 @@ namespace
         press (juce::KeyPress::escapeKey);
         EXPECT_EQ (processor->lastLayoutPads(), 5u) << "cancelled";
 
-        editor->applyPartFileAsking (file, target);
+        editor->presetBar().applyPartFileAsking (file, target);
         toggles = dynamic_cast<ui::ImportToggles*> (dialog()->getCustomComponent (0));
         ASSERT_NE (toggles, nullptr);
         toggles->layoutToggle (1).triggerClick();
         deliverPosted();
         press (juce::KeyPress::returnKey);
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         EXPECT_EQ (processor->lastLayoutPads(), 7u);
         EXPECT_EQ (processor->lastValuePads(), 11u | 8u);
 
@@ -523,8 +526,8 @@ namespace
         const auto junk = base.getChildFile ("junk.quorvanelpart");
         ASSERT_TRUE (junk.replaceWithText ("not a part"));
         history.clearUndoHistory();
-        editor->applyPartFileAsking (junk, target);
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        editor->presetBar().applyPartFileAsking (junk, target);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         EXPECT_FALSE (history.canUndo());
     }
 
@@ -558,7 +561,7 @@ namespace
 
         // The dialog offers the stored choice, LAYOUT on pads 1 and 3; APPLY takes it as it is.
         processor->setLastPadChoice (5u, 11u);
-        editor->applyPartFileAsking (file, target);
+        editor->presetBar().applyPartFileAsking (file, target);
         ASSERT_NE (dialog(), nullptr);
         press (juce::KeyPress::returnKey);
         const auto after = mixes();
@@ -570,7 +573,7 @@ namespace
 
         // A second apply with every pad ticked brings the other two as well.
         processor->setLastPadChoice (15u, 15u);
-        editor->applyPartFileAsking (file, target);
+        editor->presetBar().applyPartFileAsking (file, target);
         press (juce::KeyPress::returnKey);
         const auto all = mixes();
         for (int pad = 0; pad < 4; ++pad)

@@ -15,7 +15,7 @@ namespace
 {
     juce::AlertWindow* openDialogOf (ShaperAudioProcessorEditor& editor)
     {
-        return dynamic_cast<juce::AlertWindow*> (editor.getOpenDialog());
+        return dynamic_cast<juce::AlertWindow*> (editor.dialogs().getOpenDialog());
     }
 
     bool anyAlertWindowOnTheDesktop()
@@ -46,7 +46,7 @@ namespace
         /** Opens the send dialog, types the e-mail address and the note and sends. */
         void send (const juce::String& email = {}, const juce::String& note = {})
         {
-            editor->promptSendPreset();
+            editor->presetBar().promptSendPreset();
             ASSERT_NE (dialog(), nullptr);
             ASSERT_EQ (dialog()->getName(), "Send preset to Harrow Teland");
             dialog()->getTextEditor ("email")->setText (email);
@@ -60,7 +60,8 @@ namespace
         /** The outcome notice once the sender has finished. */
         std::pair<juce::String, juce::String> outcome()
         {
-            EXPECT_TRUE (deliverUntil ([this] { return editor->getPresetSender() == nullptr && dialog() != nullptr; }));
+            EXPECT_TRUE (deliverUntil (
+                [this] { return editor->presetBar().getPresetSender() == nullptr && dialog() != nullptr; }));
             if (dialog() == nullptr)
                 return {};
             return { dialog()->getName(), dialog()->getDescription() };
@@ -77,18 +78,18 @@ namespace
     TEST_F (EditorPresetSendWindow, TheDialogSaysWhatIsSentAndCarriesTheUntitledPresetToTheEndpoint)
     {
         ASSERT_TRUE (server.isListening());
-        EXPECT_EQ (ShaperAudioProcessorEditor::presetSubmitEndpoint(), server.origin() + "/first/api/preset-submit");
-        EXPECT_TRUE (ShaperAudioProcessorEditor::sendDialogMessage ("P", 1536).startsWith ("Preset: P  (1.5 KB)\n\n"));
+        EXPECT_EQ (ui::PresetBar::presetSubmitEndpoint(), server.origin() + "/first/api/preset-submit");
+        EXPECT_TRUE (ui::PresetBar::sendDialogMessage ("P", 1536).startsWith ("Preset: P  (1.5 KB)\n\n"));
 
-        const auto prepared = editor->preparePresetBytes();
+        const auto prepared = editor->presetBar().preparePresetBytes();
         EXPECT_EQ (prepared.name, "Untitled preset");
         EXPECT_EQ (prepared.fileName, "Untitled preset.quorvanelpreset");
         ASSERT_GT (prepared.bytes.getSize(), 0u);
 
-        editor->promptSendPreset();
+        editor->presetBar().promptSendPreset();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getDescription(),
-                   ShaperAudioProcessorEditor::sendDialogMessage ("Untitled preset", prepared.bytes.getSize()));
+                   ui::PresetBar::sendDialogMessage ("Untitled preset", prepared.bytes.getSize()));
         for (const auto& [field, label] :
              { std::pair<const char*, const char*>{ "note", "Note (optional)" }, { "email", "Your email (optional)" } })
         {
@@ -118,7 +119,7 @@ namespace
         // CANCEL sends nothing.
         EXPECT_TRUE (static_cast<juce::Component*> (dialog())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         ASSERT_TRUE (deliverUntil ([this] { return dialog() == nullptr; }));
-        EXPECT_EQ (editor->getPresetSender(), nullptr);
+        EXPECT_EQ (editor->presetBar().getPresetSender(), nullptr);
 
         send ("  someone@example.org ", "  warm  ");
         EXPECT_EQ (outcome(), std::make_pair (juce::String ("Preset sent"), sentText));
@@ -188,16 +189,16 @@ namespace
         server.answer ("/first/api/preset-submit", { 200, {}, true });
         send();
         ASSERT_TRUE (server.waitForRequests (1));
-        ASSERT_NE (editor->getPresetSender(), nullptr);
+        ASSERT_NE (editor->presetBar().getPresetSender(), nullptr);
 
-        editor->promptSendPreset();
+        editor->presetBar().promptSendPreset();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Send preset");
         EXPECT_EQ (dialog()->getDescription(), "A preset is still being sent. Try again in a moment.");
 
         server.release();
         EXPECT_EQ (outcome(), std::make_pair (juce::String ("Preset sent"), sentText));
-        EXPECT_EQ (editor->getPresetSender(), nullptr);
+        EXPECT_EQ (editor->presetBar().getPresetSender(), nullptr);
         EXPECT_EQ (server.requests().size(), 1u);
     }
 
@@ -262,12 +263,12 @@ namespace
         const auto file = temp.getChildFile ("not-a-folder");
         ASSERT_TRUE (file.replaceWithText ("x"));
         setenv ("TMPDIR", file.getFullPathName().toRawUTF8(), 1);
-        editor->promptSendPreset();
+        editor->presetBar().promptSendPreset();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Send preset");
         EXPECT_EQ (dialog()->getDescription(), "Couldn't prepare the preset. Use Export and email it to us.");
         EXPECT_EQ (server.requests().size(), 1u);
-        EXPECT_EQ (editor->getPresetSender(), nullptr);
+        EXPECT_EQ (editor->presetBar().getPresetSender(), nullptr);
     }
 
     // The notices of the wavetable import and export.

@@ -18,7 +18,7 @@ namespace
     protected:
         juce::AlertWindow& dialog()
         {
-            auto* window = dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog());
+            auto* window = dynamic_cast<juce::AlertWindow*> (editor->dialogs().getOpenDialog());
             EXPECT_NE (window, nullptr);
             if (window != nullptr)
                 return *window;
@@ -38,7 +38,7 @@ namespace
             if (name.isNotEmpty())
                 window.getTextEditor ("name")->setText (name);
             EXPECT_TRUE (static_cast<juce::Component&> (window).keyPressed (juce::KeyPress (keyCode)));
-            EXPECT_TRUE (deliverUntil ([this] { return editor->getOpenDialog() == nullptr; }));
+            EXPECT_TRUE (deliverUntil ([this] { return editor->dialogs().getOpenDialog() == nullptr; }));
         }
 
         juce::StringArray ticks()
@@ -55,16 +55,16 @@ namespace
         const auto built = build();
         choose (built, idAt (built.menu, { "By designer", "My presets", "Lead" }));
         EXPECT_EQ (dialog().getName(), "Load preset: Lead");
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty());
 
         answer ({}, juce::KeyPress::returnKey);
-        EXPECT_EQ (editor->getCurrentPresetPath(), file.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), file.getFullPathName());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "Lead");
 
         clearCurrent();
         choose (built, idAt (built.menu, { "Sub", "Lead" }));
         answer ({}, juce::KeyPress::escapeKey);
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty());
     }
 
     TEST_F (PresetLibraryWindow, AnImportStartsInDocumentsAndAsksForPadsWhileSteppingLoadsAtOnce)
@@ -80,13 +80,13 @@ namespace
         ASSERT_TRUE (pendingChoice != nullptr);
         pendingChoice (first);
         EXPECT_EQ (dialog().getName(), "Load preset: Lead");
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty()) << "nothing loads before the answer";
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty()) << "nothing loads before the answer";
         answer ({}, juce::KeyPress::returnKey);
-        EXPECT_EQ (editor->getCurrentPresetPath(), first.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), first.getFullPathName());
 
-        editor->stepPreset (1);
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
-        EXPECT_EQ (editor->getCurrentPresetPath(), second.getFullPathName());
+        editor->presetBar().stepPreset (1);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), second.getFullPathName());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "Pad");
     }
 
@@ -102,7 +102,7 @@ namespace
 
         const auto moved = library().getChildFile ("New/Lead.quorvanelpreset");
         EXPECT_TRUE (moved.existsAsFile());
-        EXPECT_EQ (editor->getCurrentPresetPath(), moved.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), moved.getFullPathName());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "Lead");
         built = build();
         EXPECT_TRUE (findItem (built.menu, { "New", "Lead" })->isTicked);
@@ -121,7 +121,7 @@ namespace
         const auto renamed = library().getChildFile ("Solo.quorvanelpreset");
         EXPECT_FALSE (file.exists());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "Solo");
-        EXPECT_EQ (editor->getCurrentPresetPath(), renamed.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), renamed.getFullPathName());
         EXPECT_EQ (presets::readPresetInfo (renamed).name, "Solo");
     }
 
@@ -161,13 +161,13 @@ namespace
         const auto file = savePreset ("Gone/Lead.quorvanelpreset");
         makeCurrent (file);
         const auto folder = library().getChildFile ("Gone");
-        editor->organizePresetEntry (folder, ShaperAudioProcessorEditor::organizeTrash);
+        editor->presetBar().organizePresetEntry (folder, ui::PresetBar::organizeTrash);
         EXPECT_EQ (dialog().getName(), "Delete permanently?");
         EXPECT_FALSE (static_cast<juce::Component&> (dialog()).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
         answer ({}, juce::KeyPress::escapeKey);
         EXPECT_TRUE (file.existsAsFile());
 
-        editor->organizePresetEntry (folder, ShaperAudioProcessorEditor::organizeTrash);
+        editor->presetBar().organizePresetEntry (folder, ui::PresetBar::organizeTrash);
         juce::TextButton* deleteButton = nullptr;
         for (auto* child : dialog().getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*> (child);
@@ -175,7 +175,7 @@ namespace
                 deleteButton = button;
         ASSERT_NE (deleteButton, nullptr);
         deleteButton->triggerClick();
-        EXPECT_TRUE (deliverUntil ([this] { return editor->getOpenDialog() == nullptr; }));
+        EXPECT_TRUE (deliverUntil ([this] { return editor->dialogs().getOpenDialog() == nullptr; }));
         EXPECT_FALSE (folder.exists());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "INIT");
         otherHome.deleteRecursively();

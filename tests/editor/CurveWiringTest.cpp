@@ -261,8 +261,8 @@ namespace
     {
         auto& shown = open();
         setDisplayArea ({}); // whether or not this machine has a display, there is no usable area
-        shown.showNotice ("Title", "message");
-        EXPECT_EQ (shown.getOpenDialog(), nullptr);
+        shown.dialogs().showNotice ("Title", "message");
+        EXPECT_EQ (shown.dialogs().getOpenDialog(), nullptr);
     }
 
     TEST_F (CurveWiring, WhilePeekingANodeDragBindsThePeekedStageAndASlotPickAssignsTheEditedOne)

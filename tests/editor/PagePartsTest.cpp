@@ -60,7 +60,7 @@ namespace
         const auto target = editor->partAddressFor (parts::warpPad);
         EXPECT_EQ (target.pad, 3);
         EXPECT_EQ (target.stage, stage());
-        editor->applyPartTree (parts::extractSubPart (bank, 1), target);
+        editor->presetBar().applyPartTree (parts::extractSubPart (bank, 1), target);
         EXPECT_EQ (editor->padSummary (stage(), 3), padTwo);
         EXPECT_EQ (editor->getSelectedPad(), 3);
         EXPECT_EQ (undoSteps(), 1);
@@ -95,7 +95,7 @@ namespace
         const auto file = save (parts::warpPad, "First", 0);
 
         editor->setSelectedPad (2);
-        editor->applyPartFile (file, editor->partAddressFor (parts::warpPad));
+        editor->presetBar().applyPartFile (file, editor->partAddressFor (parts::warpPad));
         EXPECT_EQ (editor->padSummary (stage(), 2), padOne);
         EXPECT_EQ (undoSteps(), 1);
     }

@@ -66,29 +66,31 @@ protected:
         dir.getChildFile ("pack.json").replaceWithText ("{\"name\": \"" + name + "\", \"author\": \"" + author + "\"}");
     }
 
-    void makeCurrent (const juce::File& file) { ASSERT_TRUE (editor->openPresetFile (file)); }
+    void makeCurrent (const juce::File& file) { ASSERT_TRUE (editor->presetBar().openPresetFile (file)); }
 
     /** "INIT (default)": no current preset. */
-    void clearCurrent() { editor->handlePresetMenuResult (1, {}, {}); }
+    void clearCurrent() { editor->presetBar().handlePresetMenuResult (1, {}, {}); }
 
     /** A built menu with the maps it filled. */
     struct Built
     {
         juce::PopupMenu menu;
-        std::shared_ptr<ShaperAudioProcessorEditor::PresetFileMap> files =
-            std::make_shared<ShaperAudioProcessorEditor::PresetFileMap>();
-        std::shared_ptr<ShaperAudioProcessorEditor::PresetOperationMap> operations =
-            std::make_shared<ShaperAudioProcessorEditor::PresetOperationMap>();
+        std::shared_ptr<ui::PresetBar::PresetFileMap> files = std::make_shared<ui::PresetBar::PresetFileMap>();
+        std::shared_ptr<ui::PresetBar::PresetOperationMap> operations =
+            std::make_shared<ui::PresetBar::PresetOperationMap>();
     };
 
     Built build()
     {
         Built built;
-        built.menu = editor->buildPresetMenu (built.files, built.operations);
+        built.menu = editor->presetBar().buildPresetMenu (built.files, built.operations);
         return built;
     }
 
-    void choose (const Built& built, int id) { editor->handlePresetMenuResult (id, *built.files, *built.operations); }
+    void choose (const Built& built, int id)
+    {
+        editor->presetBar().handlePresetMenuResult (id, *built.files, *built.operations);
+    }
 
     /** The item at the path of texts (submenus first), or null. */
     static const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::StringArray& path,

@@ -139,7 +139,7 @@ namespace
         choose (built, 1);
         EXPECT_EQ (newestStep(), "Initialize");
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "INIT");
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty());
         ticks.clear();
         collectTicks (build().menu, ticks);
         EXPECT_TRUE (ticks.isEmpty()) << ticks.joinIntoString (", ");
@@ -236,14 +236,14 @@ namespace
         ASSERT_GT (std::abs (kept.x - saved.x), 0.3f);
         processor->setLastPadChoice (14, 15); // pad 1's layout unticked in the pad dialog
 
-        ASSERT_TRUE (editor->openPresetFile (files[0]));
+        ASSERT_TRUE (editor->presetBar().openPresetFile (files[0]));
         frames();
         EXPECT_TRUE (padOneRouting().isEquivalentTo (keptRouting)) << "loaded";
         EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "loaded";
         EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "loaded";
 
-        editor->stepPreset (1);
-        ASSERT_EQ (editor->getCurrentPresetPath(), files[1].getFullPathName());
+        editor->presetBar().stepPreset (1);
+        ASSERT_EQ (editor->presetBar().getCurrentPresetPath(), files[1].getFullPathName());
         frames();
         EXPECT_TRUE (padOneRouting().isEquivalentTo (keptRouting)) << "stepped";
         EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "stepped";
@@ -251,7 +251,7 @@ namespace
 
         // With its layout ticked the pad takes the preset's routing.
         processor->setLastPadChoice (15, 15);
-        editor->stepPreset (-1);
+        editor->presetBar().stepPreset (-1);
         frames();
         EXPECT_TRUE (padOneRouting().isEquivalentTo (presetRouting));
         EXPECT_NEAR (padOne().x, saved.x, 1.0e-4f);
@@ -293,9 +293,9 @@ namespace
         }
         EXPECT_EQ (built.files->size(), 2u);
 
-        editor->stepPreset (1);
-        EXPECT_NE (editor->getCurrentPresetPath(), lower.getFullPathName());
-        EXPECT_EQ (editor->getCurrentPresetPath(), upper.getFullPathName());
+        editor->presetBar().stepPreset (1);
+        EXPECT_NE (editor->presetBar().getCurrentPresetPath(), lower.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), upper.getFullPathName());
     }
 
     // Three presets in list order; each row steps from a current preset (-1 none) in a direction.
@@ -318,11 +318,11 @@ namespace
             {
                 clearCurrent();
             }
-            editor->stepPreset (c.direction);
-            EXPECT_EQ (editor->getCurrentPresetPath(), files[c.expected].getFullPathName())
+            editor->presetBar().stepPreset (c.direction);
+            EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), files[c.expected].getFullPathName())
                 << c.current << " " << c.direction;
             EXPECT_EQ (button ("presetMenuBtn").getButtonText(), files[c.expected].getFileNameWithoutExtension());
-            EXPECT_EQ (editor->getOpenDialog(), nullptr);
+            EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
         }
     }
 
@@ -332,10 +332,10 @@ namespace
         const auto bad = library().getChildFile ("B.quorvanelpreset");
         bad.replaceWithText ("not a preset");
         button ("presetNextBtn").onClick();
-        EXPECT_EQ (editor->getCurrentPresetPath(), good.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), good.getFullPathName());
 
-        editor->stepPreset (1); // onto the corrupt file
-        EXPECT_EQ (editor->getCurrentPresetPath(), good.getFullPathName());
+        editor->presetBar().stepPreset (1); // onto the corrupt file
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), good.getFullPathName());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "A");
     }
 
@@ -343,7 +343,7 @@ namespace
     {
         const auto built = build();
         choose (built, 21);
-        editor->choosePresetFile ({});
+        editor->presetBar().choosePresetFile ({});
         ASSERT_EQ (chooserCalls.size(), 2);
         EXPECT_EQ (chooserCalls[0],
                    "Load a QUORVANEL preset|" +
@@ -351,7 +351,7 @@ namespace
                        "|*.quorvanelpreset");
         EXPECT_EQ (chooserCalls[1], "Load a QUORVANEL preset|" + library().getFullPathName() + "|*.quorvanelpreset");
         pendingChoice (library().getChildFile ("absent.quorvanelpreset"));
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
     }
 
     TEST_F (PresetMenu, UndoButtonsFollowTheHistory)

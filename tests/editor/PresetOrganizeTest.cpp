@@ -75,8 +75,8 @@ namespace
         EXPECT_TRUE (trash().getChildFile ("files/Lead.quorvanelpreset").existsAsFile());
         EXPECT_TRUE (trash().getChildFile ("info/Lead.quorvanelpreset.trashinfo").existsAsFile());
         EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "INIT");
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty());
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
     }
 
     TEST_F (PresetOrganize, TrashingAFolderClearsOnlyAPresetInsideIt)
@@ -84,12 +84,12 @@ namespace
         const auto inside = savePreset ("Sub/Lead.quorvanelpreset");
         const auto outside = savePreset ("Subway.quorvanelpreset");
         makeCurrent (outside);
-        editor->organizePresetEntry (library().getChildFile ("Sub"), ShaperAudioProcessorEditor::organizeTrash);
+        editor->presetBar().organizePresetEntry (library().getChildFile ("Sub"), ui::PresetBar::organizeTrash);
         EXPECT_FALSE (inside.exists());
-        EXPECT_EQ (editor->getCurrentPresetPath(), outside.getFullPathName());
+        EXPECT_EQ (editor->presetBar().getCurrentPresetPath(), outside.getFullPathName());
 
-        editor->organizePresetEntry (outside, ShaperAudioProcessorEditor::organizeTrash);
-        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
+        editor->presetBar().organizePresetEntry (outside, ui::PresetBar::organizeTrash);
+        EXPECT_TRUE (editor->presetBar().getCurrentPresetPath().isEmpty());
     }
 
     TEST_F (PresetOrganize, ALinkLeadingOutOfTheLibraryStays)
@@ -104,12 +104,12 @@ namespace
         ASSERT_TRUE (outsideFolder.createSymbolicLink (folderLink, false));
 
         for (const auto& entry : { link, folderLink })
-            editor->organizePresetEntry (entry, ShaperAudioProcessorEditor::organizeTrash);
+            editor->presetBar().organizePresetEntry (entry, ui::PresetBar::organizeTrash);
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_TRUE (folderLink.isSymbolicLink());
         EXPECT_TRUE (target.existsAsFile());
         EXPECT_FALSE (trash().getChildFile ("files").exists());
-        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr);
     }
 
 } // namespace

@@ -202,7 +202,7 @@ namespace
 
     TEST_F (PresetSubmitEndpoint, TheSettingNamesTheServiceAndABlankOneLeavesTheBuiltInSecureOne)
     {
-        const auto builtIn = ShaperAudioProcessorEditor::presetSubmitEndpoint();
+        const auto builtIn = ui::PresetBar::presetSubmitEndpoint();
         EXPECT_TRUE (builtIn.startsWith ("https://")) << builtIn;
         EXPECT_TRUE (builtIn.endsWith ("/api/preset-submit")) << builtIn;
         EXPECT_FALSE (builtIn.contains ("127.0.0.1")) << builtIn;
@@ -219,7 +219,7 @@ namespace
         for (const auto& c : cases)
         {
             settings::setString ("presetSubmitUrl", c.setting);
-            EXPECT_EQ (ShaperAudioProcessorEditor::presetSubmitEndpoint(),
+            EXPECT_EQ (ui::PresetBar::presetSubmitEndpoint(),
                        c.endpoint != nullptr ? juce::String (c.endpoint) : builtIn)
                 << "'" << c.setting << "'";
         }
@@ -245,13 +245,13 @@ namespace
         for (int round = 0; round < 6; ++round)
         {
             auto& shown = open();
-            shown.startPresetSend (smallPayload());
-            ASSERT_NE (shown.getPresetSender(), nullptr);
+            shown.presetBar().startPresetSend (smallPayload());
+            ASSERT_NE (shown.presetBar().getPresetSender(), nullptr);
             // Closed before the request, while it is answered, or after the answer came.
             if (round % 3 == 1)
                 server.waitForRequests ((size_t) (round / 3 + 1));
             if (round % 3 == 2)
-                shown.getPresetSender()->waitForThreadToExit (20000);
+                shown.presetBar().getPresetSender()->waitForThreadToExit (20000);
             editor.reset();
             test::deliverPosted();
         }

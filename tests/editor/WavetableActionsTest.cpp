@@ -214,7 +214,7 @@ namespace
         {
             EXPECT_EQ (initial, music.getChildFile ("QUORVANEL wavetable.wav"));
         }
-        EXPECT_EQ (editor->getOpenDialog(), nullptr) << "a cancelled export shows nothing";
+        EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr) << "a cancelled export shows nothing";
     }
 
     TEST_F (WavetableActions, AnExportTargetWithoutAWavExtensionGetsOne)

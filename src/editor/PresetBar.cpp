@@ -1,6 +1,5 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/PresetBar.h"
 
-#include "editor/FileChoosers.h"
 #include "parts/MaskedLoad.h"
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
@@ -14,7 +13,7 @@
 #include <algorithm>
 #include <set>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -92,25 +91,28 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::wirePresetControls()
+PresetBar::PresetBar (ShaperAudioProcessor& owner, DialogHost& dialogHost, Services editorServices)
+    : processor (owner)
+    , dialogs (dialogHost)
+    , services (std::move (editorServices))
 {
+    setInterceptsMouseClicks (false, false);
     presetMenuBtn.onClick = [this] { showPresetMenu(); };
     presetPrevBtn.onClick = [this] { stepPreset (-1); };
     presetNextBtn.onClick = [this] { stepPreset (1); };
     presetSaveBtn.onClick = [this] { promptSavePreset(); };
-    chooseFile = launchOpenChooser;
     refreshPresetButton();
 }
 
-void ShaperAudioProcessorEditor::showPresetMenu()
+void PresetBar::showPresetMenu()
 {
     auto files = std::make_shared<PresetFileMap>();
     auto operations = std::make_shared<PresetOperationMap>();
     showBuiltPresetMenu (buildPresetMenu (files, operations), files, operations);
 }
 
-juce::PopupMenu ShaperAudioProcessorEditor::buildPresetMenu (std::shared_ptr<PresetFileMap> files,
-                                                             std::shared_ptr<PresetOperationMap> operations)
+juce::PopupMenu PresetBar::buildPresetMenu (std::shared_ptr<PresetFileMap> files,
+                                            std::shared_ptr<PresetOperationMap> operations)
 {
     juce::PopupMenu menu;
     const auto folder = settings::presetFolder();
@@ -127,7 +129,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildPresetMenu (std::shared_ptr<Pre
     menu.addItem (exportItem, "Export preset...");
     menu.addItem (importItem, "Import preset...");
     menu.addItem (sendItem, "Send preset to Harrow Teland...");
-    menu.addSubMenu ("Preset folder", buildFolderMenu ("Presets", "presetFolder", shownFolder ("presetFolder")));
+    menu.addSubMenu ("Preset folder", services.presetFolderMenu());
     menu.addSubMenu ("Organize", buildOrganizeMenu (folder, *operations));
 
     // One id per path, wherever the preset is listed; paths are told apart as the file system does.
@@ -190,8 +192,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildPresetMenu (std::shared_ptr<Pre
     return menu;
 }
 
-void ShaperAudioProcessorEditor::addPresetListMenus (juce::PopupMenu& menu,
-                                                     const std::function<int (const juce::File&)>& idForFile)
+void PresetBar::addPresetListMenus (juce::PopupMenu& menu, const std::function<int (const juce::File&)>& idForFile)
 {
     const auto root = settings::presetFolder();
     std::vector<presets::PresetEntry> entries;
@@ -237,17 +238,20 @@ void ShaperAudioProcessorEditor::addPresetListMenus (juce::PopupMenu& menu,
     menu.addSubMenu ("By pack", byPack);
 }
 
-void ShaperAudioProcessorEditor::showBuiltPresetMenu (juce::PopupMenu menu, std::shared_ptr<PresetFileMap> files,
-                                                      std::shared_ptr<PresetOperationMap> operations)
+void PresetBar::showBuiltPresetMenu (juce::PopupMenu menu, std::shared_ptr<PresetFileMap> files,
+                                     std::shared_ptr<PresetOperationMap> operations)
 {
     // The maps ride with the result, so they outlive the builder until the choice is handled.
-    showEditorMenu (std::move (menu), presetMenuBtn,
-                    [files, operations] (ShaperAudioProcessorEditor& editor, int id)
-                    { editor.handlePresetMenuResult (id, *files, *operations); });
+    juce::Component::SafePointer<PresetBar> self (this);
+    services.showMenu (std::move (menu), presetMenuBtn,
+                       [self, files, operations] (int id)
+                       {
+                           if (self != nullptr)
+                               self->handlePresetMenuResult (id, *files, *operations);
+                       });
 }
 
-void ShaperAudioProcessorEditor::handlePresetMenuResult (int id, const PresetFileMap& files,
-                                                         const PresetOperationMap& operations)
+void PresetBar::handlePresetMenuResult (int id, const PresetFileMap& files, const PresetOperationMap& operations)
 {
     switch (id)
     {
@@ -298,15 +302,15 @@ void ShaperAudioProcessorEditor::handlePresetMenuResult (int id, const PresetFil
     {
         const int kind = parts::kindOf (parts::readPartFile (file));
         if (kind >= 0 && kind < parts::kindCount)
-            applyPartFileAsking (file, partAddressFor (kind));
+            applyPartFileAsking (file, services.partTarget (kind));
         return;
     }
     loadPresetByFileAsking (file);
 }
 
-void ShaperAudioProcessorEditor::loadPresetByFileAsking (const juce::File& file)
+void PresetBar::loadPresetByFileAsking (const juce::File& file)
 {
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    juce::Component::SafePointer<PresetBar> self (this);
     askImportToggles ("Load preset: " + file.getFileNameWithoutExtension(),
                       [self, file] (unsigned, unsigned)
                       {
@@ -316,17 +320,22 @@ void ShaperAudioProcessorEditor::loadPresetByFileAsking (const juce::File& file)
                       });
 }
 
-bool ShaperAudioProcessorEditor::openPresetFile (const juce::File& file)
+bool PresetBar::openPresetFile (const juce::File& file)
 {
     if (!parts::loadPresetMasked (processor, file, processor.lastLayoutPads(), processor.lastValuePads()))
         return false;
-    currentPresetName = file.getFileNameWithoutExtension();
-    currentPresetPath = file.getFullPathName();
-    refreshPresetButton();
+    makeCurrent (file);
     return true;
 }
 
-void ShaperAudioProcessorEditor::stepPreset (int direction)
+void PresetBar::makeCurrent (const juce::File& file)
+{
+    currentPresetName = file.getFileNameWithoutExtension();
+    currentPresetPath = file.getFullPathName();
+    refreshPresetButton();
+}
+
+void PresetBar::stepPreset (int direction)
 {
     const auto list = presets::listPresetFiles();
     if (list.empty())
@@ -344,7 +353,7 @@ void ShaperAudioProcessorEditor::stepPreset (int direction)
     openPresetFile (list[(size_t) target]);
 }
 
-void ShaperAudioProcessorEditor::refreshPresetButton()
+void PresetBar::refreshPresetButton()
 {
     presetMenuBtn.setButtonText (currentPresetName.isEmpty() ? juce::String ("INIT") : currentPresetName);
     auto tooltip = ui::tooltipText ("presetMenuBtn.tooltip");
@@ -363,23 +372,16 @@ void ShaperAudioProcessorEditor::refreshPresetButton()
     presetMenuBtn.setTooltip (tooltip);
 }
 
-void ShaperAudioProcessorEditor::refreshUndoButtons()
-{
-    const auto& manager = processor.history().undoManager();
-    undoBtn.setEnabled (manager.canUndo());
-    redoBtn.setEnabled (manager.canRedo());
-}
-
-void ShaperAudioProcessorEditor::choosePresetFile (const juce::File& start)
+void PresetBar::choosePresetFile (const juce::File& start)
 {
     const auto folder = start == juce::File() ? settings::presetFolder() : start;
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    chooseFile ("Load a QUORVANEL preset", folder, juce::String ("*") + presetExtension,
-                [self] (const juce::File& chosen)
-                {
-                    if (self != nullptr && chosen.existsAsFile())
-                        self->loadPresetByFileAsking (chosen);
-                });
+    juce::Component::SafePointer<PresetBar> self (this);
+    services.chooseFile ("Load a QUORVANEL preset", folder, juce::String ("*") + presetExtension,
+                         [self] (const juce::File& chosen)
+                         {
+                             if (self != nullptr && chosen.existsAsFile())
+                                 self->loadPresetByFileAsking (chosen);
+                         });
 }
 
-} // namespace shaper
+} // namespace shaper::ui

@@ -1,4 +1,4 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/PresetBar.h"
 #include "state/LibraryOperations.h"
 #include "state/LibraryPaths.h"
 #include "state/PresetFiles.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -36,7 +36,7 @@ namespace
 
     struct OrganizeBuild
     {
-        ShaperAudioProcessorEditor::PresetOperationMap& operations;
+        PresetBar::PresetOperationMap& operations;
         int nextId = firstOrganizeId;
         std::set<juce::String> openFolders;
 
@@ -56,9 +56,9 @@ namespace
             for (const auto& child : sortedChildren (folder, juce::File::findDirectories))
             {
                 juce::PopupMenu sub;
-                add (sub, "New folder inside...", child, ShaperAudioProcessorEditor::organizeNewFolder);
-                add (sub, "Rename folder...", child, ShaperAudioProcessorEditor::organizeRename);
-                add (sub, "Move folder to trash", child, ShaperAudioProcessorEditor::organizeTrash);
+                add (sub, "New folder inside...", child, PresetBar::organizeNewFolder);
+                add (sub, "Rename folder...", child, PresetBar::organizeRename);
+                add (sub, "Move folder to trash", child, PresetBar::organizeTrash);
                 sub.addSeparator();
                 listFolder (sub, child);
                 menu.addSubMenu (child.getFileName(), sub);
@@ -68,8 +68,8 @@ namespace
                 if (!isLibraryFile (file))
                     continue;
                 juce::PopupMenu sub;
-                add (sub, "Rename...", file, ShaperAudioProcessorEditor::organizeRename);
-                add (sub, "Move to trash", file, ShaperAudioProcessorEditor::organizeTrash);
+                add (sub, "Rename...", file, PresetBar::organizeRename);
+                add (sub, "Move to trash", file, PresetBar::organizeTrash);
                 menu.addSubMenu (file.getFileNameWithoutExtension(), sub);
             }
             openFolders.erase (real);
@@ -77,8 +77,7 @@ namespace
     };
 } // namespace
 
-juce::PopupMenu ShaperAudioProcessorEditor::buildOrganizeMenu (const juce::File& presetFolder,
-                                                               PresetOperationMap& operations)
+juce::PopupMenu PresetBar::buildOrganizeMenu (const juce::File& presetFolder, PresetOperationMap& operations)
 {
     juce::PopupMenu menu;
     OrganizeBuild build{ operations };
@@ -89,7 +88,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildOrganizeMenu (const juce::File&
     return menu;
 }
 
-void ShaperAudioProcessorEditor::organizePresetEntry (const juce::File& entry, int operation)
+void PresetBar::organizePresetEntry (const juce::File& entry, int operation)
 {
     const auto root = settings::presetFolder();
     if (operation == organizeTrash)
@@ -105,32 +104,32 @@ void ShaperAudioProcessorEditor::organizePresetEntry (const juce::File& entry, i
         return;
     }
     // The dialogs keep the root they opened with, whatever the setting says by the time they end.
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    juce::Component::SafePointer<PresetBar> self (this);
     if (operation == organizeNewFolder)
     {
-        openDialog ("New folder", "Name the new folder:", { { "name", "New Folder", {} } }, "CREATE", "CANCEL",
-                    [entry, root] (int result, juce::AlertWindow& dialog)
-                    {
-                        if (result == 1)
-                            presets::createSubfolder (entry, dialog.getTextEditorContents ("name"), entry == root);
-                    });
+        dialogs.open ("New folder", "Name the new folder:", { { "name", "New Folder", {} } }, "CREATE", "CANCEL",
+                      [entry, root] (int result, juce::AlertWindow& dialog)
+                      {
+                          if (result == 1)
+                              presets::createSubfolder (entry, dialog.getTextEditorContents ("name"), entry == root);
+                      });
         return;
     }
     if (operation == organizeRename)
     {
         const auto shown = entry.isDirectory() ? entry.getFileName() : entry.getFileNameWithoutExtension();
-        openDialog ("Rename", "New name:", { { "name", shown, {} } }, "RENAME", "CANCEL",
-                    [self, entry, root] (int result, juce::AlertWindow& dialog)
-                    {
-                        if (result != 1 || self == nullptr)
-                            return;
-                        self->finishRename (entry,
-                                            presets::renameItem (entry, dialog.getTextEditorContents ("name"), root));
-                    });
+        dialogs.open ("Rename", "New name:", { { "name", shown, {} } }, "RENAME", "CANCEL",
+                      [self, entry, root] (int result, juce::AlertWindow& dialog)
+                      {
+                          if (result != 1 || self == nullptr)
+                              return;
+                          self->finishRename (entry,
+                                              presets::renameItem (entry, dialog.getTextEditorContents ("name"), root));
+                      });
     }
 }
 
-void ShaperAudioProcessorEditor::finishRename (const juce::File& entry, const juce::File& renamed)
+void PresetBar::finishRename (const juce::File& entry, const juce::File& renamed)
 {
     if (renamed == juce::File())
         return;
@@ -144,10 +143,10 @@ void ShaperAudioProcessorEditor::finishRename (const juce::File& entry, const ju
     refreshPresetButton();
 }
 
-void ShaperAudioProcessorEditor::confirmPermanentDelete (const juce::File& entry, const juce::File& root)
+void PresetBar::confirmPermanentDelete (const juce::File& entry, const juce::File& root)
 {
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    auto* dialog = openDialog (
+    juce::Component::SafePointer<PresetBar> self (this);
+    auto* dialog = dialogs.open (
         "Delete permanently?",
         "\"" + entry.getFileName() + "\" cannot be moved to the trash. Delete it permanently? This cannot be undone.",
         {}, "DELETE", "CANCEL",
@@ -169,7 +168,7 @@ void ShaperAudioProcessorEditor::confirmPermanentDelete (const juce::File& entry
             button->clearShortcuts();
 }
 
-void ShaperAudioProcessorEditor::afterPresetRemoval (const juce::File& removed)
+void PresetBar::afterPresetRemoval (const juce::File& removed)
 {
     if (currentPresetPath.isEmpty() || !presets::isSameOrInside (removed, juce::File (currentPresetPath)))
         return;
@@ -178,4 +177,4 @@ void ShaperAudioProcessorEditor::afterPresetRemoval (const juce::File& removed)
     refreshPresetButton();
 }
 
-} // namespace shaper
+} // namespace shaper::ui

@@ -1,13 +1,13 @@
 // Sending the current state as a preset to the makers' service: the send dialog, the temporary
 // preset file, the sending thread's start and its outcome on the message thread.
 
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/PresetBar.h"
 
 #include "state/FileNames.h"
 #include "state/Settings.h"
 #include "ui/help/TooltipTable.h"
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -26,7 +26,18 @@ namespace
     }
 } // namespace
 
-juce::String ShaperAudioProcessorEditor::presetSubmitEndpoint()
+PresetBar::~PresetBar()
+{
+    cancelSend();
+}
+
+void PresetBar::cancelSend()
+{
+    if (presetSendThread != nullptr)
+        presetSendThread->cancelAndStop (12000);
+}
+
+juce::String PresetBar::presetSubmitEndpoint()
 {
     auto address = settings::getString ("presetSubmitUrl", {}).trim();
     while (address.endsWithChar ('/'))
@@ -34,7 +45,7 @@ juce::String ShaperAudioProcessorEditor::presetSubmitEndpoint()
     return (address.isNotEmpty() ? address : juce::String (builtInSubmitAddress)) + submitPath;
 }
 
-ShaperAudioProcessorEditor::PreparedPreset ShaperAudioProcessorEditor::preparePresetBytes()
+PresetBar::PreparedPreset PresetBar::preparePresetBytes()
 {
     PreparedPreset prepared;
     prepared.name = currentPresetName.isNotEmpty() ? currentPresetName : juce::String ("Untitled preset");
@@ -50,7 +61,7 @@ ShaperAudioProcessorEditor::PreparedPreset ShaperAudioProcessorEditor::preparePr
     return prepared;
 }
 
-juce::String ShaperAudioProcessorEditor::sendDialogMessage (const juce::String& presetName, size_t bytes)
+juce::String PresetBar::sendDialogMessage (const juce::String& presetName, size_t bytes)
 {
     return "Preset: " + presetName + "  (" + juce::String ((double) bytes / 1024.0, 1) +
            " KB)\n\nWhat will be sent: the preset file (it includes the creator name from your Settings, if you "
@@ -58,45 +69,45 @@ juce::String ShaperAudioProcessorEditor::sendDialogMessage (const juce::String& 
            "Nothing else is sent: no identifier of this computer, no other files and no settings.";
 }
 
-void ShaperAudioProcessorEditor::promptSendPreset()
+void PresetBar::promptSendPreset()
 {
     if (presetSendThread != nullptr && presetSendThread->isThreadRunning())
     {
-        showWavetableNotice ("Send preset", "A preset is still being sent. Try again in a moment.");
+        dialogs.showNotice ("Send preset", "A preset is still being sent. Try again in a moment.");
         return;
     }
     auto prepared = preparePresetBytes();
     if (prepared.bytes.isEmpty())
     {
-        showWavetableNotice ("Send preset", "Couldn't prepare the preset. Use Export and email it to us.");
+        dialogs.showNotice ("Send preset", "Couldn't prepare the preset. Use Export and email it to us.");
         return;
     }
 
     const auto message = sendDialogMessage (prepared.name, prepared.bytes.getSize());
     auto shared = std::make_shared<const PreparedPreset> (std::move (prepared));
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    juce::Component::SafePointer<PresetBar> self (this);
     auto* dialog =
-        openDialog ("Send preset to Harrow Teland", message,
-                    { { "note", {}, "Note (optional)" }, { "email", {}, "Your email (optional)" } }, "SEND", "CANCEL",
-                    [self, shared] (int result, juce::AlertWindow& shown)
-                    {
-                        if (self == nullptr || result != 1)
-                            return;
-                        const auto note = shown.getTextEditorContents ("note").trim();
-                        const auto email = shown.getTextEditorContents ("email").trim();
-                        self->startPresetSend (presetsubmit::buildPayload (
-                            shared->bytes, shared->fileName, shared->name, note, email, presetsubmit::pluginVersion));
-                    });
+        dialogs.open ("Send preset to Harrow Teland", message,
+                      { { "note", {}, "Note (optional)" }, { "email", {}, "Your email (optional)" } }, "SEND", "CANCEL",
+                      [self, shared] (int result, juce::AlertWindow& shown)
+                      {
+                          if (self == nullptr || result != 1)
+                              return;
+                          const auto note = shown.getTextEditorContents ("note").trim();
+                          const auto email = shown.getTextEditorContents ("email").trim();
+                          self->startPresetSend (presetsubmit::buildPayload (
+                              shared->bytes, shared->fileName, shared->name, note, email, presetsubmit::pluginVersion));
+                      });
     if (dialog == nullptr)
         return;
     setButtonTooltip (*dialog, "SEND", ui::tooltipText ("presetSend.tooltip"));
     setButtonTooltip (*dialog, "CANCEL", ui::tooltipText ("presetSendCancel.tooltip"));
 }
 
-void ShaperAudioProcessorEditor::startPresetSend (presetsubmit::Payload payload)
+void PresetBar::startPresetSend (presetsubmit::Payload payload)
 {
     // Taken here, on the message thread; the sending thread only carries it into the posted call.
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    juce::Component::SafePointer<PresetBar> self (this);
     auto completion = [self] (const presetsubmit::Result& result)
     {
         const bool ok = result.ok;
@@ -113,7 +124,7 @@ void ShaperAudioProcessorEditor::startPresetSend (presetsubmit::Payload payload)
     presetSendThread->startThread();
 }
 
-void ShaperAudioProcessorEditor::finishPresetSend (bool ok)
+void PresetBar::finishPresetSend (bool ok)
 {
     if (presetSendThread != nullptr)
     {
@@ -122,11 +133,11 @@ void ShaperAudioProcessorEditor::finishPresetSend (bool ok)
         presetSendThread.reset();
     }
     if (ok)
-        showWavetableNotice ("Preset sent", juce::CharPointer_UTF8 ("Sent \xe2\x80\x94 thank you"));
+        dialogs.showNotice ("Preset sent", juce::CharPointer_UTF8 ("Sent \xe2\x80\x94 thank you"));
     else
-        showWavetableNotice ("Send failed",
-                             juce::CharPointer_UTF8 (
-                                 "Couldn't send \xe2\x80\x94 check your connection, or use Export and email it to us"));
+        dialogs.showNotice ("Send failed",
+                            juce::CharPointer_UTF8 (
+                                "Couldn't send \xe2\x80\x94 check your connection, or use Export and email it to us"));
 }
 
-} // namespace shaper
+} // namespace shaper::ui
