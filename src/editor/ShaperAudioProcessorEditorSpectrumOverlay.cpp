@@ -13,8 +13,8 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
     overlay.processor = &processor;
     overlay.view = &spectrumView;
     // The curve editor's palette follows every skin change, so the overlay reads it there.
-    overlay.skinPalette = &curveEditor.palette;
-    overlay.nodePalette = &curveEditor.palette;
+    overlay.skinPalette = &curveEditor.getPalette();
+    overlay.nodePalette = &curveEditor.getPalette();
     overlay.highlightBand = std::max (0, editorState.overlayBand());
     overlay.primeValueCache();
 

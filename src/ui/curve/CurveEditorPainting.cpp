@@ -156,7 +156,7 @@ CurveEditor::LayerKey CurveEditor::currentLayerKey (float scale)
     key.centreX = centreX;
     key.centreY = centreY;
     key.tuneGeneration = tuneRegistry().generation();
-    key.transition = transitionActive ? transitionProgress : 1.0f;
+    key.transition = transition.active ? transition.progress : 1.0f;
     key.values = curveValuesHash();
     return key;
 }
