@@ -333,23 +333,9 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
             if (model == nullptr)
                 return;
 
-            const auto& mods = event.mods;
-            if (mods.isRightButtonDown())
+            if (event.mods.isRightButtonDown())
             {
-                if (const auto hit = nodeAt (p); hit.node >= 0)
-                {
-                    showNodeMenu (hit.node);
-                    return;
-                }
-                if (const int s = segmentAt (p); s >= 0)
-                {
-                    currentSegment = padSegment = s;
-                    publishSegment (s);
-                    showSegmentMenu (s, event.getScreenPosition(), mods.isAltDown());
-                    return;
-                }
-                if (onBackgroundMenu)
-                    onBackgroundMenu (event.getScreenPosition());
+                pressForMenu (event);
                 return;
             }
 
@@ -358,150 +344,184 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
             if (closedPopup)
                 segmentPad.closePopup();
 
-            const bool alt = mods.isAltDown(), ctrl = mods.isCommandDown(), shift = mods.isShiftDown();
             if (const auto hit = nodeAt (p); hit.node >= 0)
-            {
-                const int t = hit.node;
-                setActiveNode (t);
-                const bool inner = isInnerNode (model, t);
-                const auto& node = model->nodes[(size_t) t];
-                if (ctrl && alt && inner)
-                {
-                    selection.clear();
-                    nodeDrag.node = nodeDrag.notifyOnRelease = t;
-                    nodeDrag.altHeld = true;
-                    nodeDrag.relativeMove = false;
-                    shaping.skewSqueezeMode = true;
-                    shaping.skewAnchorX = p.x;
-                    shaping.skewAnchorY = p.y;
-                    shaping.skewAnchorSkew = node.skew;
-                    shaping.skewAnchorSqueeze = node.squeeze;
-                    shaping.skewLock = lockFree;
-                }
-                else if (alt && inner)
-                {
-                    selection.clear();
-                    nodeDrag.node = nodeDrag.notifyOnRelease = t;
-                    nodeDrag.altHeld = true;
-                    nodeDrag.relativeMove = false;
-                    shaping.gravityMode = true;
-                    shaping.gravityAnchorX = p.x;
-                    shaping.gravityAnchorY = p.y;
-                    shaping.gravityAnchorSmooth = node.smooth;
-                    shaping.gravityAnchorHardness = node.hardness;
-                    shaping.gravityLock = lockFree;
-                }
-                else if (shift)
-                {
-                    toggleSelected (t);
-                    repaint();
-                    return;
-                }
-                else if (ctrl && !alt && inner)
-                {
-                    selection.clear();
-                    nodeDrag.node = nodeDrag.notifyOnRelease = t;
-                    nodeDrag.altHeld = nodeDrag.relativeMove = false;
-                    shaping.tiltDrag = true;
-                    shaping.tiltAnchorX = p.x;
-                    shaping.tiltAnchorY = p.y;
-                    shaping.tiltAnchor = node.tilt;
-                }
-                else if (isSelected (t) && selection.size() >= 2)
-                {
-                    nodeDrag.group = true;
-                    nodeDrag.node = t;
-                    nodeDrag.groupMembers = selection;
-                    for (const int member : nodeDrag.groupMembers)
-                        if (onNodeGestureBegin)
-                            onNodeGestureBegin (member);
-                    nodeDrag.groupAnchors.clear();
-                    for (const int member : selection)
-                    {
-                        const auto shown = model::nodeDisplayPosition (*model, member);
-                        const auto uid = isNodeIndex (model, member) ? model->nodes[(size_t) member].uid : 0u;
-                        nodeDrag.groupAnchors.push_back ({ uid, shown.x, shown.y });
-                    }
-                    nodeDrag.groupOffsetX = nodeDrag.groupOffsetY = 0.0f;
-                    return;
-                }
-                else
-                {
-                    if (!closedPopup)
-                    {
-                        press.kind = 1;
-                        press.node = t;
-                    }
-                    selection.clear();
-                    nodeDrag.group = false;
-                    nodeDrag.node = nodeDrag.notifyOnRelease = t;
-                    nodeDrag.viaDisplay = hit.atDisplayedPosition;
-                    nodeDrag.altHeld = nodeDrag.relativeMove = false;
-                    shaping.endTilt = !inner;
-                    shaping.endTiltAnchorX = p.x;
-                    shaping.endTiltAnchor = node.tilt;
-                }
-                if (onNodeGestureBegin)
-                    onNodeGestureBegin (t);
-                repaint();
-                return;
-            }
-
-            if (const int s = segmentAt (p); s >= 0)
-            {
-                segmentDrag.segment = padSegment = currentSegment = s;
-                convertLegacySegment (s);
-                notifySegmentTouched (s);
-                if (!alt && !shift && !closedPopup)
-                {
-                    press.kind = 2;
-                    press.segment = s;
-                }
-                const int kind = segmentDragKindFor (mods);
-                if (kind == 2 || ctrl)
-                    press.kind = 0;
-                if (shift && !ctrl && !closedPopup)
-                {
-                    press.kind = 4;
-                    press.segment = s;
-                }
-                beginSegmentDrag (kind, p);
-                publishSegment (s);
-                return;
-            }
-
-            if (!backgroundTouched)
-            {
-                backgroundTouched = true;
-                if (activeNodeUid != 0)
-                {
-                    activeNodeUid = 0;
-                    if (onActiveNodeChanged)
-                        onActiveNodeChanged();
-                }
-                if (onViewChanged)
-                    onViewChanged();
-            }
-            if (alt)
-            {
-                pan.active = true;
-                pan.lastX = p.x;
-                pan.lastY = p.y;
-                pan.glideX = pan.glideY = 0.0f;
-                pan.glideRunning = false;
-                pan.velocityX = pan.velocityY = 0.0f;
-                return;
-            }
-            if (!closedPopup && !shift)
-                press.kind = 3;
-            boxSelect.active = true;
-            boxSelect.anchorX = p.x;
-            boxSelect.anchorY = p.y;
-            boxSelect.rect = { p.x, p.y, 0.0f, 0.0f };
-            boxSelect.base = shift ? selection : std::vector<int>{};
-            selection = boxSelect.base;
-            repaint();
+                pressNode (hit, p, event.mods, closedPopup);
+            else if (const int s = segmentAt (p); s >= 0)
+                pressSegment (s, p, event.mods, closedPopup);
+            else
+                pressBackground (p, event.mods, closedPopup);
         });
+}
+
+void CurveEditor::pressForMenu (const juce::MouseEvent& event)
+{
+    const auto p = event.position;
+    if (const auto hit = nodeAt (p); hit.node >= 0)
+    {
+        showNodeMenu (hit.node);
+        return;
+    }
+    if (const int s = segmentAt (p); s >= 0)
+    {
+        currentSegment = padSegment = s;
+        publishSegment (s);
+        showSegmentMenu (s, event.getScreenPosition(), event.mods.isAltDown());
+        return;
+    }
+    if (onBackgroundMenu)
+        onBackgroundMenu (event.getScreenPosition());
+}
+
+void CurveEditor::pressNode (NodeHit hit, juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup)
+{
+    const bool alt = mods.isAltDown(), ctrl = mods.isCommandDown(), shift = mods.isShiftDown();
+    const int t = hit.node;
+    setActiveNode (t);
+    const bool inner = isInnerNode (model, t);
+    const auto& node = model->nodes[(size_t) t];
+    if (ctrl && alt && inner)
+    {
+        selection.clear();
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.altHeld = true;
+        nodeDrag.relativeMove = false;
+        shaping.skewSqueezeMode = true;
+        shaping.skewAnchorX = p.x;
+        shaping.skewAnchorY = p.y;
+        shaping.skewAnchorSkew = node.skew;
+        shaping.skewAnchorSqueeze = node.squeeze;
+        shaping.skewLock = lockFree;
+    }
+    else if (alt && inner)
+    {
+        selection.clear();
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.altHeld = true;
+        nodeDrag.relativeMove = false;
+        shaping.gravityMode = true;
+        shaping.gravityAnchorX = p.x;
+        shaping.gravityAnchorY = p.y;
+        shaping.gravityAnchorSmooth = node.smooth;
+        shaping.gravityAnchorHardness = node.hardness;
+        shaping.gravityLock = lockFree;
+    }
+    else if (shift)
+    {
+        toggleSelected (t);
+        repaint();
+        return;
+    }
+    else if (ctrl && !alt && inner)
+    {
+        selection.clear();
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.altHeld = nodeDrag.relativeMove = false;
+        shaping.tiltDrag = true;
+        shaping.tiltAnchorX = p.x;
+        shaping.tiltAnchorY = p.y;
+        shaping.tiltAnchor = node.tilt;
+    }
+    else if (isSelected (t) && selection.size() >= 2)
+    {
+        pressGroup (t);
+        return;
+    }
+    else
+    {
+        if (!closedPopup)
+        {
+            press.kind = 1;
+            press.node = t;
+        }
+        selection.clear();
+        nodeDrag.group = false;
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.viaDisplay = hit.atDisplayedPosition;
+        nodeDrag.altHeld = nodeDrag.relativeMove = false;
+        shaping.endTilt = !inner;
+        shaping.endTiltAnchorX = p.x;
+        shaping.endTiltAnchor = node.tilt;
+    }
+    if (onNodeGestureBegin)
+        onNodeGestureBegin (t);
+    repaint();
+}
+
+void CurveEditor::pressGroup (int node)
+{
+    nodeDrag.group = true;
+    nodeDrag.node = node;
+    nodeDrag.groupMembers = selection;
+    for (const int member : nodeDrag.groupMembers)
+        if (onNodeGestureBegin)
+            onNodeGestureBegin (member);
+    nodeDrag.groupAnchors.clear();
+    for (const int member : selection)
+    {
+        const auto shown = model::nodeDisplayPosition (*model, member);
+        const auto uid = isNodeIndex (model, member) ? model->nodes[(size_t) member].uid : 0u;
+        nodeDrag.groupAnchors.push_back ({ uid, shown.x, shown.y });
+    }
+    nodeDrag.groupOffsetX = nodeDrag.groupOffsetY = 0.0f;
+}
+
+void CurveEditor::pressSegment (int segment, juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup)
+{
+    const bool alt = mods.isAltDown(), ctrl = mods.isCommandDown(), shift = mods.isShiftDown();
+    segmentDrag.segment = padSegment = currentSegment = segment;
+    convertLegacySegment (segment);
+    notifySegmentTouched (segment);
+    if (!alt && !shift && !closedPopup)
+    {
+        press.kind = 2;
+        press.segment = segment;
+    }
+    const int kind = segmentDragKindFor (mods);
+    if (kind == 2 || ctrl)
+        press.kind = 0;
+    if (shift && !ctrl && !closedPopup)
+    {
+        press.kind = 4;
+        press.segment = segment;
+    }
+    beginSegmentDrag (kind, p);
+    publishSegment (segment);
+}
+
+void CurveEditor::pressBackground (juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup)
+{
+    if (!backgroundTouched)
+    {
+        backgroundTouched = true;
+        if (activeNodeUid != 0)
+        {
+            activeNodeUid = 0;
+            if (onActiveNodeChanged)
+                onActiveNodeChanged();
+        }
+        if (onViewChanged)
+            onViewChanged();
+    }
+    if (mods.isAltDown())
+    {
+        pan.active = true;
+        pan.lastX = p.x;
+        pan.lastY = p.y;
+        pan.glideX = pan.glideY = 0.0f;
+        pan.glideRunning = false;
+        pan.velocityX = pan.velocityY = 0.0f;
+        return;
+    }
+    const bool shift = mods.isShiftDown();
+    if (!closedPopup && !shift)
+        press.kind = 3;
+    boxSelect.active = true;
+    boxSelect.anchorX = p.x;
+    boxSelect.anchorY = p.y;
+    boxSelect.rect = { p.x, p.y, 0.0f, 0.0f };
+    boxSelect.base = shift ? selection : std::vector<int>{};
+    selection = boxSelect.base;
+    repaint();
 }
 
 //==================================================================================================
