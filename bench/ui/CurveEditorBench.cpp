@@ -1,6 +1,7 @@
 #include "curve/CurveModel.h"
 #include "ui/CurveEditor.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "zemra/FrameRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -77,18 +78,18 @@ void curveEditorNodeDragEvent (benchmark::State& state)
     const auto start = rig.editor.curveToScreen (n.x, n.y);
     const float gap = rig.editor.curveToScreen (rig.curve.nodes[node + 1].x, 0.0f).x - start.x;
     shaper::test::MouseScript script{ rig.editor, start, shaper::test::leftButton };
-    rig.editor.mouseDown (script.press());
+    internals (rig.editor).mouseDown (script.press());
     const juce::Point<float> sides[] = { start + juce::Point<float> (gap * 1.5f, 6.0f), start };
     int side = 0;
     {
         const shaper::bench::FrameRatio ratio (state);
         for (auto _ : state)
         {
-            rig.editor.mouseDrag (script.event (sides[side], shaper::test::leftButton));
+            internals (rig.editor).mouseDrag (script.event (sides[side], shaper::test::leftButton));
             side ^= 1;
         }
     }
-    rig.editor.mouseUp (script.event (start, shaper::test::leftButton));
+    internals (rig.editor).mouseUp (script.event (start, shaper::test::leftButton));
     // Each event moved the node and reported it: a share below 1 means events did nothing.
     state.counters["notified_per_event"] =
         (double) rig.notified / (double) std::max<std::int64_t> (state.iterations(), 1);
@@ -110,7 +111,7 @@ void paintOnce (shaper::ui::CurveEditor& editor, juce::Image& image)
 {
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (windowScale));
-    editor.paint (g);
+    internals (editor).paint (g);
 }
 
 // A rebuild of the cached layer, at full detail (a clock that jumps a second between builds) or
@@ -133,8 +134,8 @@ void curveEditorLayerBuild (benchmark::State& state)
             paintOnce (rig.editor, image);
         }
     }
-    rig.editor.lodSettleTimer.stopTimer();
-    state.counters["low_detail"] = rig.editor.lowDetail ? 1.0 : 0.0;
+    internals (rig.editor).lodSettleTimer().stopTimer();
+    state.counters["low_detail"] = internals (rig.editor).lowDetail() ? 1.0 : 0.0;
 }
 BENCHMARK (curveEditorLayerBuild)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
@@ -143,17 +144,17 @@ BENCHMARK (curveEditorLayerBuild)->Arg (0)->Arg (1)->Unit (benchmark::kMicroseco
 void curveEditorCachedRepaint (benchmark::State& state)
 {
     Editor rig;
-    rig.editor.levelMarker = 0.8f;
-    rig.editor.marker = 0.7f;
+    rig.editor.setLevelMarker (0.8f);
+    internals (rig.editor).marker() = 0.7f;
     auto image = windowImage();
     paintOnce (rig.editor, image);
-    const auto layer = rig.editor.layerImage;
+    const auto layer = internals (rig.editor).layerImage();
     {
         const shaper::bench::FrameRatio ratio (state);
         for (auto _ : state)
             paintOnce (rig.editor, image);
     }
-    state.counters["rebuilt"] = rig.editor.layerImage == layer ? 0.0 : 1.0;
+    state.counters["rebuilt"] = internals (rig.editor).layerImage() == layer ? 0.0 : 1.0;
 }
 BENCHMARK (curveEditorCachedRepaint)->Unit (benchmark::kMicrosecond);
 
@@ -173,10 +174,10 @@ void curveEditorDrawTick (benchmark::State& state)
     for (auto _ : state)
     {
         const shaper::test::MouseScript script{ rig.editor, at (0), shaper::test::leftButton };
-        rig.editor.mouseDown (script.press());
+        internals (rig.editor).mouseDown (script.press());
         for (int i = 1; i <= 160; ++i)
-            rig.editor.mouseDrag (script.event (at (i), shaper::test::leftButton));
-        rig.editor.mouseUp (script.event (at (160), shaper::test::leftButton));
+            internals (rig.editor).mouseDrag (script.event (at (i), shaper::test::leftButton));
+        internals (rig.editor).mouseUp (script.event (at (160), shaper::test::leftButton));
 
         const auto start = std::chrono::steady_clock::now();
         rig.editor.tickDraw();

@@ -57,7 +57,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     {
         valueBoxLookAndFeel.setPalette (shownSkin->chrome);
         menuIconLookAndFeel.setPalette (shownSkin->chrome);
-        curveEditor.palette = shownSkin->main;
+        curveEditor.setPalette (shownSkin->main);
     }
     ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
     addAndMakeVisible (content);

@@ -93,8 +93,8 @@ void ShaperAudioProcessorEditor::wireCurveClaim (DockClaim& curve)
     curve.onAltMoved = [this] (float x, float y)
     {
         if (dockGizmoTarget() == 4)
-            curveEditor.setDockedNodeHardnessSmooth (x, y);
-        else if (!curveEditor.peeking)
+            curveEditor.dockedNode().setHardnessSmooth (x, y);
+        else if (!curveEditor.isPeeking())
             curveEditor.setSegmentFold (curveEditor.getCurrentSegment(), x, y, false);
     };
     curve.onGestureBegin = [this]
@@ -108,7 +108,7 @@ void ShaperAudioProcessorEditor::wireCurveClaim (DockClaim& curve)
             curveEditor.notifySegmentTouched (curveEditor.getCurrentSegment());
             break;
         case 4:
-            curveEditor.beginDockedNodeGesture();
+            curveEditor.dockedNode().beginGesture();
             break;
         default:
             break;
@@ -116,7 +116,7 @@ void ShaperAudioProcessorEditor::wireCurveClaim (DockClaim& curve)
     };
     curve.onGestureEnd = [this]
     {
-        curveEditor.endDockedNodeGesture();
+        curveEditor.dockedNode().endGesture();
         curveEditor.noteExternalEdit();
         if (dockGizmoTarget() == 0)
             processor.morph().setMorphActive (false);
@@ -164,7 +164,7 @@ void ShaperAudioProcessorEditor::dockSegment (float x, float y, float cmdX, floa
 {
     auto* curve = findDockClaim ("curve");
     if (curve == nullptr || dockBroker.activeClaim() != curve || padOverlayShown (false) ||
-        curveEditor.activeNodeIndex() >= 0)
+        curveEditor.dockedNode().index() >= 0)
         return;
     syncDockNodeFace (false);
     dockedGizmo.setHandleBox (0.0f, 0.0f);
@@ -227,10 +227,10 @@ void ShaperAudioProcessorEditor::installCurveTarget()
     {
         syncDockNodeFace (false);
         docked.setFace (curve->mainFace);
-        const float c = curveEditor.mirroredDomain ? 0.5f : 0.0f;
-        const float zoom = curveEditor.viewZoom();
-        docked.setPosition ((curveEditor.viewCentreX() - c) / (1.0f - c) * 2.0f - 1.0f,
-                            (curveEditor.viewCentreY() - c) / (1.0f - c) * 2.0f - 1.0f);
+        const float c = curveEditor.getView().mirroredDomain ? 0.5f : 0.0f;
+        const float zoom = curveEditor.getView().zoom;
+        docked.setPosition ((curveEditor.getView().centreX - c) / (1.0f - c) * 2.0f - 1.0f,
+                            (curveEditor.getView().centreY - c) / (1.0f - c) * 2.0f - 1.0f);
         const float frame = 1.0f / std::max (zoom, 0.0001f) / (1.0f - c);
         docked.setHandleBox (frame, frame);
         curveEditor.syncDomainView();
@@ -241,7 +241,7 @@ void ShaperAudioProcessorEditor::installCurveTarget()
 
     syncDockNodeFace (true);
     const auto& faces = nodeFaces();
-    const bool end = curveEditor.activeNodeIsEnd();
+    const bool end = curveEditor.dockedNode().isEnd();
     if (end)
     {
         docked.setFace (faces.endNode);
@@ -253,15 +253,15 @@ void ShaperAudioProcessorEditor::installCurveTarget()
         docked.setCtrlFaces (&faces.tilt, &faces.skew);
         docked.callbacks().onCtrlMainMoved = [this] (float x, float y) { setDockedTiltAndBypass (x, y); };
         docked.callbacks().onCtrlAltMoved = [this] (float x, float y)
-        { curveEditor.setDockedNodeSkewSqueeze (juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y)); };
-        const auto [skew, squeeze] = curveEditor.dockedNodeSkewSqueeze();
+        { curveEditor.dockedNode().setSkewSqueeze (juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y)); };
+        const auto [skew, squeeze] = curveEditor.dockedNode().skewSqueeze();
         docked.setCtrlAltPosition (skew, squeeze);
-        docked.setCtrlPosition (curveEditor.dockedNodeTilt(), (float) curveEditor.dockedNodeBypass() * 0.5f);
-        const auto [hardness, smooth] = curveEditor.dockedNodeHardnessSmooth();
+        docked.setCtrlPosition (curveEditor.dockedNode().tilt(), (float) curveEditor.dockedNode().bypass() * 0.5f);
+        const auto [hardness, smooth] = curveEditor.dockedNode().hardnessSmooth();
         docked.setAltFacePosition (hardness, smooth);
     }
     docked.setHandleBox (0.0f, 0.0f);
-    const auto [px, py] = curveEditor.dockedNodePadPosition();
+    const auto [px, py] = curveEditor.dockedNode().padPosition();
     docked.setPosition (px, py);
     docked.setTitle (end ? "END NODE" : "NODE");
     docked.repaint();
@@ -269,16 +269,16 @@ void ShaperAudioProcessorEditor::installCurveTarget()
 
 void ShaperAudioProcessorEditor::setDockedTiltAndBypass (float x, float y)
 {
-    const int node = curveEditor.activeNodeIndex();
-    if (curveEditor.peeking || node < 0)
+    const int node = curveEditor.dockedNode().index();
+    if (curveEditor.isPeeking() || node < 0)
         return;
     const float tilt = juce::jlimit (0.0f, 1.0f, x);
-    if (curveEditor.dockedNodeTilt() != tilt)
-        curveEditor.setDockedNodeTilt (tilt);
+    if (curveEditor.dockedNode().tilt() != tilt)
+        curveEditor.dockedNode().setTilt (tilt);
     const int bypass = y < 0.25f ? 0 : y < 0.75f ? 1 : 2;
     // The curve editor leaves the end nodes' bypass alone.
-    if (curveEditor.dockedNodeBypass() != bypass)
-        curveEditor.setDockedNodeBypass (bypass);
+    if (curveEditor.dockedNode().bypass() != bypass)
+        curveEditor.dockedNode().setBypass (bypass);
 }
 
 bool ShaperAudioProcessorEditor::resetDockedTarget()
@@ -297,21 +297,21 @@ bool ShaperAudioProcessorEditor::resetDockedTarget()
     auto& docked = dockedGizmo;
     const bool sideB = docked.shownSide() == 1;
     const bool secondFace = docked.activeFace() == 1;
-    const bool end = curveEditor.activeNodeIsEnd();
+    const bool end = curveEditor.dockedNode().isEnd();
     if (!sideB && !secondFace && !end)
         return true;
 
-    curveEditor.beginDockedNodeGesture();
+    curveEditor.dockedNode().beginGesture();
     if (sideB && secondFace && !end)
-        curveEditor.setDockedNodeSkewSqueeze (0.5f, 0.5f);
+        curveEditor.dockedNode().setSkewSqueeze (0.5f, 0.5f);
     else if (sideB || end)
     {
-        curveEditor.setDockedNodeTilt (0.5f);
-        curveEditor.setDockedNodeBypass (0);
+        curveEditor.dockedNode().setTilt (0.5f);
+        curveEditor.dockedNode().setBypass (0);
     }
     else
-        curveEditor.setDockedNodeHardnessSmooth (0.5f, 0.5f);
-    curveEditor.endDockedNodeGesture();
+        curveEditor.dockedNode().setHardnessSmooth (0.5f, 0.5f);
+    curveEditor.dockedNode().endGesture();
     curveEditor.noteExternalEdit();
     installCurveTarget();
     return true;
@@ -326,7 +326,7 @@ void ShaperAudioProcessorEditor::paintCurveClaimBackdrop (juce::Graphics& g, juc
 
     // 97 points of the shown curve across the pad; the morph preview spans the whole domain.
     const bool morph = target == 0;
-    const float c = !morph && curveEditor.mirroredDomain ? 0.5f : 0.0f;
+    const float c = !morph && curveEditor.getView().mirroredDomain ? 0.5f : 0.0f;
     juce::Path path;
     for (int i = 0; i <= 96; ++i)
     {

@@ -206,9 +206,9 @@ void ShaperAudioProcessorEditor::refreshEditTarget()
     const int layer = editorState.editLayerB() ? 1 : 0;
     curveEditor.setModel (&stages.curveForEdit (editorState.editedStage(), layer));
     editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
-    curveEditor.otherLayer =
-        editorState.layersSplit() ? &stages.curveForEdit (editorState.editedStage(), 1 - layer) : nullptr;
-    curveEditor.linkAvailable = editorState.layersSplit();
+    curveEditor.setOtherLayer (editorState.layersSplit() ? &stages.curveForEdit (editorState.editedStage(), 1 - layer)
+                                                         : nullptr,
+                               editorState.layersSplit());
     curveEditor.repaint();
 
     setStageLabels (editorState.editedStage());

@@ -49,9 +49,9 @@ int ShaperAudioProcessorEditor::dockGizmoTarget() const
         return 0;
     if (padOverlayShown (false))
         return 1;
-    if (curveEditor.activeNodeIndex() >= 0 && !curveEditor.backgroundTouched)
+    if (curveEditor.dockedNode().index() >= 0 && !curveEditor.isBackgroundTouched())
         return 4;
-    return curveEditor.backgroundTouched ? 3 : 2;
+    return curveEditor.isBackgroundTouched() ? 3 : 2;
 }
 
 void ShaperAudioProcessorEditor::driveDockGizmo (float x, float y)
@@ -67,14 +67,14 @@ void ShaperAudioProcessorEditor::driveDockGizmo (float x, float y)
         processor.frames().setFramePosition (editorState.editedStage(), 3.0f * u, g);
         break;
     case 2:
-        if (!curveEditor.peeking)
+        if (!curveEditor.isPeeking())
             curveEditor.setSegmentBend (curveEditor.getCurrentSegment(), x, y, false);
         break;
     case 3:
-        curveEditor.setView (curveEditor.viewZoom(), u, (y + 1.0f) * 0.5f);
+        curveEditor.setView (curveEditor.getView().zoom, u, (y + 1.0f) * 0.5f);
         break;
     default:
-        curveEditor.moveDockedNodeFromPad (x, y);
+        curveEditor.dockedNode().moveFromPad (x, y);
         break;
     }
 }
@@ -157,12 +157,12 @@ void ShaperAudioProcessorEditor::syncDockNodeFace (bool nodeDocked)
 
 void ShaperAudioProcessorEditor::dockNodeReadout (int surface, juce::String& line1, juce::String& line2)
 {
-    const bool docked = curveEditor.activeNodeIndex() >= 0;
-    const float tilt = docked ? curveEditor.dockedNodeTilt() : 0.5f;
+    const bool docked = curveEditor.dockedNode().index() >= 0;
+    const float tilt = docked ? curveEditor.dockedNode().tilt() : 0.5f;
     const auto degrees = juce::String (juce::roundToInt ((tilt - 0.5f) * 60.0f)) + " deg";
-    const auto [px, py] = docked ? curveEditor.dockedNodePadPosition() : std::pair<float, float>{ 0.5f, 0.5f };
+    const auto [px, py] = docked ? curveEditor.dockedNode().padPosition() : std::pair<float, float>{ 0.5f, 0.5f };
 
-    if (curveEditor.activeNodeIsEnd())
+    if (curveEditor.dockedNode().isEnd())
     {
         line1 = "END TILT " + degrees;
         line2 = "Y " + percent (py);
@@ -172,7 +172,7 @@ void ShaperAudioProcessorEditor::dockNodeReadout (int surface, juce::String& lin
     {
     case 3:
     {
-        const auto [skew, squeeze] = curveEditor.dockedNodeSkewSqueeze();
+        const auto [skew, squeeze] = curveEditor.dockedNode().skewSqueeze();
         line1 = "SKEW " + percent ((skew - 0.5f) * 2.0f);
         line2 = "SQUEEZE " + percent ((squeeze - 0.5f) * 2.0f);
         break;
@@ -181,12 +181,12 @@ void ShaperAudioProcessorEditor::dockNodeReadout (int surface, juce::String& lin
     {
         static const char* const bypassNames[] = { "On", "Off", "Aura only" };
         line1 = "TILT " + degrees;
-        line2 = juce::String ("BYPASS ") + bypassNames[juce::jlimit (0, 2, curveEditor.dockedNodeBypass())];
+        line2 = juce::String ("BYPASS ") + bypassNames[juce::jlimit (0, 2, curveEditor.dockedNode().bypass())];
         break;
     }
     case 1:
     {
-        const auto [hardness, gravity] = curveEditor.dockedNodeHardnessSmooth();
+        const auto [hardness, gravity] = curveEditor.dockedNode().hardnessSmooth();
         line1 = "HARDNESS " + percent (hardness);
         line2 = "GRAVITY " + percent (gravity);
         break;

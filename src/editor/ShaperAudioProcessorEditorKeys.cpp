@@ -102,7 +102,7 @@ bool ShaperAudioProcessorEditor::deleteKeyPressed (const juce::KeyPress& key)
                           focused == &stageOverview || focused == &stageGlyph;
     if (!ownFocus)
         return false;
-    if (curveEditor.keyPressed (key))
+    if (juce::Component& curveView = curveEditor; curveView.keyPressed (key))
         return true;
     deleteStage (editorState.editedStage());
     return true;
@@ -403,7 +403,7 @@ void ShaperAudioProcessorEditor::syncSymWarpFull()
             processor.parameterSet().rawParameterValue (stagePrefixString (editorState.editedStage()) + "symWarp");
         full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
     }
-    curveEditor.symmetryMark = full;
+    curveEditor.setSymmetryMark (full);
 }
 
 } // namespace shaper

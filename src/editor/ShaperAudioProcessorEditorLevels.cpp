@@ -130,13 +130,7 @@ void ShaperAudioProcessorEditor::updateLevelMeters (double dtMs)
 
 void ShaperAudioProcessorEditor::updateDriveGlow()
 {
-    const float glow = std::clamp (inputHolds[4], 0.0f, 1.0f);
-    if (!(std::abs (glow - curveEditor.levelMarker) > 0.004f))
-        return;
-    curveEditor.levelMarker = glow;
-    // Under the overview the curve editor draws its level afresh when the overview leaves.
-    if (!curveEditor.overviewShown)
-        curveEditor.repaint();
+    curveEditor.setLevelMarker (std::clamp (inputHolds[4], 0.0f, 1.0f));
 }
 
 float ShaperAudioProcessorEditor::shownStageActivity() const

@@ -295,7 +295,7 @@ parts::Address ShaperAudioProcessorEditor::partAddressFor (int kind)
         if (curve != nullptr && curve->nodes.size() >= 2)
         {
             const auto pointer = readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat();
-            const float x = juce::jlimit (curveEditor.isMirroredDomain() ? 0.0f : -1.0f, 1.0f,
+            const float x = juce::jlimit (curveEditor.getView().mirroredDomain ? 0.0f : -1.0f, 1.0f,
                                           curveEditor.screenToCurve (pointer).x);
             for (int i = 0; i + 1 < (int) curve->nodes.size() && segment < 0; ++i)
                 if (curveEditor.displayedNodeX (i) <= x && x <= curveEditor.displayedNodeX (i + 1))

@@ -286,7 +286,7 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
     {
         curveVisibility = visibility;
         // The curve fades out under a shown pad and is gone in the scope-only full scope.
-        curveEditor.opacity = visibility;
+        curveEditor.setOpacity (visibility);
         curveEditor.repaint();
     }
 

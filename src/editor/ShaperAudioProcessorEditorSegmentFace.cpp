@@ -236,7 +236,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
         if (inSegment (instance))
         {
             const int segment = selectedSegmentIndex();
-            if (curveEditor.peeking || segment < 0)
+            if (curveEditor.isPeeking() || segment < 0)
                 return;
             float bendS = 0.0f, bendEL = 0.0f, foldShape = 0.0f;
             {

@@ -140,11 +140,7 @@ void ShaperAudioProcessorEditor::syncPlateFlags()
     }
 
     // The curve editor leaves its own ground undrawn under a plate.
-    if (const bool curvePlated = ui::skin::hasPlate ("panel_curve"); curvePlated != curveEditor.panelFromSkin)
-    {
-        curveEditor.panelFromSkin = curvePlated;
-        curveEditor.repaint();
-    }
+    curveEditor.setPanelFromSkin (ui::skin::hasPlate ("panel_curve"));
 
     const auto follow = [] (zemra::DualXYControl& control, const char* elementId)
     {
@@ -174,7 +170,7 @@ void ShaperAudioProcessorEditor::applySkin()
     mainLookAndFeel.setPalette (next->chrome);
     valueBoxLookAndFeel.setPalette (next->chrome);
     menuIconLookAndFeel.setPalette (next->chrome);
-    curveEditor.palette = next->main;
+    curveEditor.setPalette (next->main);
     curveEditor.repaint();
 
     zemra::DualXYControl::applyDefaultPalette (*this);

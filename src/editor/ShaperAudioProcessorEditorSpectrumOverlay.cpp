@@ -13,7 +13,7 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
     overlay.setProcessor (&processor);
     overlay.setView (&scopes.getSpectrumView());
     // The curve editor's palette follows every skin change, so the overlay reads it there.
-    overlay.setPalettes (&curveEditor.palette, &curveEditor.palette);
+    overlay.setPalettes (&curveEditor.getPalette(), &curveEditor.getPalette());
     overlay.setHighlightBand (std::max (0, editorState.overlayBand()));
     overlay.primeValueCache();
 

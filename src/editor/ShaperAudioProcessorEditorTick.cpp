@@ -267,7 +267,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
                 state.usageAccumulatorMs = state.usageAccumulatorMs >= usageResetMs
                                                ? 0.0
                                                : std::max (state.usageAccumulatorMs - usageRepaintMs, 0.0);
-                e.curveEditor.heatStale = true;
+                e.curveEditor.markHeatStale();
                 if (!e.curveMotion.running)
                     e.curveEditor.repaint();
                 ++state.usageRepaints;
@@ -355,7 +355,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
             return;
         }
         state.padsSeeThrough = on;
-        e.curveEditor.padsSeeThrough = on;
+        e.curveEditor.setPadsSeeThrough (on);
         if (on)
         {
             e.hidePadsForSeeThrough();
@@ -372,7 +372,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         auto& curve = e.curveEditor;
         const bool onCurveClaim = lentTo (e.dockBroker, "curve");
         // The docked control drives the selected segment's bend while no node is active on it.
-        const bool bendTarget = curve.activeNodeIndex() < 0;
+        const bool bendTarget = curve.dockedNode().index() < 0;
         const bool on = frame.mods.isCtrlDown() && frame.mods.isAltDown() && onCurveClaim && bendTarget;
         auto& state = e.tickState;
         if (!on)

@@ -47,8 +47,8 @@ CurveEditor::~CurveEditor()
     stopTimer();
     if (isDrawMode())
         inModelScope ([this] { setDrawMode (false); });
-    if (outsidePress != nullptr)
-        juce::Desktop::getInstance().removeGlobalMouseListener (outsidePress.get());
+    if (drawing.outsidePress != nullptr)
+        juce::Desktop::getInstance().removeGlobalMouseListener (drawing.outsidePress.get());
 }
 
 void CurveEditor::setModel (model::CurveModel* curve)
@@ -62,11 +62,11 @@ void CurveEditor::setModel (model::CurveModel* curve)
         model = curve;
         lastDomain = -1; // the next map sets the new curve's home view at once
         viewAnimating = false;
-        panGlideRunning = false;
-        panGlideX = panGlideY = 0.0f;
-        dragNode = notifyOnRelease = dragSegment = -1;
-        groupDrag = boxSelecting = panning = false;
-        pressKind = 0;
+        pan.glideRunning = false;
+        pan.glideX = pan.glideY = 0.0f;
+        nodeDrag.node = nodeDrag.notifyOnRelease = segmentDrag.segment = -1;
+        nodeDrag.group = boxSelect.active = pan.active = false;
+        press.kind = 0;
         activeNodeUid = 0;
         currentSegment = 0;
         padSegment = 0;
@@ -90,6 +90,12 @@ void CurveEditor::setModel (model::CurveModel* curve)
         });
 }
 
+void CurveEditor::setOtherLayer (model::CurveModel* curve, bool canLink) noexcept
+{
+    otherLayer = curve;
+    linkAvailable = canLink;
+}
+
 void CurveEditor::attachClock (scope::kit::RenderClock& newClock)
 {
     renderClock = &newClock;
@@ -97,6 +103,39 @@ void CurveEditor::attachClock (scope::kit::RenderClock& newClock)
     stopTimer();
     if (animating())
         newClock.refreshClient (*this);
+}
+
+//==================================================================================================
+// Look
+
+void CurveEditor::setPalette (const skin::Palette& newPalette)
+{
+    palette = newPalette;
+}
+
+void CurveEditor::setPanelFromSkin (bool fromSkin)
+{
+    if (fromSkin == panelFromSkin)
+        return;
+    panelFromSkin = fromSkin;
+    repaint();
+}
+
+void CurveEditor::setOpacity (float newOpacity)
+{
+    opacity = newOpacity;
+}
+
+void CurveEditor::setLevelMarker (float level)
+{
+    // Steps under this are below what the trail shows.
+    constexpr float levelStep = 0.004f;
+    if (!(std::abs (level - levelMarker) > levelStep))
+        return;
+    levelMarker = level;
+    // Under the overview the level is drawn afresh when the overview leaves.
+    if (!overviewShown)
+        repaint();
 }
 
 //==================================================================================================
@@ -276,8 +315,8 @@ void CurveEditor::resetView()
     targetViewZoom = home.zoom;
     targetViewCentreX = home.centreX;
     targetViewCentreY = home.centreY;
-    panGlideRunning = false;
-    panGlideX = panGlideY = 0.0f;
+    pan.glideRunning = false;
+    pan.glideX = pan.glideY = 0.0f;
     viewAnimating = true;
     ensureTicking();
     if (onViewChanged)
@@ -327,26 +366,41 @@ void CurveEditor::aimMarker (float target)
     ensureTicking();
 }
 
+CurveEditor::ViewState CurveEditor::getView() const noexcept
+{
+    ViewState view;
+    view.zoom = zoom;
+    view.centreX = centreX;
+    view.centreY = centreY;
+    view.targetZoom = targetViewZoom;
+    view.targetCentreX = targetViewCentreX;
+    view.targetCentreY = targetViewCentreY;
+    view.atHome = atHome;
+    view.animating = viewAnimating;
+    view.mirroredDomain = mirroredDomain;
+    return view;
+}
+
 bool CurveEditor::animating() const noexcept
 {
-    return viewAnimating || panGlideRunning || transitionActive || markerMoving;
+    return viewAnimating || pan.glideRunning || transition.active || markerMoving;
 }
 
 void CurveEditor::animationStep (double elapsedMs)
 {
     const double k = juce::jlimit (0.0, 3.0, elapsedMs / (double) frameMs);
 
-    if (panGlideRunning)
+    if (pan.glideRunning)
     {
         const float r = (float) std::pow (0.65, k);
-        const float stepX = panGlideX * (1.0f - r);
-        const float stepY = panGlideY * (1.0f - r);
-        panGlideX -= stepX;
-        panGlideY -= stepY;
-        if (std::hypot (panGlideX, panGlideY) < 0.000001f)
+        const float stepX = pan.glideX * (1.0f - r);
+        const float stepY = pan.glideY * (1.0f - r);
+        pan.glideX -= stepX;
+        pan.glideY -= stepY;
+        if (std::hypot (pan.glideX, pan.glideY) < 0.000001f)
         {
-            panGlideRunning = false;
-            panGlideX = panGlideY = 0.0f;
+            pan.glideRunning = false;
+            pan.glideX = pan.glideY = 0.0f;
         }
         applyView (zoom, centreX + stepX, centreY + stepY);
     }
@@ -368,7 +422,7 @@ void CurveEditor::animationStep (double elapsedMs)
         applyView (z, cx, cy);
     }
 
-    if (transitionActive)
+    if (transition.active)
         repaint();
 
     if (markerMoving)
@@ -525,7 +579,7 @@ void CurveEditor::mouseExit (const juce::MouseEvent&)
 
 bool CurveEditor::hitTest (int x, int y)
 {
-    return !peeking && juce::Component::hitTest (x, y);
+    return !peek.active && juce::Component::hitTest (x, y);
 }
 
 //==================================================================================================
@@ -579,9 +633,9 @@ void CurveEditor::finishWheelGesture()
 void CurveEditor::closeSegmentGesture()
 {
     flushNodeNotifications();
-    if (segmentGestureOpen)
+    if (segmentDrag.gestureOpen)
     {
-        segmentGestureOpen = false;
+        segmentDrag.gestureOpen = false;
         if (onSegmentGestureEnd)
             onSegmentGestureEnd();
     }
@@ -618,14 +672,14 @@ void CurveEditor::replaceModel (model::CurveModel* old, model::CurveModel* peekR
     bool matched = false;
     if (model == old)
     {
-        model = peeking ? peekReplacement : replacement;
+        model = peek.active ? peekReplacement : replacement;
         matched = true;
     }
-    if (peeking && peekModel == old)
+    if (peek.active && peek.curve == old)
     {
-        peekModel = replacement;
-        peekSelection.clear();
-        peekSegment = 0;
+        peek.curve = replacement;
+        peek.selection.clear();
+        peek.segment = 0;
         matched = true;
     }
     if (otherLayer == old)
@@ -633,9 +687,9 @@ void CurveEditor::replaceModel (model::CurveModel* old, model::CurveModel* peekR
         otherLayer = nullptr;
         matched = true;
     }
-    if (peeking && peekOtherLayer == old)
+    if (peek.active && peek.otherLayer == old)
     {
-        peekOtherLayer = nullptr;
+        peek.otherLayer = nullptr;
         matched = true;
     }
     if (!matched)
@@ -651,9 +705,9 @@ void CurveEditor::replaceModel (model::CurveModel* old, model::CurveModel* peekR
                 nodeCount = (int) model->nodes.size();
         });
     currentSegment = nodeCount < 3 ? 0 : juce::jlimit (0, nodeCount - 2, currentSegment);
-    dragNode = notifyOnRelease = dragSegment = -1;
-    groupDrag = boxSelecting = panning = false;
-    pressKind = 0;
+    nodeDrag.node = nodeDrag.notifyOnRelease = segmentDrag.segment = -1;
+    nodeDrag.group = boxSelect.active = pan.active = false;
+    press.kind = 0;
     // The cached picture is keyed by the old model's address, which a new curve may take.
     layerKey = {};
     repaint();
@@ -674,15 +728,15 @@ void CurveEditor::showPeek (model::CurveModel* curve, model::CurveModel* other)
         endPeek();
         return;
     }
-    if (!peeking)
+    if (!peek.active)
     {
         setDrawMode (false);
         closeSegmentGesture();
-        peeking = true;
-        peekModel = model;
-        peekOtherLayer = otherLayer;
-        peekSelection = selection;
-        peekSegment = currentSegment;
+        peek.active = true;
+        peek.curve = model;
+        peek.otherLayer = otherLayer;
+        peek.selection = selection;
+        peek.segment = currentSegment;
     }
     selection.clear();
     hoveredNode = -1;
@@ -694,15 +748,15 @@ void CurveEditor::showPeek (model::CurveModel* curve, model::CurveModel* other)
 
 void CurveEditor::endPeek()
 {
-    if (!peeking)
+    if (!peek.active)
         return;
-    peeking = false;
-    model = peekModel;
-    otherLayer = peekOtherLayer;
-    selection = peekSelection;
-    currentSegment = peekSegment;
-    peekModel = peekOtherLayer = nullptr;
-    peekSelection.clear();
+    peek.active = false;
+    model = peek.curve;
+    otherLayer = peek.otherLayer;
+    selection = peek.selection;
+    currentSegment = peek.segment;
+    peek.curve = peek.otherLayer = nullptr;
+    peek.selection.clear();
     repaint();
 }
 

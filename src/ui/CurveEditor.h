@@ -157,6 +157,27 @@ public:
         lockVertical = 3
     };
 
+    // The view as callers read it: the shown zoom and centre, where an animation is heading, and
+    // whether the home view of the current domain is shown.
+    struct ViewState
+    {
+        float zoom = 1.0f;
+        float centreX = 0.5f;
+        float centreY = 0.5f;
+        float targetZoom = 1.0f;
+        float targetCentreX = 0.5f;
+        float targetCentreY = 0.5f;
+        bool atHome = true;
+        bool animating = false;
+        bool mirroredDomain = true;
+    };
+
+    struct NodeHit
+    {
+        int node = -1;
+        bool atDisplayedPosition = true;
+    };
+
     explicit CurveEditor (model::CurveModel& curve);
     ~CurveEditor() override;
 
@@ -175,6 +196,9 @@ public:
 
     model::CurveModel* curveModel() const noexcept { return model; }
     void setModel (model::CurveModel* curve);
+    /** The edited stage's other layer, drawn as a ghost (nullptr: none), and whether nodes may be
+        linked to it. */
+    void setOtherLayer (model::CurveModel* curve, bool canLink) noexcept;
     /** A model object is about to be freed (stage copy, swap, delete): wherever old is shown, kept
         for a peek or used as a ghost, the replacement takes its place (peekReplacement is shown
         while peeking) or the reference is dropped, so nothing here points at freed memory. */
@@ -189,11 +213,214 @@ public:
     void attachClock (scope::kit::RenderClock& newClock);
 
     //==============================================================================================
+    // Look: what the editor hands down from the skin and the surrounding views. The caller repaints
+    // after a palette or opacity change; the panel and level setters repaint on their own.
+
+    const skin::Palette& getPalette() const noexcept { return palette; }
+    void setPalette (const skin::Palette& newPalette);
+    /** A skin plate draws the panel: the own ground, grain and fill are left out. */
+    void setPanelFromSkin (bool fromSkin);
+    /** The fade of the whole drawing (0 hides it), e.g. under a shown pad. */
+    void setOpacity (float newOpacity);
+    /** Set while the edited stage's symmetry warp is full after a curve reset returned it there. */
+    void setSymmetryMark (bool shown) noexcept { symmetryMark = shown; }
+    /** Set by the editor while Alt makes the pads over the curve see-through. */
+    void setPadsSeeThrough (bool seeThrough) noexcept { padsSeeThrough = seeThrough; }
+    /** The input density behind the heat strokes has moved on: they are drawn afresh next paint. */
+    void markHeatStale() noexcept { heatStale = true; }
+    /** The drive level shown as a trail along the curve (0..1); changes under a step are skipped. */
+    void setLevelMarker (float level);
+    /** Aims the smoothed marker at a new target (clamped to 0..1) and starts it moving, unless it
+        is already moving or the target is where the marker is. */
+    void aimMarker (float target);
+
+    //==============================================================================================
     // View and maps
 
     juce::Point<float> screenToCurve (juce::Point<float> p);
     juce::Point<float> curveToScreen (float x, float y);
+    ViewState getView() const noexcept;
+
+    void zoomAtCentre (float factor);
+    void setView (float newZoom, float newCentreX, float newCentreY);
+    void resetView();
+    void syncDomainView();
+    void setMirroredDomain (bool mirrored) noexcept { mirroredDomain = mirrored; }
+
+    //==============================================================================================
+    // Hit tests, selection and peeks
+
+    NodeHit nodeAt (juce::Point<float> p);
+    int segmentAt (juce::Point<float> p);
+
+    const std::vector<int>& getSelection() const noexcept { return selection; }
+    void setSelection (std::vector<int> nodes);
+
+    bool isPeeking() const noexcept { return peek.active; }
+    void endPeek();
+    /** Shows another stage's curve (and its other layer, or none) without editing it: the own model,
+        other layer, selection and current segment are kept for `endPeek` on the first call of a
+        peek; a drawing session ends first, so nothing of it reaches the previewed curve. */
+    void showPeek (model::CurveModel* curve, model::CurveModel* other);
+
+    //==============================================================================================
+    // Display sampling
+
+    float displayedValueAt (float u) const;
+    float displayedNodeX (int node) const;
+    void setDisplayMix (float mix);
+
+    //==============================================================================================
+    // Docked node and segments: the face shown to the docked XY control and the segment slots
+
+    // The active node as the docked XY control shows and edits it, followed by uid so that index
+    // moves keep it: its shaping values, and its position in the pad's square (the whole
+    // component). Part of the curve editor, reached through `dockedNode()`; message thread, and
+    // every access runs inside `modelScope`. Edits of a peeked curve are ignored.
+    class DockedNode
+    {
+    public:
+        /** The node's index, -1 without an active node. */
+        int index() const;
+        bool isEnd() const;
+        void beginGesture();
+        void endGesture();
+        float tilt();
+        void setTilt (float tilt);
+        int bypass();
+        void setBypass (int mode);
+        std::pair<float, float> skewSqueeze();
+        void setSkewSqueeze (float skew, float squeeze);
+        std::pair<float, float> hardnessSmooth();
+        void setHardnessSmooth (float hardness, float smooth);
+        std::pair<float, float> padPosition();
+        void moveFromPad (float px, float py);
+
+    private:
+        friend class CurveEditor;
+        explicit DockedNode (CurveEditor& owner) noexcept
+            : editor (owner)
+        {
+        }
+
+        CurveEditor& editor;
+
+        JUCE_DECLARE_NON_COPYABLE (DockedNode)
+    };
+
+    DockedNode& dockedNode() noexcept { return docked; }
+    const DockedNode& dockedNode() const noexcept { return docked; }
+
+    int getCurrentSegment() const noexcept { return currentSegment; }
+    void publishSegment (int segment);
+    void setSegmentBend (int segment, float bendS, float bendEL, bool publish);
+    void setSegmentFold (int segment, float shape, float count, bool publish);
+    void setSegmentNodeTaperAt (int segment, float taper);
+    void setSegmentHeightTaperAt (int segment, float taper, float height);
+    float currentSegmentNodeTaper();
+    std::pair<float, float> currentSegmentTaperHeight();
+    void notifySegmentTouched (int segment);
+    std::vector<int> selectedSegments() const;
+    /** An edit made outside the curve editor (the docked control) is complete: counts it, delivers
+        the pending node notifications, ends an open segment touch and tells `onExternalEdit`. */
+    void noteExternalEdit();
+
+    bool paintSegmentPreview (juce::Graphics& g, juce::Rectangle<float> r, int segment);
+    void paintFoldRing (juce::Graphics& g, juce::Point<float> centre, float radius, int segment);
+
+    //==============================================================================================
+    // Gestures as the frame tick and the dock see them
+
+    int getDragNode() const noexcept { return nodeDrag.node; }
+    int getDragSegment() const noexcept { return segmentDrag.segment; }
+    /** Whether the last press landed on the background (it leaves the active node). */
+    bool isBackgroundTouched() const noexcept { return backgroundTouched; }
+
+    //==============================================================================================
+    // Draw mode: a stroke sketched by hand, fitted with nodes or written into the base table. The
+    // event handlers run first in the overrides and report whether they took the event.
+
+    int getDrawState() const noexcept { return drawing.state; }
+    bool isDrawMode() const noexcept { return drawing.state != 0; }
+    void setDrawMode (bool on);
+    void endRefine();
+    /** Per-frame work: a slice of the fitter and the expiry of the note. */
+    void tickDraw();
+    /** The B key as the frame tick polls it (down: without Shift, Ctrl or Alt): a tap toggles
+        draw mode, a hold draws one stroke. */
+    void pollDrawKey (bool keyDown, bool pointerOver, bool textFocus);
+
+    //==============================================================================================
+    // Callbacks, in their order. They are empty until the editor sets them; an empty one is skipped.
+
+    std::function<unsigned()> paintKeySource;
+    std::function<float (float centre, float halfWidth)> densitySource;
+    std::function<void()> onCurveEdited;
+    std::function<void (int segment, float bendS, float bendEL, float foldShape, float foldCount, bool rising)>
+        onSegmentPublished;
+    std::function<void (juce::Point<int> screenPosition, bool altHeld)> onShapeControls;
+    std::function<void (juce::Point<int> screenPosition)> onBackgroundMenu;
+    std::function<void()> onActiveNodeChanged;
+    std::function<bool()> canEnterDrawMode;
+    std::function<void (bool on)> onDrawModeChanged;
+    std::function<bool()> canReplaceBaseCurve;
+    std::function<void()> onBaseCurveReplaced;
+    std::function<int (int node)> unlinkPartner;
+    std::function<void (int partnerNode, int linkId)> relinkPartner;
+    std::function<void()> onEditFinished;
+    std::function<void()> onResetCurve;
+    std::function<void (int node)> onNodeGestureBegin;
+    std::function<void (int node)> onNodeChanged;
+    std::function<void (int segment)> onSegmentTouched;
+    std::function<void()> onSegmentGestureEnd;
+    std::function<void (int node, bool link)> onLinkToOtherLayer;
+    std::function<int (int pool)> slotCount;
+    std::function<int (int pool, int index)> slotOf;
+    std::function<juce::String (int pool, int slot)> slotName;
+    std::function<void (int pool, int index, int slot)> assignSlot;
+    std::function<void (int node)> onNodeRemoving;
+    std::function<void()> onViewChanged;
+    std::function<void()> onExternalEdit;
+    std::function<unsigned (const model::CurveModel*, float& seconds)> curveRevision;
+    std::function<double()> transitionClock;
+    std::function<float()> markerSource;
+
+    // Replaceable clocks and scope: the editor leaves the clocks empty (the system counters); tests
+    // set them. `modelScope` runs its body inside the editor's edit lock.
+    std::function<juce::uint32()> millisecondClock; // pan timing; empty: the millisecond counter
+    std::function<double()> gestureClock;           // drag speed, ms; empty: the high-resolution counter
+    std::function<void (const std::function<void()>& body)> modelScope;
+    std::function<double()> drawBudgetClock; // the fitter's slice clock, ms; empty: a steady clock
+
+private:
+    // The tests drive the steps below and read the state they leave (tests/ui/curve).
+    friend struct CurveEditorTestAccess;
+
+    //==============================================================================================
+    // JUCE overrides: only the framework and the render clock call these.
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+    juce::String getTooltip() override;
+    void timerCallback() override;
+    void renderClockTick (double elapsedMs) override;
+    bool renderClockActive() override;
+    void renderClockGone() override;
+
+    //==============================================================================================
+    // View and animation
+
     juce::Point<float> clampedCurvePoint (juce::Point<float> p);
+    void zoomAt (juce::Point<float> anchor, float factor);
     /** The shown square in normalised units: left, bottom, side. */
     juce::Rectangle<float> visibleRange();
     float visibleLeft();
@@ -201,46 +428,22 @@ public:
     float visibleBottom();
     float visibleTop();
     float zoomPercent() const noexcept { return zoom * 50.0f; }
-
-    void zoomAt (juce::Point<float> anchor, float factor);
-    void zoomAtCentre (float factor);
-    void setView (float newZoom, float newCentreX, float newCentreY);
-    void resetView();
-    void syncDomainView();
-
-    float viewZoom() const noexcept { return zoom; }
-    float viewCentreX() const noexcept { return centreX; }
-    float viewCentreY() const noexcept { return centreY; }
-    float targetZoom() const noexcept { return targetViewZoom; }
-    float targetCentreX() const noexcept { return targetViewCentreX; }
-    float targetCentreY() const noexcept { return targetViewCentreY; }
-    bool isAtHome() const noexcept { return atHome; }
-    bool isViewAnimating() const noexcept { return viewAnimating; }
-    bool isPanGliding() const noexcept { return panGlideRunning; }
-    void setMirroredDomain (bool mirrored) noexcept { mirroredDomain = mirrored; }
-    bool isMirroredDomain() const noexcept { return mirroredDomain; }
-    /** Aims the smoothed marker at a new target (clamped to 0..1) and starts it moving, unless it
-        is already moving or the target is where the marker is. */
-    void aimMarker (float target);
-
+    void applyView (float newZoom, float newCentreX, float newCentreY);
+    void ensureTicking();
+    bool animating() const noexcept;
     /** One animation step of the elapsed milliseconds (16 for the own timer). */
     void animationStep (double elapsedMs);
+    juce::uint32 nowMilliseconds() const;
+    double nowGestureMs() const;
+    double nowTransitionSeconds() const;
 
     //==============================================================================================
-    // Hit tests and hover
+    // Hit tests, hover and selection
 
-    struct NodeHit
-    {
-        int node = -1;
-        bool atDisplayedPosition = true;
-    };
-
-    NodeHit nodeAt (juce::Point<float> p);
-    int segmentAt (juce::Point<float> p);
     int segmentUnderX (juce::Point<float> p);
-    int hoverNode() const noexcept { return hoveredNode; }
-    int hoverSegment() const noexcept { return hoveredSegment; }
-    bool hoverAtDisplayedPosition() const noexcept { return hoveredAtDisplay; }
+    void setActiveNode (int node);
+    bool isSelected (int node) const noexcept;
+    void toggleSelected (int node);
 
     //==============================================================================================
     // Notifications every edit goes through
@@ -250,12 +453,6 @@ public:
     void flushNodeNotifications();
     void finishWheelGesture();
     void closeSegmentGesture();
-    /** An edit made outside the curve editor (the docked control) is complete: counts it, delivers
-        the pending node notifications, ends an open segment touch and tells `onExternalEdit`. */
-    void noteExternalEdit();
-    /** Edits noted by `noteExternalEdit` since construction. */
-    unsigned getExternalEditCount() const noexcept { return externalEditCount; }
-    void setActiveNode (int node);
 
     //==============================================================================================
     // Display sampling
@@ -263,55 +460,17 @@ public:
     void updateTransition();
     float blendTransition (float x, float y) const noexcept;
     float displayedCurveAt (float x) const;
-    float displayedValueAt (float u) const;
     juce::Point<float> displayedPointAt (float x);
     juce::Point<float> nodeDisplayPoint (int node);
-    float displayedNodeX (int node) const;
     void ensureNodeShape();
-    void setDisplayMix (float mix);
-    float getDisplayMix() const noexcept { return displayMix; }
-    bool isTransitionActive() const noexcept { return transitionActive; }
-    float getTransitionProgress() const noexcept { return transitionProgress; }
-    std::int16_t nodeShapeId() const noexcept { return shapeId; }
-
-    //==============================================================================================
-    // Docked node
-
-    int activeNodeIndex() const;
-    bool activeNodeIsEnd() const;
-    int getActiveNodeUid() const noexcept { return activeNodeUid; }
-    void beginDockedNodeGesture();
-    void endDockedNodeGesture();
-    bool isDockedGestureOpen() const noexcept { return dockedGestureOpen; }
-    float dockedNodeTilt();
-    void setDockedNodeTilt (float tilt);
-    int dockedNodeBypass();
-    void setDockedNodeBypass (int mode);
-    std::pair<float, float> dockedNodeSkewSqueeze();
-    void setDockedNodeSkewSqueeze (float skew, float squeeze);
-    std::pair<float, float> dockedNodeHardnessSmooth();
-    void setDockedNodeHardnessSmooth (float hardness, float smooth);
-    std::pair<float, float> dockedNodePadPosition();
-    void moveDockedNodeFromPad (float px, float py);
 
     //==============================================================================================
     // Segments
 
-    void publishSegment (int segment);
+    void wireSegmentPad();
     SegmentRecipe segmentRecipe (int segment);
     void convertLegacySegment (int segment);
-    void setSegmentBend (int segment, float bendS, float bendEL, bool publish);
-    void setSegmentFold (int segment, float shape, float count, bool publish);
-    void setSegmentNodeTaperAt (int segment, float taper);
-    void setSegmentHeightTaperAt (int segment, float taper, float height);
-    float currentSegmentNodeTaper();
-    std::pair<float, float> currentSegmentTaperHeight();
     void copySegmentRecipe (int from, int to);
-    void notifySegmentTouched (int segment);
-    std::vector<int> selectedSegments() const;
-    int getCurrentSegment() const noexcept { return currentSegment; }
-    int getPadSegment() const noexcept { return padSegment; }
-    bool isSegmentGestureOpen() const noexcept { return segmentGestureOpen; }
 
     //==============================================================================================
     // Painting of the cached layer
@@ -333,56 +492,36 @@ public:
     static juce::Image makeGrainTile (juce::Colour accent, juce::Colour accent2);
     /** The embedded dark grain tiled under the curve. */
     static juce::Image curveFillTile();
+    void paintUnderScope (juce::Graphics& g);
+    // The shown square in curve units, as the layer samples it.
+    struct LayerRange
+    {
+        float xLo = 0.0f;
+        float xHi = 0.0f;
+        float yLo = 0.0f;
+        float yHi = 0.0f;
+        float span = 0.0f;
+    };
+
+    void paintLayer (juce::Graphics& g, bool withoutDetail);
+    // Steps of the layer: ground, grid with axis numbers, the other layer's ghost, the samples of
+    // the shown curve and the curve itself.
+    void paintGround (juce::Graphics& g, float width, float height);
+    void strokeCurveLine (juce::Graphics& g, float x0, float y0, float x1, float y1, float thickness);
+    void paintGrid (juce::Graphics& g, const LayerRange& range, float width, float height);
+    void paintOtherLayer (juce::Graphics& g, const LayerRange& range, int n);
+    void sampleShownCurve (const LayerRange& range, int n);
+    void paintShownCurve (juce::Graphics& g, const LayerRange& range, int n, bool withoutDetail);
+    void runHeatPass (bool layerRebuilt, float scaleX, float scaleY);
     /** Draws the heat strokes along `curvePath`; false when the density is too low to show. */
     bool paintHeatLayer (juce::Graphics& g);
     /** What moves over the cached layer: level trail and markers, transform marks, nodes, box. */
     void paintOverlay (juce::Graphics& g);
     void paintLevelMarker (juce::Graphics& g, float x);
     void paintSmoothedMarker (juce::Graphics& g, float x);
-
-    //==============================================================================================
-    // Drawings of the docked widget
-
-    bool paintSegmentPreview (juce::Graphics& g, juce::Rectangle<float> r, int segment);
-    void paintFoldRing (juce::Graphics& g, juce::Point<float> centre, float radius, int segment);
-
-    //==============================================================================================
-    // Selection and peeks
-
-    const std::vector<int>& getSelection() const noexcept { return selection; }
-    void setSelection (std::vector<int> nodes);
-    bool isSelected (int node) const noexcept;
-    void toggleSelected (int node);
-    void endPeek();
-    /** Shows another stage's curve (and its other layer, or none) without editing it: the own model,
-        other layer, selection and current segment are kept for `endPeek` on the first call of a
-        peek; a drawing session ends first, so nothing of it reaches the previewed curve. */
-    void showPeek (model::CurveModel* curve, model::CurveModel* other);
-
-    //==============================================================================================
-    // Draw mode: a stroke sketched by hand, fitted with nodes or written into the base table. The
-    // event handlers run first in the overrides and report whether they took the event.
-
-    int getDrawState() const noexcept { return drawState; }
-    bool isDrawMode() const noexcept { return drawState != 0; }
-    void setDrawMode (bool on);
-    void endRefine();
-    /** Per-frame work: a slice of the fitter and the expiry of the note. */
-    void tickDraw();
-    /** The B key as the frame tick polls it (down: without Shift, Ctrl or Alt): a tap toggles
-        draw mode, a hold draws one stroke. */
-    void pollDrawKey (bool keyDown, bool pointerOver, bool textFocus);
-    bool drawMouseDown (const juce::MouseEvent& event);
-    bool drawMouseDrag (const juce::MouseEvent& event);
-    bool drawMouseUp (const juce::MouseEvent& event);
-    bool drawMouseWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
-    bool drawKeyPressed (const juce::KeyPress& key);
-    void paintDrawOverlay (juce::Graphics& g);
-    juce::String drawReadoutText();
-    const DrawStroke* getDrawStroke() const noexcept { return drawStroke.get(); }
-    /** The pencil, 48 x 48 pixels drawn at scale 2; made once and shared. */
-    static const juce::Image& pencilCursorImage();
-    static juce::MouseCursor pencilCursor();
+    void paintLevelTrail (juce::Graphics& g, float level);
+    void paintTransformMarks (juce::Graphics& g);
+    void paintNodes (juce::Graphics& g);
 
     //==============================================================================================
     // Gestures
@@ -396,15 +535,22 @@ public:
     void nudgeGravity (int node, float delta);
     void nudgeFoldSpan (int segment, float delta);
     juce::String tooltipIdAt (juce::Point<float> pointer);
+    // Steps of the press: a right press opens a menu; a left press arms a node, segment or background gesture.
+    void pressForMenu (const juce::MouseEvent& event);
+    void pressNode (NodeHit hit, juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup);
+    void pressGroup (int node);
+    void pressSegment (int segment, juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup);
+    void pressBackground (juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup);
+    void dragNodeTo (juce::Point<float> pointer, bool keepOrder);
+    void dragGroup (float dx, float dy, bool keepOrder, float w, float h);
+    void clickAction (int kind);
+    void straightenSegment (int segment);
 
     // Segment drag
     static int segmentDragKindFor (juce::ModifierKeys modifiers) noexcept;
     void beginSegmentDrag (int kind, juce::Point<float> pointer);
     void switchSegmentDragKind (juce::ModifierKeys modifiers, juce::Point<float> pointer);
     void applySegmentDrag (juce::Point<float> pointer, juce::ModifierKeys modifiers);
-    int getDragNode() const noexcept { return dragNode; }
-    int getDragSegment() const noexcept { return dragSegment; }
-    int getSegmentDragKind() const noexcept { return segmentDragKind; }
 
     // Menus
     void showNodeMenu (int node);
@@ -419,108 +565,212 @@ public:
     void setNodeBypassMode (int node, int mode);
 
     //==============================================================================================
-    // JUCE overrides
+    // Draw mode
 
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void mouseDoubleClick (const juce::MouseEvent& event) override;
-    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    bool hitTest (int x, int y) override;
-    void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
-    juce::String getTooltip() override;
-    void timerCallback() override;
-    void renderClockTick (double elapsedMs) override;
-    bool renderClockActive() override;
-    void renderClockGone() override;
+    bool drawMouseDown (const juce::MouseEvent& event);
+    bool drawMouseDrag (const juce::MouseEvent& event);
+    bool drawMouseUp (const juce::MouseEvent& event);
+    bool drawMouseWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+    bool drawKeyPressed (const juce::KeyPress& key);
+    void paintDrawOverlay (juce::Graphics& g);
+    juce::String drawReadoutText();
+    /** The pencil, 48 x 48 pixels drawn at scale 2; made once and shared. */
+    static const juce::Image& pencilCursorImage();
+    static juce::MouseCursor pencilCursor();
+    void removeOutsidePress();
+    void addStrokePoint (juce::Point<float> position);
+    void finishStroke();
+    bool applyStrokeFit (int n, bool linkCheck);
+    void afterDrawnCurveChanged();
+    bool drawToBaseCurve();
+    void leaveBaseCurve();
+    void showDrawNote (const juce::String& text);
 
     //==============================================================================================
-    // Members, in their order. Callbacks are empty until the editor sets them; an empty one is skipped.
+    // State, in its order
 
-    std::function<unsigned()> paintKeySource;
-    std::function<float (float centre, float halfWidth)> densitySource;
+    // The shown curve between two publications: a blend from the samples it showed before.
+    struct Transition
+    {
+        bool revisionKnown = false;
+        bool active = false;
+        unsigned lastRevision = 0;
+        double startSeconds = 0.0;
+        double lastUpdateSeconds = -1.0;
+        float lengthSeconds = 0.0f;
+        float progress = 1.0f;
+        float startSamplesX = 0.0f;
+        float startSamplesSpan = 0.0f;
+        std::vector<float> startSamples;
+    };
+
+    // What is set aside while another stage's curve is previewed.
+    struct Peek
+    {
+        bool active = false;
+        model::CurveModel* curve = nullptr;
+        model::CurveModel* otherLayer = nullptr;
+        std::vector<int> selection;
+        int segment = 0;
+    };
+
+    // The view's pan: the gesture and the glide it leaves.
+    struct Pan
+    {
+        float glideX = 0.0f;
+        float glideY = 0.0f;
+        bool glideRunning = false;
+        float velocityX = 0.0f;
+        float velocityY = 0.0f;
+        juce::uint32 lastMs = 0;
+        bool active = false;
+        float lastX = 0.0f;
+        float lastY = 0.0f;
+    };
+
+    // The node gesture: the dragged node or group and how it moves.
+    struct GroupAnchor
+    {
+        std::uint32_t uid = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    struct NodeDrag
+    {
+        int node = -1;
+        bool viaDisplay = true;
+        int notifyOnRelease = -1;
+        bool group = false;
+        std::vector<int> groupMembers;
+        std::vector<GroupAnchor> groupAnchors;
+        float groupOffsetX = 0.0f;
+        float groupOffsetY = 0.0f;
+        bool altHeld = false;
+        bool relativeMove = false;
+        float relativeAnchorX = 0.0f;
+        float relativeAnchorY = 0.0f;
+        float relativeNodeX = 0.0f;
+        float relativeNodeY = 0.0f;
+    };
+
+    // The press: where it was, the pointer since, its speed and the click it armed.
+    struct Press
+    {
+        float lastPointerX = 0.0f;
+        float lastPointerY = 0.0f;
+        zemra::DragVelocity speed;
+        int kind = 0; // 0 none, 1 node click, 2 segment click, 3 background click, 4 Shift segment click
+        int node = -1;
+        int segment = -1;
+        float x = 0.0f;
+        float y = 0.0f;
+        bool movedPastThreshold = false;
+    };
+
+    // Shaping an inner node (tilt, skew and squeeze, gravity) or tilting an end node.
+    struct Shaping
+    {
+        bool gravityMode = false;
+        bool tiltDrag = false;
+        float tiltAnchorX = 0.0f;
+        float tiltAnchorY = 0.0f;
+        float tiltAnchor = 0.5f;
+        bool endTilt = false;
+        float endTiltAnchorX = 0.0f;
+        float endTiltAnchor = 0.5f;
+        bool skewSqueezeMode = false;
+        float skewAnchorX = 0.0f;
+        float skewAnchorY = 0.0f;
+        float skewAnchorSkew = 0.5f;
+        float skewAnchorSqueeze = 0.5f;
+        int skewLock = lockFree;
+        float skewLockX = 0.0f;
+        float skewLockY = 0.0f;
+        float skewLockSkew = 0.5f;
+        float skewLockSqueeze = 0.5f;
+        float gravityAnchorX = 0.0f;
+        float gravityAnchorY = 0.0f;
+        float gravityAnchorSmooth = 0.5f;
+        float gravityAnchorHardness = 0.5f;
+        int gravityLock = lockFree;
+        float gravityLockX = 0.0f;
+        float gravityLockY = 0.0f;
+        float gravityLockSmooth = 0.5f;
+        float gravityLockHardness = 0.5f;
+    };
+
+    // The segment gesture: a drag, a wheel fold or a docked touch of one segment.
+    struct SegmentDrag
+    {
+        bool gestureOpen = false;
+        int segment = -1;
+        int wheelFoldSegment = -1;
+        bool reanchor = false;
+        int kind = 0; // 0 none, 1 bend, 2 fold, 3 fold height and taper
+        int lock = lockFree;
+        float anchorX = 0.0f;
+        float anchorY = 0.0f;
+        float anchorA = 0.0f;
+        float anchorB = 0.0f;
+        float lockX = 0.0f;
+        float lockY = 0.0f;
+        float lockA = 0.0f;
+        float lockB = 0.0f;
+    };
+
+    // The box selection: the selection it adds to and the dragged rectangle.
+    struct BoxSelect
+    {
+        std::vector<int> base;
+        bool active = false;
+        float anchorX = 0.0f;
+        float anchorY = 0.0f;
+        juce::Rectangle<float> rect;
+    };
+
+    // The draw mode's session: the stroke, the B key and the note shown under the readout.
+    struct Drawing
+    {
+        int state = 0;
+        std::unique_ptr<DrawStroke> stroke;
+        std::unique_ptr<DrawOutsidePress> outsidePress;
+        bool exitAfterStroke = false;
+        bool keyDown = false;
+        bool keyArmed = false;
+        bool keyEntered = false;
+        double keyTimeMs = 0.0;
+        juce::String note;
+        juce::uint32 noteUntilMs = 0;
+    };
+
     juce::Path curvePath;
     juce::Image heatImage;
     bool heatStale = true;
     bool heatShown = false;
     std::vector<juce::Point<float>> levelTrail;
-    std::function<void()> onCurveEdited;
-    std::function<void (int segment, float bendS, float bendEL, float foldShape, float foldCount, bool rising)>
-        onSegmentPublished;
-    std::function<void (juce::Point<int> screenPosition, bool altHeld)> onShapeControls;
-    std::function<void (juce::Point<int> screenPosition)> onBackgroundMenu;
-    std::function<void()> onActiveNodeChanged;
-    std::function<bool()> canEnterDrawMode;
-    std::function<void (bool on)> onDrawModeChanged;
-    std::function<bool()> canReplaceBaseCurve;
-    std::function<void()> onBaseCurveReplaced;
-    std::function<int (int node)> unlinkPartner;
-    std::function<void (int partnerNode, int linkId)> relinkPartner;
     int drawNodeBudget = 16;
-    // Set while the edited stage's symmetry warp is full after a curve reset returned it there.
     bool symmetryMark = false;
-    std::function<void()> onEditFinished;
-    std::function<void()> onResetCurve;
     WheelUndoCoalescer wheelCoalescer{ *this };
     std::vector<int> pendingNodeNotifications;
     std::vector<int> touchedSegments;
-    std::function<void (int node)> onNodeGestureBegin;
-    std::function<void (int node)> onNodeChanged;
-    std::function<void (int segment)> onSegmentTouched;
-    std::function<void()> onSegmentGestureEnd;
-    std::function<void (int node, bool link)> onLinkToOtherLayer;
-    std::function<int (int pool)> slotCount;
-    std::function<int (int pool, int index)> slotOf;
-    std::function<juce::String (int pool, int slot)> slotName;
-    std::function<void (int pool, int index, int slot)> assignSlot;
-    std::function<void (int node)> onNodeRemoving;
-    std::function<void()> onViewChanged;
-    std::function<void()> onExternalEdit;
     unsigned externalEditCount = 0;
-    std::function<unsigned (const model::CurveModel*, float& seconds)> curveRevision;
-    std::function<double()> transitionClock;
 
-    // Replaceable clocks and scope: the editor leaves the clocks empty (the system counters); tests
-    // set them. `modelScope` runs its body inside the editor's edit lock.
-    std::function<juce::uint32()> millisecondClock; // pan timing; empty: the millisecond counter
-    std::function<double()> gestureClock;           // drag speed, ms; empty: the high-resolution counter
-    std::function<void (const std::function<void()>& body)> modelScope;
-
-    // Display transition
-    bool revisionKnown = false;
-    bool transitionActive = false;
-    unsigned lastRevision = 0;
-    double transitionStart = 0.0;
-    double lastUpdateTime = -1.0;
-    float transitionLength = 0.0f;
-    float transitionProgress = 1.0f;
-    float startSamplesX = 0.0f;
-    float startSamplesSpan = 0.0f;
-    std::vector<float> startSamples;
+    Transition transition;
     float sampleStart = 0.0f;
     float sampleSpan = 0.0f;
 
     skin::Palette palette;
     model::CurveModel* model = nullptr;
     model::CurveModel* otherLayer = nullptr;
-    bool peeking = false;
-    model::CurveModel* peekModel = nullptr;
-    model::CurveModel* peekOtherLayer = nullptr;
-    std::vector<int> peekSelection;
-    int peekSegment = 0;
+    Peek peek;
     bool linkAvailable = false;
     bool overviewShown = false;
-    /** Set by the editor while Alt makes the pads over the curve see-through. */
     bool padsSeeThrough = false;
     float levelMarker = 0.0f;
     float marker = 0.0f;
     float markerTarget = 0.0f;
     bool markerMoving = false;
-    std::function<float()> markerSource;
     float displayMix = 1.0f;
     bool panelFromSkin = false;
     bool veiled = false;
@@ -543,16 +793,8 @@ public:
     float targetViewCentreX = 0.5f;
     float targetViewCentreY = 0.5f;
     bool viewAnimating = false;
-    float panGlideX = 0.0f;
-    float panGlideY = 0.0f;
-    bool panGlideRunning = false;
-    float panVelocityX = 0.0f;
-    float panVelocityY = 0.0f;
-    juce::uint32 lastPanTime = 0;
+    Pan pan;
     bool backgroundTouched = false;
-    bool panning = false;
-    float lastPanX = 0.0f;
-    float lastPanY = 0.0f;
     float zoom = 1.0f;
     float centreX = 0.5f;
     float centreY = 0.5f;
@@ -560,98 +802,20 @@ public:
     int lastDomain = -1;
     bool mirroredDomain = true;
 
-    // Gesture state: the node gesture
-    int dragNode = -1;
-    bool dragViaDisplay = true;
-    int notifyOnRelease = -1;
-    bool groupDrag = false;
-    std::vector<int> groupMembers;
-    bool segmentGestureOpen = false;
-    int dragSegment = -1;
+    // Gestures
+    NodeDrag nodeDrag;
+    SegmentDrag segmentDrag;
     CursorLock cursorLock;
-    int wheelFoldSegment = -1;
-    bool segmentReanchor = false;
-    float lastPointerX = 0.0f;
-    float lastPointerY = 0.0f;
-
     zemra::DualXYControl segmentPad;
     int padSegment = -1;
     int currentSegment = 0;
-
-    // Gesture state: group anchors, speed and the click armed by the press
-    struct GroupAnchor
-    {
-        std::uint32_t uid = 0;
-        float x = 0.0f;
-        float y = 0.0f;
-    };
-    std::vector<GroupAnchor> groupAnchors;
-    float groupOffsetX = 0.0f;
-    float groupOffsetY = 0.0f;
-    zemra::DragVelocity dragSpeed;
-    int pressKind = 0; // 0 none, 1 node click, 2 segment click, 3 background click, 4 Shift segment click
-    int pressedNode = -1;
-    int pressedSegment = -1;
-    float pressX = 0.0f;
-    float pressY = 0.0f;
-    bool movedPastThreshold = false;
-
+    Press press;
     int activeNodeUid = 0;
     bool dockedGestureOpen = false;
-
-    // Gesture state: shaping an inner node, and the segment drag
-    bool gravityMode = false;
-    bool tiltDrag = false;
-    float tiltAnchorX = 0.0f;
-    float tiltAnchorY = 0.0f;
-    float tiltAnchor = 0.5f;
-    bool endTilt = false;
-    float endTiltAnchorX = 0.0f;
-    float endTiltAnchor = 0.5f;
-    bool skewSqueezeMode = false;
-    float skewAnchorX = 0.0f;
-    float skewAnchorY = 0.0f;
-    float skewAnchorSkew = 0.5f;
-    float skewAnchorSqueeze = 0.5f;
-    int skewLock = lockFree;
-    float skewLockX = 0.0f;
-    float skewLockY = 0.0f;
-    float skewLockSkew = 0.5f;
-    float skewLockSqueeze = 0.5f;
-    float gravityAnchorX = 0.0f;
-    float gravityAnchorY = 0.0f;
-    float gravityAnchorSmooth = 0.5f;
-    float gravityAnchorHardness = 0.5f;
-    int gravityLock = lockFree;
-    float gravityLockX = 0.0f;
-    float gravityLockY = 0.0f;
-    float gravityLockSmooth = 0.5f;
-    float gravityLockHardness = 0.5f;
-    bool altHeld = false;
-    bool relativeMove = false;
-    float relativeAnchorX = 0.0f;
-    float relativeAnchorY = 0.0f;
-    float relativeNodeX = 0.0f;
-    float relativeNodeY = 0.0f;
-    int segmentDragKind = 0; // 0 none, 1 bend, 2 fold, 3 fold height and taper
-    int segmentLock = lockFree;
-    float segmentAnchorX = 0.0f;
-    float segmentAnchorY = 0.0f;
-    float segmentAnchorA = 0.0f;
-    float segmentAnchorB = 0.0f;
-    float segmentLockX = 0.0f;
-    float segmentLockY = 0.0f;
-    float segmentLockA = 0.0f;
-    float segmentLockB = 0.0f;
-
+    DockedNode docked{ *this };
+    Shaping shaping;
     std::vector<int> selection; // sorted, no duplicates
-
-    // Gesture state: box selection
-    std::vector<int> boxBase;
-    bool boxSelecting = false;
-    float boxAnchorX = 0.0f;
-    float boxAnchorY = 0.0f;
-    juce::Rectangle<float> boxRect;
+    BoxSelect boxSelect;
 
     int hoveredNode = -1;
     bool hoveredAtDisplay = true;
@@ -659,49 +823,7 @@ public:
     nodekit::ShapeRegistry nodeShapes;
     std::int16_t shapeId = -1;
 
-    // Draw mode
-    int drawState = 0;
-    std::unique_ptr<DrawStroke> drawStroke;
-    std::unique_ptr<DrawOutsidePress> outsidePress;
-    bool exitAfterStroke = false;
-    bool drawKeyDown = false;
-    bool drawKeyArmed = false;
-    bool drawKeyEntered = false;
-    double drawKeyTime = 0.0;
-    juce::String drawNote;
-    juce::uint32 drawNoteUntil = 0;
-    std::function<double()> drawBudgetClock; // the fitter's slice clock, ms; empty: a steady clock
-
-private:
-    void applyView (float newZoom, float newCentreX, float newCentreY);
-    void ensureTicking();
-    bool animating() const noexcept;
-    juce::uint32 nowMilliseconds() const;
-    double nowGestureMs() const;
-    double nowTransitionSeconds() const;
-    void wireSegmentPad();
-    // Steps of the gestures
-    void dragNodeTo (juce::Point<float> pointer, bool keepOrder);
-    void dragGroup (float dx, float dy, bool keepOrder, float w, float h);
-    void clickAction (int kind);
-    void straightenSegment (int segment);
-    // Steps of painting
-    void paintUnderScope (juce::Graphics& g);
-    void paintLayer (juce::Graphics& g, bool withoutDetail);
-    void runHeatPass (bool layerRebuilt, float scaleX, float scaleY);
-    void paintLevelTrail (juce::Graphics& g, float level);
-    void paintTransformMarks (juce::Graphics& g);
-    void paintNodes (juce::Graphics& g);
-
-    // Steps of the draw mode
-    void removeOutsidePress();
-    void addStrokePoint (juce::Point<float> position);
-    void finishStroke();
-    bool applyStrokeFit (int n, bool linkCheck);
-    void afterDrawnCurveChanged();
-    bool drawToBaseCurve();
-    void leaveBaseCurve();
-    void showDrawNote (const juce::String& text);
+    Drawing drawing;
 
     JUCE_DECLARE_NON_COPYABLE (CurveEditor)
 };

@@ -4,6 +4,7 @@
 #include "editor/SpectrumOverlay.h"
 #include "params/ParamIds.h"
 #include "processor/StageEq.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/curve/MenuPresenter.h"
 #include "zemra/DualXYPopup.h"
 
@@ -83,13 +84,15 @@ namespace
         auto& view = editor->getCurveEditor();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (40.0f, -60.0f), {}, 12);
         ASSERT_TRUE (deliverUntil ([this] { return tameValue (0) > 0.0f; }));
-        EXPECT_TRUE (deliverUntil ([&view] { return view.layerShowsCurrentValues(); })) << "repainted after the drag";
+        EXPECT_TRUE (deliverUntil ([&view] { return internals (view).layerShowsCurrentValues(); }))
+            << "repainted after the drag";
         const auto tamed = curvePixels();
         EXPECT_GT (differingPixels (rest, tamed), 50) << "the drag smoothed the corner on screen";
 
         doubleClick (at (glyph, 0.5f, 0.5f));
         ASSERT_TRUE (deliverUntil ([this] { return tameValue (0) == 0.0f; }));
-        EXPECT_TRUE (deliverUntil ([&view] { return view.layerShowsCurrentValues(); })) << "repainted after the reset";
+        EXPECT_TRUE (deliverUntil ([&view] { return internals (view).layerShowsCurrentValues(); }))
+            << "repainted after the reset";
         const auto reset = curvePixels();
         EXPECT_GT (differingPixels (tamed, reset), 50) << "the reset shows at once";
         EXPECT_LT (differingPixels (rest, reset), differingPixels (rest, tamed));
@@ -100,15 +103,15 @@ namespace
         bendCurve();
         auto& view = editor->getCurveEditor();
         curvePixels();
-        ASSERT_TRUE (view.layerShowsCurrentValues());
+        ASSERT_TRUE (internals (view).layerShowsCurrentValues());
         // As a live control's value arrives in the model a tick after its gesture, with no new
         // publication of the curves: the next repaint of the window draws it.
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
             ASSERT_TRUE (curve().setOpSlotControl (curve().opSlotOfAlgo ("tame.slew"), 0, 0.5f));
         }
-        EXPECT_FALSE (view.layerShowsCurrentValues());
-        EXPECT_TRUE (deliverUntil ([&view] { return view.layerShowsCurrentValues(); }));
+        EXPECT_FALSE (internals (view).layerShowsCurrentValues());
+        EXPECT_TRUE (deliverUntil ([&view] { return internals (view).layerShowsCurrentValues(); }));
     }
 
     TEST_F (EditorCurveAreaWindow, ACtrlClickOnAMiniGridCellStoresItAndLeavesThePadsAndTameWhereTheyAre)

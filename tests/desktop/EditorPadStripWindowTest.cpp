@@ -12,6 +12,7 @@
 #include "support/MessagePump.h"
 #include "ui/AlgoPage.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/help/WhatsNew.h"
 
 namespace shaper::test
@@ -425,7 +426,8 @@ namespace
             const float middleX = (edited().nodes[(size_t) segment].x + edited().nodes[(size_t) segment + 1].x) / 2.0f;
             const auto bend = [&] (float dy)
             {
-                const auto middle = curveEditor.curveToScreen (middleX, curveEditor.displayedCurveAt (middleX));
+                const auto middle =
+                    curveEditor.curveToScreen (middleX, internals (curveEditor).displayedCurveAt (middleX));
                 ASSERT_EQ (curveEditor.segmentAt (middle), segment);
                 const auto from = editor->getLocalPoint (&curveEditor, middle);
                 ASSERT_EQ (editor->getComponentAt (from.roundToInt()), &curveEditor);
@@ -443,11 +445,12 @@ namespace
 
             bend (-60.0f);
             const auto saved = recipe();
-            const float shownAtSave = curveEditor.displayedCurveAt (middleX);
+            const float shownAtSave = internals (curveEditor).displayedCurveAt (middleX);
             ASSERT_GT (std::abs (saved.first) + std::abs (saved.second), 0.2f) << "the drag bent the segment";
             savePart (parts::segment, "Arc", segment);
             bend (40.0f);
-            ASSERT_GT (std::abs (curveEditor.displayedCurveAt (middleX) - shownAtSave), 0.05f) << "bent back";
+            ASSERT_GT (std::abs (internals (curveEditor).displayedCurveAt (middleX) - shownAtSave), 0.05f)
+                << "bent back";
 
             auto target = editor->partAddressFor (parts::segment);
             target.segments = { segment };
@@ -457,7 +460,7 @@ namespace
             EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Segment part");
             EXPECT_FLOAT_EQ (recipe().first, saved.first);
             EXPECT_FLOAT_EQ (recipe().second, saved.second);
-            EXPECT_NEAR (curveEditor.displayedCurveAt (middleX), shownAtSave, 1.0e-4f);
+            EXPECT_NEAR (internals (curveEditor).displayedCurveAt (middleX), shownAtSave, 1.0e-4f);
         }
     };
 

@@ -7,6 +7,7 @@
 #include "parts/SlotAlgoSummary.h"
 #include "support/MessagePump.h"
 #include "ui/AlgoPage.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <memory>
 
@@ -181,7 +182,7 @@ namespace
     TEST_F (AlgoPageWiring, TheSegmentPageNamesItsSegmentAndTheRingSide)
     {
         auto& curveEditor = editor->getCurveEditor();
-        curveEditor.currentSegment = -1;
+        internals (curveEditor).currentSegment() = -1;
         EXPECT_EQ (editor->makeSegmentAlgoPage(), nullptr) << "no segment selected";
 
         const int stage = editor->getEditedStage();
@@ -191,7 +192,7 @@ namespace
             curve.insertNode (0.3f, 0.2f);
             curve.ensureNodeUids();
         }
-        curveEditor.currentSegment = 1;
+        internals (curveEditor).currentSegment() = 1;
         curveEditor.publishSegment (1);
 
         auto built = editor->makeSegmentAlgoPage();

@@ -4,6 +4,7 @@
 #include "curve/CurveModel.h"
 #include "support/ConstantCurveTable.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <cmath>
 #include <functional>
@@ -95,7 +96,7 @@ namespace
         EXPECT_FALSE (shown.isShownLayerB());
         EXPECT_EQ (shown.getShownStage(), shown.getEditedStage());
         EXPECT_EQ (shown.getCurveEditor().curveModel(), &processor->model().curveForEdit (shown.getEditedStage(), 0));
-        EXPECT_EQ (shown.getCurveEditor().otherLayer, nullptr);
+        EXPECT_EQ (internals (shown.getCurveEditor()).otherLayer(), nullptr);
     }
 
     TEST_F (CurveWiring, OverlayBandsFollowTheRowsOfAColumnOfTwoOrThreeBands)
@@ -320,7 +321,7 @@ namespace
 
         shown.peekStage (-1);
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 1));
-        EXPECT_EQ (curveEditor.otherLayer, &processor->model().curveForEdit (edited, 0));
+        EXPECT_EQ (internals (curveEditor).otherLayer(), &processor->model().curveForEdit (edited, 0));
         EXPECT_TRUE (shown.isShownLayerB());
     }
 
@@ -454,20 +455,20 @@ namespace
         curveEditor.setDrawMode (true);
         const auto at = [&] (float x) { return curveEditor.curveToScreen (x, 0.6f * std::sin (9.0f * x)); };
         MouseScript mouse{ curveEditor, at (-0.6f), leftButton };
-        curveEditor.mouseDown (mouse.press());
+        internals (curveEditor).mouseDown (mouse.press());
         for (int i = 1; i <= 120; ++i)
         {
             ms += 1.0;
-            curveEditor.mouseDrag (mouse.event (at (-0.6f + 1.2f * (float) i / 120.0f), leftButton));
+            internals (curveEditor).mouseDrag (mouse.event (at (-0.6f + 1.2f * (float) i / 120.0f), leftButton));
         }
-        curveEditor.mouseUp (mouse.event (at (0.6f), leftButton));
+        internals (curveEditor).mouseUp (mouse.event (at (0.6f), leftButton));
         for (const float notch : { -0.5f, -0.5f, 0.5f })
         {
             juce::MouseWheelDetails wheel{};
             wheel.deltaY = notch;
-            curveEditor.mouseWheelMove (mouse.event (at (0.0f), {}, false), wheel);
+            internals (curveEditor).mouseWheelMove (mouse.event (at (0.0f), {}, false), wheel);
         }
-        curveEditor.keyPressed (juce::KeyPress ('x')); // ends the refining, which finishes the edit
+        internals (curveEditor).keyPressed (juce::KeyPress ('x')); // ends the refining, which finishes the edit
 
         const auto steps = history.getUndoDescriptions();
         EXPECT_EQ (steps.size(), stepsBefore + 1);

@@ -4,6 +4,7 @@
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/DisplayArea.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +77,19 @@ namespace
                     if (index > 0)
                     {
                         dragged = curve->nodes[(size_t) index].uid;
-                        at = curveEditor.nodeDisplayPoint (index);
+                        at = internals (curveEditor).nodeDisplayPoint (index);
                     }
                 });
             ASSERT_GT (index, 0);
             MouseScript mouse{ curveEditor, at, leftButton };
-            curveEditor.mouseDown (mouse.press());
+            internals (curveEditor).mouseDown (mouse.press());
             for (int step = 1; step <= 4; ++step)
             {
                 gestureMs += 10.0;
-                curveEditor.mouseDrag (mouse.event (at + juce::Point<float> (0.0f, -2.0f * (float) step), leftButton));
+                internals (curveEditor)
+                    .mouseDrag (mouse.event (at + juce::Point<float> (0.0f, -2.0f * (float) step), leftButton));
             }
-            curveEditor.mouseUp (mouse.event (at, leftButton));
+            internals (curveEditor).mouseUp (mouse.event (at, leftButton));
             const auto snapshot = curveEditor.createComponentSnapshot (curveEditor.getLocalBounds());
             EXPECT_TRUE (snapshot.isValid());
             editor->renderClockTick (33.0);

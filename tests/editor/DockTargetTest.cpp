@@ -2,6 +2,7 @@
 #include "editor/FakeKeyboard.h"
 
 #include "curve/CurveModel.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 namespace shaper::test
 {
@@ -44,9 +45,9 @@ namespace
                 model->ensureNodeUids();
             }
             ASSERT_GE ((int) model->nodes.size(), 3);
-            curveEditor.backgroundTouched = false;
-            curveEditor.setActiveNode (node < 0 ? (int) model->nodes.size() - 1 : node);
-            ASSERT_GE (curveEditor.activeNodeIndex(), 0);
+            internals (curveEditor).backgroundTouched() = false;
+            internals (curveEditor).setActiveNode (node < 0 ? (int) model->nodes.size() - 1 : node);
+            ASSERT_GE (curveEditor.dockedNode().index(), 0);
         }
 
         ui::DockClaim& curveClaim (ShaperAudioProcessorEditor& e)
@@ -103,7 +104,7 @@ namespace
         EXPECT_EQ (e.dockGizmoTarget(), 2); // no node, view untouched: the segment, even with none
         dockNode (e, 1);
         EXPECT_EQ (e.dockGizmoTarget(), 4);
-        curveEditor.backgroundTouched = true;
+        internals (curveEditor).backgroundTouched() = true;
         EXPECT_EQ (e.dockGizmoTarget(), 3);
     }
 
@@ -169,10 +170,10 @@ namespace
 
         dockNode (e, 1);
         auto& curveEditor = e.getCurveEditor();
-        curveEditor.setDockedNodeTilt (0.75f);
-        curveEditor.setDockedNodeBypass (2);
-        curveEditor.setDockedNodeHardnessSmooth (0.25f, 0.5f);
-        curveEditor.setDockedNodeSkewSqueeze (1.0f, 0.25f);
+        curveEditor.dockedNode().setTilt (0.75f);
+        curveEditor.dockedNode().setBypass (2);
+        curveEditor.dockedNode().setHardnessSmooth (0.25f, 0.5f);
+        curveEditor.dockedNode().setSkewSqueeze (1.0f, 0.25f);
         struct Case
         {
             int surface;
@@ -206,9 +207,9 @@ namespace
         for (const auto c : { Case{ 0.24f, 0 }, Case{ 0.25f, 1 }, Case{ 0.74f, 1 }, Case{ 0.75f, 2 }, Case{ 0.1f, 0 } })
         {
             docked.callbacks().onCtrlMainMoved (0.75f, c.y);
-            EXPECT_EQ (e.getCurveEditor().dockedNodeBypass(), c.bypass) << c.y;
+            EXPECT_EQ (e.getCurveEditor().dockedNode().bypass(), c.bypass) << c.y;
         }
-        EXPECT_FLOAT_EQ (e.getCurveEditor().dockedNodeTilt(), 0.75f);
+        EXPECT_FLOAT_EQ (e.getCurveEditor().dockedNode().tilt(), 0.75f);
         EXPECT_EQ (docked.view().title, "NODE");
         EXPECT_EQ (docked.view().sides[1].main.xCaption, "TILT");
         EXPECT_EQ (docked.view().sides[1].alt.xCaption, "SKEW");
@@ -218,10 +219,10 @@ namespace
     {
         auto& e = openEditor();
         auto& curveEditor = e.getCurveEditor();
-        curveEditor.backgroundTouched = true;
+        internals (curveEditor).backgroundTouched() = true;
         curveEditor.setMirroredDomain (true);
         curveEditor.resetView();
-        const float home = curveEditor.targetZoom();
+        const float home = curveEditor.getView().targetZoom;
         curveEditor.setView (2.0f, 0.75f, 0.75f);
         ASSERT_EQ (e.dockGizmoTarget(), 3);
         e.installCurveTarget();
@@ -236,7 +237,7 @@ namespace
         EXPECT_EQ (docked.view().title, "200 %");
         ASSERT_NE (home, 4.0f);
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
-        EXPECT_FLOAT_EQ (curveEditor.targetZoom(), home);
+        EXPECT_FLOAT_EQ (curveEditor.getView().targetZoom, home);
     }
 
     TEST_F (DockTarget, DoubleClickingAnEndNodeResetsItsTilt)
@@ -244,14 +245,14 @@ namespace
         auto& e = openEditor();
         dockNode (e, -1);
         auto& curveEditor = e.getCurveEditor();
-        curveEditor.setDockedNodeTilt (0.9f);
+        curveEditor.dockedNode().setTilt (0.9f);
         e.installCurveTarget();
         EXPECT_EQ (e.getDockedControl().view().title, "END NODE");
-        const auto edits = curveEditor.getExternalEditCount();
+        const auto edits = internals (curveEditor).getExternalEditCount();
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
-        EXPECT_FLOAT_EQ (curveEditor.dockedNodeTilt(), 0.5f);
-        EXPECT_EQ (curveEditor.dockedNodeBypass(), 0);
-        EXPECT_EQ (curveEditor.getExternalEditCount(), edits + 1);
+        EXPECT_FLOAT_EQ (curveEditor.dockedNode().tilt(), 0.5f);
+        EXPECT_EQ (curveEditor.dockedNode().bypass(), 0);
+        EXPECT_EQ (internals (curveEditor).getExternalEditCount(), edits + 1);
 
         // A pad target leaves the double-click to the control.
         setReveal ("morphRevealSlider", 1.0);

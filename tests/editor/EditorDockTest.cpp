@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/XYControlClock.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 namespace shaper::test
 {
@@ -134,9 +135,9 @@ namespace
         auto& curve = shown.getCurveEditor();
         const auto curveArea = shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds());
         // The curve view's pop-up covers the curve area; the segment's reaches 204 pixels higher.
-        curve.backgroundTouched = true;
+        internals (curve).backgroundTouched() = true;
         EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
-        curve.backgroundTouched = false;
+        internals (curve).backgroundTouched() = false;
         EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea.withTop (std::max (curveArea.getY() - 204, 0)));
         EXPECT_FALSE (docked.popupSetup().areaProvider().isEmpty());
     }

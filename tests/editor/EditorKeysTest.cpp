@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/FakeKeyboard.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/help/TooltipTable.h"
 #include "ui/help/TourText.h"
 
@@ -415,7 +416,7 @@ namespace
             shown.setSymResetMark (stage, c.mark);
             symWarp->setValueNotifyingHost (symWarp->convertTo0to1 (c.value));
             shown.syncSymWarpFull();
-            EXPECT_EQ (shown.getCurveEditor().symmetryMark, c.full) << c.mark << " " << c.value;
+            EXPECT_EQ (internals (shown.getCurveEditor()).symmetryMark(), c.full) << c.mark << " " << c.value;
         }
         shown.setSymResetMark (-1, true);
         shown.setSymResetMark (12, true);

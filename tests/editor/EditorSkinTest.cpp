@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "support/FreshTempFolder.h"
 #include "ui/RepaintCounter.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/skin/GlobalColours.h"
 #include "ui/skin/SkinLibrary.h"
 #include "ui/skin/SkinTestSupport.h"
@@ -226,7 +227,7 @@ namespace
         EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";
         EXPECT_TRUE (editor->getScrollScopeVeil().plated);
         EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0) << "a spectrum plate clears the ground";
-        EXPECT_TRUE (editor->getCurveEditor().panelFromSkin);
+        EXPECT_TRUE (internals (editor->getCurveEditor()).panelFromSkin());
         const int clearUnderPlate = clearCurvePixels();
 
         installNew (userRoot, "Bare", accentEntry ("#102030"));
@@ -235,7 +236,7 @@ namespace
         EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0xff);
         EXPECT_EQ (editor->spectrumGroundColour (0.5f).getAlpha(), 128);
         EXPECT_EQ (editor->spectrumGroundColour (0.0f).getAlpha(), 0);
-        EXPECT_FALSE (editor->getCurveEditor().panelFromSkin);
+        EXPECT_FALSE (internals (editor->getCurveEditor()).panelFromSkin());
         EXPECT_GT (clearUnderPlate, 10 * clearCurvePixels() + 100) << "the curve editor leaves its ground to the plate";
         pad.closePopup();
     }

@@ -3,6 +3,7 @@
 #include "ui/PaintDim.h"
 #include "ui/RepaintCounter.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/skin/Palette.h"
 
 #include <vector>
@@ -143,13 +144,13 @@ namespace
 
         const auto area = curve.getLocalBounds().toFloat();
         MouseScript mouse{ curve, { area.getWidth() * 0.25f, area.getCentreY() }, leftButton };
-        curve.mouseDown (mouse.press());
-        curve.mouseDrag (mouse.event ({ area.getWidth() * 0.75f, area.getHeight() * 0.35f }, leftButton));
+        internals (curve).mouseDown (mouse.press());
+        internals (curve).mouseDrag (mouse.event ({ area.getWidth() * 0.75f, area.getHeight() * 0.35f }, leftButton));
         ASSERT_EQ (curve.getDrawState(), 2);
         keys.releaseAll();
         tick (400.0);
         EXPECT_TRUE (curve.isDrawMode()) << "the running stroke is finished first";
-        curve.mouseUp (mouse.event ({ area.getWidth() * 0.75f, area.getHeight() * 0.35f }, leftButton));
+        internals (curve).mouseUp (mouse.event ({ area.getWidth() * 0.75f, area.getHeight() * 0.35f }, leftButton));
         EXPECT_FALSE (curve.isDrawMode());
     }
 
@@ -221,16 +222,16 @@ namespace
         }
         ASSERT_GT (node, 0);
         juce::Point<float> at;
-        curve.inModelScope ([&] { at = curve.nodeDisplayPoint (node); });
+        curve.inModelScope ([&] { at = internals (curve).nodeDisplayPoint (node); });
         MouseScript mouse{ curve, at, leftButton };
-        curve.mouseDown (mouse.press());
-        curve.mouseDrag (mouse.event (at + juce::Point<float> (4.0f, -4.0f), leftButton));
+        internals (curve).mouseDown (mouse.press());
+        internals (curve).mouseDrag (mouse.event (at + juce::Point<float> (4.0f, -4.0f), leftButton));
         ASSERT_GE (curve.getDragNode(), 0);
         tick (1000.0);
         EXPECT_TRUE (motion.running) << "held";
         tick (1000.0);
         EXPECT_TRUE (motion.running) << "still held";
-        curve.mouseUp (mouse.event (at + juce::Point<float> (4.0f, -4.0f), leftButton));
+        internals (curve).mouseUp (mouse.event (at + juce::Point<float> (4.0f, -4.0f), leftButton));
         // The release may publish the edited curve, which the next frame sees: the hold counts from
         // the last held frame or from that one.
         tick (1.0);

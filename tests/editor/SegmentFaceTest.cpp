@@ -4,6 +4,7 @@
 #include "curve/CurveModel.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotTree.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <cmath>
 #include <vector>
@@ -67,7 +68,7 @@ namespace
         void publishFirstSegment (ShaperAudioProcessorEditor& e)
         {
             auto& curveEditor = e.getCurveEditor();
-            curveEditor.currentSegment = 0;
+            internals (curveEditor).currentSegment() = 0;
             curveEditor.publishSegment (0);
             EXPECT_NE (e.getSelectedSegment().first, 0u);
         }
@@ -271,7 +272,7 @@ namespace
         EXPECT_TRUE (curveClaim->mainFace.name.isEmpty());
 
         // Deselected: the control takes the curve claim again, without readouts.
-        curveEditor.currentSegment = -1;
+        internals (curveEditor).currentSegment() = -1;
         e.pullSegmentSlot();
         EXPECT_EQ (e.getSelectedSegment().first, 0u);
         EXPECT_NE (docked.view().sides[0].main.name, "SEGMENT");

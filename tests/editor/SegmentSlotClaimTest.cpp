@@ -2,6 +2,7 @@
 
 #include "curve/CurveModel.h"
 #include "state/DefaultPadRoutes.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 namespace shaper::test
 {
@@ -29,7 +30,7 @@ namespace
         void selectSegment (ShaperAudioProcessorEditor& e, int segment)
         {
             auto& curveEditor = e.getCurveEditor();
-            curveEditor.currentSegment = segment;
+            internals (curveEditor).currentSegment() = segment;
             curveEditor.publishSegment (segment);
         }
 
@@ -79,7 +80,7 @@ namespace
         auto& docked = e.getDockedControl();
         ASSERT_TRUE (docked.callbacks().readoutText);
 
-        e.getCurveEditor().currentSegment = -1;
+        internals (e.getCurveEditor()).currentSegment() = -1;
         e.pullSegmentSlot();
         EXPECT_EQ (e.getSelectedSegment().first, 0u);
         EXPECT_FALSE (docked.callbacks().readoutText);
@@ -122,7 +123,7 @@ namespace
         EXPECT_EQ (x, "S +0.00");
 
         // Away from the segment target (the curve view here) the claim reads nothing out.
-        e.getCurveEditor().backgroundTouched = true;
+        internals (e.getCurveEditor()).backgroundTouched() = true;
         ASSERT_EQ (e.dockGizmoTarget(), 3);
         x = y = "unchanged";
         curve->readoutText (0, x, y);

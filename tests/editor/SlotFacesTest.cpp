@@ -6,6 +6,7 @@
 #include "state/DefaultPadRoutes.h"
 #include "ui/AlgoPage.h"
 #include "ui/AlgoQuadPanel.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <functional>
@@ -297,10 +298,10 @@ namespace
         ASSERT_TRUE (docked.popupSetup().areaProvider);
 
         e.getDockBroker().install (e.findDockClaim ("curve"));
-        curveEditor.backgroundTouched = false;
+        internals (curveEditor).backgroundTouched() = false;
         ASSERT_EQ (e.dockGizmoTarget(), 2);
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
-        curveEditor.backgroundTouched = true;
+        internals (curveEditor).backgroundTouched() = true;
         ASSERT_EQ (e.dockGizmoTarget(), 3);
         EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
         e.getDockBroker().install (e.getTameGlyph().getClaim());
@@ -320,8 +321,8 @@ namespace
         auto& curveEditor = e.getCurveEditor();
         ASSERT_TRUE (docked.callbacks().popupBackdrop);
         e.getDockBroker().install (e.findDockClaim ("curve"));
-        curveEditor.backgroundTouched = false;
-        curveEditor.currentSegment = 0;
+        internals (curveEditor).backgroundTouched() = false;
+        internals (curveEditor).currentSegment() = 0;
         const auto drawFace = [&docked] (juce::Image& image)
         {
             juce::Graphics g (image);
@@ -339,11 +340,11 @@ namespace
         EXPECT_GT (paintedPixels (segment), 0);
 
         // The curve view's target, or no segment: the control's own face.
-        curveEditor.backgroundTouched = true;
+        internals (curveEditor).backgroundTouched() = true;
         auto view = blankImage (side, side);
         EXPECT_FALSE (drawFace (view));
-        curveEditor.backgroundTouched = false;
-        curveEditor.currentSegment = -1;
+        internals (curveEditor).backgroundTouched() = false;
+        internals (curveEditor).currentSegment() = -1;
         EXPECT_FALSE (drawFace (view));
         EXPECT_EQ (paintedPixels (view), 0);
         docked.closePopup();
@@ -358,8 +359,8 @@ namespace
         e.getDockBroker().install (e.getTameGlyph().getClaim());
         e.getDockBroker().install (curve);
         ASSERT_TRUE (docked.popupSetup().panelFactory);
-        curveEditor.backgroundTouched = false;
-        curveEditor.currentSegment = 0;
+        internals (curveEditor).backgroundTouched() = false;
+        internals (curveEditor).currentSegment() = 0;
         curveEditor.publishSegment (0);
         ASSERT_EQ (e.dockGizmoTarget(), 2);
 
@@ -370,10 +371,10 @@ namespace
         ASSERT_NE (page, nullptr);
         EXPECT_TRUE (page->segmentMode);
 
-        curveEditor.backgroundTouched = true;
+        internals (curveEditor).backgroundTouched() = true;
         EXPECT_EQ (docked.popupSetup().panelFactory(), nullptr) << "the curve view";
-        curveEditor.backgroundTouched = false;
-        curveEditor.currentSegment = -1;
+        internals (curveEditor).backgroundTouched() = false;
+        internals (curveEditor).currentSegment() = -1;
         e.pullSegmentSlot();
         EXPECT_EQ (e.dockedSegmentPanel(), nullptr) << "no segment";
     }

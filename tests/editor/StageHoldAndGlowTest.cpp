@@ -4,6 +4,7 @@
 #include "state/SlotTree.h"
 #include "ui/DefaultStageColour.h"
 #include "ui/RepaintCounter.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <cmath>
 
@@ -52,36 +53,36 @@ namespace
         meters (edited).stageDrivenPeak.store (0.5f);
         meters (c1r1).stageDrivenPeak.store (0.9f);
         shown.tickFrame (frameMs, 1.0e9);
-        EXPECT_NEAR (curve.levelMarker, 0.5f, 1.0e-6f) << "the frame tick runs the glow step";
+        EXPECT_NEAR (internals (curve).levelMarker(), 0.5f, 1.0e-6f) << "the frame tick runs the glow step";
 
         auto& repaints = countRepaints (curve);
         meters (edited).stageDrivenPeak.store (0.503f); // the hold takes it: 0.003 is no move
         shown.updateLevelMeters (frameMs);
         shown.updateDriveGlow();
-        EXPECT_NEAR (curve.levelMarker, 0.5f, 1.0e-6f);
+        EXPECT_NEAR (internals (curve).levelMarker(), 0.5f, 1.0e-6f);
         EXPECT_TRUE (repaints.areas.empty());
 
         meters (edited).stageDrivenPeak.store (3.0f); // capped at full scale
         shown.updateLevelMeters (frameMs);
         shown.updateDriveGlow();
-        EXPECT_FLOAT_EQ (curve.levelMarker, 1.0f);
+        EXPECT_FLOAT_EQ (internals (curve).levelMarker(), 1.0f);
         EXPECT_FALSE (repaints.areas.empty());
 
         // Under the overview the value is kept but the curve editor is left alone.
         repaints.areas.clear();
-        curve.overviewShown = true;
+        internals (curve).overviewShown() = true;
         meters (edited).stageDrivenPeak.store (0.0f);
         shown.updateLevelMeters (frameMs * 4.0);
         shown.updateDriveGlow();
-        EXPECT_NEAR (curve.levelMarker, std::pow (0.82f, 4.0f), 1.0e-4f);
+        EXPECT_NEAR (internals (curve).levelMarker(), std::pow (0.82f, 4.0f), 1.0e-4f);
         EXPECT_TRUE (repaints.areas.empty());
 
         // A peek shows the peeked stage's level.
-        curve.overviewShown = false;
+        internals (curve).overviewShown() = false;
         shown.peekStage (c1r1);
         shown.updateLevelMeters (frameMs);
         shown.updateDriveGlow();
-        EXPECT_NEAR (curve.levelMarker, 0.9f, 1.0e-6f);
+        EXPECT_NEAR (internals (curve).levelMarker(), 0.9f, 1.0e-6f);
     }
 
     TEST_F (StageHoldAndGlow, TheShownStagesActivityAimsTheMarkerOnlyWhenItRests)
@@ -89,32 +90,32 @@ namespace
         auto& shown = open();
         auto& curve = shown.getCurveEditor();
         const int edited = shown.getEditedStage();
-        ASSERT_FALSE (curve.markerMoving);
+        ASSERT_FALSE (internals (curve).markerMoving());
 
         meters (edited).stageDetectorLevel.store (1.0e-6f); // no move worth a glide
         shown.updateDynamicsActivity();
-        EXPECT_FALSE (curve.markerMoving);
+        EXPECT_FALSE (internals (curve).markerMoving());
 
         meters (edited).stageDetectorLevel.store (2.0f); // clamped to the axis
         shown.updateDynamicsActivity();
-        EXPECT_TRUE (curve.markerMoving);
-        EXPECT_FLOAT_EQ (curve.markerTarget, 1.0f);
+        EXPECT_TRUE (internals (curve).markerMoving());
+        EXPECT_FLOAT_EQ (internals (curve).markerTarget(), 1.0f);
 
         meters (edited).stageDetectorLevel.store (0.3f); // a glide runs: its target stays
         shown.updateDynamicsActivity();
-        EXPECT_FLOAT_EQ (curve.markerTarget, 1.0f);
+        EXPECT_FLOAT_EQ (internals (curve).markerTarget(), 1.0f);
 
         // The glide follows the same measure and settles on it.
-        for (int i = 0; i < 200 && curve.markerMoving; ++i)
-            curve.animationStep (16.0);
-        EXPECT_FALSE (curve.markerMoving);
-        EXPECT_FLOAT_EQ (curve.marker, 0.3f);
+        for (int i = 0; i < 200 && internals (curve).markerMoving(); ++i)
+            internals (curve).animationStep (16.0);
+        EXPECT_FALSE (internals (curve).markerMoving());
+        EXPECT_FLOAT_EQ (internals (curve).marker(), 0.3f);
 
         shown.peekStage (c1r1);
         meters (c1r1).stageDetectorLevel.store (0.7f);
         shown.tickFrame (frameMs, 1.0e9);
-        EXPECT_TRUE (curve.markerMoving) << "the frame tick runs the activity step for the peeked stage";
-        EXPECT_FLOAT_EQ (curve.markerTarget, 0.7f);
+        EXPECT_TRUE (internals (curve).markerMoving()) << "the frame tick runs the activity step for the peeked stage";
+        EXPECT_FLOAT_EQ (internals (curve).markerTarget(), 0.7f);
     }
 
     TEST_F (StageHoldAndGlow, WatchingTheEditedStageKeepsOneHoldOnItsShownPadSide)

@@ -2,6 +2,7 @@
 #include "support/MessagePump.h"
 
 #include "curve/CurveModel.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 namespace shaper::test
 {
@@ -94,7 +95,7 @@ namespace
             setRaw (*processor, prefix + "chanInd", split);
             shown.peekStage (c1r1);
             auto* expected = split > 0.0f ? &processor->model().curveForEdit (c1r1, 1) : nullptr;
-            EXPECT_EQ (curveEditor.otherLayer, expected) << split;
+            EXPECT_EQ (internals (curveEditor).otherLayer(), expected) << split;
             EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c1r1, 0)) << split;
             shown.peekStage (-1);
         }
@@ -197,8 +198,8 @@ namespace
         clickAndDeliver (keyed ("editBButton"), [&] { return shown.isEditLayerB(); });
         EXPECT_TRUE (shown.isEditLayerB());
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 1));
-        EXPECT_EQ (curveEditor.otherLayer, &processor->model().curveForEdit (edited, 0));
-        EXPECT_TRUE (curveEditor.linkAvailable);
+        EXPECT_EQ (internals (curveEditor).otherLayer(), &processor->model().curveForEdit (edited, 0));
+        EXPECT_TRUE (internals (curveEditor).linkAvailable());
 
         clickAndDeliver (keyed ("editAButton"), [&] { return !shown.isEditLayerB(); });
         EXPECT_FALSE (shown.isEditLayerB());
@@ -212,7 +213,7 @@ namespace
         for (const double percent : { 50.0, 0.0, 100.0 })
         {
             slider.setValue (percent, juce::sendNotificationSync);
-            EXPECT_FLOAT_EQ (shown.getCurveEditor().getDisplayMix(), (float) (percent * 0.01)) << percent;
+            EXPECT_FLOAT_EQ (internals (shown.getCurveEditor()).getDisplayMix(), (float) (percent * 0.01)) << percent;
         }
     }
 } // namespace

@@ -151,14 +151,14 @@ void CurveEditor::removeNodes (std::vector<int> nodes)
 
 void CurveEditor::moveDragNode (float x, float y, bool keepOrder)
 {
-    if (!isNodeIndex (model, dragNode))
+    if (!isNodeIndex (model, nodeDrag.node))
         return;
     if (keepOrder)
     {
-        model->setNodePosition (dragNode, x, y);
+        model->setNodePosition (nodeDrag.node, x, y);
         return;
     }
-    const int from = dragNode;
+    const int from = nodeDrag.node;
     const int to = model->moveNode (from, x, y);
     if (to >= 0 && to != from)
         nodeIndexMoved (from, to);
@@ -179,7 +179,7 @@ void CurveEditor::nodeIndexMoved (int from, int to)
             return index + 1;
         return index;
     };
-    dragNode = remap (dragNode);
+    nodeDrag.node = remap (nodeDrag.node);
     for (auto& node : selection)
         node = remap (node);
     std::sort (selection.begin(), selection.end());
@@ -192,72 +192,74 @@ void CurveEditor::nodeIndexMoved (int from, int to)
 
 void CurveEditor::toggleGravityMode (juce::ModifierKeys modifiers, juce::Point<float> pointer)
 {
-    if (skewSqueezeMode)
+    if (shaping.skewSqueezeMode)
         return;
     const bool alt = modifiers.isAltDown();
-    if (!isInnerNode (model, dragNode) || groupDrag)
+    if (!isInnerNode (model, nodeDrag.node) || nodeDrag.group)
     {
-        altHeld = alt;
+        nodeDrag.altHeld = alt;
         return;
     }
-    if (alt == altHeld)
+    if (alt == nodeDrag.altHeld)
         return;
 
-    altHeld = alt;
-    pressKind = 0; // a modifier change turns the click into a gesture
-    const auto& node = model->nodes[(size_t) dragNode];
+    nodeDrag.altHeld = alt;
+    press.kind = 0; // a modifier change turns the click into a gesture
+    const auto& node = model->nodes[(size_t) nodeDrag.node];
     if (alt)
     {
-        if (gravityMode)
+        if (shaping.gravityMode)
             return;
-        gravityMode = true;
-        gravityAnchorX = pointer.x;
-        gravityAnchorY = pointer.y;
-        gravityAnchorSmooth = node.smooth;
-        gravityAnchorHardness = node.hardness;
-        gravityLock = lockFree;
+        shaping.gravityMode = true;
+        shaping.gravityAnchorX = pointer.x;
+        shaping.gravityAnchorY = pointer.y;
+        shaping.gravityAnchorSmooth = node.smooth;
+        shaping.gravityAnchorHardness = node.hardness;
+        shaping.gravityLock = lockFree;
     }
-    else if (gravityMode)
+    else if (shaping.gravityMode)
     {
-        gravityMode = false;
-        relativeMove = true;
-        relativeAnchorX = pointer.x;
-        relativeAnchorY = pointer.y;
-        relativeNodeX = node.x;
-        relativeNodeY = node.y;
+        shaping.gravityMode = false;
+        nodeDrag.relativeMove = true;
+        nodeDrag.relativeAnchorX = pointer.x;
+        nodeDrag.relativeAnchorY = pointer.y;
+        nodeDrag.relativeNodeX = node.x;
+        nodeDrag.relativeNodeY = node.y;
     }
 }
 
 void CurveEditor::dragGravity (juce::Point<float> pointer, bool axisLock)
 {
-    if (!isInnerNode (model, dragNode))
+    if (!isInnerNode (model, nodeDrag.node))
         return;
-    const ShapingDrag drag{ gravityAnchorX, gravityAnchorY, gravityAnchorHardness, gravityAnchorSmooth, gravityLock,
-                            gravityLockX,   gravityLockY,   gravityLockHardness,   gravityLockSmooth };
-    const auto& node = model->nodes[(size_t) dragNode];
+    const ShapingDrag drag{ shaping.gravityAnchorX,      shaping.gravityAnchorY,      shaping.gravityAnchorHardness,
+                            shaping.gravityAnchorSmooth, shaping.gravityLock,         shaping.gravityLockX,
+                            shaping.gravityLockY,        shaping.gravityLockHardness, shaping.gravityLockSmooth };
+    const auto& node = model->nodes[(size_t) nodeDrag.node];
     float hardness = 0.0f, smooth = 0.0f;
     if (!drag.step (pointer, axisLock, node.hardness, node.smooth, hardness, smooth))
         return;
     if (smooth != node.smooth)
-        model->setNodeSmooth (dragNode, smooth);
-    if (hardness != model->nodes[(size_t) dragNode].hardness)
-        model->setNodeHardness (dragNode, hardness);
+        model->setNodeSmooth (nodeDrag.node, smooth);
+    if (hardness != model->nodes[(size_t) nodeDrag.node].hardness)
+        model->setNodeHardness (nodeDrag.node, hardness);
 }
 
 void CurveEditor::dragSkewSqueeze (juce::Point<float> pointer, bool axisLock)
 {
-    if (!isInnerNode (model, dragNode))
+    if (!isInnerNode (model, nodeDrag.node))
         return;
-    const ShapingDrag drag{ skewAnchorX, skewAnchorY, skewAnchorSkew, skewAnchorSqueeze, skewLock,
-                            skewLockX,   skewLockY,   skewLockSkew,   skewLockSqueeze };
-    const auto& node = model->nodes[(size_t) dragNode];
+    const ShapingDrag drag{ shaping.skewAnchorX,       shaping.skewAnchorY,  shaping.skewAnchorSkew,
+                            shaping.skewAnchorSqueeze, shaping.skewLock,     shaping.skewLockX,
+                            shaping.skewLockY,         shaping.skewLockSkew, shaping.skewLockSqueeze };
+    const auto& node = model->nodes[(size_t) nodeDrag.node];
     float skew = 0.0f, squeeze = 0.0f;
     if (!drag.step (pointer, axisLock, node.skew, node.squeeze, skew, squeeze))
         return;
     if (skew != node.skew)
-        model->setNodeSkew (dragNode, skew);
-    if (squeeze != model->nodes[(size_t) dragNode].squeeze)
-        model->setNodeSqueeze (dragNode, squeeze);
+        model->setNodeSkew (nodeDrag.node, skew);
+    if (squeeze != model->nodes[(size_t) nodeDrag.node].squeeze)
+        model->setNodeSqueeze (nodeDrag.node, squeeze);
 }
 
 void CurveEditor::nudgeGravity (int node, float delta)
@@ -286,7 +288,7 @@ void CurveEditor::nudgeFoldSpan (int segment, float delta)
     // The span stops at 0 before it turns the other way.
     if (span != 0.0f && (span > 0.0f) != (value > 0.0f))
         value = 0.0f;
-    if (!segmentGestureOpen && !listHolds (touchedSegments, segment))
+    if (!segmentDrag.gestureOpen && !listHolds (touchedSegments, segment))
     {
         touchedSegments.push_back (segment);
         if (onSegmentTouched)
@@ -322,32 +324,18 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
                 grabKeyboardFocus();
 
             const auto p = event.position;
-            lastPointerX = pressX = p.x;
-            lastPointerY = pressY = p.y;
-            pressKind = 0;
-            pressedNode = pressedSegment = -1;
-            movedPastThreshold = false;
-            dragSpeed.reset (zemra::dragVelocityCurve());
+            press.lastPointerX = press.x = p.x;
+            press.lastPointerY = press.y = p.y;
+            press.kind = 0;
+            press.node = press.segment = -1;
+            press.movedPastThreshold = false;
+            press.speed.reset (zemra::dragVelocityCurve());
             if (model == nullptr)
                 return;
 
-            const auto& mods = event.mods;
-            if (mods.isRightButtonDown())
+            if (event.mods.isRightButtonDown())
             {
-                if (const auto hit = nodeAt (p); hit.node >= 0)
-                {
-                    showNodeMenu (hit.node);
-                    return;
-                }
-                if (const int s = segmentAt (p); s >= 0)
-                {
-                    currentSegment = padSegment = s;
-                    publishSegment (s);
-                    showSegmentMenu (s, event.getScreenPosition(), mods.isAltDown());
-                    return;
-                }
-                if (onBackgroundMenu)
-                    onBackgroundMenu (event.getScreenPosition());
+                pressForMenu (event);
                 return;
             }
 
@@ -356,150 +344,184 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
             if (closedPopup)
                 segmentPad.closePopup();
 
-            const bool alt = mods.isAltDown(), ctrl = mods.isCommandDown(), shift = mods.isShiftDown();
             if (const auto hit = nodeAt (p); hit.node >= 0)
-            {
-                const int t = hit.node;
-                setActiveNode (t);
-                const bool inner = isInnerNode (model, t);
-                const auto& node = model->nodes[(size_t) t];
-                if (ctrl && alt && inner)
-                {
-                    selection.clear();
-                    dragNode = notifyOnRelease = t;
-                    altHeld = true;
-                    relativeMove = false;
-                    skewSqueezeMode = true;
-                    skewAnchorX = p.x;
-                    skewAnchorY = p.y;
-                    skewAnchorSkew = node.skew;
-                    skewAnchorSqueeze = node.squeeze;
-                    skewLock = lockFree;
-                }
-                else if (alt && inner)
-                {
-                    selection.clear();
-                    dragNode = notifyOnRelease = t;
-                    altHeld = true;
-                    relativeMove = false;
-                    gravityMode = true;
-                    gravityAnchorX = p.x;
-                    gravityAnchorY = p.y;
-                    gravityAnchorSmooth = node.smooth;
-                    gravityAnchorHardness = node.hardness;
-                    gravityLock = lockFree;
-                }
-                else if (shift)
-                {
-                    toggleSelected (t);
-                    repaint();
-                    return;
-                }
-                else if (ctrl && !alt && inner)
-                {
-                    selection.clear();
-                    dragNode = notifyOnRelease = t;
-                    altHeld = relativeMove = false;
-                    tiltDrag = true;
-                    tiltAnchorX = p.x;
-                    tiltAnchorY = p.y;
-                    tiltAnchor = node.tilt;
-                }
-                else if (isSelected (t) && selection.size() >= 2)
-                {
-                    groupDrag = true;
-                    dragNode = t;
-                    groupMembers = selection;
-                    for (const int member : groupMembers)
-                        if (onNodeGestureBegin)
-                            onNodeGestureBegin (member);
-                    groupAnchors.clear();
-                    for (const int member : selection)
-                    {
-                        const auto shown = model::nodeDisplayPosition (*model, member);
-                        const auto uid = isNodeIndex (model, member) ? model->nodes[(size_t) member].uid : 0u;
-                        groupAnchors.push_back ({ uid, shown.x, shown.y });
-                    }
-                    groupOffsetX = groupOffsetY = 0.0f;
-                    return;
-                }
-                else
-                {
-                    if (!closedPopup)
-                    {
-                        pressKind = 1;
-                        pressedNode = t;
-                    }
-                    selection.clear();
-                    groupDrag = false;
-                    dragNode = notifyOnRelease = t;
-                    dragViaDisplay = hit.atDisplayedPosition;
-                    altHeld = relativeMove = false;
-                    endTilt = !inner;
-                    endTiltAnchorX = p.x;
-                    endTiltAnchor = node.tilt;
-                }
-                if (onNodeGestureBegin)
-                    onNodeGestureBegin (t);
-                repaint();
-                return;
-            }
-
-            if (const int s = segmentAt (p); s >= 0)
-            {
-                dragSegment = padSegment = currentSegment = s;
-                convertLegacySegment (s);
-                notifySegmentTouched (s);
-                if (!alt && !shift && !closedPopup)
-                {
-                    pressKind = 2;
-                    pressedSegment = s;
-                }
-                const int kind = segmentDragKindFor (mods);
-                if (kind == 2 || ctrl)
-                    pressKind = 0;
-                if (shift && !ctrl && !closedPopup)
-                {
-                    pressKind = 4;
-                    pressedSegment = s;
-                }
-                beginSegmentDrag (kind, p);
-                publishSegment (s);
-                return;
-            }
-
-            if (!backgroundTouched)
-            {
-                backgroundTouched = true;
-                if (activeNodeUid != 0)
-                {
-                    activeNodeUid = 0;
-                    if (onActiveNodeChanged)
-                        onActiveNodeChanged();
-                }
-                if (onViewChanged)
-                    onViewChanged();
-            }
-            if (alt)
-            {
-                panning = true;
-                lastPanX = p.x;
-                lastPanY = p.y;
-                panGlideX = panGlideY = 0.0f;
-                panGlideRunning = false;
-                panVelocityX = panVelocityY = 0.0f;
-                return;
-            }
-            if (!closedPopup && !shift)
-                pressKind = 3;
-            boxSelecting = true;
-            boxAnchorX = p.x;
-            boxAnchorY = p.y;
-            boxRect = { p.x, p.y, 0.0f, 0.0f };
-            boxBase = shift ? selection : std::vector<int>{};
-            selection = boxBase;
-            repaint();
+                pressNode (hit, p, event.mods, closedPopup);
+            else if (const int s = segmentAt (p); s >= 0)
+                pressSegment (s, p, event.mods, closedPopup);
+            else
+                pressBackground (p, event.mods, closedPopup);
         });
+}
+
+void CurveEditor::pressForMenu (const juce::MouseEvent& event)
+{
+    const auto p = event.position;
+    if (const auto hit = nodeAt (p); hit.node >= 0)
+    {
+        showNodeMenu (hit.node);
+        return;
+    }
+    if (const int s = segmentAt (p); s >= 0)
+    {
+        currentSegment = padSegment = s;
+        publishSegment (s);
+        showSegmentMenu (s, event.getScreenPosition(), event.mods.isAltDown());
+        return;
+    }
+    if (onBackgroundMenu)
+        onBackgroundMenu (event.getScreenPosition());
+}
+
+void CurveEditor::pressNode (NodeHit hit, juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup)
+{
+    const bool alt = mods.isAltDown(), ctrl = mods.isCommandDown(), shift = mods.isShiftDown();
+    const int t = hit.node;
+    setActiveNode (t);
+    const bool inner = isInnerNode (model, t);
+    const auto& node = model->nodes[(size_t) t];
+    if (ctrl && alt && inner)
+    {
+        selection.clear();
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.altHeld = true;
+        nodeDrag.relativeMove = false;
+        shaping.skewSqueezeMode = true;
+        shaping.skewAnchorX = p.x;
+        shaping.skewAnchorY = p.y;
+        shaping.skewAnchorSkew = node.skew;
+        shaping.skewAnchorSqueeze = node.squeeze;
+        shaping.skewLock = lockFree;
+    }
+    else if (alt && inner)
+    {
+        selection.clear();
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.altHeld = true;
+        nodeDrag.relativeMove = false;
+        shaping.gravityMode = true;
+        shaping.gravityAnchorX = p.x;
+        shaping.gravityAnchorY = p.y;
+        shaping.gravityAnchorSmooth = node.smooth;
+        shaping.gravityAnchorHardness = node.hardness;
+        shaping.gravityLock = lockFree;
+    }
+    else if (shift)
+    {
+        toggleSelected (t);
+        repaint();
+        return;
+    }
+    else if (ctrl && !alt && inner)
+    {
+        selection.clear();
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.altHeld = nodeDrag.relativeMove = false;
+        shaping.tiltDrag = true;
+        shaping.tiltAnchorX = p.x;
+        shaping.tiltAnchorY = p.y;
+        shaping.tiltAnchor = node.tilt;
+    }
+    else if (isSelected (t) && selection.size() >= 2)
+    {
+        pressGroup (t);
+        return;
+    }
+    else
+    {
+        if (!closedPopup)
+        {
+            press.kind = 1;
+            press.node = t;
+        }
+        selection.clear();
+        nodeDrag.group = false;
+        nodeDrag.node = nodeDrag.notifyOnRelease = t;
+        nodeDrag.viaDisplay = hit.atDisplayedPosition;
+        nodeDrag.altHeld = nodeDrag.relativeMove = false;
+        shaping.endTilt = !inner;
+        shaping.endTiltAnchorX = p.x;
+        shaping.endTiltAnchor = node.tilt;
+    }
+    if (onNodeGestureBegin)
+        onNodeGestureBegin (t);
+    repaint();
+}
+
+void CurveEditor::pressGroup (int node)
+{
+    nodeDrag.group = true;
+    nodeDrag.node = node;
+    nodeDrag.groupMembers = selection;
+    for (const int member : nodeDrag.groupMembers)
+        if (onNodeGestureBegin)
+            onNodeGestureBegin (member);
+    nodeDrag.groupAnchors.clear();
+    for (const int member : selection)
+    {
+        const auto shown = model::nodeDisplayPosition (*model, member);
+        const auto uid = isNodeIndex (model, member) ? model->nodes[(size_t) member].uid : 0u;
+        nodeDrag.groupAnchors.push_back ({ uid, shown.x, shown.y });
+    }
+    nodeDrag.groupOffsetX = nodeDrag.groupOffsetY = 0.0f;
+}
+
+void CurveEditor::pressSegment (int segment, juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup)
+{
+    const bool alt = mods.isAltDown(), ctrl = mods.isCommandDown(), shift = mods.isShiftDown();
+    segmentDrag.segment = padSegment = currentSegment = segment;
+    convertLegacySegment (segment);
+    notifySegmentTouched (segment);
+    if (!alt && !shift && !closedPopup)
+    {
+        press.kind = 2;
+        press.segment = segment;
+    }
+    const int kind = segmentDragKindFor (mods);
+    if (kind == 2 || ctrl)
+        press.kind = 0;
+    if (shift && !ctrl && !closedPopup)
+    {
+        press.kind = 4;
+        press.segment = segment;
+    }
+    beginSegmentDrag (kind, p);
+    publishSegment (segment);
+}
+
+void CurveEditor::pressBackground (juce::Point<float> p, juce::ModifierKeys mods, bool closedPopup)
+{
+    if (!backgroundTouched)
+    {
+        backgroundTouched = true;
+        if (activeNodeUid != 0)
+        {
+            activeNodeUid = 0;
+            if (onActiveNodeChanged)
+                onActiveNodeChanged();
+        }
+        if (onViewChanged)
+            onViewChanged();
+    }
+    if (mods.isAltDown())
+    {
+        pan.active = true;
+        pan.lastX = p.x;
+        pan.lastY = p.y;
+        pan.glideX = pan.glideY = 0.0f;
+        pan.glideRunning = false;
+        pan.velocityX = pan.velocityY = 0.0f;
+        return;
+    }
+    const bool shift = mods.isShiftDown();
+    if (!closedPopup && !shift)
+        press.kind = 3;
+    boxSelect.active = true;
+    boxSelect.anchorX = p.x;
+    boxSelect.anchorY = p.y;
+    boxSelect.rect = { p.x, p.y, 0.0f, 0.0f };
+    boxSelect.base = shift ? selection : std::vector<int>{};
+    selection = boxSelect.base;
+    repaint();
 }
 
 //==================================================================================================
@@ -517,60 +539,60 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& event)
             if (!isFinitePoint (p))
             {
                 // Whatever the pointer did, the press is no click any more.
-                movedPastThreshold = true;
+                press.movedPastThreshold = true;
                 return;
             }
             const bool shift = event.mods.isShiftDown();
-            if (!movedPastThreshold && p.getDistanceSquaredFrom ({ pressX, pressY }) > clickSlopSquared)
-                movedPastThreshold = true;
-            if (dragSegment >= 0 && movedPastThreshold && !panning)
+            if (!press.movedPastThreshold && p.getDistanceSquaredFrom ({ press.x, press.y }) > clickSlopSquared)
+                press.movedPastThreshold = true;
+            if (segmentDrag.segment >= 0 && press.movedPastThreshold && !pan.active)
                 cursorLock.engage (event);
 
             const float w = (float) std::max (getWidth() - 4, 0);
             const float h = (float) std::max (getHeight() - 4, 0);
-            if (panning)
+            if (pan.active)
             {
                 if (w > 0.0f && h > 0.0f)
                 {
                     syncDomainView();
                     // The content follows the pointer.
-                    panVelocityX = -(p.x - lastPanX) / w / zoom;
-                    panVelocityY = (p.y - lastPanY) / h / zoom;
-                    lastPanTime = nowMilliseconds();
+                    pan.velocityX = -(p.x - pan.lastX) / w / zoom;
+                    pan.velocityY = (p.y - pan.lastY) / h / zoom;
+                    pan.lastMs = nowMilliseconds();
                     atHome = false;
-                    applyView (zoom, centreX + panVelocityX, centreY + panVelocityY);
+                    applyView (zoom, centreX + pan.velocityX, centreY + pan.velocityY);
                 }
-                lastPanX = p.x;
-                lastPanY = p.y;
+                pan.lastX = p.x;
+                pan.lastY = p.y;
                 return;
             }
 
-            const float dx = p.x - lastPointerX;
-            const float dy = p.y - lastPointerY;
-            lastPointerX = p.x;
-            lastPointerY = p.y;
-            const float scale = dragSpeed.scaleFor (zemra::dragVelocityCurve(), dx, dy, nowGestureMs());
+            const float dx = p.x - press.lastPointerX;
+            const float dy = p.y - press.lastPointerY;
+            press.lastPointerX = p.x;
+            press.lastPointerY = p.y;
+            const float scale = press.speed.scaleFor (zemra::dragVelocityCurve(), dx, dy, nowGestureMs());
             if (scale < 1.0f)
             {
                 // Slow movement advances the value gestures by only part of the pointer's travel.
                 const float lagX = (1.0f - scale) * dx, lagY = (1.0f - scale) * dy;
-                for (auto* anchor :
-                     { &segmentAnchorX, &segmentLockX, &gravityAnchorX, &gravityLockX, &skewAnchorX, &skewLockX })
+                for (auto* anchor : { &segmentDrag.anchorX, &segmentDrag.lockX, &shaping.gravityAnchorX,
+                                      &shaping.gravityLockX, &shaping.skewAnchorX, &shaping.skewLockX })
                     *anchor += lagX;
-                for (auto* anchor :
-                     { &segmentAnchorY, &segmentLockY, &gravityAnchorY, &gravityLockY, &skewAnchorY, &skewLockY })
+                for (auto* anchor : { &segmentDrag.anchorY, &segmentDrag.lockY, &shaping.gravityAnchorY,
+                                      &shaping.gravityLockY, &shaping.skewAnchorY, &shaping.skewLockY })
                     *anchor += lagY;
             }
             if (model == nullptr)
                 return;
 
-            if (boxSelecting)
+            if (boxSelect.active)
             {
-                boxRect = { std::min (boxAnchorX, p.x), std::min (boxAnchorY, p.y), std::abs (p.x - boxAnchorX),
-                            std::abs (p.y - boxAnchorY) };
-                auto chosen = boxBase;
+                boxSelect.rect = { std::min (boxSelect.anchorX, p.x), std::min (boxSelect.anchorY, p.y),
+                                   std::abs (p.x - boxSelect.anchorX), std::abs (p.y - boxSelect.anchorY) };
+                auto chosen = boxSelect.base;
                 for (int i = 0; i < (int) model->nodes.size(); ++i)
-                    if (!listHolds (boxBase, i) && boxRect.contains (nodeDisplayPoint (i)))
+                    if (!listHolds (boxSelect.base, i) && boxSelect.rect.contains (nodeDisplayPoint (i)))
                         chosen.push_back (i);
                 std::sort (chosen.begin(), chosen.end());
                 chosen.erase (std::unique (chosen.begin(), chosen.end()), chosen.end());
@@ -579,54 +601,55 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& event)
                 return;
             }
 
-            if (groupDrag && dragNode >= 0)
+            if (nodeDrag.group && nodeDrag.node >= 0)
             {
                 dragGroup (dx, dy, shift, w, h);
                 repaintAndNotify();
                 return;
             }
 
-            if (skewSqueezeMode && dragNode >= 0)
+            if (shaping.skewSqueezeMode && nodeDrag.node >= 0)
             {
                 dragSkewSqueeze (p, shift);
                 repaintAndNotify();
                 return;
             }
 
-            if (tiltDrag && dragNode >= 0)
+            if (shaping.tiltDrag && nodeDrag.node >= 0)
             {
-                model->setNodeTilt (dragNode,
-                                    std::clamp ((p.x - tiltAnchorX) / shapingTravel + tiltAnchor, 0.0f, 1.0f));
+                model->setNodeTilt (
+                    nodeDrag.node,
+                    std::clamp ((p.x - shaping.tiltAnchorX) / shapingTravel + shaping.tiltAnchor, 0.0f, 1.0f));
                 repaintAndNotify();
                 return;
             }
 
-            if (dragNode >= 0 && !groupDrag)
+            if (nodeDrag.node >= 0 && !nodeDrag.group)
                 toggleGravityMode (event.mods, p);
 
-            if (gravityMode && dragNode >= 0)
+            if (shaping.gravityMode && nodeDrag.node >= 0)
             {
                 dragGravity (p, shift);
                 repaintAndNotify();
                 return;
             }
 
-            if (dragNode >= 0)
+            if (nodeDrag.node >= 0)
             {
                 dragNodeTo (p, shift);
                 repaintAndNotify();
                 return;
             }
 
-            if (dragSegment >= 0 && segmentDragKind != 0)
+            if (segmentDrag.segment >= 0 && segmentDrag.kind != 0)
             {
                 switchSegmentDragKind (event.mods, p);
                 applySegmentDrag (p, event.mods);
                 const auto together = selectedSegments();
-                if (listHolds (together, dragSegment))
+                if (listHolds (together, segmentDrag.segment))
                     for (const int other : together)
-                        if (other != dragSegment && isSegmentIndex (model, other))
-                            copySegmentRecipe (dragSegment, other);
+                        if (other != segmentDrag.segment && isSegmentIndex (model, other))
+                            copySegmentRecipe (segmentDrag.segment, other);
                 repaintAndNotify();
             }
         });
@@ -635,24 +658,26 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& event)
 void CurveEditor::dragNodeTo (juce::Point<float> p, bool keepOrder)
 {
     model::CurveModel::Point target;
-    if (relativeMove)
+    if (nodeDrag.relativeMove)
     {
         const auto now = clampedCurvePoint (p);
-        const auto then = clampedCurvePoint ({ relativeAnchorX, relativeAnchorY });
-        target = { now.x - then.x + relativeNodeX, now.y - then.y + relativeNodeY };
+        const auto then = clampedCurvePoint ({ nodeDrag.relativeAnchorX, nodeDrag.relativeAnchorY });
+        target = { now.x - then.x + nodeDrag.relativeNodeX, now.y - then.y + nodeDrag.relativeNodeY };
     }
     else
     {
         const auto point = clampedCurvePoint (p);
         target = { point.x, point.y };
-        if (dragViaDisplay && model::hasDisplayMapping (*model))
-            target = model::displayToNodeFor (*model, point.x, point.y, dragNode);
+        if (nodeDrag.viaDisplay && model::hasDisplayMapping (*model))
+            target = model::displayToNodeFor (*model, point.x, point.y, nodeDrag.node);
     }
     moveDragNode (target.x, target.y, keepOrder);
 
     const int last = (int) model->nodes.size() - 1;
-    if (!relativeMove && endTilt && (dragNode == 0 || dragNode == last))
-        model->setNodeTilt (dragNode, std::clamp ((p.x - endTiltAnchorX) / shapingTravel + endTiltAnchor, 0.0f, 1.0f));
+    if (!nodeDrag.relativeMove && shaping.endTilt && (nodeDrag.node == 0 || nodeDrag.node == last))
+        model->setNodeTilt (
+            nodeDrag.node,
+            std::clamp ((p.x - shaping.endTiltAnchorX) / shapingTravel + shaping.endTiltAnchor, 0.0f, 1.0f));
 }
 
 void CurveEditor::dragGroup (float dx, float dy, bool keepOrder, float w, float h)
@@ -667,16 +692,17 @@ void CurveEditor::dragGroup (float dx, float dy, bool keepOrder, float w, float 
     if (dxc > 0.0f)
         std::reverse (moveList.begin(), moveList.end());
     const bool mapped = model::hasDisplayMapping (*model);
-    groupOffsetX += dxc;
-    groupOffsetY += dyc;
+    nodeDrag.groupOffsetX += dxc;
+    nodeDrag.groupOffsetY += dyc;
 
     const auto targetOf = [&] (int i) -> model::CurveModel::Point
     {
         const auto& node = model->nodes[(size_t) i];
         if (mapped)
-            for (const auto& anchor : groupAnchors)
+            for (const auto& anchor : nodeDrag.groupAnchors)
                 if (anchor.uid == node.uid)
-                    return model::displayToNodeFor (*model, anchor.x + groupOffsetX, anchor.y + groupOffsetY, i);
+                    return model::displayToNodeFor (*model, anchor.x + nodeDrag.groupOffsetX,
+                                                    anchor.y + nodeDrag.groupOffsetY, i);
         return { node.x + dxc, node.y + dyc };
     };
 
@@ -694,7 +720,7 @@ void CurveEditor::dragGroup (float dx, float dy, bool keepOrder, float w, float 
     std::vector<std::uint32_t> uids;
     for (const int i : moveList)
         uids.push_back (isNodeIndex (model, i) ? model->nodes[(size_t) i].uid : 0u);
-    const auto draggedUid = isNodeIndex (model, dragNode) ? model->nodes[(size_t) dragNode].uid : 0u;
+    const auto draggedUid = isNodeIndex (model, nodeDrag.node) ? model->nodes[(size_t) nodeDrag.node].uid : 0u;
     for (const auto uid : uids)
     {
         if (uid == 0)
@@ -711,7 +737,7 @@ void CurveEditor::dragGroup (float dx, float dy, bool keepOrder, float w, float 
             moved.push_back (i);
     std::sort (moved.begin(), moved.end());
     selection = std::move (moved);
-    dragNode = draggedUid != 0 ? model->nodeIndexOfUid (draggedUid) : -1;
+    nodeDrag.node = draggedUid != 0 ? model->nodeIndexOfUid (draggedUid) : -1;
 }
 
 //==================================================================================================
@@ -726,58 +752,59 @@ void CurveEditor::mouseUp (const juce::MouseEvent& event)
                 return;
 
             cursorLock.release();
-            const int kind = pressKind;
-            pressKind = 0;
-            const bool click = !movedPastThreshold && event.getNumberOfClicks() == 1;
+            const int kind = press.kind;
+            press.kind = 0;
+            const bool click = !press.movedPastThreshold && event.getNumberOfClicks() == 1;
 
-            if (panning)
+            if (pan.active)
             {
-                panning = false;
-                if (nowMilliseconds() - lastPanTime <= glideWindowMs)
+                pan.active = false;
+                if (nowMilliseconds() - pan.lastMs <= glideWindowMs)
                 {
-                    panGlideX = glideBoost * panVelocityX;
-                    panGlideY = glideBoost * panVelocityY;
-                    panGlideRunning = true;
+                    pan.glideX = glideBoost * pan.velocityX;
+                    pan.glideY = glideBoost * pan.velocityY;
+                    pan.glideRunning = true;
                     ensureTicking();
                 }
-                panVelocityX = panVelocityY = 0.0f;
+                pan.velocityX = pan.velocityY = 0.0f;
                 return;
             }
 
-            if (boxSelecting)
+            if (boxSelect.active)
             {
-                boxSelecting = false;
+                boxSelect.active = false;
                 repaint();
             }
-            if (groupDrag)
+            if (nodeDrag.group)
             {
-                for (const int member : groupMembers)
+                for (const int member : nodeDrag.groupMembers)
                     if (onNodeChanged)
                         onNodeChanged (member);
-                groupMembers.clear();
-                groupDrag = false;
+                nodeDrag.groupMembers.clear();
+                nodeDrag.group = false;
             }
-            if (notifyOnRelease >= 0)
+            if (nodeDrag.notifyOnRelease >= 0)
             {
                 if (onNodeChanged)
-                    onNodeChanged (notifyOnRelease);
-                notifyOnRelease = -1;
+                    onNodeChanged (nodeDrag.notifyOnRelease);
+                nodeDrag.notifyOnRelease = -1;
             }
             flushNodeNotifications();
-            if (segmentGestureOpen)
+            if (segmentDrag.gestureOpen)
             {
-                segmentGestureOpen = false;
+                segmentDrag.gestureOpen = false;
                 if (onSegmentGestureEnd)
                     onSegmentGestureEnd();
             }
 
-            dragNode = -1;
-            dragViaDisplay = true;
-            dragSegment = -1;
-            gravityMode = tiltDrag = skewSqueezeMode = endTilt = relativeMove = false;
-            skewLock = lockFree;
-            segmentDragKind = 0;
-            segmentLock = lockFree;
+            nodeDrag.node = -1;
+            nodeDrag.viaDisplay = true;
+            segmentDrag.segment = -1;
+            shaping.gravityMode = shaping.tiltDrag = shaping.skewSqueezeMode = shaping.endTilt = nodeDrag.relativeMove =
+                false;
+            shaping.skewLock = lockFree;
+            segmentDrag.kind = 0;
+            segmentDrag.lock = lockFree;
 
             if (click && model != nullptr)
                 clickAction (kind);
@@ -792,11 +819,11 @@ void CurveEditor::clickAction (int kind)
     switch (kind)
     {
     case 1:
-        removeNodes ({ pressedNode });
+        removeNodes ({ press.node });
         break;
     case 4:
     {
-        const int s = pressedSegment;
+        const int s = press.segment;
         if (!isSegmentIndex (model, s))
             break;
         if (!isSelected (s) || !isSelected (s + 1))
@@ -816,8 +843,8 @@ void CurveEditor::clickAction (int kind)
     }
     case 2:
     {
-        const int s = pressedSegment;
-        const auto point = clampedCurvePoint ({ pressX, pressY });
+        const int s = press.segment;
+        const auto point = clampedCurvePoint ({ press.x, press.y });
         if (model::insertNodeAtDisplayX (*model, point.x) >= 0)
         {
             selection.clear();
@@ -829,7 +856,7 @@ void CurveEditor::clickAction (int kind)
     }
     case 3:
     {
-        const auto point = clampedCurvePoint ({ pressX, pressY });
+        const auto point = clampedCurvePoint ({ press.x, press.y });
         if (model::insertNodeAtDisplay (*model, point.x, point.y) >= 0)
         {
             selection.clear();
@@ -854,7 +881,7 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& event)
                 return;
             if (event.mods.isShiftDown() && onResetCurve)
             {
-                boxSelecting = false;
+                boxSelect.active = false;
                 selection.clear();
                 onResetCurve();
                 repaint();
@@ -906,8 +933,8 @@ void CurveEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
             {
                 syncDomainView();
                 atHome = false;
-                panGlideX += wheel.deltaX * wheelPanShare / zoom;
-                panGlideRunning = true;
+                pan.glideX += wheel.deltaX * wheelPanShare / zoom;
+                pan.glideRunning = true;
                 ensureTicking();
                 if (wheel.deltaY == 0.0f)
                     return;
@@ -919,9 +946,10 @@ void CurveEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
             if (event.mods.isAltDown())
             {
                 const int s = segmentAt (p);
-                if (isSegmentIndex (model, s) && s != wheelFoldSegment && model->nodes[(size_t) s].foldCount > 0.0f)
-                    wheelFoldSegment = s;
-                const int f = wheelFoldSegment;
+                if (isSegmentIndex (model, s) && s != segmentDrag.wheelFoldSegment &&
+                    model->nodes[(size_t) s].foldCount > 0.0f)
+                    segmentDrag.wheelFoldSegment = s;
+                const int f = segmentDrag.wheelFoldSegment;
                 if (!isSegmentIndex (model, f))
                     return;
                 if (f != currentSegment)
@@ -981,7 +1009,7 @@ bool CurveEditor::keyPressed (const juce::KeyPress& key)
 {
     if (drawKeyPressed (key))
         return true;
-    if (peeking)
+    if (peek.active)
         return false;
     if (!key.isKeyCode (juce::KeyPress::deleteKey) && !key.isKeyCode (juce::KeyPress::backspaceKey))
         return false;
@@ -1011,15 +1039,15 @@ void CurveEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
         [this, &modifiers]
         {
             if (!modifiers.isAltDown())
-                wheelFoldSegment = -1;
-            const juce::Point<float> pointer{ lastPointerX, lastPointerY };
-            if (dragNode >= 0 && !gravityMode && !groupDrag)
+                segmentDrag.wheelFoldSegment = -1;
+            const juce::Point<float> pointer{ press.lastPointerX, press.lastPointerY };
+            if (nodeDrag.node >= 0 && !shaping.gravityMode && !nodeDrag.group)
             {
                 toggleGravityMode (modifiers, pointer);
-                if (gravityMode)
+                if (shaping.gravityMode)
                     repaintAndNotify();
             }
-            else if (dragSegment >= 0 && segmentDragKind != 0)
+            else if (segmentDrag.segment >= 0 && segmentDrag.kind != 0)
             {
                 switchSegmentDragKind (modifiers, pointer);
                 applySegmentDrag (pointer, modifiers);

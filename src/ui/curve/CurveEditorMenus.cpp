@@ -195,7 +195,7 @@ void CurveEditor::showSegmentMenu (int segment, juce::Point<int> screenPosition,
 
 void CurveEditor::setNodeBypassMode (int node, int mode)
 {
-    if (peeking || !isInnerNode (model, node) || model->nodes[(size_t) node].bypass == mode)
+    if (peek.active || !isInnerNode (model, node) || model->nodes[(size_t) node].bypass == mode)
         return;
     model->setNodeBypass (node, mode);
     repaintAndNotify();

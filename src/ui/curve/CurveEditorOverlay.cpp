@@ -126,12 +126,12 @@ void CurveEditor::paintOverlay (juce::Graphics& g)
         paintNodes (g);
     }
 
-    if (boxSelecting)
+    if (boxSelect.active)
     {
         g.setColour (coolTint().withAlpha ((juce::uint8) 40));
-        g.fillRect (boxRect);
+        g.fillRect (boxSelect.rect);
         g.setColour (coolTint().withAlpha ((juce::uint8) 153));
-        g.drawRect (boxRect, 1.0f);
+        g.drawRect (boxSelect.rect, 1.0f);
     }
 }
 
@@ -311,7 +311,7 @@ void CurveEditor::paintTransformMarks (juce::Graphics& g)
         const float d = stored.getDistanceFrom (shown);
         if (d < 0.75f)
             continue;
-        const bool hot = (hoveredNode == j && !hoveredAtDisplay) || (dragNode == j && !dragViaDisplay);
+        const bool hot = (hoveredNode == j && !hoveredAtDisplay) || (nodeDrag.node == j && !nodeDrag.viaDisplay);
         const float c = juce::jlimit (0.0f, 1.0f, d / 48.0f);
         g.setColour (coolTint().withAlpha (0.15f + 0.25f * c));
         g.drawLine ({ stored, shown }, 1.0f);
@@ -364,7 +364,7 @@ void CurveEditor::paintNodes (juce::Graphics& g)
             drawRing (g, p, 9.5f, 1.0f);
         }
 
-        const bool hot = (hoveredNode == j && hoveredAtDisplay) || (dragNode == j && dragViaDisplay);
+        const bool hot = (hoveredNode == j && hoveredAtDisplay) || (nodeDrag.node == j && nodeDrag.viaDisplay);
         const bool selected = isSelected (j);
         auto body = hot ? juce::Colours::white : (selected ? palette.accent : juce::Colour (nodeColour));
         if (q > 0.0f && inner && !selected && !hot)

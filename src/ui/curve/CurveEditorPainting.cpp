@@ -60,6 +60,12 @@ namespace
         return p;
     }
 
+    // The curve x of sample j of n across the shown range.
+    float sampleX (float xLo, float span, int j, int n) noexcept
+    {
+        return xLo + (float) j * span / (float) n;
+    }
+
     juce::String axisNumberText (double v, double coarse)
     {
         return juce::String (v, coarse < 0.1 ? 3 : 2);
@@ -156,7 +162,7 @@ CurveEditor::LayerKey CurveEditor::currentLayerKey (float scale)
     key.centreX = centreX;
     key.centreY = centreY;
     key.tuneGeneration = tuneRegistry().generation();
-    key.transition = transitionActive ? transitionProgress : 1.0f;
+    key.transition = transition.active ? transition.progress : 1.0f;
     key.values = curveValuesHash();
     return key;
 }
@@ -340,8 +346,27 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
 {
     const float width = (float) getWidth();
     const float height = (float) getHeight();
-    const auto ground = groundShape (width, height);
+    paintGround (g, width, height);
 
+    syncDomainView();
+    const float half = 0.5f / zoom;
+    LayerRange range;
+    range.xLo = 2.0f * (centreX - half) - 1.0f;
+    range.span = 2.0f / zoom;
+    range.xHi = range.xLo + range.span;
+    range.yLo = 2.0f * (centreY - half) - 1.0f;
+    range.yHi = range.yLo + range.span;
+
+    paintGrid (g, range, width, height);
+    const int n = getWidth() < 3 ? 2 : getWidth();
+    paintOtherLayer (g, range, n);
+    sampleShownCurve (range, n);
+    paintShownCurve (g, range, n, withoutDetail);
+}
+
+void CurveEditor::paintGround (juce::Graphics& g, float width, float height)
+{
+    const auto ground = groundShape (width, height);
     if (!panelFromSkin)
     {
         g.setColour (veiled ? groundColour().withAlpha (groundAlpha) : groundColour());
@@ -354,24 +379,22 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
         g.setTiledImageFill (makeGrainTile (palette.accent, palette.accent2), 0, 0, 0.32f);
         g.fillAll();
     }
+}
 
-    // View range
-    syncDomainView();
-    const float half = 0.5f / zoom;
-    const float xLo = 2.0f * (centreX - half) - 1.0f;
-    const float span = 2.0f / zoom;
-    const float xHi = xLo + span;
-    const float yLo = 2.0f * (centreY - half) - 1.0f;
-    const float yHi = yLo + span;
+void CurveEditor::strokeCurveLine (juce::Graphics& g, float x0, float y0, float x1, float y1, float thickness)
+{
+    g.drawLine (juce::Line<float> (curveToScreen (x0, y0), curveToScreen (x1, y1)), thickness);
+}
+
+void CurveEditor::paintGrid (juce::Graphics& g, const LayerRange& range, float width, float height)
+{
+    const auto [xLo, xHi, yLo, yHi, span] = range;
 
     // Grid: the finest power of two whose lines stand at least 40 pixels apart, and twice that.
     const float pixelsPerUnit = std::max (width - 4.0f, 0.0f) / std::max (span, 1e-6f);
     const int exponent = juce::jlimit (-12, 2, (int) std::ceil (std::log2 (40.0f / std::max (pixelsPerUnit, 1e-6f))));
     const double fine = std::ldexp (1.0, exponent);
     const double coarse = 2.0 * fine;
-
-    auto line = [this, &g] (float x0, float y0, float x1, float y1, float thickness)
-    { g.drawLine (juce::Line<float> (curveToScreen (x0, y0), curveToScreen (x1, y1)), thickness); };
 
     for (const auto& [s, alpha] :
          { std::pair<double, float>{ fine, 0.28f }, std::pair<double, float>{ coarse, 0.45f } })
@@ -385,9 +408,9 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
             if (std::abs (t) <= 1e-6)
                 continue;
             if (xLo < t && t < xHi)
-                line ((float) t, yLo, (float) t, yHi, 1.0f);
+                strokeCurveLine (g, (float) t, yLo, (float) t, yHi, 1.0f);
             if (yLo < t && t < yHi)
-                line (xLo, (float) t, xHi, (float) t, 1.0f);
+                strokeCurveLine (g, xLo, (float) t, xHi, (float) t, 1.0f);
         }
     }
 
@@ -416,58 +439,65 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
     // Axes and the identity diagonal
     g.setColour (palette.line.brighter (1.0f).withAlpha ((juce::uint8) 184));
     if (xLo < 0.0f && 0.0f < xHi)
-        line (0.0f, yLo, 0.0f, yHi, 2.0f);
+        strokeCurveLine (g, 0.0f, yLo, 0.0f, yHi, 2.0f);
     if (yLo < 0.0f && 0.0f < yHi)
-        line (xLo, 0.0f, xHi, 0.0f, 2.0f);
+        strokeCurveLine (g, xLo, 0.0f, xHi, 0.0f, 2.0f);
     g.setColour (palette.line.brighter (0.5f).withAlpha ((juce::uint8) 140));
     {
         const float m = std::max (xLo, yLo);
         const float n = std::min (xHi, yHi);
-        line (m, m, n, n, 1.0f);
+        strokeCurveLine (g, m, m, n, n, 1.0f);
     }
+}
 
-    const int n = getWidth() < 3 ? 2 : getWidth();
-    auto sampleX = [&] (int j) { return xLo + (float) j * span / (float) n; };
-
-    if (otherLayer != nullptr)
+void CurveEditor::paintOtherLayer (juce::Graphics& g, const LayerRange& range, int n)
+{
+    if (otherLayer == nullptr)
+        return;
+    juce::Path other;
+    for (int j = 0; j <= n; ++j)
     {
-        juce::Path other;
-        for (int j = 0; j <= n; ++j)
-        {
-            const float x = sampleX (j);
-            const float y = otherLayer->evaluate (x);
-            const auto p = curveToScreen (x, x + (y - x) * displayMix);
-            if (j == 0)
-                other.startNewSubPath (p);
-            else
-                other.lineTo (p);
-        }
-        g.setColour (coolTint().withAlpha ((juce::uint8) 96));
-        g.strokePath (other, thinStroke (1.5f));
+        const float x = sampleX (range.xLo, range.span, j, n);
+        const float y = otherLayer->evaluate (x);
+        const auto p = curveToScreen (x, x + (y - x) * displayMix);
+        if (j == 0)
+            other.startNewSubPath (p);
+        else
+            other.lineTo (p);
     }
+    g.setColour (coolTint().withAlpha ((juce::uint8) 96));
+    g.strokePath (other, thinStroke (1.5f));
+}
 
-    // Samples of the displayed curve
+void CurveEditor::sampleShownCurve (const LayerRange& range, int n)
+{
     shownValues.resize ((size_t) n + 1);
     sampleValues.resize ((size_t) n + 1);
     samplePoints.resize ((size_t) n + 1);
-    sampleStart = xLo;
-    sampleSpan = span;
+    sampleStart = range.xLo;
+    sampleSpan = range.span;
     for (int j = 0; j <= n; ++j)
     {
-        const float x = sampleX (j);
+        const float x = sampleX (range.xLo, range.span, j, n);
         const float v = model != nullptr ? model->evaluate (x) : x;
         const float s = blendTransition (x, v);
         sampleValues[(size_t) j] = v;
         shownValues[(size_t) j] = s;
         samplePoints[(size_t) j] = curveToScreen (x, x + (s - x) * displayMix);
     }
+}
+
+void CurveEditor::paintShownCurve (juce::Graphics& g, const LayerRange& range, int n, bool withoutDetail)
+{
+    const float width = (float) getWidth();
+    const float height = (float) getHeight();
 
     if (displayMix < 0.999f)
     {
         juce::Path full;
         for (int j = 0; j <= n; ++j)
         {
-            const auto p = curveToScreen (sampleX (j), shownValues[(size_t) j]);
+            const auto p = curveToScreen (sampleX (range.xLo, range.span, j, n), shownValues[(size_t) j]);
             if (j == 0)
                 full.startNewSubPath (p);
             else
@@ -506,10 +536,10 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
     if (!veiled && !withoutDetail)
     {
         juce::Path under;
-        under.startNewSubPath (curveToScreen (xLo, yLo));
+        under.startNewSubPath (curveToScreen (range.xLo, range.yLo));
         for (const auto& p : samplePoints)
             under.lineTo (p);
-        under.lineTo (curveToScreen (xHi, yLo));
+        under.lineTo (curveToScreen (range.xHi, range.yLo));
         under.closeSubPath();
 
         juce::Graphics::ScopedSaveState save (g);

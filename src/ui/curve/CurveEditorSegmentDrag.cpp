@@ -68,30 +68,30 @@ int CurveEditor::segmentDragKindFor (juce::ModifierKeys modifiers) noexcept
 
 void CurveEditor::beginSegmentDrag (int kind, juce::Point<float> pointer)
 {
-    const int s = dragSegment;
+    const int s = segmentDrag.segment;
     if (s < 0)
         return;
-    segmentLock = lockFree;
-    segmentDragKind = kind + 1;
-    segmentAnchorX = pointer.x;
-    segmentAnchorY = pointer.y;
-    segmentReanchor = true;
+    segmentDrag.lock = lockFree;
+    segmentDrag.kind = kind + 1;
+    segmentDrag.anchorX = pointer.x;
+    segmentDrag.anchorY = pointer.y;
+    segmentDrag.reanchor = true;
     if (model == nullptr || s >= (int) model->nodes.size() - 1)
         return;
     const auto& recipe = model->nodes[(size_t) s];
-    switch (segmentDragKind)
+    switch (segmentDrag.kind)
     {
     case kindBend:
-        segmentAnchorA = recipe.bendS;
-        segmentAnchorB = recipe.bendEL;
+        segmentDrag.anchorA = recipe.bendS;
+        segmentDrag.anchorB = recipe.bendEL;
         break;
     case kindFold:
-        segmentAnchorA = recipe.foldShape;
-        segmentAnchorB = recipe.foldCount;
+        segmentDrag.anchorA = recipe.foldShape;
+        segmentDrag.anchorB = recipe.foldCount;
         break;
     default:
-        segmentAnchorA = recipe.foldTaper;
-        segmentAnchorB = recipe.foldHeight;
+        segmentDrag.anchorA = recipe.foldTaper;
+        segmentDrag.anchorB = recipe.foldHeight;
         break;
     }
 }
@@ -100,26 +100,26 @@ void CurveEditor::switchSegmentDragKind (juce::ModifierKeys modifiers, juce::Poi
 {
     // A new kind starts from the segment's current values at the pointer: no jump.
     const int kind = segmentDragKindFor (modifiers);
-    if (kind != segmentDragKind - 1)
+    if (kind != segmentDrag.kind - 1)
         beginSegmentDrag (kind, pointer);
 }
 
 void CurveEditor::applySegmentDrag (juce::Point<float> pointer, juce::ModifierKeys modifiers)
 {
-    const int s = dragSegment;
+    const int s = segmentDrag.segment;
     if (model == nullptr || s < 0 || s >= (int) model->nodes.size() - 1)
         return;
     const bool alsoRest = !model->morphing;
 
-    if (segmentDragKind == kindHeightTaper)
+    if (segmentDrag.kind == kindHeightTaper)
     {
-        const float height = segmentAnchorB - (pointer.y - segmentAnchorY) / heightTaperTravel;
-        const float taper = (pointer.x - segmentAnchorX) / heightTaperTravel + segmentAnchorA;
+        const float height = segmentDrag.anchorB - (pointer.y - segmentDrag.anchorY) / heightTaperTravel;
+        const float taper = (pointer.x - segmentDrag.anchorX) / heightTaperTravel + segmentDrag.anchorA;
         model->setSegmentFoldHeightTaper (s, height, taper, alsoRest);
     }
-    else if (segmentDragKind == kindBend || segmentDragKind == kindFold)
+    else if (segmentDrag.kind == kindBend || segmentDrag.kind == kindFold)
     {
-        const bool bend = segmentDragKind == kindBend;
+        const bool bend = segmentDrag.kind == kindBend;
         const auto& feel = *segmentPad.view().config;
         const AxisFeel feelX = bend ? AxisFeel{ feel.snapX, feel.stepsX, feel.shiftX }
                                     : AxisFeel{ feel.snapAngle, feel.angleSteps, feel.shiftAngle };
@@ -151,48 +151,48 @@ void CurveEditor::applySegmentDrag (juce::Point<float> pointer, juce::ModifierKe
 
         if (!shift || (!feelX.locks() && !feelY.locks()))
         {
-            if (segmentLock != lockFree)
+            if (segmentDrag.lock != lockFree)
             {
                 // The lock was let go: go on freely from the pointer and the current values.
-                segmentAnchorX = pointer.x;
-                segmentAnchorY = pointer.y;
-                segmentAnchorA = currentX;
-                segmentAnchorB = currentY;
-                segmentLock = lockFree;
+                segmentDrag.anchorX = pointer.x;
+                segmentDrag.anchorY = pointer.y;
+                segmentDrag.anchorA = currentX;
+                segmentDrag.anchorB = currentY;
+                segmentDrag.lock = lockFree;
             }
-            x = snapX (segmentAnchorA + (pointer.x - segmentAnchorX) / px);
-            y = snapY (segmentAnchorB - (pointer.y - segmentAnchorY) / py);
+            x = snapX (segmentDrag.anchorA + (pointer.x - segmentDrag.anchorX) / px);
+            y = snapY (segmentDrag.anchorB - (pointer.y - segmentDrag.anchorY) / py);
         }
         else
         {
-            if (segmentLock == lockFree)
+            if (segmentDrag.lock == lockFree)
             {
-                segmentLock = feelX.locks() && feelY.locks() ? lockWaiting
-                              : feelX.locks()                ? lockHorizontal
-                                                             : lockVertical;
-                segmentLockX = segmentReanchor ? segmentAnchorX : pointer.x;
-                segmentLockY = segmentReanchor ? segmentAnchorY : pointer.y;
-                segmentLockA = currentX;
-                segmentLockB = currentY;
+                segmentDrag.lock = feelX.locks() && feelY.locks() ? lockWaiting
+                                   : feelX.locks()                ? lockHorizontal
+                                                                  : lockVertical;
+                segmentDrag.lockX = segmentDrag.reanchor ? segmentDrag.anchorX : pointer.x;
+                segmentDrag.lockY = segmentDrag.reanchor ? segmentDrag.anchorY : pointer.y;
+                segmentDrag.lockA = currentX;
+                segmentDrag.lockB = currentY;
             }
-            const float dx = pointer.x - segmentLockX;
-            const float dy = pointer.y - segmentLockY;
-            if (segmentLock == lockWaiting)
+            const float dx = pointer.x - segmentDrag.lockX;
+            const float dy = pointer.y - segmentDrag.lockY;
+            if (segmentDrag.lock == lockWaiting)
             {
                 if (dx * dx + dy * dy > axisLockDistance * axisLockDistance)
-                    segmentLock = std::abs (dx) >= std::abs (dy) ? lockHorizontal : lockVertical;
+                    segmentDrag.lock = std::abs (dx) >= std::abs (dy) ? lockHorizontal : lockVertical;
                 else
                     moves = false;
             }
-            if (segmentLock == lockHorizontal)
+            if (segmentDrag.lock == lockHorizontal)
             {
-                x = snapX (segmentLockA + dx / px);
-                y = segmentLockB;
+                x = snapX (segmentDrag.lockA + dx / px);
+                y = segmentDrag.lockB;
             }
-            else if (segmentLock == lockVertical)
+            else if (segmentDrag.lock == lockVertical)
             {
-                x = segmentLockA;
-                y = snapY (segmentLockB - dy / py);
+                x = segmentDrag.lockA;
+                y = snapY (segmentDrag.lockB - dy / py);
             }
         }
 
@@ -209,7 +209,7 @@ void CurveEditor::applySegmentDrag (juce::Point<float> pointer, juce::ModifierKe
         return;
     }
 
-    segmentReanchor = false;
+    segmentDrag.reanchor = false;
     publishSegment (s);
 }
 

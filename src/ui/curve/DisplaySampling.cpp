@@ -37,64 +37,67 @@ void CurveEditor::updateTransition()
     {
         float length = 0.0f;
         const unsigned rev = curveRevision (model, length);
-        if (!revisionKnown)
+        if (!transition.revisionKnown)
         {
-            revisionKnown = true;
-            lastRevision = rev;
+            transition.revisionKnown = true;
+            transition.lastRevision = rev;
         }
-        else if (rev != lastRevision)
+        else if (rev != transition.lastRevision)
         {
-            lastRevision = rev;
+            transition.lastRevision = rev;
             if (length > 0.0f && shownValues.size() >= 2 && sampleSpan > 0.0f)
             {
                 // The change is dated back by half a frame at most, so the first faded frame moves.
-                const double start =
-                    lastUpdateTime < 0.0 ? t : t - juce::jmin (1.0 / 120.0, (t - lastUpdateTime) * 0.5);
-                const bool continues = transitionActive && startSamples.size() == sampleValues.size() &&
-                                       startSamplesX == sampleStart && startSamplesSpan == sampleSpan;
+                const double start = transition.lastUpdateSeconds < 0.0
+                                         ? t
+                                         : t - juce::jmin (1.0 / 120.0, (t - transition.lastUpdateSeconds) * 0.5);
+                const bool continues = transition.active && transition.startSamples.size() == sampleValues.size() &&
+                                       transition.startSamplesX == sampleStart &&
+                                       transition.startSamplesSpan == sampleSpan;
                 if (continues)
                 {
                     // Restart from what was on screen: each start value as far toward the
                     // previous target as the running fade had got at the new start.
                     const float progress = (float) juce::jlimit (
-                        0.0, 1.0, (start - transitionStart) / (double) juce::jmax (transitionLength, 0.0001f));
-                    for (size_t i = 0; i < startSamples.size(); ++i)
-                        startSamples[i] += (sampleValues[i] - startSamples[i]) * progress;
+                        0.0, 1.0,
+                        (start - transition.startSeconds) / (double) juce::jmax (transition.lengthSeconds, 0.0001f));
+                    for (size_t i = 0; i < transition.startSamples.size(); ++i)
+                        transition.startSamples[i] += (sampleValues[i] - transition.startSamples[i]) * progress;
                 }
                 else
                 {
-                    startSamples = shownValues;
-                    startSamplesX = sampleStart;
-                    startSamplesSpan = sampleSpan;
+                    transition.startSamples = shownValues;
+                    transition.startSamplesX = sampleStart;
+                    transition.startSamplesSpan = sampleSpan;
                 }
-                transitionStart = start;
-                transitionLength = length;
-                transitionActive = true;
+                transition.startSeconds = start;
+                transition.lengthSeconds = length;
+                transition.active = true;
             }
         }
     }
 
-    if (transitionActive)
+    if (transition.active)
     {
-        transitionProgress =
-            (float) juce::jlimit (0.0, 1.0, (t - transitionStart) / (double) juce::jmax (transitionLength, 0.0001f));
-        if (transitionProgress >= 1.0f)
-            transitionActive = false;
+        transition.progress = (float) juce::jlimit (
+            0.0, 1.0, (t - transition.startSeconds) / (double) juce::jmax (transition.lengthSeconds, 0.0001f));
+        if (transition.progress >= 1.0f)
+            transition.active = false;
         else
             ensureTicking();
     }
 
-    lastUpdateTime = t;
+    transition.lastUpdateSeconds = t;
 }
 
 float CurveEditor::blendTransition (float x, float y) const noexcept
 {
-    if (!transitionActive)
+    if (!transition.active)
         return y;
     float from = 0.0f;
-    if (!sampleAt (startSamples, startSamplesX, startSamplesSpan, x, from))
+    if (!sampleAt (transition.startSamples, transition.startSamplesX, transition.startSamplesSpan, x, from))
         return y;
-    return from + (y - from) * transitionProgress;
+    return from + (y - from) * transition.progress;
 }
 
 float CurveEditor::displayedCurveAt (float x) const

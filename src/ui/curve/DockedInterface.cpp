@@ -98,216 +98,217 @@ void CurveEditor::wireSegmentPad()
 //==================================================================================================
 // Docked node
 
-int CurveEditor::activeNodeIndex() const
+int CurveEditor::DockedNode::index() const
 {
-    if (activeNodeUid == 0 || model == nullptr)
+    if (editor.activeNodeUid == 0 || editor.model == nullptr)
         return -1;
-    return model->nodeIndexOfUid ((std::uint32_t) activeNodeUid);
+    return editor.model->nodeIndexOfUid ((std::uint32_t) editor.activeNodeUid);
 }
 
-bool CurveEditor::activeNodeIsEnd() const
+bool CurveEditor::DockedNode::isEnd() const
 {
-    const int i = activeNodeIndex();
-    return i >= 0 && (i == 0 || i == (int) model->nodes.size() - 1);
+    const int i = index();
+    return i >= 0 && (i == 0 || i == (int) editor.model->nodes.size() - 1);
 }
 
-void CurveEditor::beginDockedNodeGesture()
+void CurveEditor::DockedNode::beginGesture()
 {
-    inModelScope (
+    editor.inModelScope (
         [this]
         {
-            const int i = activeNodeIndex();
-            if (i < 0 || dockedGestureOpen)
+            const int i = index();
+            if (i < 0 || editor.dockedGestureOpen)
                 return;
-            dockedGestureOpen = true;
-            if (onNodeGestureBegin)
-                onNodeGestureBegin (i);
+            editor.dockedGestureOpen = true;
+            if (editor.onNodeGestureBegin)
+                editor.onNodeGestureBegin (i);
         });
 }
 
-void CurveEditor::endDockedNodeGesture()
+void CurveEditor::DockedNode::endGesture()
 {
-    inModelScope (
+    editor.inModelScope (
         [this]
         {
-            if (!dockedGestureOpen)
+            if (!editor.dockedGestureOpen)
                 return;
-            dockedGestureOpen = false;
-            const int i = activeNodeIndex();
-            if (i >= 0 && onNodeChanged)
-                onNodeChanged (i);
+            editor.dockedGestureOpen = false;
+            const int i = index();
+            if (i >= 0 && editor.onNodeChanged)
+                editor.onNodeChanged (i);
         });
 }
 
-float CurveEditor::dockedNodeTilt()
+float CurveEditor::DockedNode::tilt()
 {
     float tilt = 0.5f;
-    inModelScope (
+    editor.inModelScope (
         [this, &tilt]
         {
-            if (const int i = activeNodeIndex(); i >= 0)
-                tilt = model->nodes[(size_t) i].tilt;
+            if (const int i = index(); i >= 0)
+                tilt = editor.model->nodes[(size_t) i].tilt;
         });
     return tilt;
 }
 
-void CurveEditor::setDockedNodeTilt (float tilt)
+void CurveEditor::DockedNode::setTilt (float tilt)
 {
-    inModelScope (
+    editor.inModelScope (
         [this, tilt]
         {
-            const int i = activeNodeIndex();
-            if (peeking || i < 0)
+            const int i = index();
+            if (editor.peek.active || i < 0)
                 return;
-            if (model->nodes[(size_t) i].tilt != tilt)
-                model->setNodeTilt (i, tilt);
-            repaintAndNotify();
+            if (editor.model->nodes[(size_t) i].tilt != tilt)
+                editor.model->setNodeTilt (i, tilt);
+            editor.repaintAndNotify();
         });
 }
 
-int CurveEditor::dockedNodeBypass()
+int CurveEditor::DockedNode::bypass()
 {
     int mode = 0;
-    inModelScope (
+    editor.inModelScope (
         [this, &mode]
         {
-            if (const int i = activeNodeIndex(); i >= 0)
-                mode = model->nodes[(size_t) i].bypass;
+            if (const int i = index(); i >= 0)
+                mode = editor.model->nodes[(size_t) i].bypass;
         });
     return mode;
 }
 
-void CurveEditor::setDockedNodeBypass (int mode)
+void CurveEditor::DockedNode::setBypass (int mode)
 {
-    inModelScope (
+    editor.inModelScope (
         [this, mode]
         {
-            const int i = activeNodeIndex();
-            if (peeking || i < 0 || activeNodeIsEnd())
+            const int i = index();
+            if (editor.peek.active || i < 0 || isEnd())
                 return;
-            if (model->nodes[(size_t) i].bypass != mode)
-                model->setNodeBypass (i, mode);
-            repaintAndNotify();
+            if (editor.model->nodes[(size_t) i].bypass != mode)
+                editor.model->setNodeBypass (i, mode);
+            editor.repaintAndNotify();
         });
 }
 
-std::pair<float, float> CurveEditor::dockedNodeSkewSqueeze()
+std::pair<float, float> CurveEditor::DockedNode::skewSqueeze()
 {
     std::pair<float, float> values{ 0.5f, 0.5f };
-    inModelScope (
+    editor.inModelScope (
         [this, &values]
         {
-            if (const int i = activeNodeIndex(); i >= 0)
-                values = { model->nodes[(size_t) i].skew, model->nodes[(size_t) i].squeeze };
+            if (const int i = index(); i >= 0)
+                values = { editor.model->nodes[(size_t) i].skew, editor.model->nodes[(size_t) i].squeeze };
         });
     return values;
 }
 
-void CurveEditor::setDockedNodeSkewSqueeze (float skew, float squeeze)
+void CurveEditor::DockedNode::setSkewSqueeze (float skew, float squeeze)
 {
-    inModelScope (
+    editor.inModelScope (
         [this, skew, squeeze]
         {
-            const int i = activeNodeIndex();
-            if (peeking || i < 0 || activeNodeIsEnd())
+            const int i = index();
+            if (editor.peek.active || i < 0 || isEnd())
                 return;
-            const auto& node = model->nodes[(size_t) i];
+            const auto& node = editor.model->nodes[(size_t) i];
             if (node.skew != skew)
-                model->setNodeSkew (i, skew);
-            if (model->nodes[(size_t) i].squeeze != squeeze)
-                model->setNodeSqueeze (i, squeeze);
-            repaintAndNotify();
+                editor.model->setNodeSkew (i, skew);
+            if (editor.model->nodes[(size_t) i].squeeze != squeeze)
+                editor.model->setNodeSqueeze (i, squeeze);
+            editor.repaintAndNotify();
         });
 }
 
-std::pair<float, float> CurveEditor::dockedNodeHardnessSmooth()
+std::pair<float, float> CurveEditor::DockedNode::hardnessSmooth()
 {
     std::pair<float, float> values{ 0.5f, 0.5f };
-    inModelScope (
+    editor.inModelScope (
         [this, &values]
         {
-            if (const int i = activeNodeIndex(); i >= 0)
-                values = { model->nodes[(size_t) i].hardness, model->nodes[(size_t) i].smooth };
+            if (const int i = index(); i >= 0)
+                values = { editor.model->nodes[(size_t) i].hardness, editor.model->nodes[(size_t) i].smooth };
         });
     return values;
 }
 
-void CurveEditor::setDockedNodeHardnessSmooth (float hardness, float smooth)
+void CurveEditor::DockedNode::setHardnessSmooth (float hardness, float smooth)
 {
-    inModelScope (
+    editor.inModelScope (
         [this, hardness, smooth]
         {
-            const int i = activeNodeIndex();
-            if (peeking || i < 0)
+            const int i = index();
+            if (editor.peek.active || i < 0)
                 return;
-            if (model->nodes[(size_t) i].smooth != smooth)
-                model->setNodeSmooth (i, smooth);
-            if (model->nodes[(size_t) i].hardness != hardness)
-                model->setNodeHardness (i, hardness);
-            repaintAndNotify();
+            if (editor.model->nodes[(size_t) i].smooth != smooth)
+                editor.model->setNodeSmooth (i, smooth);
+            if (editor.model->nodes[(size_t) i].hardness != hardness)
+                editor.model->setNodeHardness (i, hardness);
+            editor.repaintAndNotify();
         });
 }
 
-std::pair<float, float> CurveEditor::dockedNodePadPosition()
+std::pair<float, float> CurveEditor::DockedNode::padPosition()
 {
     std::pair<float, float> position{ 0.0f, 0.0f };
-    inModelScope (
+    editor.inModelScope (
         [this, &position]
         {
-            const int i = activeNodeIndex();
-            if (i < 0 || getWidth() <= 0 || getHeight() <= 0)
+            const int i = index();
+            if (i < 0 || editor.getWidth() <= 0 || editor.getHeight() <= 0)
                 return;
-            const auto& node = model->nodes[(size_t) i];
+            const auto& node = editor.model->nodes[(size_t) i];
             model::DisplayPoint p{ node.x, node.y };
-            if (model::hasDisplayMapping (*model))
-                p = model::nodeDisplayPosition (*model, i);
+            if (model::hasDisplayMapping (*editor.model))
+                p = model::nodeDisplayPosition (*editor.model, i);
 
             // The whole component, not the inset area, is the pad's square.
-            const auto lower = screenToCurve ({ 0.0f, (float) getHeight() });
-            const auto upper = screenToCurve ({ (float) getWidth(), 0.0f });
+            const auto lower = editor.screenToCurve ({ 0.0f, (float) editor.getHeight() });
+            const auto upper = editor.screenToCurve ({ (float) editor.getWidth(), 0.0f });
             const auto toPad = [] (float v, float lo, float hi)
             { return juce::jlimit (-1.0f, 1.0f, (v - lo) / juce::jmax (hi - lo, 0.000001f) * 2.0f - 1.0f); };
             position = { toPad (p.x, lower.x, upper.x), toPad (p.y, lower.y, upper.y) };
-            if (activeNodeIsEnd())
+            if (isEnd())
                 position.first = node.tilt * 2.0f - 1.0f;
         });
     return position;
 }
 
-void CurveEditor::moveDockedNodeFromPad (float px, float py)
+void CurveEditor::DockedNode::moveFromPad (float px, float py)
 {
-    inModelScope (
+    editor.inModelScope (
         [this, px, py]
         {
-            const int i = activeNodeIndex();
-            if (peeking || i < 0 || getWidth() <= 0 || getHeight() <= 0 || !std::isfinite (px) || !std::isfinite (py))
+            const int i = index();
+            if (editor.peek.active || i < 0 || editor.getWidth() <= 0 || editor.getHeight() <= 0 ||
+                !std::isfinite (px) || !std::isfinite (py))
                 return;
 
             const float u = (px + 1.0f) * 0.5f;
             const float v = (py + 1.0f) * 0.5f;
-            const auto lower = screenToCurve ({ 0.0f, (float) getHeight() });
-            const auto upper = screenToCurve ({ (float) getWidth(), 0.0f });
+            const auto lower = editor.screenToCurve ({ 0.0f, (float) editor.getHeight() });
+            const auto upper = editor.screenToCurve ({ (float) editor.getWidth(), 0.0f });
             model::DisplayPoint target{ lower.x + (upper.x - lower.x) * u, lower.y + (upper.y - lower.y) * v };
-            if (model::hasDisplayMapping (*model))
-                target = model::displayToNodeFor (*model, target.x, target.y, i);
+            if (model::hasDisplayMapping (*editor.model))
+                target = model::displayToNodeFor (*editor.model, target.x, target.y, i);
 
-            if (activeNodeIsEnd())
+            if (isEnd())
             {
                 // An end node keeps its x: the pad's x sets its tilt instead.
-                model->setNodeTilt (i, juce::jlimit (0.0f, 1.0f, u));
-                model->moveNode (i, model->nodes[(size_t) i].x, target.y);
+                editor.model->setNodeTilt (i, juce::jlimit (0.0f, 1.0f, u));
+                editor.model->moveNode (i, editor.model->nodes[(size_t) i].x, target.y);
             }
             else
             {
-                const int moved = model->moveNode (i, target.x, target.y);
+                const int moved = editor.model->moveNode (i, target.x, target.y);
                 if (moved >= 0 && moved != i)
                 {
-                    dragNode = i;
-                    nodeIndexMoved (i, moved);
-                    dragNode = -1;
+                    editor.nodeDrag.node = i;
+                    editor.nodeIndexMoved (i, moved);
+                    editor.nodeDrag.node = -1;
                 }
             }
-            repaintAndNotify();
+            editor.repaintAndNotify();
         });
 }
 
@@ -339,7 +340,7 @@ void CurveEditor::publishSegment (int segment)
         [this, segment]
         {
             backgroundTouched = false;
-            if (activeNodeUid != 0 && !dockedGestureOpen && dragNode < 0)
+            if (activeNodeUid != 0 && !dockedGestureOpen && nodeDrag.node < 0)
             {
                 // Working on a segment releases the docked node.
                 activeNodeUid = 0;
@@ -377,7 +378,7 @@ void CurveEditor::setSegmentBend (int segment, float bendS, float bendEL, bool p
     inModelScope (
         [=]
         {
-            if (peeking || !isSegmentOf (model, segment))
+            if (peek.active || !isSegmentOf (model, segment))
                 return;
             convertLegacySegment (segment);
             model->setSegmentBend (segment, bendS, bendEL, !model->morphing);
@@ -392,7 +393,7 @@ void CurveEditor::setSegmentFold (int segment, float shape, float count, bool pu
     inModelScope (
         [=]
         {
-            if (peeking || !isSegmentOf (model, segment))
+            if (peek.active || !isSegmentOf (model, segment))
                 return;
             convertLegacySegment (segment);
             model->setSegmentFoldShape (segment, shape, count, !model->morphing);
@@ -407,7 +408,7 @@ void CurveEditor::setSegmentNodeTaperAt (int segment, float taper)
     inModelScope (
         [=]
         {
-            if (peeking || !isSegmentOf (model, segment))
+            if (peek.active || !isSegmentOf (model, segment))
                 return;
             model->setSegmentNodeTaper (segment, taper, !model->morphing);
             repaintAndNotify();
@@ -419,7 +420,7 @@ void CurveEditor::setSegmentHeightTaperAt (int segment, float taper, float heigh
     inModelScope (
         [=]
         {
-            if (peeking || !isSegmentOf (model, segment))
+            if (peek.active || !isSegmentOf (model, segment))
                 return;
             model->setSegmentFoldHeightTaper (segment, height, taper, !model->morphing);
             repaintAndNotify();
@@ -472,9 +473,9 @@ void CurveEditor::copySegmentRecipe (int from, int to)
 
 void CurveEditor::notifySegmentTouched (int segment)
 {
-    if (segment < 0 || segmentGestureOpen)
+    if (segment < 0 || segmentDrag.gestureOpen)
         return;
-    segmentGestureOpen = true;
+    segmentDrag.gestureOpen = true;
     if (!onSegmentTouched)
         return;
     onSegmentTouched (segment);

@@ -121,12 +121,12 @@ void CurveEditor::setDrawMode (bool on)
 {
     if (on)
     {
-        if (drawState != 0 || (canEnterDrawMode && !canEnterDrawMode()))
+        if (drawing.state != 0 || (canEnterDrawMode && !canEnterDrawMode()))
             return;
         finishWheelGesture();
-        drawStroke = std::make_unique<DrawStroke>();
-        drawState = 1;
-        exitAfterStroke = false;
+        drawing.stroke = std::make_unique<DrawStroke>();
+        drawing.state = 1;
+        drawing.exitAfterStroke = false;
         setMouseCursor (pencilCursor());
         repaint();
         if (onDrawModeChanged)
@@ -134,20 +134,20 @@ void CurveEditor::setDrawMode (bool on)
         return;
     }
 
-    if (drawState == 0)
+    if (drawing.state == 0)
         return;
-    if (drawState == 3)
+    if (drawing.state == 3)
     {
         removeOutsidePress();
-        drawState = 1;
-        drawStroke->reset();
+        drawing.state = 1;
+        drawing.stroke->reset();
         repaint();
         if (onEditFinished)
             onEditFinished();
     }
-    drawState = 0;
-    drawStroke.reset();
-    exitAfterStroke = false;
+    drawing.state = 0;
+    drawing.stroke.reset();
+    drawing.exitAfterStroke = false;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
     if (onDrawModeChanged)
@@ -156,11 +156,11 @@ void CurveEditor::setDrawMode (bool on)
 
 void CurveEditor::endRefine()
 {
-    if (drawState != 3)
+    if (drawing.state != 3)
         return;
     removeOutsidePress();
-    drawState = 1;
-    drawStroke->reset();
+    drawing.state = 1;
+    drawing.stroke->reset();
     repaint();
     if (onEditFinished)
         onEditFinished();
@@ -168,10 +168,10 @@ void CurveEditor::endRefine()
 
 void CurveEditor::removeOutsidePress()
 {
-    if (outsidePress == nullptr)
+    if (drawing.outsidePress == nullptr)
         return;
-    juce::Desktop::getInstance().removeGlobalMouseListener (outsidePress.get());
-    outsidePress.reset();
+    juce::Desktop::getInstance().removeGlobalMouseListener (drawing.outsidePress.get());
+    drawing.outsidePress.reset();
 }
 
 void CurveEditor::DrawOutsidePress::mouseDown (const juce::MouseEvent& event)
@@ -184,9 +184,9 @@ void CurveEditor::DrawOutsidePress::mouseDown (const juce::MouseEvent& event)
 
 void CurveEditor::pollDrawKey (bool keyDown, bool pointerOver, bool textFocus)
 {
-    if (keyDown == drawKeyDown)
+    if (keyDown == drawing.keyDown)
         return;
-    drawKeyDown = keyDown;
+    drawing.keyDown = keyDown;
     const double now = (double) nowMilliseconds();
     inModelScope (
         [&]
@@ -195,27 +195,27 @@ void CurveEditor::pollDrawKey (bool keyDown, bool pointerOver, bool textFocus)
             {
                 if (!pointerOver || textFocus)
                     return;
-                drawKeyArmed = true;
-                drawKeyTime = now;
+                drawing.keyArmed = true;
+                drawing.keyTimeMs = now;
                 if (isDrawMode())
                 {
                     setDrawMode (false);
-                    drawKeyEntered = false;
+                    drawing.keyEntered = false;
                 }
                 else
                 {
                     setDrawMode (true);
-                    drawKeyEntered = isDrawMode();
+                    drawing.keyEntered = isDrawMode();
                 }
                 return;
             }
 
-            const bool held = drawKeyArmed && drawKeyEntered && now - drawKeyTime > holdToDrawMs;
-            drawKeyArmed = drawKeyEntered = false;
+            const bool held = drawing.keyArmed && drawing.keyEntered && now - drawing.keyTimeMs > holdToDrawMs;
+            drawing.keyArmed = drawing.keyEntered = false;
             if (!held)
                 return;
-            if (drawState == 2)
-                exitAfterStroke = true;
+            if (drawing.state == 2)
+                drawing.exitAfterStroke = true;
             else
                 setDrawMode (false);
         });
@@ -226,7 +226,7 @@ void CurveEditor::pollDrawKey (bool keyDown, bool pointerOver, bool textFocus)
 
 bool CurveEditor::drawMouseDown (const juce::MouseEvent& event)
 {
-    if (drawState == 0)
+    if (drawing.state == 0)
         return false;
     if (event.mods.isRightButtonDown())
     {
@@ -243,30 +243,30 @@ bool CurveEditor::drawMouseDown (const juce::MouseEvent& event)
     }
     if (isShowing()) // the keys only reach a component on screen
         grabKeyboardFocus();
-    drawStroke->reset();
-    drawState = 2;
+    drawing.stroke->reset();
+    drawing.state = 2;
     addStrokePoint (event.position);
     return true;
 }
 
 bool CurveEditor::drawMouseDrag (const juce::MouseEvent& event)
 {
-    if (drawState == 0)
+    if (drawing.state == 0)
         return false;
-    if (drawState == 2)
+    if (drawing.state == 2)
         addStrokePoint (event.position);
     return true;
 }
 
 bool CurveEditor::drawMouseUp (const juce::MouseEvent& event)
 {
-    if (drawState == 0)
+    if (drawing.state == 0)
         return false;
-    if (drawState == 2)
+    if (drawing.state == 2)
     {
         addStrokePoint (event.position);
         finishStroke();
-        if (exitAfterStroke)
+        if (drawing.exitAfterStroke)
             setDrawMode (false);
     }
     return true;
@@ -274,10 +274,10 @@ bool CurveEditor::drawMouseUp (const juce::MouseEvent& event)
 
 bool CurveEditor::drawMouseWheel (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (drawState != 3)
+    if (drawing.state != 3)
         return false;
 
-    auto& stroke = *drawStroke;
+    auto& stroke = *drawing.stroke;
     int direction = 0;
     if (wheel.isSmooth)
     {
@@ -316,7 +316,7 @@ bool CurveEditor::drawMouseWheel (const juce::MouseEvent&, const juce::MouseWhee
 
 bool CurveEditor::drawKeyPressed (const juce::KeyPress& key)
 {
-    if (drawState == 0)
+    if (drawing.state == 0)
         return false;
     if (key.isKeyCode (juce::KeyPress::escapeKey))
     {
@@ -336,7 +336,7 @@ void CurveEditor::addStrokePoint (juce::Point<float> position)
 {
     if (!std::isfinite (position.x) || !std::isfinite (position.y))
         return;
-    auto& stroke = *drawStroke;
+    auto& stroke = *drawing.stroke;
     const auto p = screenToCurve (position);
     const float lo = mirroredDomain ? 0.0f : -1.0f;
     const float y = juce::jlimit (lo, 1.0f, p.y);
@@ -368,7 +368,7 @@ void CurveEditor::addStrokePoint (juce::Point<float> position)
 
 void CurveEditor::finishStroke()
 {
-    auto& stroke = *drawStroke;
+    auto& stroke = *drawing.stroke;
     const int first = std::max (stroke.rawFirst, 0);
     const int last = std::max (first, stroke.rawLast);
     for (int i = first; i <= last; ++i)
@@ -398,7 +398,7 @@ void CurveEditor::finishStroke()
     if (!stroke.fitUsable())
     {
         stroke.reset();
-        drawState = 1;
+        drawing.state = 1;
         repaint();
         return;
     }
@@ -429,24 +429,24 @@ void CurveEditor::finishStroke()
         k = std::min (k, room);
     k = std::max (2, std::min (k, (int) stroke.fit.seedCount));
 
-    drawState = 3;
+    drawing.state = 3;
     stroke.refining = true;
-    outsidePress = std::make_unique<DrawOutsidePress> (*this);
-    juce::Desktop::getInstance().addGlobalMouseListener (outsidePress.get());
+    drawing.outsidePress = std::make_unique<DrawOutsidePress> (*this);
+    juce::Desktop::getInstance().addGlobalMouseListener (drawing.outsidePress.get());
 
     if (!applyStrokeFit (k, true))
     {
         if (drawToBaseCurve())
-            drawStroke->baseFallback = true;
+            drawing.stroke->baseFallback = true;
         else
-            drawStroke->noRoom = true;
+            drawing.stroke->noRoom = true;
     }
     repaint();
 }
 
 bool CurveEditor::applyStrokeFit (int n, bool linkCheck)
 {
-    auto& stroke = *drawStroke;
+    auto& stroke = *drawing.stroke;
     for (;; --n)
     {
         if (n < 2)
@@ -505,7 +505,7 @@ void CurveEditor::afterDrawnCurveChanged()
 
 bool CurveEditor::drawToBaseCurve()
 {
-    auto& stroke = *drawStroke;
+    auto& stroke = *drawing.stroke;
     if (stroke.backup == nullptr)
         return false;
     if (canReplaceBaseCurve && !canReplaceBaseCurve())
@@ -563,7 +563,7 @@ bool CurveEditor::drawToBaseCurve()
 
 void CurveEditor::leaveBaseCurve()
 {
-    auto& stroke = *drawStroke;
+    auto& stroke = *drawing.stroke;
     if (stroke.backup == nullptr || stroke.savedCount < 2)
         return;
     model->copyFrom (*stroke.backup);
@@ -585,9 +585,9 @@ void CurveEditor::tickDraw()
     inModelScope (
         [this]
         {
-            if (drawState == 3 && drawStroke->refining)
+            if (drawing.state == 3 && drawing.stroke->refining)
             {
-                auto& stroke = *drawStroke;
+                auto& stroke = *drawing.stroke;
                 const bool allDone = stroke.fit.advance (stroke.target, fitSliceMs);
                 if (!stroke.baseMode && stroke.nodeCount > 1 && !stroke.exact && stroke.ready (stroke.nodeCount))
                     applyStrokeFit (stroke.nodeCount, false);
@@ -595,9 +595,9 @@ void CurveEditor::tickDraw()
                     stroke.refining = false;
                 repaint();
             }
-            if (drawNote.isNotEmpty() && nowMilliseconds() - drawNoteUntil < 0x80000000u)
+            if (drawing.note.isNotEmpty() && nowMilliseconds() - drawing.noteUntilMs < 0x80000000u)
             {
-                drawNote.clear();
+                drawing.note.clear();
                 repaint();
             }
         });
@@ -605,20 +605,20 @@ void CurveEditor::tickDraw()
 
 void CurveEditor::showDrawNote (const juce::String& text)
 {
-    drawNote = text;
-    drawNoteUntil = nowMilliseconds() + noteMs;
+    drawing.note = text;
+    drawing.noteUntilMs = nowMilliseconds() + noteMs;
     repaint();
 }
 
 juce::String CurveEditor::drawReadoutText()
 {
-    if (drawState == 0)
+    if (drawing.state == 0)
         return {};
-    if (drawNote.isNotEmpty() && nowMilliseconds() - drawNoteUntil >= 0x80000000u)
-        return drawNote;
-    if (drawState != 3)
+    if (drawing.note.isNotEmpty() && nowMilliseconds() - drawing.noteUntilMs >= 0x80000000u)
+        return drawing.note;
+    if (drawing.state != 3)
         return "DRAW";
-    const auto& stroke = *drawStroke;
+    const auto& stroke = *drawing.stroke;
     if (stroke.baseMode)
         return stroke.baseFallback ? "no room for nodes - drawn to base curve"
                                    : "base curve - exact - scroll down for nodes";
@@ -640,12 +640,12 @@ juce::String CurveEditor::drawReadoutText()
 
 void CurveEditor::paintDrawOverlay (juce::Graphics& g)
 {
-    if (drawState == 0)
+    if (drawing.state == 0)
         return;
-    const auto& stroke = *drawStroke;
-    if (stroke.rawFirst >= 0 && (drawState == 2 || stroke.hasStroke))
+    const auto& stroke = *drawing.stroke;
+    if (stroke.rawFirst >= 0 && (drawing.state == 2 || stroke.hasStroke))
     {
-        const bool refine = drawState == 3;
+        const bool refine = drawing.state == 3;
         const float* values = refine ? stroke.shown.values : stroke.raw;
         const int step = std::max ((stroke.rawLast - stroke.rawFirst) / 512, 1);
         juce::Path path;

@@ -1,6 +1,7 @@
 #include "ui/curve/CurveViewRig.h"
 
 #include "editor/PixelProbe.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/curve/FoldLabels.h"
 
 #include <cmath>
@@ -87,7 +88,7 @@ namespace
         {
             CurveViewRig rig;
             ASSERT_TRUE (rig.curve.setSegmentType (0, c.type, c.tension, c.count)) << c.type;
-            const auto recipe = rig.editor.segmentRecipe (0);
+            const auto recipe = internals (rig.editor).segmentRecipe (0);
             EXPECT_NEAR (recipe.bendS, c.bendS, 1e-6f) << c.type;
             EXPECT_NEAR (recipe.bendEL, c.bendEL, 1e-6f) << c.type;
             EXPECT_EQ (recipe.foldShape,
@@ -115,60 +116,60 @@ namespace
     TEST (CurveDocked, OnAnEndNodeTheBypassSetterDoesNothingTheTiltSetterWorks)
     {
         CurveViewRig rig;
-        rig.editor.setActiveNode (0);
-        ASSERT_TRUE (rig.editor.activeNodeIsEnd());
+        internals (rig.editor).setActiveNode (0);
+        ASSERT_TRUE (rig.editor.dockedNode().isEnd());
         int edits = 0;
         rig.editor.onCurveEdited = [&] { ++edits; };
-        rig.editor.setDockedNodeBypass (2);
+        rig.editor.dockedNode().setBypass (2);
         EXPECT_EQ (rig.node (0).bypass, 0);
         EXPECT_EQ (edits, 0);
-        rig.editor.setDockedNodeSkewSqueeze (0.2f, 0.9f);
+        rig.editor.dockedNode().setSkewSqueeze (0.2f, 0.9f);
         EXPECT_EQ (rig.node (0).skew, 0.5f);
-        rig.editor.setDockedNodeTilt (0.8f);
+        rig.editor.dockedNode().setTilt (0.8f);
         EXPECT_FLOAT_EQ (rig.node (0).tilt, 0.8f);
-        EXPECT_FLOAT_EQ (rig.editor.dockedNodeTilt(), 0.8f);
+        EXPECT_FLOAT_EQ (rig.editor.dockedNode().tilt(), 0.8f);
         EXPECT_EQ (edits, 1);
 
-        rig.editor.setActiveNode (1);
-        rig.editor.setDockedNodeBypass (2);
+        internals (rig.editor).setActiveNode (1);
+        rig.editor.dockedNode().setBypass (2);
         EXPECT_EQ (rig.node (1).bypass, 2);
-        EXPECT_EQ (rig.editor.dockedNodeBypass(), 2);
-        rig.editor.setDockedNodeHardnessSmooth (0.3f, 0.9f);
-        EXPECT_EQ (rig.editor.dockedNodeHardnessSmooth(), std::make_pair (0.3f, 0.9f));
+        EXPECT_EQ (rig.editor.dockedNode().bypass(), 2);
+        rig.editor.dockedNode().setHardnessSmooth (0.3f, 0.9f);
+        EXPECT_EQ (rig.editor.dockedNode().hardnessSmooth(), std::make_pair (0.3f, 0.9f));
     }
 
     TEST (CurveDocked, WithoutAnActiveNodeTheGettersGiveTheirDefaults)
     {
         CurveViewRig rig;
-        EXPECT_EQ (rig.editor.activeNodeIndex(), -1);
-        EXPECT_EQ (rig.editor.dockedNodeTilt(), 0.5f);
-        EXPECT_EQ (rig.editor.dockedNodeBypass(), 0);
-        EXPECT_EQ (rig.editor.dockedNodeSkewSqueeze(), std::make_pair (0.5f, 0.5f));
-        EXPECT_EQ (rig.editor.dockedNodePadPosition(), std::make_pair (0.0f, 0.0f));
-        rig.editor.moveDockedNodeFromPad (0.5f, 0.5f);
+        EXPECT_EQ (rig.editor.dockedNode().index(), -1);
+        EXPECT_EQ (rig.editor.dockedNode().tilt(), 0.5f);
+        EXPECT_EQ (rig.editor.dockedNode().bypass(), 0);
+        EXPECT_EQ (rig.editor.dockedNode().skewSqueeze(), std::make_pair (0.5f, 0.5f));
+        EXPECT_EQ (rig.editor.dockedNode().padPosition(), std::make_pair (0.0f, 0.0f));
+        rig.editor.dockedNode().moveFromPad (0.5f, 0.5f);
         EXPECT_EQ (rig.node (1).x, 0.0f);
 
         // A uid that is gone is no active node either.
-        rig.editor.setActiveNode (1);
+        internals (rig.editor).setActiveNode (1);
         rig.setPoints ({ { -1, -1 }, { 0.3f, 0.3f }, { 1, 1 } });
         rig.curve.nodes[1].uid = 9999;
         rig.curve.nodes[0].uid = 9998;
         rig.curve.nodes[2].uid = 9997;
-        EXPECT_EQ (rig.editor.activeNodeIndex(), -1);
+        EXPECT_EQ (rig.editor.dockedNode().index(), -1);
     }
 
     TEST (CurveDocked, MovingAnEndNodeFromThePadSetsItsTiltAndHeightNeverItsX)
     {
         CurveViewRig rig;
-        rig.editor.setActiveNode (2);
-        rig.editor.moveDockedNodeFromPad (0.5f, -0.2f);
+        internals (rig.editor).setActiveNode (2);
+        rig.editor.dockedNode().moveFromPad (0.5f, -0.2f);
         EXPECT_EQ (rig.node (2).x, 1.0f);
         EXPECT_FLOAT_EQ (rig.node (2).tilt, 0.75f);
         const float lowest = rig.editor.screenToCurve ({ 0.0f, 500.0f }).y;
         const float highest = rig.editor.screenToCurve ({ 0.0f, 0.0f }).y;
         EXPECT_NEAR (rig.node (2).y, lowest + (highest - lowest) * 0.4f, 1e-5f);
 
-        const auto pad = rig.editor.dockedNodePadPosition();
+        const auto pad = rig.editor.dockedNode().padPosition();
         EXPECT_FLOAT_EQ (pad.first, 0.5f) << "an end node's pad x is its tilt";
         EXPECT_NEAR (pad.second, -0.2f, 1e-5f);
     }
@@ -180,19 +181,19 @@ namespace
         const auto uidOf = [&] (int i) { return rig.node (i).uid; };
         const auto movedUid = uidOf (1);
         const std::vector<std::uint32_t> selectedUids{ uidOf (2), uidOf (3) };
-        rig.editor.setActiveNode (1);
+        internals (rig.editor).setActiveNode (1);
         rig.editor.setSelection ({ 2, 3 });
         int gestures = 0;
         rig.editor.onNodeGestureBegin = [&] (int) { ++gestures; };
-        rig.editor.beginDockedNodeGesture();
+        rig.editor.dockedNode().beginGesture();
 
         // The pad square is the whole component, so x 0.25 lies a little inside the pad's range.
         const float left = rig.editor.screenToCurve ({ 0.0f, 0.0f }).x;
         const float right = rig.editor.screenToCurve ({ 500.0f, 0.0f }).x;
-        rig.editor.moveDockedNodeFromPad ((0.25f - left) / (right - left) * 2.0f - 1.0f, 0.0f);
+        rig.editor.dockedNode().moveFromPad ((0.25f - left) / (right - left) * 2.0f - 1.0f, 0.0f);
 
-        EXPECT_EQ (rig.editor.getActiveNodeUid(), (int) movedUid);
-        EXPECT_EQ (rig.editor.activeNodeIndex(), 2);
+        EXPECT_EQ (internals (rig.editor).getActiveNodeUid(), (int) movedUid);
+        EXPECT_EQ (rig.editor.dockedNode().index(), 2);
         EXPECT_NEAR (rig.node (2).x, 0.25f, 1e-5f);
         ASSERT_EQ (rig.editor.getSelection().size(), 2u);
         EXPECT_EQ (uidOf (rig.editor.getSelection()[0]), selectedUids[0]);
@@ -200,7 +201,7 @@ namespace
         EXPECT_EQ (rig.editor.getDragNode(), -1);
         int changed = -1;
         rig.editor.onNodeChanged = [&] (int node) { changed = node; };
-        rig.editor.endDockedNodeGesture();
+        rig.editor.dockedNode().endGesture();
         EXPECT_EQ (gestures, 1);
         EXPECT_EQ (changed, 2);
     }
@@ -208,19 +209,19 @@ namespace
     TEST (CurveDocked, ADockedGestureSilencesTheActiveNodeNoticeAndKeepsTheNodeOnPublish)
     {
         CurveViewRig rig;
-        rig.editor.setActiveNode (1);
+        internals (rig.editor).setActiveNode (1);
         int notices = 0;
         rig.editor.onActiveNodeChanged = [&] { ++notices; };
-        rig.editor.beginDockedNodeGesture();
-        rig.editor.setDockedNodeTilt (0.6f);
+        rig.editor.dockedNode().beginGesture();
+        rig.editor.dockedNode().setTilt (0.6f);
         rig.editor.publishSegment (0);
         EXPECT_EQ (notices, 0);
-        EXPECT_NE (rig.editor.getActiveNodeUid(), 0);
-        rig.editor.endDockedNodeGesture();
-        rig.editor.setDockedNodeTilt (0.7f);
+        EXPECT_NE (internals (rig.editor).getActiveNodeUid(), 0);
+        rig.editor.dockedNode().endGesture();
+        rig.editor.dockedNode().setTilt (0.7f);
         EXPECT_EQ (notices, 1);
         rig.editor.publishSegment (0);
-        EXPECT_EQ (rig.editor.getActiveNodeUid(), 0) << "working on a segment releases the docked node";
+        EXPECT_EQ (internals (rig.editor).getActiveNodeUid(), 0) << "working on a segment releases the docked node";
         EXPECT_EQ (notices, 2);
     }
 
@@ -240,7 +241,7 @@ namespace
         listen (rig.editor, published);
         int finished = 0;
         rig.editor.onEditFinished = [&] { ++finished; };
-        rig.editor.padSegment = 1;
+        internals (rig.editor).padSegment() = 1;
         pad.callbacks().onMainMoved (0.5f, -0.25f);
         EXPECT_FLOAT_EQ (rig.node (1).bendS, 0.5f);
         EXPECT_FLOAT_EQ (rig.node (1).bendEL, -0.25f);
@@ -252,7 +253,7 @@ namespace
         pad.callbacks().onGestureEnd();
         EXPECT_EQ (finished, 1);
 
-        rig.editor.padSegment = 5; // stale: nothing happens
+        internals (rig.editor).padSegment() = 5; // stale: nothing happens
         pad.callbacks().onMainMoved (0.1f, 0.1f);
         EXPECT_FLOAT_EQ (rig.node (1).bendS, 0.5f);
     }
@@ -270,9 +271,9 @@ namespace
         EXPECT_EQ (touched, (std::vector<int>{ 1, 0, 2 }));
         int ended = 0;
         rig.editor.onSegmentGestureEnd = [&] { ++ended; };
-        rig.editor.closeSegmentGesture();
+        internals (rig.editor).closeSegmentGesture();
         EXPECT_EQ (ended, 1);
-        EXPECT_FALSE (rig.editor.isSegmentGestureOpen());
+        EXPECT_FALSE (internals (rig.editor).isSegmentGestureOpen());
     }
 
     TEST (CurveDocked, CopyingARecipeCarriesEveryShapeField)
@@ -284,12 +285,12 @@ namespace
         rig.curve.setSegmentFoldSpan (0, 2.0f, true);
         rig.editor.setSegmentHeightTaperAt (0, 0.25f, 0.5f);
         rig.editor.setSegmentNodeTaperAt (0, 0.8f);
-        rig.editor.copySegmentRecipe (0, 1);
+        internals (rig.editor).copySegmentRecipe (0, 1);
         EXPECT_TRUE (rig.node (1).continuousEquals (rig.node (0).continuous()));
-        rig.editor.currentSegment = 1;
+        internals (rig.editor).currentSegment() = 1;
         EXPECT_FLOAT_EQ (rig.editor.currentSegmentNodeTaper(), 0.8f);
         EXPECT_EQ (rig.editor.currentSegmentTaperHeight(), std::make_pair (0.25f, 0.5f));
-        rig.editor.currentSegment = 7;
+        internals (rig.editor).currentSegment() = 7;
         EXPECT_EQ (rig.editor.currentSegmentTaperHeight(), std::make_pair (0.0f, 1.0f));
     }
 
@@ -299,9 +300,9 @@ namespace
         auto image = blankImage (120, 80);
         juce::Graphics g (image);
         EXPECT_TRUE (rig.editor.paintSegmentPreview (g, { 0.0f, 0.0f, 3.0f, 60.0f }, 0));
-        EXPECT_EQ (rig.editor.previewValues.size(), 17u);
+        EXPECT_EQ (internals (rig.editor).previewValues().size(), 17u);
         EXPECT_TRUE (rig.editor.paintSegmentPreview (g, { 0.0f, 0.0f, 120.0f, 80.0f }, 1));
-        EXPECT_EQ (rig.editor.previewValues.size(), (size_t) (120 - 2 * 9.6f) + 1);
+        EXPECT_EQ (internals (rig.editor).previewValues().size(), (size_t) (120 - 2 * 9.6f) + 1);
 
         // Nothing is drawn for a missing segment, an empty rectangle or a segment of no width.
         auto untouched = blankImage (120, 80);
@@ -324,20 +325,20 @@ namespace
         }
         // The straight segment runs corner to corner of the 8 px inset box, its value range widened
         // by 4 % at both ends, its ends marked.
-        const auto& values = rig.editor.previewValues;
+        const auto& values = internals (rig.editor).previewValues();
         const float lo = -1.0f - 0.08f, hi = 1.0f + 0.08f;
         ASSERT_EQ (*std::min_element (values.begin(), values.end()), -1.0f);
         ASSERT_EQ (*std::max_element (values.begin(), values.end()), 1.0f);
         const auto yOf = [&] (float v) { return (int) (92.0f - (v - lo) / (hi - lo) * 84.0f); };
         const auto middle = image.getPixelAt (50, 50);
-        const auto accent = rig.editor.palette.accent;
+        const auto accent = internals (rig.editor).palette().accent;
         EXPECT_GT (middle.getAlpha(), 128);
         EXPECT_LE (std::abs (middle.getRed() - accent.getRed()) + std::abs (middle.getGreen() - accent.getGreen()) +
                        std::abs (middle.getBlue() - accent.getBlue()),
                    6)
             << "the stroke over the faint diagonal";
-        EXPECT_EQ (image.getPixelAt (8, yOf (-1.0f)), rig.editor.palette.accent2);
-        EXPECT_EQ (image.getPixelAt (91, yOf (1.0f)), rig.editor.palette.accent2);
+        EXPECT_EQ (image.getPixelAt (8, yOf (-1.0f)), internals (rig.editor).palette().accent2);
+        EXPECT_EQ (image.getPixelAt (91, yOf (1.0f)), internals (rig.editor).palette().accent2);
         EXPECT_EQ (alphaAt (image, 50, 20), 0);
     }
 
@@ -399,7 +400,7 @@ namespace
         rig.editor.noteExternalEdit();
         rig.editor.noteExternalEdit();
         EXPECT_EQ (calls, (std::vector<std::string>{ "touch 1", "end", "external", "external" }));
-        EXPECT_EQ (rig.editor.getExternalEditCount(), 2u);
+        EXPECT_EQ (internals (rig.editor).getExternalEditCount(), 2u);
     }
 } // namespace
 } // namespace shaper::test

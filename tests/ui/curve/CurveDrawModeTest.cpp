@@ -1,4 +1,5 @@
 #include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/curve/DrawStroke.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ struct DrawRig : CurveEditorRig
         stroke (points);
     }
 
-    const DrawStroke& drawn() const { return *editor.getDrawStroke(); }
+    const DrawStroke& drawn() { return *internals (editor).getDrawStroke(); }
 
     void notchUp() { wheel (at (0.0f, 0.0f), 0.5f); }
     void notchDown() { wheel (at (0.0f, 0.0f), -0.5f); }
@@ -145,10 +146,10 @@ TEST (CurveDrawMode, OneNotchPastTheLargestCountWritesTheBaseAndOneBackRestoresT
     }
     ASSERT_TRUE (rig.drawn().baseMode);
     EXPECT_LE (count, largest);
-    EXPECT_EQ (rig.editor.drawReadoutText(), "linking removed on 1 partner node");
+    EXPECT_EQ (internals (rig.editor).drawReadoutText(), "linking removed on 1 partner node");
     rig.panMs += 2000;
     rig.editor.tickDraw();
-    EXPECT_EQ (rig.editor.drawReadoutText(), "base curve - exact - scroll down for nodes");
+    EXPECT_EQ (internals (rig.editor).drawReadoutText(), "base curve - exact - scroll down for nodes");
     EXPECT_FALSE (rig.curve.baseTable.empty());
     EXPECT_EQ (rig.curve.nodes.size(), 3u) << "the nodes went back to the line";
     EXPECT_EQ (rig.unlinked, std::vector<int>{ 1 });
@@ -187,7 +188,7 @@ TEST (CurveDrawMode, WithFramesOnTheBaseAStrokeWithoutRoomKeepsTheNodes)
         ASSERT_EQ (rig.editor.getDrawState(), 3);
         if (framesUseBase)
         {
-            EXPECT_EQ (rig.editor.drawReadoutText(), "base curve is in use by frames");
+            EXPECT_EQ (internals (rig.editor).drawReadoutText(), "base curve is in use by frames");
             EXPECT_TRUE (rig.curve.baseTable.empty());
             ASSERT_EQ (rig.curve.nodes.size(), before.size());
             for (size_t i = 0; i < before.size(); ++i)
@@ -195,7 +196,7 @@ TEST (CurveDrawMode, WithFramesOnTheBaseAStrokeWithoutRoomKeepsTheNodes)
         }
         else
         {
-            EXPECT_EQ (rig.editor.drawReadoutText(), "no room for nodes - drawn to base curve");
+            EXPECT_EQ (internals (rig.editor).drawReadoutText(), "no room for nodes - drawn to base curve");
             EXPECT_FALSE (rig.curve.baseTable.empty());
         }
     }
@@ -208,26 +209,26 @@ TEST (CurveDrawMode, TheUnlinkNoteShowsTwoSecondsAndGoesAtTheNextTick)
     rig.curve.nodes[1].link = 3;
     rig.strokeAlong (-0.5f, 0.5f, [] (float x) { return -x; });
     EXPECT_EQ (rig.unlinked, std::vector<int>{ 1 });
-    EXPECT_EQ (rig.editor.drawReadoutText(), "linking removed on 1 partner node");
+    EXPECT_EQ (internals (rig.editor).drawReadoutText(), "linking removed on 1 partner node");
     rig.panMs += 1999;
     rig.editor.tickDraw();
-    EXPECT_EQ (rig.editor.drawNote, "linking removed on 1 partner node");
+    EXPECT_EQ (internals (rig.editor).drawNote(), "linking removed on 1 partner node");
     rig.panMs += 1;
     rig.editor.tickDraw();
-    EXPECT_TRUE (rig.editor.drawNote.isEmpty());
-    EXPECT_TRUE (rig.editor.drawReadoutText().contains ("scroll to change"));
+    EXPECT_TRUE (internals (rig.editor).drawNote().isEmpty());
+    EXPECT_TRUE (internals (rig.editor).drawReadoutText().contains ("scroll to change"));
 }
 
 TEST (CurveDrawMode, TheReadoutCountsDrawnAndCurveNodesWhileTheFitterRefines)
 {
     DrawRig rig;
     rig.nodesAt ({});
-    rig.editor.drawNodeBudget = 9; // the first node and the split at the start stay: 7 for the stroke
-    EXPECT_EQ (rig.editor.drawReadoutText(), "DRAW");
+    internals (rig.editor).drawNodeBudget() = 9; // the first node and the split at the start stay: 7 for the stroke
+    EXPECT_EQ (internals (rig.editor).drawReadoutText(), "DRAW");
     rig.strokeAlong (-0.6f, 1.2f, wiggle);
     ASSERT_EQ (rig.drawn().nodeCount, 7);
     ASSERT_EQ (rig.curve.nodes.size(), 9u);
-    EXPECT_EQ (rig.editor.drawReadoutText(),
+    EXPECT_EQ (internals (rig.editor).drawReadoutText(),
                juce::String::fromUTF8 ("7 drawn \xc2\xb7 9 on curve - scroll to change \xc2\xb7 refining"));
 
     // The slices go on until the final result for 7 nodes is in and applied.
@@ -235,7 +236,8 @@ TEST (CurveDrawMode, TheReadoutCountsDrawnAndCurveNodesWhileTheFitterRefines)
         rig.editor.tickDraw();
     EXPECT_TRUE (rig.drawn().exact);
     EXPECT_EQ (rig.drawn().nodeCount, 7);
-    EXPECT_EQ (rig.editor.drawReadoutText(), juce::String::fromUTF8 ("7 drawn \xc2\xb7 9 on curve - scroll to change"));
+    EXPECT_EQ (internals (rig.editor).drawReadoutText(),
+               juce::String::fromUTF8 ("7 drawn \xc2\xb7 9 on curve - scroll to change"));
 }
 
 TEST (CurveDrawMode, AStrokeAndItsWheelStepsFinishOneEdit)
@@ -248,7 +250,7 @@ TEST (CurveDrawMode, AStrokeAndItsWheelStepsFinishOneEdit)
     rig.notchUp();
     EXPECT_GE (rig.count ("edited"), 4);
     EXPECT_EQ (rig.count ("finished"), 0) << "the edit stays open while the stroke is refined";
-    rig.editor.keyPressed (juce::KeyPress ('x'));
+    internals (rig.editor).keyPressed (juce::KeyPress ('x'));
     EXPECT_EQ (rig.editor.getDrawState(), 1);
     EXPECT_EQ (rig.count ("finished"), 1);
 }
@@ -259,10 +261,10 @@ TEST (CurveDrawMode, EscapeRightButtonAndTheVetoKeepDrawModeOff)
         DrawRig rig;
         bool shown = true;
         rig.editor.onDrawModeChanged = [&shown] (bool on) { shown = on; };
-        EXPECT_TRUE (rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_TRUE (internals (rig.editor).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         EXPECT_FALSE (rig.editor.isDrawMode());
         EXPECT_FALSE (shown);
-        EXPECT_EQ (rig.editor.getDrawStroke(), nullptr);
+        EXPECT_EQ (internals (rig.editor).getDrawStroke(), nullptr);
     }
     {
         DrawRig rig;
@@ -319,7 +321,7 @@ TEST (CurveDrawMode, TheBKeyTapsToggleAndAHoldDrawsOneStroke)
 
 TEST (CurveDrawMode, ThePencilCursorShowsItsPartsInTheirColours)
 {
-    const auto& image = shaper::ui::CurveEditor::pencilCursorImage();
+    const auto& image = shaper::ui::CurveEditorTestAccess::pencilCursorImage();
     ASSERT_EQ (image.getWidth(), 48);
     ASSERT_EQ (image.getHeight(), 48);
     const juce::Point<float> tip (1.0f, 22.0f);
@@ -339,8 +341,8 @@ TEST (CurveDrawMode, ThePencilCursorShowsItsPartsInTheirColours)
 TEST (CurveDrawMode, TheOverlayDrawsTheStrokeInTheTextColour)
 {
     DrawRig rig;
-    rig.editor.panelFromSkin = true; // no ground, grain or fill under the stroke
-    rig.editor.veiled = true;
+    internals (rig.editor).panelFromSkin() = true; // no ground, grain or fill under the stroke
+    internals (rig.editor).veiled() = true;
     rig.nodesAt ({});
     rig.press (rig.at (-0.5f, 0.6f));
     rig.drag (rig.at (0.5f, 0.6f));
@@ -348,9 +350,10 @@ TEST (CurveDrawMode, TheOverlayDrawsTheStrokeInTheTextColour)
     // Away from the grid's lines (every 0.25) and the axes.
     const auto on = rig.at (0.1f, 0.6f).toInt();
     const auto pixel = snapshot.getPixelAt (on.x, on.y);
-    EXPECT_NEAR (pixel.getRed(), rig.editor.palette.text.getRed(), 2) << "the running stroke over a clear ground";
-    EXPECT_NEAR (pixel.getGreen(), rig.editor.palette.text.getGreen(), 2);
-    EXPECT_NEAR (pixel.getBlue(), rig.editor.palette.text.getBlue(), 2);
+    EXPECT_NEAR (pixel.getRed(), internals (rig.editor).palette().text.getRed(), 2)
+        << "the running stroke over a clear ground";
+    EXPECT_NEAR (pixel.getGreen(), internals (rig.editor).palette().text.getGreen(), 2);
+    EXPECT_NEAR (pixel.getBlue(), internals (rig.editor).palette().text.getBlue(), 2);
     EXPECT_NEAR (pixel.getAlpha(), 229, 2) << "at alpha 0.9";
     const auto off = rig.at (0.1f, -0.6f).toInt();
     EXPECT_EQ (snapshot.getPixelAt (off.x, off.y).getAlpha(), 0);
@@ -372,7 +375,7 @@ TEST (CurveDrawMode, APressOutsideTheEditorEndsTheRefinePhaseAndOneInsideDoesNot
 
         auto& pressed = outside ? other : child;
         const shaper::test::MouseScript script{ pressed, {}, shaper::test::leftButton };
-        rig.editor.outsidePress->mouseDown (script.press());
+        internals (rig.editor).outsidePress()->mouseDown (script.press());
         EXPECT_EQ (rig.editor.getDrawState(), outside ? 1 : 3) << (outside ? "outside" : "a child");
         EXPECT_EQ (rig.count ("finished"), outside ? 1 : 0);
         EXPECT_GT (rig.curve.nodes.size(), 2u) << "what the stroke applied stays";

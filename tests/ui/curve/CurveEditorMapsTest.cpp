@@ -5,6 +5,7 @@
 #include "curve/ChainLowering.h"
 #include "curve/DisplayMapping.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 namespace shaper::test
 {
@@ -37,16 +38,16 @@ namespace
             EXPECT_NEAR (back.x, c.x, 1e-6f);
             EXPECT_NEAR (back.y, c.y, 1e-6f);
         }
-        EXPECT_EQ (rig.editor.clampedCurvePoint ({ -40.0f, 600.0f }), juce::Point<float> (-1.0f, -1.0f));
-        EXPECT_EQ (rig.editor.zoomPercent(), 50.0f);
-        EXPECT_EQ (rig.editor.visibleLeft(), -1.0f);
-        EXPECT_EQ (rig.editor.visibleTop(), 1.0f);
+        EXPECT_EQ (internals (rig.editor).clampedCurvePoint ({ -40.0f, 600.0f }), juce::Point<float> (-1.0f, -1.0f));
+        EXPECT_EQ (internals (rig.editor).zoomPercent(), 50.0f);
+        EXPECT_EQ (internals (rig.editor).visibleLeft(), -1.0f);
+        EXPECT_EQ (internals (rig.editor).visibleTop(), 1.0f);
     }
 
     TEST (CurveEditorMaps, ThePlacedPointOfTheMirroredDomainStaysInItsQuadrant)
     {
         CurveViewRig rig (500, 500, true);
-        const auto p = rig.editor.clampedCurvePoint ({ -50.0f, 900.0f });
+        const auto p = internals (rig.editor).clampedCurvePoint ({ -50.0f, 900.0f });
         EXPECT_EQ (p, juce::Point<float> (0.0f, 0.0f));
         EXPECT_EQ (rig.editor.curveToScreen (0.0f, 0.0f), juce::Point<float> (2.0f, 498.0f));
     }
@@ -61,8 +62,8 @@ namespace
             int node;
         };
         // The inner nodes sit exactly 15.5 px either side of the centre; 18 px away is a miss.
-        ASSERT_EQ (rig.editor.nodeDisplayPoint (1), juce::Point<float> (234.5f, 250.0f));
-        ASSERT_EQ (rig.editor.nodeDisplayPoint (2), juce::Point<float> (265.5f, 250.0f));
+        ASSERT_EQ (internals (rig.editor).nodeDisplayPoint (1), juce::Point<float> (234.5f, 250.0f));
+        ASSERT_EQ (internals (rig.editor).nodeDisplayPoint (2), juce::Point<float> (265.5f, 250.0f));
         for (const auto c :
              { Case{ 250, 1 }, Case{ 250.5f, 2 }, Case{ 249.5f, 1 }, Case{ 283.4f, 2 }, Case{ 283.5f, -1 } })
         {
@@ -77,7 +78,7 @@ namespace
         CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0.6f, -0.2f }, { 1, 1 } });
         giveTransform (rig.curve);
-        const auto shown = rig.editor.nodeDisplayPoint (1);
+        const auto shown = internals (rig.editor).nodeDisplayPoint (1);
         const auto stored = rig.editor.curveToScreen (0.6f, -0.2f);
         ASSERT_GT (shown.getDistanceFrom (stored), 40.0f) << "the transform moves the node";
 
@@ -93,15 +94,15 @@ namespace
     {
         CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.5f }, { 1, 1 } });
-        const float y = rig.editor.curveToScreen (-0.5f, rig.editor.displayedCurveAt (-0.5f)).y;
+        const float y = rig.editor.curveToScreen (-0.5f, internals (rig.editor).displayedCurveAt (-0.5f)).y;
         const float x = rig.editor.curveToScreen (-0.5f, 0.0f).x;
         EXPECT_EQ (rig.editor.segmentAt ({ x, y + 5.0f }), 0);
         EXPECT_EQ (rig.editor.segmentAt ({ x, y - 30.0f }), -1);
         const float x2 = rig.editor.curveToScreen (0.6f, 0.0f).x;
-        const float y2 = rig.editor.curveToScreen (0.6f, rig.editor.displayedCurveAt (0.6f)).y;
+        const float y2 = rig.editor.curveToScreen (0.6f, internals (rig.editor).displayedCurveAt (0.6f)).y;
         EXPECT_EQ (rig.editor.segmentAt ({ x2, y2 }), 1);
-        EXPECT_EQ (rig.editor.segmentUnderX ({ x2, 0.0f }), 1) << "ignores y";
-        EXPECT_EQ (rig.editor.segmentUnderX ({ -20.0f, 0.0f }), 0) << "clamped to the curve";
+        EXPECT_EQ (internals (rig.editor).segmentUnderX ({ x2, 0.0f }), 1) << "ignores y";
+        EXPECT_EQ (internals (rig.editor).segmentUnderX ({ -20.0f, 0.0f }), 0) << "clamped to the curve";
     }
 
     TEST (CurveEditorHits, HoverFollowsMovesAndStaysWhenThePointerLeaves)
@@ -111,30 +112,30 @@ namespace
         MouseScript mouse{ rig.editor, {}, {} };
         const auto nodePoint = rig.editor.curveToScreen (0.0f, 0.5f);
 
-        rig.editor.mouseMove (mouse.event (nodePoint, {}, false));
-        EXPECT_EQ (rig.editor.hoverNode(), 1);
-        EXPECT_EQ (rig.editor.hoverSegment(), -1);
+        internals (rig.editor).mouseMove (mouse.event (nodePoint, {}, false));
+        EXPECT_EQ (internals (rig.editor).hoverNode(), 1);
+        EXPECT_EQ (internals (rig.editor).hoverSegment(), -1);
         EXPECT_EQ (rig.editor.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
         const float x = rig.editor.curveToScreen (-0.5f, 0.0f).x;
-        const float y = rig.editor.curveToScreen (-0.5f, rig.editor.displayedCurveAt (-0.5f)).y;
-        rig.editor.mouseMove (mouse.event ({ x, y }, {}, false));
-        EXPECT_EQ (rig.editor.hoverNode(), -1);
-        EXPECT_EQ (rig.editor.hoverSegment(), 0);
+        const float y = rig.editor.curveToScreen (-0.5f, internals (rig.editor).displayedCurveAt (-0.5f)).y;
+        internals (rig.editor).mouseMove (mouse.event ({ x, y }, {}, false));
+        EXPECT_EQ (internals (rig.editor).hoverNode(), -1);
+        EXPECT_EQ (internals (rig.editor).hoverSegment(), 0);
         EXPECT_EQ (rig.editor.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
 
-        rig.editor.mouseExit (mouse.event ({ 600.0f, 600.0f }, {}, false));
-        EXPECT_EQ (rig.editor.hoverSegment(), 0);
+        internals (rig.editor).mouseExit (mouse.event ({ 600.0f, 600.0f }, {}, false));
+        EXPECT_EQ (internals (rig.editor).hoverSegment(), 0);
 
-        rig.editor.mouseMove (mouse.event ({ 450.0f, 450.0f }, {}, false));
-        EXPECT_EQ (rig.editor.hoverSegment(), -1);
+        internals (rig.editor).mouseMove (mouse.event ({ 450.0f, 450.0f }, {}, false));
+        EXPECT_EQ (internals (rig.editor).hoverSegment(), -1);
         EXPECT_EQ (rig.editor.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
     }
 
     TEST (CurveEditorHits, HandlersClockStepsAndDockedSettersRunInsideTheModelScope)
     {
         CurveViewRig rig;
-        rig.editor.setActiveNode (1);
+        internals (rig.editor).setActiveNode (1);
         int scopes = 0;
         int depth = 0;
         int notifiedOutside = 0;
@@ -154,13 +155,13 @@ namespace
         const std::pair<const char*, std::function<void()>> entries[] = {
             { "mouseMove",
               [&] {
-                  rig.editor.mouseMove (mouse.event ({ 250.0f, 250.0f }, {}, false));
+                  internals (rig.editor).mouseMove (mouse.event ({ 250.0f, 250.0f }, {}, false));
               } },
-            { "paint", [&] { rig.editor.paint (g); } },
-            { "timer", [&] { rig.editor.timerCallback(); } },
-            { "clock", [&] { rig.editor.renderClockTick (16.0); } },
-            { "tilt", [&] { rig.editor.setDockedNodeTilt (0.7f); } },
-            { "pad", [&] { rig.editor.moveDockedNodeFromPad (0.2f, 0.1f); } },
+            { "paint", [&] { internals (rig.editor).paint (g); } },
+            { "timer", [&] { internals (rig.editor).timerCallback(); } },
+            { "clock", [&] { internals (rig.editor).renderClockTick (16.0); } },
+            { "tilt", [&] { rig.editor.dockedNode().setTilt (0.7f); } },
+            { "pad", [&] { rig.editor.dockedNode().moveFromPad (0.2f, 0.1f); } },
             { "bend", [&] { rig.editor.setSegmentBend (0, 0.5f, 0.0f, true); } },
         };
         for (const auto& [name, entry] : entries)

@@ -1,4 +1,5 @@
 #include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST (CurveEditorNodeMenu, TheFirstNodeWithNoLinkAndNoSlotsOpensNothing)
     EXPECT_EQ (rig.menusShown, 0);
     EXPECT_EQ (rig.curve.nodes.size(), 7u);
 
-    rig.editor.linkAvailable = true;
+    internals (rig.editor).linkAvailable() = true;
     rightPress (rig, rig.atNode (0));
     EXPECT_EQ (rig.menusShown, 1) << "a link to offer opens it";
 }
@@ -53,7 +54,7 @@ TEST (CurveEditorNodeMenu, AnInnerNodeShowsTheWholeMenuInOrder)
     sevenNodes (rig);
     rig.curve.nodes[3].smooth = 0.0f;
     rig.editor.slotCount = [] (int) { return 1; };
-    rig.editor.linkAvailable = true;
+    internals (rig.editor).linkAvailable() = true;
     rightPress (rig, rig.atNode (3));
     ASSERT_EQ (rig.menusShown, 1);
     EXPECT_EQ (
@@ -113,7 +114,7 @@ TEST (CurveEditorNodeMenu, LinkOfAPartlyLinkedSelectionIsUntickedAndLinksAll)
 {
     CurveEditorRig rig;
     sevenNodes (rig);
-    rig.editor.linkAvailable = true;
+    internals (rig.editor).linkAvailable() = true;
     rig.curve.nodes[2].link = 7;
     rig.editor.setSelection ({ 2, 3 });
     std::vector<std::pair<int, bool>> links;

@@ -1,4 +1,5 @@
 #include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -241,14 +242,14 @@ TEST (CurveEditorWheel, AWheelRunIsOneEditClosedByTheCoalescerOrTheNextPress)
         rig.setLine ({ 0.0f });
         rig.wheel (rig.atNode (1), 0.5f);
         rig.wheel (rig.atNode (1), 0.5f);
-        EXPECT_TRUE (rig.editor.wheelCoalescer.isTimerRunning());
+        EXPECT_TRUE (internals (rig.editor).wheelCoalescer().isTimerRunning());
         EXPECT_EQ (rig.count ("begin 1"), 1) << "the node is reported once per run";
         EXPECT_EQ (rig.count ("finished"), 0);
         if (byPress)
             rig.press (rig.at (-0.5f, 0.5f));
         else
-            rig.editor.wheelCoalescer.timerCallback();
-        EXPECT_FALSE (rig.editor.wheelCoalescer.isTimerRunning());
+            internals (rig.editor).wheelCoalescer().timerCallback();
+        EXPECT_FALSE (internals (rig.editor).wheelCoalescer().isTimerRunning());
         EXPECT_EQ (rig.count ("changed 1"), 1);
         EXPECT_EQ (rig.count ("finished"), 1);
     }
@@ -259,9 +260,9 @@ TEST (CurveEditorWheel, ASidewaysWheelAtZoomOneDoesNothing)
     CurveEditorRig rig;
     rig.setLine ({ 0.0f });
     rig.wheel (rig.at (-0.5f, 0.5f), 0.0f, {}, 1.0f);
-    EXPECT_FALSE (rig.editor.isPanGliding());
-    EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
-    EXPECT_EQ (rig.editor.viewCentreX(), 0.5f);
+    EXPECT_FALSE (internals (rig.editor).isPanGliding());
+    EXPECT_EQ (rig.editor.getView().zoom, 1.0f);
+    EXPECT_EQ (rig.editor.getView().centreX, 0.5f);
 }
 
 TEST (CurveEditorKeys, DeleteRemovesTheSelectedInnerNodesElseTheHoveredOne)
@@ -269,14 +270,15 @@ TEST (CurveEditorKeys, DeleteRemovesTheSelectedInnerNodesElseTheHoveredOne)
     CurveEditorRig rig;
     rig.setLine ({ -0.5f, 0.0f, 0.5f });
     rig.editor.setSelection ({ 0, 1, 3 });
-    EXPECT_TRUE (rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_TRUE (internals (rig.editor).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     ASSERT_EQ (rig.curve.nodes.size(), 3u) << "the end node stays";
     EXPECT_EQ (rig.curve.nodes[1].x, 0.0f);
     EXPECT_TRUE (rig.editor.getSelection().empty());
     EXPECT_EQ (rig.count ("finished"), 1);
 
-    EXPECT_FALSE (rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey))) << "nothing hovered";
-    EXPECT_FALSE (rig.editor.keyPressed (juce::KeyPress ('a')));
+    EXPECT_FALSE (internals (rig.editor).keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)))
+        << "nothing hovered";
+    EXPECT_FALSE (internals (rig.editor).keyPressed (juce::KeyPress ('a')));
 }
 
 } // namespace
@@ -317,10 +319,10 @@ TEST (CurveEditorPan, AnAltDragReleasedWithinFortyMillisecondsGlidesOn)
         const auto start = rig.at (-0.2f, 0.6f);
         rig.press (start, altKey);
         rig.drag (start + juce::Point<float> (30.0f, 0.0f));
-        EXPECT_LT (rig.editor.viewCentreX(), 0.5f) << "the content follows the pointer";
+        EXPECT_LT (rig.editor.getView().centreX, 0.5f) << "the content follows the pointer";
         rig.panMs += pause;
         rig.release (start + juce::Point<float> (30.0f, 0.0f));
-        EXPECT_EQ (rig.editor.isPanGliding(), pause <= 40u) << pause << " ms";
+        EXPECT_EQ (internals (rig.editor).isPanGliding(), pause <= 40u) << pause << " ms";
         EXPECT_EQ (rig.count ("finished"), 0) << "a pan is no edit";
         EXPECT_EQ (rig.curve.nodes.size(), 3u);
     }
@@ -330,9 +332,9 @@ TEST (CurveEditorTooltip, NamesWhatLiesUnderThePointer)
 {
     CurveEditorRig rig;
     rig.setLine ({ 0.0f });
-    EXPECT_EQ (rig.editor.tooltipIdAt (rig.atNode (1)), "curve.node.tooltip");
-    EXPECT_EQ (rig.editor.tooltipIdAt (rig.at (-0.5f, -0.5f)), "curve.segment.tooltip");
-    EXPECT_EQ (rig.editor.tooltipIdAt (rig.at (-0.5f, 0.5f)), "curve.background.tooltip");
+    EXPECT_EQ (internals (rig.editor).tooltipIdAt (rig.atNode (1)), "curve.node.tooltip");
+    EXPECT_EQ (internals (rig.editor).tooltipIdAt (rig.at (-0.5f, -0.5f)), "curve.segment.tooltip");
+    EXPECT_EQ (internals (rig.editor).tooltipIdAt (rig.at (-0.5f, 0.5f)), "curve.background.tooltip");
 }
 
 } // namespace
@@ -369,11 +371,11 @@ TEST (CurveEditorModelScope, EveryHandlerMenuAndWheelStepRunsInsideTheScope)
     rig.drag (rig.at (-0.4f, -0.3f));
     rig.release (rig.at (-0.4f, -0.3f));
     rig.wheel (rig.atNode (2), 0.5f);
-    rig.editor.wheelCoalescer.timerCallback();
+    internals (rig.editor).wheelCoalescer().timerCallback();
     rig.click (rig.at (-0.5f, 0.5f));
-    rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); // nothing selected or hovered
+    internals (rig.editor).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); // nothing selected or hovered
     rig.editor.setSelection ({ 2 });
-    rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    internals (rig.editor).keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     rig.press (rig.atNode (2), {}, rightButton);
     rig.release (rig.atNode (2));
     ASSERT_TRUE (rig.choose);
@@ -411,10 +413,10 @@ TEST (CurveEditorNonFinite, APointerAtANonFinitePositionChangesNothing)
     rig.setLine ({ 0.0f });
     rig.wheel (rig.atNode (1), nan);
     EXPECT_EQ (rig.curve.nodes[1].smooth, 0.5f);
-    EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
+    EXPECT_EQ (rig.editor.getView().zoom, 1.0f);
     rig.editor.setView (2.0f, 0.5f, 0.5f);
     rig.wheel (rig.atNode (1), 0.0f, {}, inf);
-    EXPECT_FALSE (rig.editor.isPanGliding());
+    EXPECT_FALSE (internals (rig.editor).isPanGliding());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "curve/CurveModel.h"
 #include "editor/PixelProbe.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/curve/CurveViewRig.h"
 
 namespace shaper::test
@@ -12,19 +13,22 @@ namespace
         explicit OverlayRig (bool mirrored = false)
             : CurveViewRig (500, 500, mirrored)
         {
-            editor.panelFromSkin = true;
-            editor.veiled = true;
+            internals (editor).panelFromSkin() = true;
+            internals (editor).veiled() = true;
         }
 
         juce::Image paint()
         {
             auto image = blankImage (500, 500);
             juce::Graphics g (image);
-            editor.paint (g);
+            internals (editor).paint (g);
             return image;
         }
 
-        juce::Point<int> on (float x) { return editor.curveToScreen (x, editor.displayedCurveAt (x)).toInt(); }
+        juce::Point<int> on (float x)
+        {
+            return editor.curveToScreen (x, internals (editor).displayedCurveAt (x)).toInt();
+        }
     };
 
     juce::uint32 stored (juce::Colour colour)
@@ -39,13 +43,13 @@ namespace
         OverlayRig rig;
         rig.setPoints ({ { -1, -1 }, { 1, 1 } });
         const auto quiet = rig.paint();
-        EXPECT_TRUE (rig.editor.levelTrail.empty());
+        EXPECT_TRUE (internals (rig.editor).levelTrail().empty());
 
-        rig.editor.levelMarker = 0.5f;
+        rig.editor.setLevelMarker (0.5f);
         const auto lit = rig.paint();
-        ASSERT_GE (rig.editor.levelTrail.size(), 3u);
-        EXPECT_NEAR (rig.editor.levelTrail.front().x, rig.editor.curveToScreen (-0.5f, 0.0f).x, 0.5f);
-        EXPECT_NEAR (rig.editor.levelTrail.back().x, rig.editor.curveToScreen (0.5f, 0.0f).x, 0.5f);
+        ASSERT_GE (internals (rig.editor).levelTrail().size(), 3u);
+        EXPECT_NEAR (internals (rig.editor).levelTrail().front().x, rig.editor.curveToScreen (-0.5f, 0.0f).x, 0.5f);
+        EXPECT_NEAR (internals (rig.editor).levelTrail().back().x, rig.editor.curveToScreen (0.5f, 0.0f).x, 0.5f);
 
         // A marker's halo reaches 20 pixels, beyond the trail's end caps, the curve's glow, the
         // level fill and the grid lines through the marker.
@@ -64,19 +68,20 @@ namespace
             EXPECT_EQ (pixelAt (lit, column, low) != pixelAt (quiet, column, low), filled) << "x " << x;
         }
 
-        rig.editor.levelMarker = 1.3f;
+        rig.editor.setLevelMarker (1.3f);
         rig.paint();
-        EXPECT_NEAR (rig.editor.levelTrail.back().x, rig.editor.curveToScreen (1.0f, 0.0f).x, 0.5f) << "as 1";
+        EXPECT_NEAR (internals (rig.editor).levelTrail().back().x, rig.editor.curveToScreen (1.0f, 0.0f).x, 0.5f)
+            << "as 1";
     }
 
     TEST (CurveEditorOverlay, TheMirroredDomainMarksOnlyThePositiveLevel)
     {
         OverlayRig rig (true);
         rig.setPoints ({ { -1, -1 }, { 1, 1 } });
-        rig.editor.levelMarker = 0.5f;
+        rig.editor.setLevelMarker (0.5f);
         const auto image = rig.paint();
-        EXPECT_NEAR (rig.editor.levelTrail.front().x, rig.editor.curveToScreen (0.0f, 0.0f).x, 0.5f);
-        EXPECT_NEAR (rig.editor.levelTrail.back().x, rig.editor.curveToScreen (0.5f, 0.0f).x, 0.5f);
+        EXPECT_NEAR (internals (rig.editor).levelTrail().front().x, rig.editor.curveToScreen (0.0f, 0.0f).x, 0.5f);
+        EXPECT_NEAR (internals (rig.editor).levelTrail().back().x, rig.editor.curveToScreen (0.5f, 0.0f).x, 0.5f);
         const auto p = rig.on (0.5f);
         EXPECT_GT (alphaAt (image, p.x + 10, p.y + 10), 0);
     }
@@ -90,11 +95,11 @@ namespace
             for (auto& node : rig.curve.nodes)
                 node.smooth = smooth;
             const auto image = rig.paint();
-            const auto inner = rig.editor.nodeDisplayPoint (1).toInt();
-            const auto expected = smooth > 0.0f ? stored (rig.editor.coolTint().withAlpha (0.175f)) : 0u;
+            const auto inner = internals (rig.editor).nodeDisplayPoint (1).toInt();
+            const auto expected = smooth > 0.0f ? stored (internals (rig.editor).coolTint().withAlpha (0.175f)) : 0u;
             EXPECT_EQ (pixelAt (image, inner.x, inner.y - 12), expected) << "inside radius 14, smooth " << smooth;
             EXPECT_EQ (alphaAt (image, inner.x, inner.y - 15), 0) << "outside radius 14";
-            const auto end = rig.editor.nodeDisplayPoint (2).toInt();
+            const auto end = internals (rig.editor).nodeDisplayPoint (2).toInt();
             EXPECT_EQ (alphaAt (image, end.x - 9, end.y - 9), 0) << "no aura on an end node";
         }
     }
@@ -119,17 +124,17 @@ namespace
                 node.smooth = 0.0f;
             if (c.selected)
                 rig.editor.setSelection ({ 1 });
-            rig.editor.hoveredNode = c.hovered ? 1 : -1;
-            rig.editor.hoveredAtDisplay = true;
+            internals (rig.editor).hoveredNode() = c.hovered ? 1 : -1;
+            internals (rig.editor).hoveredAtDisplay() = true;
             const auto image = rig.paint();
-            const auto p = rig.editor.nodeDisplayPoint (1).toInt();
+            const auto p = internals (rig.editor).nodeDisplayPoint (1).toInt();
             const auto body = image.getPixelAt (p.x, p.y);
             EXPECT_EQ (body == juce::Colours::white, c.whiteBody) << c.name;
             if (!c.whiteBody)
             {
-                EXPECT_EQ (body, rig.editor.palette.accent) << c.name;
+                EXPECT_EQ (body, internals (rig.editor).palette().accent) << c.name;
             }
-            const auto halo = c.accentHalo ? rig.editor.palette.accent : juce::Colours::white;
+            const auto halo = c.accentHalo ? internals (rig.editor).palette().accent : juce::Colours::white;
             EXPECT_EQ (pixelAt (image, p.x - 7, p.y - 7), stored (halo.withAlpha ((juce::uint8) 71))) << c.name;
         }
     }

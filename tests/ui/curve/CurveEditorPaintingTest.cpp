@@ -2,6 +2,7 @@
 #include "chain/algo/AlgoRegistry.h"
 #include "editor/PixelProbe.h"
 #include "state/TuneRegistry.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/curve/CurveViewRig.h"
 
 #include <cmath>
@@ -31,15 +32,15 @@ namespace
             now = milliseconds;
             auto image = blankImage (editor.getWidth(), editor.getHeight());
             juce::Graphics g (image);
-            editor.paint (g);
+            internals (editor).paint (g);
             return image;
         }
 
         /** Only lines, numbers and the curve: no ground, grain or fill. */
         void bare()
         {
-            editor.panelFromSkin = true;
-            editor.veiled = true;
+            internals (editor).panelFromSkin() = true;
+            internals (editor).veiled() = true;
         }
 
         juce::Point<int> screen (float x, float y) { return editor.curveToScreen (x, y).toInt(); }
@@ -88,7 +89,7 @@ namespace
         }
         const float left = rig.editor.curveToScreen (-0.5f, 0.0f).x - 22.0f;
         const float right = rig.editor.curveToScreen (0.5f, 0.0f).x + 22.0f;
-        const auto bounds = rig.editor.labelBounds;
+        const auto bounds = internals (rig.editor).labelBounds();
         EXPECT_NEAR (bounds.getX(), left, 1e-3f);
         EXPECT_NEAR (bounds.getRight(), right, 1e-3f) << "no number beyond -0.5 .. 0.5";
         EXPECT_EQ (bounds.getY(), (float) top);
@@ -108,10 +109,10 @@ namespace
                                Case{ "both", true, true, false } })
         {
             PaintRig rig;
-            rig.editor.veiled = c.veiled;
-            rig.editor.panelFromSkin = c.panelFromSkin;
+            internals (rig.editor).veiled() = c.veiled;
+            internals (rig.editor).panelFromSkin() = c.panelFromSkin;
             const auto image = rig.paintAt (1000);
-            const auto bg = rig.editor.palette.bg;
+            const auto bg = internals (rig.editor).palette().bg;
             const auto ground = juce::Colour ((juce::uint8) (bg.getRed() / 1.9f), (juce::uint8) (bg.getGreen() / 1.9f),
                                               (juce::uint8) (bg.getBlue() / 1.9f));
             if (c.groundAtTopLeft)
@@ -122,7 +123,7 @@ namespace
         }
 
         PaintRig grained;
-        grained.editor.palette.editorGround = juce::Colour (0xff204060);
+        internals (grained.editor).palette().editorGround = juce::Colour (0xff204060);
         const auto image = grained.paintAt (1000);
         EXPECT_EQ (alphaAt (image, 10, 10), 255) << "an opaque ground with grain over it";
     }
@@ -130,11 +131,11 @@ namespace
     TEST (CurveEditorPainting, OpacityFadesTheWholePictureAndNearlyNoneDrawsNothing)
     {
         PaintRig rig;
-        rig.editor.opacity = 0.004f;
+        rig.editor.setOpacity (0.004f);
         EXPECT_EQ (paintedPixels (rig.paintAt (1000)), 0);
-        EXPECT_FALSE (rig.editor.layerImage.isValid());
+        EXPECT_FALSE (internals (rig.editor).layerImage().isValid());
 
-        rig.editor.opacity = 0.5f;
+        rig.editor.setOpacity (0.5f);
         const auto half = rig.paintAt (1000);
         EXPECT_NEAR (alphaAt (half, 10, 10), 128, 1) << "the opaque ground at half opacity";
     }
@@ -144,21 +145,21 @@ namespace
         PaintRig rig;
         auto above = rig.editor.curveToScreen (0.5f, 0.5f).toInt() - juce::Point<int> (0, 4);
         const auto full = rig.paintAt (1000);
-        EXPECT_FALSE (rig.editor.lowDetail);
+        EXPECT_FALSE (internals (rig.editor).lowDetail());
 
         rig.revision = 2;
         const auto quick = rig.paintAt (1030);
-        EXPECT_TRUE (rig.editor.lowDetail);
-        EXPECT_TRUE (rig.editor.lodSettleTimer.isTimerRunning());
+        EXPECT_TRUE (internals (rig.editor).lowDetail());
+        EXPECT_TRUE (internals (rig.editor).lodSettleTimer().isTimerRunning());
         EXPECT_NE (pixelAt (quick, above.x, above.y), pixelAt (full, above.x, above.y)) << "glow, then none";
 
         const auto reused = rig.paintAt (1100);
-        EXPECT_TRUE (rig.editor.lowDetail) << "an unchanged key reuses the cached layer";
+        EXPECT_TRUE (internals (rig.editor).lowDetail()) << "an unchanged key reuses the cached layer";
 
-        rig.editor.lodSettleTimer.timerCallback();
+        internals (rig.editor).lodSettleTimer().timerCallback();
         const auto settled = rig.paintAt (1150);
-        EXPECT_FALSE (rig.editor.lowDetail);
-        EXPECT_FALSE (rig.editor.lodSettleTimer.isTimerRunning());
+        EXPECT_FALSE (internals (rig.editor).lowDetail());
+        EXPECT_FALSE (internals (rig.editor).lodSettleTimer().isTimerRunning());
         EXPECT_EQ (pixelAt (settled, above.x, above.y), pixelAt (full, above.x, above.y));
         EXPECT_TRUE (samePixels (reused, quick));
     }
@@ -176,11 +177,11 @@ namespace
             ASSERT_TRUE (algo::defaultControlValues ("warp.sync", op.values));
             rig.curve.setChain (chain::makeChain ({ op }));
             ASSERT_TRUE (rig.curve.setAlgoValue ("warp.sync", 0, sync) || sync == op.values[0]);
-            ASSERT_EQ (rig.editor.syncControl(), sync);
+            ASSERT_EQ (internals (rig.editor).syncControl(), sync);
             rig.paintAt (1000);
             rig.revision = 2;
             const auto image = rig.paintAt (1010); // low detail: the core and highlight only
-            ASSERT_TRUE (rig.editor.lowDetail);
+            ASSERT_TRUE (internals (rig.editor).lowDetail());
 
             const auto centre = rig.screen (0.4f, 0.6f);
             ASSERT_NEAR (rig.curve.evaluate (0.4f), 0.6f, 1e-4f) << "sync " << sync;
@@ -194,10 +195,10 @@ namespace
     TEST (CurveEditorPainting, HeatColoursFollowTheirTable)
     {
         const auto rgb = [] (float r, float g, float b) { return juce::Colour::fromFloatRGBA (r, g, b, 1.0f); };
-        EXPECT_EQ (ui::CurveEditor::heatColour (0.0f), rgb (0.45f, 0.05f, 0.02f));
-        EXPECT_EQ (ui::CurveEditor::heatColour (0.375f), rgb (0.925f, 0.315f, 0.045f));
-        EXPECT_EQ (ui::CurveEditor::heatColour (1.0f), rgb (1.0f, 1.0f, 0.9f));
-        EXPECT_EQ (ui::CurveEditor::heatColour (7.0f), rgb (1.0f, 1.0f, 0.9f));
+        EXPECT_EQ (ui::CurveEditorTestAccess::heatColour (0.0f), rgb (0.45f, 0.05f, 0.02f));
+        EXPECT_EQ (ui::CurveEditorTestAccess::heatColour (0.375f), rgb (0.925f, 0.315f, 0.045f));
+        EXPECT_EQ (ui::CurveEditorTestAccess::heatColour (1.0f), rgb (1.0f, 1.0f, 0.9f));
+        EXPECT_EQ (ui::CurveEditorTestAccess::heatColour (7.0f), rgb (1.0f, 1.0f, 0.9f));
     }
 
     TEST (CurveEditorPainting, FullDensityLaysTheHottestColourOnTheCurve)
@@ -210,14 +211,14 @@ namespace
         const int x = (int) on.x, y = (int) std::floor (on.y);
 
         const auto hot = rig.paintAt (1000);
-        EXPECT_TRUE (rig.editor.heatShown);
-        EXPECT_FALSE (rig.editor.heatStale);
-        EXPECT_EQ (pixelAt (hot, x, y), stored (ui::CurveEditor::heatColour (1.0f)));
+        EXPECT_TRUE (internals (rig.editor).heatShown());
+        EXPECT_FALSE (internals (rig.editor).heatStale());
+        EXPECT_EQ (pixelAt (hot, x, y), stored (ui::CurveEditorTestAccess::heatColour (1.0f)));
 
         density = 0.02f;
-        rig.editor.heatStale = true;
+        internals (rig.editor).heatStale() = true;
         const auto faint = rig.paintAt (1500);
-        EXPECT_FALSE (rig.editor.heatShown);
+        EXPECT_FALSE (internals (rig.editor).heatShown());
         rig.editor.densitySource = nullptr;
         EXPECT_TRUE (samePixels (faint, rig.paintAt (1500))) << "the plain layer";
     }
@@ -229,9 +230,9 @@ namespace
             { "nothing", [] (PaintRig&) {} },
             { "revision", [] (PaintRig& r) { r.revision = 7; } },
             { "mix", [] (PaintRig& r) { r.editor.setDisplayMix (0.5f); } },
-            { "veiled", [] (PaintRig& r) { r.editor.veiled = true; } },
-            { "ground alpha", [] (PaintRig& r) { r.editor.groundAlpha = 0.5f; } },
-            { "palette", [] (PaintRig& r) { r.editor.palette.accent = juce::Colours::green; } },
+            { "veiled", [] (PaintRig& r) { internals (r.editor).veiled() = true; } },
+            { "ground alpha", [] (PaintRig& r) { internals (r.editor).groundAlpha() = 0.5f; } },
+            { "palette", [] (PaintRig& r) { internals (r.editor).palette().accent = juce::Colours::green; } },
             { "zoom", [] (PaintRig& r) { r.editor.setView (2.0f, 0.5f, 0.5f); } },
             { "tune", [] (PaintRig&) { ui::tuneRegistry().entry ("curve.paintingTest"); } },
             { "size", [] (PaintRig& r) { r.editor.setSize (400, 500); } },
@@ -240,10 +241,10 @@ namespace
         {
             PaintRig rig;
             rig.paintAt (1000);
-            const auto before = rig.editor.layerImage;
+            const auto before = internals (rig.editor).layerImage();
             change (rig);
             rig.paintAt (2000);
-            EXPECT_EQ (rig.editor.layerImage == before, std::string (name) == "nothing") << name;
+            EXPECT_EQ (internals (rig.editor).layerImage() == before, std::string (name) == "nothing") << name;
         }
     }
 
@@ -270,17 +271,17 @@ namespace
             outsideReads += inside ? 0 : 1;
             return 1u;
         };
-        rig.editor.levelMarker = 0.5f;
+        rig.editor.setLevelMarker (0.5f);
         rig.paintAt (1000);
         EXPECT_EQ (scopes, 1);
         EXPECT_EQ (outsideReads, 0);
-        EXPECT_TRUE (rig.editor.heatShown);
-        EXPECT_FALSE (rig.editor.levelTrail.empty());
+        EXPECT_TRUE (internals (rig.editor).heatShown());
+        EXPECT_FALSE (internals (rig.editor).levelTrail().empty());
     }
 
     TEST (CurveEditorPainting, TheFillTileIsADarkNearlyOpaqueGrain)
     {
-        const auto tile = ui::CurveEditor::curveFillTile();
+        const auto tile = ui::CurveEditorTestAccess::curveFillTile();
         ASSERT_EQ (tile.getWidth(), 209);
         ASSERT_EQ (tile.getHeight(), 209);
         double sum[3]{};
@@ -309,10 +310,10 @@ namespace
 
     TEST (CurveEditorPainting, TheGrainTileIsMadeOncePerAccentPair)
     {
-        const auto a = ui::CurveEditor::makeGrainTile (juce::Colours::red, juce::Colours::orange);
+        const auto a = ui::CurveEditorTestAccess::makeGrainTile (juce::Colours::red, juce::Colours::orange);
         EXPECT_EQ (a.getWidth(), 256);
-        EXPECT_TRUE (a == ui::CurveEditor::makeGrainTile (juce::Colours::red, juce::Colours::orange));
-        const auto b = ui::CurveEditor::makeGrainTile (juce::Colours::red, juce::Colours::blue);
+        EXPECT_TRUE (a == ui::CurveEditorTestAccess::makeGrainTile (juce::Colours::red, juce::Colours::orange));
+        const auto b = ui::CurveEditorTestAccess::makeGrainTile (juce::Colours::red, juce::Colours::blue);
         EXPECT_FALSE (a == b);
         const int dots = paintedPixels (a);
         EXPECT_GT (dots, 300);

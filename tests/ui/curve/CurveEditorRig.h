@@ -4,6 +4,7 @@
 #include "editor/CursorLock.h"
 #include "ui/CurveEditor.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/curve/MenuPresenter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -85,7 +86,7 @@ struct CurveEditorRig
     {
         pressPoint = lastPoint = p;
         pressMods = juce::ModifierKeys (extra.getRawFlags() | button.getRawFlags());
-        editor.mouseDown (script().press());
+        internals (editor).mouseDown (script().press());
     }
 
     /** A drag event at the point msLater after the previous one, with the modifiers of the press
@@ -94,7 +95,7 @@ struct CurveEditorRig
     {
         gestureMs += msLater;
         lastPoint = p;
-        editor.mouseDrag (script().event (p, pressMods));
+        internals (editor).mouseDrag (script().event (p, pressMods));
     }
 
     void dragWith (juce::Point<float> p, juce::ModifierKeys extra, double msLater = 1.0)
@@ -102,7 +103,7 @@ struct CurveEditorRig
         gestureMs += msLater;
         lastPoint = p;
         const juce::ModifierKeys mods (extra.getRawFlags() | leftButton.getRawFlags());
-        editor.mouseDrag (script().event (p, mods));
+        internals (editor).mouseDrag (script().event (p, mods));
     }
 
     /** Drags from the press point by (dx, dy) in steps of stepPixels at the given speed. */
@@ -124,10 +125,11 @@ struct CurveEditorRig
         const double distance = p.getDistanceFrom (lastPoint);
         gestureMs += 1000.0 * distance / pixelsPerSecond;
         lastPoint = p;
-        editor.mouseDrag (script().event (p, juce::ModifierKeys (mods.getRawFlags() | leftButton.getRawFlags())));
+        internals (editor).mouseDrag (
+            script().event (p, juce::ModifierKeys (mods.getRawFlags() | leftButton.getRawFlags())));
     }
 
-    void release (juce::Point<float> p) { editor.mouseUp (script().event (p, pressMods)); }
+    void release (juce::Point<float> p) { internals (editor).mouseUp (script().event (p, pressMods)); }
 
     void click (juce::Point<float> p, juce::ModifierKeys extra = {}, juce::ModifierKeys button = leftButton)
     {
@@ -142,7 +144,7 @@ struct CurveEditorRig
         details.deltaY = deltaY;
         pressPoint = p;
         pressMods = mods;
-        editor.mouseWheelMove (script().event (p, mods, false), details);
+        internals (editor).mouseWheelMove (script().event (p, mods, false), details);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST (CurveEditorSegmentDrag, EightyPixelsRightBendByHalf)
     rig.release (rig.pressPoint + juce::Point<float> (80.0f, 0.0f));
     EXPECT_EQ (rig.sink.releaseCount, 1);
     EXPECT_EQ (rig.curve.nodes.size(), 3u) << "a drag is no click";
-    EXPECT_EQ (rig.editor.getSegmentDragKind(), 0);
+    EXPECT_EQ (internals (rig.editor).getSegmentDragKind(), 0);
 }
 
 TEST (CurveEditorSegmentDrag, DefaultFeelSnapsNothingAndShiftLocksOneBendAxisAfterFourPixels)
@@ -115,7 +116,7 @@ TEST (CurveEditorSegmentDrag, AltMidBendStartsAFoldFromTheCurrentValues)
 
     const auto there = start + juce::Point<float> (80.0f, 0.0f);
     rig.moveWith (there, altKey);
-    EXPECT_EQ (rig.editor.getSegmentDragKind(), 2);
+    EXPECT_EQ (internals (rig.editor).getSegmentDragKind(), 2);
     EXPECT_EQ (rig.curve.nodes[0].foldShape, 0.0f) << "no jump at the switch";
     EXPECT_EQ (rig.curve.nodes[0].foldCount, 0.0f);
     rig.moveWith (there + juce::Point<float> (40.0f, -26.0f), altKey);
@@ -204,7 +205,7 @@ TEST (CurveEditorSegmentClicks, AltDoubleClickStraightensTheSegment)
     const auto p = segmentPoint (rig);
     rig.pressPoint = p;
     rig.pressMods = juce::ModifierKeys (altKey.getRawFlags() | shaper::test::leftButton.getRawFlags());
-    rig.editor.mouseDoubleClick (rig.script().event (p, rig.pressMods, false));
+    internals (rig.editor).mouseDoubleClick (rig.script().event (p, rig.pressMods, false));
     const auto& recipe = rig.curve.nodes[0];
     EXPECT_EQ (recipe.bendS, 0.0f);
     EXPECT_EQ (recipe.bendEL, 0.0f);

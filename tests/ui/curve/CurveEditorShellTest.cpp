@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/XYControlClock.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 namespace shaper::test
 {
@@ -13,7 +14,7 @@ namespace
         auto& curveEditor = shown.getCurveEditor();
         EXPECT_EQ (curveEditor.curveModel(),
                    &processor->model().curveForEdit (ShaperAudioProcessorEditor::defaultEditedStage(), 0));
-        EXPECT_EQ (curveEditor.renderClock, &shown.getRenderClock());
+        EXPECT_EQ (internals (curveEditor).renderClock(), &shown.getRenderClock());
         EXPECT_EQ (curveEditor.clock, &shown.getRenderClock());
         EXPECT_FALSE (curveEditor.isTimerRunning()) << "the clock drives it";
         auto& pad = curveEditor.getSegmentPad();

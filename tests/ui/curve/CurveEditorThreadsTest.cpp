@@ -3,6 +3,7 @@
 #include "curve/CurveModel.h"
 #include "ui/CurveEditor.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <atomic>
 #include <thread>
@@ -76,18 +77,18 @@ namespace
                 {
                     index = dragged == 0 ? 2 : curve.nodeIndexOfUid (dragged);
                     dragged = curve.nodes[(size_t) index].uid;
-                    at = editor.nodeDisplayPoint (index);
+                    at = internals (editor).nodeDisplayPoint (index);
                 });
             ASSERT_GT (index, 0);
             MouseScript mouse{ editor, at, leftButton };
-            editor.mouseDown (mouse.press());
+            internals (editor).mouseDown (mouse.press());
             for (int step = 1; step <= 6; ++step)
             {
                 gestureMs += 10.0;
-                editor.mouseDrag (mouse.event (
+                internals (editor).mouseDrag (mouse.event (
                     at + juce::Point<float> ((drag % 2 == 0 ? 3.0f : -3.0f) * (float) step, -2.0f), leftButton));
             }
-            editor.mouseUp (mouse.event (at, leftButton));
+            internals (editor).mouseUp (mouse.event (at, leftButton));
         }
         done.store (true);
         renderer.join();

@@ -2,6 +2,7 @@
 
 #include "curve/CurveModel.h"
 #include "ui/CurveEditor.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ struct CurveViewRig
     /** Runs the view animation to its end, as the clock would, one frame at a time. */
     void settleView()
     {
-        for (int frame = 0; frame < 1000 && (editor.isViewAnimating() || editor.isPanGliding()); ++frame)
-            editor.animationStep (16.0);
+        for (int frame = 0; frame < 1000 && (editor.getView().animating || internals (editor).isPanGliding()); ++frame)
+            internals (editor).animationStep (16.0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/curve/CurveViewRig.h"
 
 #include "chain/NodeKit.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <cstring>
 
@@ -30,7 +31,7 @@ namespace
         {
             now = seconds;
             juce::Graphics g (image);
-            editor.paint (g);
+            internals (editor).paint (g);
         }
 
         /** Moves the middle node to height y: a new revision of the curve. */
@@ -41,10 +42,10 @@ namespace
         }
 
         /** The sample of painting at curve x 0.5, where moving the middle node changes the curve. */
-        float middleX() const
+        float middleX()
         {
-            const int n = (int) editor.shownValues.size() - 1;
-            return editor.sampleStart + editor.sampleSpan * (float) (3 * n / 4) / (float) n;
+            const int n = (int) internals (editor).shownValues().size() - 1;
+            return internals (editor).sampleStart() + internals (editor).sampleSpan() * (float) (3 * n / 4) / (float) n;
         }
     };
 
@@ -55,9 +56,9 @@ namespace
         rig.paintAt (10.0);
         rig.change (0.6f);
         rig.paintAt (10.1);
-        EXPECT_FALSE (rig.editor.isTransitionActive());
-        EXPECT_EQ (rig.editor.blendTransition (0.0f, 0.37f), 0.37f);
-        EXPECT_FLOAT_EQ (rig.editor.displayedCurveAt (0.0f), rig.curve.evaluate (0.0f));
+        EXPECT_FALSE (internals (rig.editor).isTransitionActive());
+        EXPECT_EQ (internals (rig.editor).blendTransition (0.0f, 0.37f), 0.37f);
+        EXPECT_FLOAT_EQ (internals (rig.editor).displayedCurveAt (0.0f), rig.curve.evaluate (0.0f));
     }
 
     TEST (CurveDisplaySampling, AChangeWithALengthOfZeroStartsNone)
@@ -67,12 +68,12 @@ namespace
         rig.paintAt (10.0);
         rig.change (0.6f);
         rig.paintAt (10.1);
-        EXPECT_FALSE (rig.editor.isTransitionActive());
-        EXPECT_EQ (rig.editor.lastRevision, rig.revision);
+        EXPECT_FALSE (internals (rig.editor).isTransitionActive());
+        EXPECT_EQ (internals (rig.editor).lastRevision(), rig.revision);
 
         rig.length = 1.0f;
         rig.paintAt (10.2);
-        EXPECT_FALSE (rig.editor.isTransitionActive()) << "the revision was already taken";
+        EXPECT_FALSE (internals (rig.editor).isTransitionActive()) << "the revision was already taken";
     }
 
     TEST (CurveDisplaySampling, ATransitionFadesFromTheOldShapeAndEnds)
@@ -86,14 +87,14 @@ namespace
         ASSERT_GT (std::abs (after - before), 0.2f);
 
         rig.paintAt (10.0);
-        EXPECT_TRUE (rig.editor.isTransitionActive());
-        EXPECT_NEAR (rig.editor.displayedCurveAt (x), before, 1e-5f);
+        EXPECT_TRUE (internals (rig.editor).isTransitionActive());
+        EXPECT_NEAR (internals (rig.editor).displayedCurveAt (x), before, 1e-5f);
         rig.paintAt (10.25);
-        EXPECT_NEAR (rig.editor.displayedCurveAt (x), before + (after - before) * 0.25f, 1e-5f);
-        EXPECT_TRUE (rig.editor.renderClockActive()) << "the fade asks for frames";
+        EXPECT_NEAR (internals (rig.editor).displayedCurveAt (x), before + (after - before) * 0.25f, 1e-5f);
+        EXPECT_TRUE (internals (rig.editor).renderClockActive()) << "the fade asks for frames";
         rig.paintAt (11.0);
-        EXPECT_FALSE (rig.editor.isTransitionActive());
-        EXPECT_FLOAT_EQ (rig.editor.displayedCurveAt (x), after);
+        EXPECT_FALSE (internals (rig.editor).isTransitionActive());
+        EXPECT_FLOAT_EQ (internals (rig.editor).displayedCurveAt (x), after);
     }
 
     TEST (CurveDisplaySampling, ASecondChangeHalfwayFadesFromWhatWasOnScreen)
@@ -116,8 +117,8 @@ namespace
         const float reached = (float) (start - 10.0);
         const float onScreen = first + (second - first) * reached;
         const float progress = (float) (10.5 - start);
-        EXPECT_NEAR (rig.editor.getTransitionProgress(), progress, 1e-5f);
-        EXPECT_NEAR (rig.editor.displayedCurveAt (x), onScreen + (third - onScreen) * progress, 1e-4f);
+        EXPECT_NEAR (internals (rig.editor).getTransitionProgress(), progress, 1e-5f);
+        EXPECT_NEAR (internals (rig.editor).displayedCurveAt (x), onScreen + (third - onScreen) * progress, 1e-4f);
         EXPECT_GT (std::abs (onScreen - first), 0.1f) << "not from the first start shape";
     }
 
@@ -136,11 +137,11 @@ namespace
         rig.editor.setDisplayMix (0.5f);
         EXPECT_FLOAT_EQ (rig.editor.displayedValueAt (0.5f), 0.5f * rig.curve.evaluate (0.0f));
         rig.editor.setDisplayMix (0.5005f);
-        EXPECT_EQ (rig.editor.getDisplayMix(), 0.5f) << "moves below 0.0009 are ignored";
+        EXPECT_EQ (internals (rig.editor).getDisplayMix(), 0.5f) << "moves below 0.0009 are ignored";
         rig.editor.setDisplayMix (std::numeric_limits<float>::quiet_NaN());
-        EXPECT_EQ (rig.editor.getDisplayMix(), 0.5f);
+        EXPECT_EQ (internals (rig.editor).getDisplayMix(), 0.5f);
         rig.editor.setDisplayMix (7.0f);
-        EXPECT_EQ (rig.editor.getDisplayMix(), 1.0f);
+        EXPECT_EQ (internals (rig.editor).getDisplayMix(), 1.0f);
 
         rig.editor.setModel (nullptr);
         EXPECT_EQ (rig.editor.displayedValueAt (0.7f), 0.0f);
@@ -150,24 +151,24 @@ namespace
     {
         CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.6f }, { 1, 1 } });
-        rig.editor.panelFromSkin = true; // no ground, grain or fill: only lines and the curve
-        rig.editor.veiled = true;
+        internals (rig.editor).panelFromSkin() = true; // no ground, grain or fill: only lines and the curve
+        internals (rig.editor).veiled() = true;
         auto image = juce::Image (juce::Image::ARGB, 500, 500, true);
         {
             juce::Graphics g (image);
-            rig.editor.paint (g);
+            internals (rig.editor).paint (g);
         }
         for (const float x : { -0.7f, 0.0f, 0.35f })
         {
-            const auto sampled = rig.editor.displayedPointAt (x);
-            const auto exact = rig.editor.curveToScreen (x, rig.editor.displayedCurveAt (x));
+            const auto sampled = internals (rig.editor).displayedPointAt (x);
+            const auto exact = rig.editor.curveToScreen (x, internals (rig.editor).displayedCurveAt (x));
             EXPECT_NEAR (sampled.x, exact.x, 1e-3f);
             EXPECT_NEAR (sampled.y, exact.y, 1.0f) << "within a sampling step";
         }
-        const auto on = rig.editor.curveToScreen (0.5f, rig.editor.displayedCurveAt (0.5f)).toInt();
+        const auto on = rig.editor.curveToScreen (0.5f, internals (rig.editor).displayedCurveAt (0.5f)).toInt();
         // The core is the accent with the second accent's highlight along its middle.
         const auto onCurve = image.getPixelAt (on.x, on.y);
-        const auto a = rig.editor.palette.accent, b = rig.editor.palette.accent2;
+        const auto a = internals (rig.editor).palette().accent, b = internals (rig.editor).palette().accent2;
         EXPECT_EQ (onCurve.getAlpha(), 255);
         // Between the two (a blending step of rounding either way).
         EXPECT_GE (onCurve.getRed() + 1, juce::jmin (a.getRed(), b.getRed()));
@@ -175,23 +176,23 @@ namespace
         EXPECT_GE (onCurve.getGreen() + 1, juce::jmin (a.getGreen(), b.getGreen()));
         EXPECT_LE (onCurve.getGreen(), juce::jmax (a.getGreen(), b.getGreen()) + 1);
         EXPECT_EQ (image.getPixelAt (on.x + 15, on.y + 40).getAlpha(), 0) << "off the curve and the grid lines";
-        EXPECT_EQ (rig.editor.nodeDisplayPoint (1), rig.editor.curveToScreen (0.0f, 0.6f));
-        EXPECT_EQ (rig.editor.nodeDisplayPoint (9), rig.editor.curveToScreen (0.0f, 0.0f));
+        EXPECT_EQ (internals (rig.editor).nodeDisplayPoint (1), rig.editor.curveToScreen (0.0f, 0.6f));
+        EXPECT_EQ (internals (rig.editor).nodeDisplayPoint (9), rig.editor.curveToScreen (0.0f, 0.0f));
         EXPECT_EQ (rig.editor.displayedNodeX (2), 1.0f);
     }
 
     TEST (CurveDisplaySampling, TheNodeShapeIsRegisteredOnce)
     {
         CurveViewRig rig;
-        EXPECT_EQ (rig.editor.nodeShapeId(), -1);
-        rig.editor.ensureNodeShape();
-        const auto id = rig.editor.nodeShapeId();
+        EXPECT_EQ (internals (rig.editor).nodeShapeId(), -1);
+        internals (rig.editor).ensureNodeShape();
+        const auto id = internals (rig.editor).nodeShapeId();
         ASSERT_GE (id, 0);
-        EXPECT_STREQ (rig.editor.nodeShapes.at ((std::uint16_t) id)->id, nodekit::discShapeId);
-        const auto count = rig.editor.nodeShapes.count;
-        rig.editor.ensureNodeShape();
-        EXPECT_EQ (rig.editor.nodeShapeId(), id);
-        EXPECT_EQ (rig.editor.nodeShapes.count, count);
+        EXPECT_STREQ (internals (rig.editor).nodeShapes().at ((std::uint16_t) id)->id, nodekit::discShapeId);
+        const auto count = internals (rig.editor).nodeShapes().count;
+        internals (rig.editor).ensureNodeShape();
+        EXPECT_EQ (internals (rig.editor).nodeShapeId(), id);
+        EXPECT_EQ (internals (rig.editor).nodeShapes().count, count);
     }
 } // namespace
 } // namespace shaper::test
