@@ -191,7 +191,7 @@ namespace
             return std::make_unique<AlgoQuadPanel> (std::move (page), &palette);
         };
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.popup().animating = false;
+        zemra::PopupTestAccess::state (f.popup()).animating = false;
 
         auto& popup = f.popup();
         const auto track = popup.rangeBarTrack (0);
