@@ -368,7 +368,7 @@ namespace
         ASSERT_NE (quad, nullptr);
         auto* page = dynamic_cast<ui::AlgoPage*> (quad->getPage());
         ASSERT_NE (page, nullptr);
-        EXPECT_TRUE (page->segmentMode);
+        EXPECT_TRUE (page->state().segmentMode);
 
         curveEditor.backgroundTouched = true;
         EXPECT_EQ (docked.popupSetup().panelFactory(), nullptr) << "the curve view";
