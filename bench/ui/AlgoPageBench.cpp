@@ -1,6 +1,7 @@
 #include "chain/algo/AlgoRegistry.h"
 #include "state/Slot.h"
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 #include "ui/skin/Palette.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@ void algoPagePaint (benchmark::State& state)
     for (const auto& desc : shaper::algo::registry())
         if (desc.id != nullptr && desc.controlCount >= 4)
         {
-            page.pendingAlgo = &desc;
+            shaper::ui::AlgoPageTestAccess::state (page).pendingAlgo = &desc;
             break;
         }
     const auto palette = shaper::ui::skin::builtInPalette();

@@ -1,6 +1,7 @@
 #include "FrameRatio.h"
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopup.h"
+#include "zemra/PopupTestAccess.h"
 #include "zemra/ScriptedPanel.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +44,7 @@ void fullSizePopupPaint (benchmark::State& state)
     setUpPad (host, control, 6);
     control.openPopupAt ({ 450, 350 }, false);
     auto& popup = *control.view().popup;
-    popup.animating = false;
+    zemra::PopupTestAccess::state (popup).animating = false;
 
     juce::Image target (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
     juce::Graphics g (target);
@@ -68,9 +69,10 @@ void fullSizePopupQuadDropPaint (benchmark::State& state)
     shaper::test::giveScriptedPanel (control, script);
     control.openPopupAt ({ 450, 350 }, false);
     auto& popup = *control.view().popup;
-    popup.animating = false;
-    popup.controlDragOver = true;
-    popup.dragPoint = popup.surfaceRect().getCentre() + juce::Point<float> (40.0f, 50.0f);
+    zemra::PopupTestAccess::state (popup).animating = false;
+    zemra::PopupTestAccess::state (popup).controlDragOver = true;
+    zemra::PopupTestAccess::state (popup).dragPoint =
+        popup.layout().surfaceRect().getCentre() + juce::Point<float> (40.0f, 50.0f);
 
     juce::Image target (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
     juce::Graphics g (target);
@@ -78,11 +80,11 @@ void fullSizePopupQuadDropPaint (benchmark::State& state)
     for (auto _ : state)
     {
         // The pointer moves a little each frame, as it does during the drag.
-        popup.dragPoint.x += popup.dragPoint.x > 200.0f ? -30.0f : 1.0f;
+        zemra::PopupTestAccess::state (popup).dragPoint.x += popup.state().dragPoint.x > 200.0f ? -30.0f : 1.0f;
         popup.paint (g);
         benchmark::ClobberMemory();
     }
-    if (popup.dropHint.isEmpty())
+    if (popup.state().dropHint.isEmpty())
         state.SkipWithError ("no drop preview was painted");
 }
 BENCHMARK (fullSizePopupQuadDropPaint);

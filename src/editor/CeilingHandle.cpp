@@ -60,6 +60,12 @@ float CeilingHandle::ceilingDb() const noexcept
     return liveLevel != nullptr ? liveLevel->load (std::memory_order_relaxed) : 0.0f;
 }
 
+void CeilingHandle::showStage (bool switchedOn, float clipOverDb) noexcept
+{
+    enabled = switchedOn;
+    clipDb = clipOverDb;
+}
+
 float CeilingHandle::handleY() const
 {
     const float track = trackLength();

@@ -13,8 +13,8 @@ namespace shaper::ui
 // a drag moves (switching the clip stage on), a click in the middle switches the stage on or off
 // and a double click resets to 0 dB; beside the line the ceiling and the current clipping. It takes
 // the pointer only near its line, so the meter and slider below stay reachable. The editor binds
-// the parameter tree and the live ceiling value after construction; the frame tick writes enabled
-// and clipDb. Owned by the editor; message thread.
+// the parameter tree and the live ceiling value after construction; the frame tick shows whether
+// the stage is on and how far it clips (showStage). Owned by the editor; message thread.
 class CeilingHandle final : public HoverComponent
 {
 public:
@@ -29,6 +29,14 @@ public:
     juce::Rectangle<float> trackBounds() const;
     /** Writes the ceiling from a y as a drag does, without a gesture, and repaints. */
     void setLevelFromY (float y);
+
+    /** What the frame tick saw: whether the clip stage is on and its held clipping in dB (drawn
+        beside the line above 0.05 dB). The caller repaints. */
+    void showStage (bool switchedOn, float clipOverDb) noexcept;
+    bool isSwitchedOn() const noexcept { return enabled; }
+    float heldClipDb() const noexcept { return clipDb; }
+    /** A drag of the line holds the parameter's gesture open. */
+    bool isGestureActive() const noexcept { return gestureActive; }
 
     // juce::Component
     void mouseDown (const juce::MouseEvent& event) override;
@@ -45,6 +53,8 @@ public:
 
     const juce::String onParamId, levelParamId;
     const char* const tooltipKey;
+
+private:
     juce::AudioProcessorValueTreeState* params = nullptr;
     const std::atomic<float>* liveLevel = nullptr;
     bool enabled = false;
@@ -53,7 +63,6 @@ public:
     bool sideClick = false;
     float clipDb = 0.0f;
 
-private:
     float trackLength() const noexcept;
     float ceilingDb() const noexcept;
     void writeLevel (float y);

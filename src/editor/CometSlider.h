@@ -21,9 +21,6 @@ public:
     std::function<void (int delta)> stepSync;
     std::function<void (bool starting)> syncGesture;
 
-    /** Paints pressed even when no mouse button is down on the knob. */
-    bool showPressed = false;
-
     /** A disc of the comet: the head (index 0) or a tail dot (1-3). */
     struct Disc
     {

@@ -25,13 +25,17 @@ public:
     /** start or stop, but the clock is told only when the running state or the rate changes. */
     void setMotion (bool on);
 
-    std::function<void()> onTick;
-    bool running = false;
-    int fps = 60;
+    bool isRunning() const noexcept { return running; }
     /** How often the clock was asked to re-read this client. */
-    int clockRefreshes = 0;
+    int clockRefreshCount() const noexcept { return clockRefreshes; }
+
+    std::function<void()> onTick;
 
 private:
+    bool running = false;
+    int fps = 60;
+    int clockRefreshes = 0;
+
     void tellClock();
 };
 

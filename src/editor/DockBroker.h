@@ -46,12 +46,15 @@ public:
         that nothing else is installed under it. */
     void setGestureActive (bool raised) noexcept { gestureActive = raised; }
 
+    /** The docked control the claims are lent. */
+    zemra::DualXYControl& dockedControl() const noexcept { return control; }
+
     // juce::MouseListener
     void mouseDown (const juce::MouseEvent& event) override;
 
+private:
     zemra::DualXYControl& control;
 
-private:
     void wrapGestures (DockClaim* claim);
 
     std::vector<std::pair<juce::Component::SafePointer<juce::Component>, DockClaim*>> watched;

@@ -218,20 +218,20 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
     {
         if (tame)
         {
-            page->ownFolder.title = "TAME PADS";
-            page->ownFolder.label = "TAME";
-            setPadCallbacks (page->ownFolder, *this, parts::tame, slotId);
-            page->otherFolder.title = "PADS";
-            page->otherFolder.label = "All pads";
-            setPadCallbacks (page->otherFolder, *this, parts::warpPad, slotId);
-            setBankCallbacks (page->otherFolder, *this, slotId, false);
+            page->ownFolder().title = "TAME PADS";
+            page->ownFolder().label = "TAME";
+            setPadCallbacks (page->ownFolder(), *this, parts::tame, slotId);
+            page->otherFolder().title = "PADS";
+            page->otherFolder().label = "All pads";
+            setPadCallbacks (page->otherFolder(), *this, parts::warpPad, slotId);
+            setBankCallbacks (page->otherFolder(), *this, slotId, false);
         }
         else
         {
-            page->ownFolder.title = "PADS";
-            page->ownFolder.label = {};
-            setPadCallbacks (page->ownFolder, *this, parts::warpPad, slotId);
-            setBankCallbacks (page->ownFolder, *this, slotId, true);
+            page->ownFolder().title = "PADS";
+            page->ownFolder().label = {};
+            setPadCallbacks (page->ownFolder(), *this, parts::warpPad, slotId);
+            setBankCallbacks (page->ownFolder(), *this, slotId, true);
         }
         page->partsGeneration = [] { return (int) parts::libraryRevision.load(); };
         page->onSavePad = [this, slotId, tame]
@@ -267,7 +267,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeSegmentAlgoPag
                        arrow + juce::String (segment + 2);
     auto page = std::make_unique<Page> (title, workingSegmentSlot,
                                         [this] (const juce::String& undoName) { commitSegmentSlot (undoName); });
-    page->altTitle = "SEGMENT RING" + dot + "every segment";
+    page->setAltTitle ("SEGMENT RING" + dot + "every segment");
     page->setSegmentMode (
         [this]
         {

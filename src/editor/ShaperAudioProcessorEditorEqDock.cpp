@@ -500,8 +500,8 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
         zemra::PadFaceTexts texts;
         texts.yLabel = face.yPrefix.isEmpty() ? face.yCaption : face.yPrefix + " " + face.yCaption;
         texts.xLabel = face.xPrefix.isEmpty() ? face.xCaption : face.xPrefix + " " + face.xCaption;
-        texts.yReadout = zemra::DualXYControl::readoutWithoutName (value, face.yCaption);
-        texts.xReadout = zemra::DualXYControl::readoutWithoutName (caption, face.xCaption);
+        texts.yReadout = zemra::readoutWithoutName (value, face.yCaption);
+        texts.xReadout = zemra::readoutWithoutName (caption, face.xCaption);
         texts.title = face.name;
         texts.yLabelKey = face.yLabelKey;
         texts.xLabelKey = face.xLabelKey;

@@ -230,8 +230,7 @@ void ShaperAudioProcessorEditor::updateClipOvers (double dtMs, double nowMs)
             continue;
         seen = { on, db, clipOverHolds[side] };
         auto& handle = side == 0 ? inCeilingHandle : outCeilingHandle;
-        handle.enabled = on;
-        handle.clipDb = seen.hold;
+        handle.showStage (on, seen.hold);
         handle.repaint();
         scrollScopeChrome.repaint();
     }

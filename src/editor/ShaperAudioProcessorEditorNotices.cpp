@@ -78,7 +78,7 @@ void ShaperAudioProcessorEditor::showWhatsNew (bool sinceLastSeen)
         lines.push_back ({ ui::InfoPopup::text, "Nothing new to report yet." });
     helpPopup.close();
     whatsNewPopup.setContent ("What's New in QUORVANEL " + juce::String (ui::currentVersion), std::move (lines));
-    whatsNewPopup.fillMode = false;
+    whatsNewPopup.setFillMode (false);
     whatsNewPopup.setBounds (content.getLocalBounds());
     whatsNewPopup.show();
 }
@@ -90,8 +90,7 @@ int ShaperAudioProcessorEditor::showStartupNotices()
         settings::setBool (noticeShownKey, true);
         settings::setString (lastSeenKey, ui::currentVersion);
         helpPopup.close();
-        noticePopup.fillMode = true;
-        noticePopup.needsFit = true;
+        noticePopup.setFillMode (true);
         noticePopup.setContent ("Early Access Notice", noticeLines());
         noticePopup.setBounds (content.getLocalBounds());
         noticePopup.show();

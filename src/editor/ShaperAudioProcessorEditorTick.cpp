@@ -268,7 +268,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
                                                ? 0.0
                                                : std::max (state.usageAccumulatorMs - usageRepaintMs, 0.0);
                 e.curveEditor.markHeatStale();
-                if (!e.curveMotion.running)
+                if (!e.curveMotion.isRunning())
                     e.curveEditor.repaint();
                 ++state.usageRepaints;
             }
@@ -527,7 +527,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         if (count == e.tickState.curveViewPublicationSeen)
             return;
         e.tickState.curveViewPublicationSeen = count;
-        if (!e.curveMotion.running)
+        if (!e.curveMotion.isRunning())
             e.curveEditor.repaint();
         e.syncWarpPadDots();
     }

@@ -74,8 +74,8 @@ void StereoRingIcon::mouseDrag (const juce::MouseEvent& event)
         auto& broker = editor.getDockBroker();
         broker.install (&claim);
         // Through the broker when it holds the claim, so that nothing else docks mid-drag.
-        if (broker.activeClaim() == &claim && broker.control.callbacks().onGestureBegin)
-            broker.control.callbacks().onGestureBegin();
+        if (broker.activeClaim() == &claim && broker.dockedControl().callbacks().onGestureBegin)
+            broker.dockedControl().callbacks().onGestureBegin();
         else if (claim.onGestureBegin)
             claim.onGestureBegin();
         gestureOpen = true;
@@ -137,8 +137,8 @@ void StereoRingIcon::mouseUp (const juce::MouseEvent&)
     auto& broker = editor.getDockBroker();
     if (gestureOpen)
     {
-        if (broker.activeClaim() == &claim && broker.control.callbacks().onGestureEnd)
-            broker.control.callbacks().onGestureEnd();
+        if (broker.activeClaim() == &claim && broker.dockedControl().callbacks().onGestureEnd)
+            broker.dockedControl().callbacks().onGestureEnd();
         else if (claim.onGestureEnd)
             claim.onGestureEnd();
         gestureOpen = false;

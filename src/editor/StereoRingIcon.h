@@ -38,11 +38,12 @@ public:
     /** How far the pointer moves from the press before a drag begins. */
     static constexpr float dragStartPixels = 3.0f;
 
+private:
+    // The turn snaps to the ring's positions (divisions, set by each drag) unless Shift is held.
     int snapAngleUnlessShift = 1;
     int divisions = 8;
     int shiftTogglesSnap = 1;
 
-private:
     void takeAnchor (const juce::MouseEvent& event);
     void dragTo (const juce::MouseEvent& event);
 

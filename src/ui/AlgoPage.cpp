@@ -122,7 +122,7 @@ std::optional<AlgoPage::SetKind> AlgoPage::setCardKind (int index) const
 const AlgoPage::Desc* AlgoPage::draggedAlgo() const
 {
     if (dragTile >= 1)
-        return tileAlgo (dragTile);
+        return layout().tileAlgo (dragTile);
     if (dragControl >= 0)
         return shownAlgo();
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "state/Slot.h"
 #include "ui/AlgoDisplay.h"
+#include "ui/AlgoPageState.h"
 #include "ui/FullAreaPage.h"
 #include "zemra/RangeStrip.h"
 
@@ -39,9 +40,10 @@ PickerMetrics pickerMetrics();
     on which face kind, which of their controls each axis drives and over which part of each
     control's range. It edits a slot the editor owns and hands every change's undo step name to
     `commit`; it never touches the processor. The page reads the slot on every use and keeps no
-    copy of it. Message thread only.
+    copy of it. Its rectangles come from layout(), its state reads through state(). Message thread
+    only.
 */
-class AlgoPage : public FullAreaPage
+class AlgoPage : public FullAreaPage, private AlgoPageState
 {
 public:
     using Desc = algo::AlgoDesc;
@@ -67,28 +69,11 @@ public:
         std::function<void (int bank)> loadBank;
     };
 
-    /** A browser row. Kinds: 0 header, 1 placeholder, 2 saved pad, 3 bank, 4 pad of a bank,
-        5 navigation. */
-    struct BrowserItem
-    {
-        int kind = 0;
-        int index = -1;
-        int sub = -1;
-        juce::String text;
-        juce::String detail;
-    };
+    using BrowserItem = AlgoPageState::BrowserItem;
+    using PaletteEntry = AlgoPageState::PaletteEntry;
 
-    /** A palette element: a tile of an algorithm, or a category header (null descriptor). y is
-        relative to the palette's top before scrolling. */
-    struct PaletteEntry
-    {
-        const Desc* desc = nullptr;
-        int category = 0;
-        float y = 0.0f;
-        float height = 0.0f;
-        int column = 0;
-        bool header = false;
-    };
+    // The page's rectangles and hit tests for its body and state (AlgoPageLayout.h).
+    class Layout;
 
     /** A control set: pair k (controls 2k, 2k + 1) or quad k (controls 4k to 4k + 3). */
     struct SetKind
@@ -113,8 +98,9 @@ public:
 
     /** Told when the shown algorithm changes (null: none shown). */
     std::function<void (const Desc*)> onShownAlgo;
-    PresetFolder ownFolder;
-    PresetFolder otherFolder;
+    /** The page's own folder of part files and the other one the browser can switch to. */
+    PresetFolder& ownFolder() noexcept { return ownPresets; }
+    PresetFolder& otherFolder() noexcept { return otherPresets; }
     /** Saves the slot as a part file. */
     std::function<void()> onSavePad;
     /** A count that changes whenever a part file is saved. */
@@ -142,10 +128,17 @@ public:
     //==============================================================================
     // Queries
 
+    /** What the page holds between events; its hosts and the tests read it. */
+    const AlgoPageState& state() const noexcept { return *this; }
+    /** The page's rectangles as they are now; use at once, it holds the page by reference. */
+    Layout layout() const;
+    /** The title of the alt side; empty: the page's title serves both sides. */
+    void setAltTitle (const juce::String& text) { altTitle = text; }
+    /** The title shown: the alt side's while that side is shown and has one, else the page's. */
+    const juce::String& shownTitle() const noexcept { return altSideShown && altTitle.isNotEmpty() ? altTitle : title; }
+
     /** The side the page shows: the alt side while `altSideShown`, else the main side. */
     slot::Slot::Side& side() const;
-    /** The most instances the shown side's face keeps. */
-    int faceLimit() const;
     /** Index of the selected instance on the shown side, -1 when none. */
     int selectedIndex() const;
     /** The selected instance's descriptor (null when unregistered), else the pending pick. */
@@ -153,17 +146,15 @@ public:
     /** n / 2 pair sets then n / 4 quad sets of the shown algorithm; 0 on a ring face. */
     int setCardCount() const;
     std::optional<SetKind> setCardKind (int index) const;
-    /** A pressed palette tile's descriptor, else the shown algorithm while a control is pressed. */
-    const Desc* draggedAlgo() const;
     /** The name of the control the first enabled assign of the target binds; empty when none. */
     juce::String controlNameFor (int target) const;
-    /** The range override of the control bound to the target (above 3 counts as 3); null when
-        none. */
-    slot::RangeOverride* rangeFor (int target) const;
     /** False on a ring face or without an override; else its ends (0 and 1 while it is unset). */
     bool getRange (int target, float& lo, float& hi) const;
     /** The descriptor's primary control names joined with "/". */
     static juce::String controlNames (const Desc& desc);
+    /** The numbers of the first and last control a set card carries: "1+2" for pair 0, "1-4" for
+        quad 0. */
+    static juce::String setRanksText (SetKind kind);
     /** The descriptor's tile preview, built on first use and kept for the page's life. */
     const algo::AlgoDisplay& previewFor (const Desc& desc);
     /** The control's value at x (0..1) of its travel. */
@@ -206,8 +197,9 @@ public:
     bool isBrowserOpen() const noexcept { return browserOpen; }
     void showOtherFolder (bool on);
     void rebuildBrowser();
-    void appendBrowserItem (int kind, int index, int sub, const juce::String& text, const juce::String& detail);
     bool loadBrowserItem (int row);
+    /** Rebuilds an open browser when a part file was saved since its rows were listed. */
+    void refreshBrowserIfStale();
 
     //==============================================================================
     // Drops and help for the host (AlgoPageMouse.cpp)
@@ -227,116 +219,37 @@ public:
     /** Help lines for the point, empty on nothing. */
     juce::String hoverHelp (juce::Point<float> point) const;
 
-    //==============================================================================
-    // Layout, computed from `area` on demand (AlgoPageLayout.cpp)
-
-    juce::Rectangle<float> railRect() const;
-    juce::Rectangle<float> paletteRect() const;
-    juce::Rectangle<float> scrollBarRect() const;
-    juce::Rectangle<float> subTilesRect() const;
-    juce::Rectangle<float> chainRect() const;
-    float setsHeight() const;
-    juce::Rectangle<float> setsRect() const;
-    juce::Rectangle<float> faceCardsRect() const;
-    juce::Rectangle<float> railRowRect (int index) const;
-    juce::Rectangle<float> tileRect (int tile) const;
-    float browserOffset (int count) const;
-    juce::Rectangle<float> browserRowRect (int index) const;
-    juce::Rectangle<float> bankAllTileRect (int index) const;
-    juce::Rectangle<float> chainSlotRect (int index) const;
-    juce::Rectangle<float> controlRowRect (int index) const;
-    juce::Rectangle<float> rangeBandRect (int index) const;
-    zemra::RangeStripGeometry rangeStripGeometry (int index) const;
-    juce::Rectangle<float> setCardRect (int index) const;
-    juce::Rectangle<float> setCardFor (bool quad, int k) const;
-    juce::Rectangle<float> faceCardRect (int index) const;
-    int railRowAt (juce::Point<float> point) const;
-    int tileAt (juce::Point<float> point) const;
-    int browserRowAt (juce::Point<float> point) const;
-    int chainSlotAt (juce::Point<float> point) const;
-    int chainInsertIndexAt (juce::Point<float> point) const;
-    int controlRowAt (juce::Point<float> point) const;
-    int faceCardAt (juce::Point<float> point) const;
-    /** Palette tile n's descriptor: entry n - 1's; null for the None tile (0), headers and others. */
-    const Desc* tileAlgo (int tile) const;
-
-    //==============================================================================
-    // Painting helpers (AlgoPageLayout.cpp, AlgoPagePaint.cpp)
-
-    /** The palette scroll bar's thumb, inset 1 from its sides; empty when the content fits. */
-    juce::Rectangle<float> scrollThumbRect() const;
-    /** The numbers of the first and last control a set card carries: "1+2" for pair 0, "1-4" for
-        quad 0. */
-    static juce::String setRanksText (SetKind kind);
-
-    //==============================================================================
-    // State (read by the layout, the painting, the gestures and the hosts)
+private:
+    // The tests reach the state and the page's title and previews through this one entry.
+    friend struct AlgoPageTestAccess;
+    struct Painter;
 
     juce::Component* host = nullptr;
-    std::vector<int> categories;
-    int selectedCategory = 0;
-    int pressedCategoryRow = -1;
-    int pressedFaceCard = -1;
-    mutable int hoverSet = -1; // set by hoverHelp
     juce::String title;
     juce::String altTitle;
     slot::Slot& slot;
     Commit commit;
-    bool altSideShown = false;
-    std::vector<PaletteEntry> paletteEntries;
-    float paletteHeight = 0.0f;
-    float paletteScroll = 0.0f;
-
-    // Drag state: dragTile -1 none, 0 the None tile, n >= 1 palette entry n - 1.
-    int dragTile = -1;
-    int dragChainEntry = -1;
-    int dragControl = -1;
-    int dragSet = -1;
-    bool dragSetQuad = false;
-    int rangeControl = -1;
-    zemra::RangeDrag rangeDrag;
-    bool scrollDragging = false;
-    float scrollLastY = 0.0f;
-    juce::Point<float> dragPoint;
-    /** The pointer moved more than 3 pixels since the press. */
-    bool dragging = false;
-
-    int selectedUid = 0;
-    /** The palette pick that is shown but not placed. */
-    const Desc* pendingAlgo = nullptr;
-    /** The body rectangle of the last paint; every hit test works in it. */
-    juce::Rectangle<float> area;
+    PresetFolder ownPresets;
+    PresetFolder otherPresets;
     std::unique_ptr<model::CurveModel> previewCurve;
     std::map<const Desc*, algo::AlgoDisplay> previewCache;
-    const Desc* notifiedAlgo = nullptr;
-    /** 0 every category; the TAME page offers 3 only. */
-    int categoryFilter = 0;
-    bool segmentMode = false;
     std::function<int()> freeSegmentSlots;
 
-    // Browser state
-    bool browserOpen = false;
-    int pressedItem = -1;
-    bool pressedItemButton = false;
-    std::vector<BrowserItem> browserItems;
-    juce::StringArray expandedBanks;
-    bool showingOtherFolder = false;
-    int browserGeneration = -1;
-
-private:
     void commitStep (const juce::String& undoName);
     /** The uids of the shown side's instances are looked up here; -1 when none has it. */
     int indexOfUid (int uid) const;
     slot::AlgoInstance makeInstance (const Desc& desc) const;
-
-public:
-    // Browser and gesture helpers (AlgoPageBrowser.cpp, AlgoPageMouse.cpp)
+    /** The most instances the shown side's face keeps. */
+    int faceLimit() const;
+    /** A pressed palette tile's descriptor, else the shown algorithm while a control is pressed. */
+    const Desc* draggedAlgo() const;
+    /** The range override of the control bound to the target (above 3 counts as 3); null when
+        none. */
+    slot::RangeOverride* rangeFor (int target) const;
+    void appendBrowserItem (int kind, int index, int sub, const juce::String& text, const juce::String& detail);
     /** The folder the browser lists: the other one while it is shown, else the own one. */
     const PresetFolder& currentFolder() const noexcept;
-    /** Rebuilds an open browser when a part file was saved since its rows were listed. */
-    void refreshBrowserIfStale();
 
-private:
     /** The release of a browser press: a click on the pressed row acts on it; the press ends. */
     void releaseOnBrowserRow (juce::Point<float> point);
     bool onRingFace() const;
@@ -347,3 +260,5 @@ private:
 };
 
 } // namespace shaper::ui
+
+#include "ui/AlgoPageLayout.h"

@@ -23,12 +23,12 @@ namespace
 
 const AlgoPage::PresetFolder& AlgoPage::currentFolder() const noexcept
 {
-    return showingOtherFolder ? otherFolder : ownFolder;
+    return showingOtherFolder ? otherPresets : ownPresets;
 }
 
 void AlgoPage::showBrowser (bool on)
 {
-    browserOpen = on && static_cast<bool> (ownFolder.listPads);
+    browserOpen = on && static_cast<bool> (ownPresets.listPads);
     showingOtherFolder = false;
     paletteScroll = 0.0f;
     pressedItem = -1;
@@ -46,12 +46,12 @@ void AlgoPage::toggleBrowser()
 
 bool AlgoPage::canBrowse() const
 {
-    return static_cast<bool> (ownFolder.listPads) && !segmentMode;
+    return static_cast<bool> (ownPresets.listPads) && !segmentMode;
 }
 
 void AlgoPage::showOtherFolder (bool on)
 {
-    on = on && static_cast<bool> (otherFolder.listPads);
+    on = on && static_cast<bool> (otherPresets.listPads);
     if (on == showingOtherFolder)
         return;
     showingOtherFolder = on;
@@ -67,12 +67,12 @@ void AlgoPage::rebuildBrowser()
     browserGeneration = partsGeneration ? partsGeneration() : 0;
     browserItems.clear();
 
-    if (otherFolder.listPads)
+    if (otherPresets.listPads)
     {
         if (showingOtherFolder)
-            appendBrowserItem (navigationRow, -1, -1, ownFolder.label, "Back to " + ownFolder.label + " pads");
+            appendBrowserItem (navigationRow, -1, -1, ownPresets.label, "Back to " + ownPresets.label + " pads");
         else
-            appendBrowserItem (navigationRow, -1, -1, "..", "Up to " + otherFolder.label.toLowerCase());
+            appendBrowserItem (navigationRow, -1, -1, "..", "Up to " + otherPresets.label.toLowerCase());
     }
 
     const auto& folder = currentFolder();
@@ -140,7 +140,7 @@ void AlgoPage::releaseOnBrowserRow (juce::Point<float> point)
     dragging = false;
 
     // Only a click counts: no drag, over the palette less its scroll bar, on the pressed row.
-    if (wasDragging || !browserOpen || browserRowAt (point) != pressed ||
+    if (wasDragging || !browserOpen || layout().browserRowAt (point) != pressed ||
         !juce::isPositiveAndBelow (pressed, (int) browserItems.size()))
         return;
 
@@ -149,7 +149,7 @@ void AlgoPage::releaseOnBrowserRow (juce::Point<float> point)
     switch (item.kind)
     {
     case navigationRow:
-        if (otherFolder.listPads || showingOtherFolder)
+        if (otherPresets.listPads || showingOtherFolder)
         {
             showingOtherFolder = !showingOtherFolder;
             paletteScroll = 0.0f;
@@ -157,7 +157,7 @@ void AlgoPage::releaseOnBrowserRow (juce::Point<float> point)
         }
         break;
     case bankRow:
-        if (pressedOnButton && bankAllTileRect (pressed).contains (point) && folder.loadBank)
+        if (pressedOnButton && layout().bankAllTileRect (pressed).contains (point) && folder.loadBank)
         {
             folder.loadBank (item.index);
             break;

@@ -86,93 +86,95 @@ PickerMetrics pickerMetrics()
 //==============================================================================
 // Regions
 
-juce::Rectangle<float> AlgoPage::railRect() const
+juce::Rectangle<float> AlgoPage::Layout::railRect() const
 {
-    return tunedRegion (host, "algoPage.rail", { area.getX(), area.getY(), railWidth, mainHeight (area) }, false);
+    return tunedRegion (page.host, "algoPage.rail",
+                        { page.area.getX(), page.area.getY(), railWidth, mainHeight (page.area) }, false);
 }
 
-juce::Rectangle<float> AlgoPage::paletteRect() const
+juce::Rectangle<float> AlgoPage::Layout::paletteRect() const
 {
     const auto m = pickerMetrics();
-    const float width = std::min (area.getWidth() - 200.0f, tileRowWidth (m) + m.scrollW + 4.0f);
-    return tunedRegion (host, "algoPage.palette",
-                        { area.getX() + railWidth + regionGap, area.getY(), width, mainHeight (area) });
+    const float width = std::min (page.area.getWidth() - 200.0f, tileRowWidth (m) + m.scrollW + 4.0f);
+    return tunedRegion (page.host, "algoPage.palette",
+                        { page.area.getX() + railWidth + regionGap, page.area.getY(), width, mainHeight (page.area) });
 }
 
-juce::Rectangle<float> AlgoPage::scrollBarRect() const
+juce::Rectangle<float> AlgoPage::Layout::scrollBarRect() const
 {
     const auto m = pickerMetrics();
     const auto p = paletteRect();
     return { p.getX() + p.getWidth() - m.scrollW, p.getY(), m.scrollW, p.getHeight() };
 }
 
-juce::Rectangle<float> AlgoPage::scrollThumbRect() const
+juce::Rectangle<float> AlgoPage::Layout::scrollThumbRect() const
 {
     const auto bar = scrollBarRect();
     const float visible = paletteRect().getHeight();
-    if (paletteHeight <= visible)
+    if (page.paletteHeight <= visible)
         return {};
-    const float thumb = std::max (visible / paletteHeight * visible, 24.0f);
-    const float top = bar.getY() + paletteScroll / (paletteHeight - visible) * (visible - thumb);
+    const float thumb = std::max (visible / page.paletteHeight * visible, 24.0f);
+    const float top = bar.getY() + page.paletteScroll / (page.paletteHeight - visible) * (visible - thumb);
     return Rect (bar.getX(), top, bar.getWidth(), thumb).reduced (1.0f, 0.0f);
 }
 
-juce::Rectangle<float> AlgoPage::subTilesRect() const
+juce::Rectangle<float> AlgoPage::Layout::subTilesRect() const
 {
     const auto p = paletteRect();
     const float x = p.getX() + p.getWidth() + regionGap;
-    return tunedRegion (host, "algoPage.subTiles",
-                        { x, area.getY(), std::max (area.getRight() - x, 0.0f), mainHeight (area) });
+    return tunedRegion (page.host, "algoPage.subTiles",
+                        { x, page.area.getY(), std::max (page.area.getRight() - x, 0.0f), mainHeight (page.area) });
 }
 
-juce::Rectangle<float> AlgoPage::chainRect() const
+juce::Rectangle<float> AlgoPage::Layout::chainRect() const
 {
     const auto m = pickerMetrics();
     const auto s = subTilesRect();
-    return tunedRegion (host, "algoPage.chain",
-                        { s.getX(), area.getY(), s.getWidth(), std::min (0.3f * mainHeight (area), m.chainH) });
+    return tunedRegion (
+        page.host, "algoPage.chain",
+        { s.getX(), page.area.getY(), s.getWidth(), std::min (0.3f * mainHeight (page.area), m.chainH) });
 }
 
-float AlgoPage::setsHeight() const
+float AlgoPage::Layout::setsHeight() const
 {
-    const int count = setCardCount();
-    if (count == 0 || browserOpen)
+    const int count = page.setCardCount();
+    if (count == 0 || page.browserOpen)
         return 0.0f;
     const int rows = (count + 2) / 3;
     return static_cast<float> (rows - 1) * pickerMetrics().cellGap +
            static_cast<float> (rows) * (rows == 1 ? 42.0f : 34.0f) + setsHeader;
 }
 
-juce::Rectangle<float> AlgoPage::setsRect() const
+juce::Rectangle<float> AlgoPage::Layout::setsRect() const
 {
     const float height = setsHeight();
     if (height <= 0.0f)
         return {};
     const auto s = subTilesRect();
-    return tunedRegion (host, "algoPage.sets", { s.getX(), s.getBottom() - height, s.getWidth(), height });
+    return tunedRegion (page.host, "algoPage.sets", { s.getX(), s.getBottom() - height, s.getWidth(), height });
 }
 
-juce::Rectangle<float> AlgoPage::faceCardsRect() const
+juce::Rectangle<float> AlgoPage::Layout::faceCardsRect() const
 {
-    return tunedRegion (host, "algoPage.faceCards",
-                        { area.getX(), area.getBottom() - faceBand, area.getWidth(), faceBand });
+    return tunedRegion (page.host, "algoPage.faceCards",
+                        { page.area.getX(), page.area.getBottom() - faceBand, page.area.getWidth(), faceBand });
 }
 
 //==============================================================================
 // Category rail
 
-juce::Rectangle<float> AlgoPage::railRowRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::railRowRect (int index) const
 {
     const auto rail = railRect();
-    const auto count = static_cast<float> (std::max (static_cast<int> (categories.size()), 1));
+    const auto count = static_cast<float> (std::max (static_cast<int> (page.categories.size()), 1));
     const float pitch = std::min (rail.getHeight() / count, 32.0f);
     return { rail.getX(), rail.getY() + static_cast<float> (index) * pitch, rail.getWidth(),
              std::min (pitch - 2.0f, 28.0f) };
 }
 
-int AlgoPage::railRowAt (juce::Point<float> point) const
+int AlgoPage::Layout::railRowAt (juce::Point<float> point) const
 {
-    for (int i = 0; i < static_cast<int> (categories.size()); ++i)
+    for (int i = 0; i < static_cast<int> (page.categories.size()); ++i)
         if (railRowRect (i).contains (point))
             return i;
     return -1;
@@ -181,25 +183,25 @@ int AlgoPage::railRowAt (juce::Point<float> point) const
 //==============================================================================
 // Palette tiles
 
-juce::Rectangle<float> AlgoPage::tileRect (int tile) const
+juce::Rectangle<float> AlgoPage::Layout::tileRect (int tile) const
 {
     const auto m = pickerMetrics();
     const auto p = paletteRect();
-    if (tile < 1 || tile > static_cast<int> (paletteEntries.size()))
-        return { p.getX(), p.getY() - paletteScroll, m.tileW, m.tileH };
+    if (tile < 1 || tile > static_cast<int> (page.paletteEntries.size()))
+        return { p.getX(), p.getY() - page.paletteScroll, m.tileW, m.tileH };
 
-    const auto& entry = paletteEntries[static_cast<size_t> (tile - 1)];
-    return { p.getX() + (m.tileW + m.cellGap) * static_cast<float> (entry.column), p.getY() + entry.y - paletteScroll,
-             entry.header ? tileRowWidth (m) : m.tileW, entry.height };
+    const auto& entry = page.paletteEntries[static_cast<size_t> (tile - 1)];
+    return { p.getX() + (m.tileW + m.cellGap) * static_cast<float> (entry.column),
+             p.getY() + entry.y - page.paletteScroll, entry.header ? tileRowWidth (m) : m.tileW, entry.height };
 }
 
-int AlgoPage::tileAt (juce::Point<float> point) const
+int AlgoPage::Layout::tileAt (juce::Point<float> point) const
 {
-    if (browserOpen || !inPaletteContent (paletteRect(), pickerMetrics(), point))
+    if (page.browserOpen || !inPaletteContent (paletteRect(), pickerMetrics(), point))
         return -1;
-    for (int n = 0; n <= static_cast<int> (paletteEntries.size()); ++n)
+    for (int n = 0; n <= static_cast<int> (page.paletteEntries.size()); ++n)
     {
-        if (n > 0 && paletteEntries[static_cast<size_t> (n - 1)].header)
+        if (n > 0 && page.paletteEntries[static_cast<size_t> (n - 1)].header)
             continue;
         if (tileRect (n).contains (point))
             return n;
@@ -207,45 +209,45 @@ int AlgoPage::tileAt (juce::Point<float> point) const
     return -1;
 }
 
-const AlgoPage::Desc* AlgoPage::tileAlgo (int tile) const
+const AlgoPage::Desc* AlgoPage::Layout::tileAlgo (int tile) const
 {
-    if (tile < 1 || tile > static_cast<int> (paletteEntries.size()))
+    if (tile < 1 || tile > static_cast<int> (page.paletteEntries.size()))
         return nullptr;
-    return paletteEntries[static_cast<size_t> (tile - 1)].desc;
+    return page.paletteEntries[static_cast<size_t> (tile - 1)].desc;
 }
 
 //==============================================================================
 // Browser rows
 
-float AlgoPage::browserOffset (int count) const
+float AlgoPage::Layout::browserOffset (int count) const
 {
     const float gap = pickerMetrics().cellGap;
-    const int end = std::clamp (count, 0, static_cast<int> (browserItems.size()));
+    const int end = std::clamp (count, 0, static_cast<int> (page.browserItems.size()));
     float offset = 0.0f;
     for (int i = 0; i < end; ++i)
-        offset += (browserItems[static_cast<size_t> (i)].kind == 0 ? browserHeaderHeight : browserRowHeight) + gap;
+        offset += (page.browserItems[static_cast<size_t> (i)].kind == 0 ? browserHeaderHeight : browserRowHeight) + gap;
     return offset;
 }
 
-juce::Rectangle<float> AlgoPage::browserRowRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::browserRowRect (int index) const
 {
-    if (index < 0 || index >= static_cast<int> (browserItems.size()))
+    if (index < 0 || index >= static_cast<int> (page.browserItems.size()))
         return {};
     const auto m = pickerMetrics();
     const auto p = paletteRect();
-    const auto& item = browserItems[static_cast<size_t> (index)];
+    const auto& item = page.browserItems[static_cast<size_t> (index)];
     const float indent = item.kind == 4 ? bankPadIndent : 0.0f;
     const float width = std::min (std::max (p.getWidth() - m.scrollW, 0.0f), tileRowWidth (m)) - indent;
-    return { p.getX() + indent, p.getY() - paletteScroll + browserOffset (index), width,
+    return { p.getX() + indent, p.getY() - page.paletteScroll + browserOffset (index), width,
              item.kind == 0 ? browserHeaderHeight : browserRowHeight };
 }
 
-juce::Rectangle<float> AlgoPage::bankAllTileRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::bankAllTileRect (int index) const
 {
-    if (index < 0 || index >= static_cast<int> (browserItems.size()) ||
-        browserItems[static_cast<size_t> (index)].kind != 3)
+    if (index < 0 || index >= static_cast<int> (page.browserItems.size()) ||
+        page.browserItems[static_cast<size_t> (index)].kind != 3)
         return {};
-    const auto& folder = showingOtherFolder ? otherFolder : ownFolder;
+    const auto& folder = page.showingOtherFolder ? page.otherPresets : page.ownPresets;
     if (!folder.loadBank)
         return {};
     const auto row = browserRowRect (index);
@@ -254,13 +256,13 @@ juce::Rectangle<float> AlgoPage::bankAllTileRect (int index) const
              std::max (row.getHeight() - 6.0f, 0.0f) };
 }
 
-int AlgoPage::browserRowAt (juce::Point<float> point) const
+int AlgoPage::Layout::browserRowAt (juce::Point<float> point) const
 {
-    if (!browserOpen || !inPaletteContent (paletteRect(), pickerMetrics(), point))
+    if (!page.browserOpen || !inPaletteContent (paletteRect(), pickerMetrics(), point))
         return -1;
-    for (int i = 0; i < static_cast<int> (browserItems.size()); ++i)
+    for (int i = 0; i < static_cast<int> (page.browserItems.size()); ++i)
     {
-        const int kind = browserItems[static_cast<size_t> (i)].kind;
+        const int kind = page.browserItems[static_cast<size_t> (i)].kind;
         if (kind != 0 && kind != 1 && browserRowRect (i).contains (point))
             return i;
     }
@@ -270,11 +272,11 @@ int AlgoPage::browserRowAt (juce::Point<float> point) const
 //==============================================================================
 // Ring chain
 
-juce::Rectangle<float> AlgoPage::chainSlotRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::chainSlotRect (int index) const
 {
     const float gap = pickerMetrics().cellGap;
     const auto q = chainRect();
-    const int most = std::max (faceLimit(), 1);
+    const int most = std::max (page.faceLimit(), 1);
     const int cols = std::min (most, 4);
     const int rows = (cols + most - 1) / cols;
     const float w = (q.getWidth() - static_cast<float> (cols - 1) * gap) / static_cast<float> (cols);
@@ -283,15 +285,15 @@ juce::Rectangle<float> AlgoPage::chainSlotRect (int index) const
              q.getY() + (h + gap) * static_cast<float> (index / cols), w, h };
 }
 
-int AlgoPage::chainSlotAt (juce::Point<float> point) const
+int AlgoPage::Layout::chainSlotAt (juce::Point<float> point) const
 {
-    for (int i = 0; i < side().instances.size(); ++i)
+    for (int i = 0; i < page.side().instances.size(); ++i)
         if (chainSlotRect (i).contains (point))
             return i;
     return -1;
 }
 
-int AlgoPage::chainInsertIndexAt (juce::Point<float> point) const
+int AlgoPage::Layout::chainInsertIndexAt (juce::Point<float> point) const
 {
     const float gap = pickerMetrics().cellGap;
     const auto q = chainRect();
@@ -299,7 +301,7 @@ int AlgoPage::chainInsertIndexAt (juce::Point<float> point) const
         point.y >= q.getBottom() + 2.0f * gap)
         return -1;
 
-    const int count = side().instances.size();
+    const int count = page.side().instances.size();
     for (int i = 0; i < count; ++i)
     {
         const auto s = chainSlotRect (i);
@@ -312,12 +314,12 @@ int AlgoPage::chainInsertIndexAt (juce::Point<float> point) const
 //==============================================================================
 // Controls region
 
-juce::Rectangle<float> AlgoPage::controlRowRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::controlRowRect (int index) const
 {
     const auto s = subTilesRect();
     float top = s.getY();
     float available = s.getHeight();
-    if (side().kind == slot::ringFace)
+    if (page.side().kind == slot::ringFace)
     {
         const float chain = std::min (available, chainRect().getHeight() + 6.0f);
         top += chain;
@@ -328,16 +330,16 @@ juce::Rectangle<float> AlgoPage::controlRowRect (int index) const
     if (const float sets = setsHeight(); sets > 0.0f)
         available -= std::min (available, sets + 6.0f);
 
-    const auto* shown = shownAlgo();
+    const auto* shown = page.shownAlgo();
     const int rows = std::max (shown != nullptr ? shown->controlCount : 0, 1);
     const float pitch = std::min (available / static_cast<float> (rows), 40.0f);
     return { s.getX(), top + header + static_cast<float> (index) * pitch, s.getWidth(),
              std::max (pitch - 4.0f, 20.0f) };
 }
 
-int AlgoPage::controlRowAt (juce::Point<float> point) const
+int AlgoPage::Layout::controlRowAt (juce::Point<float> point) const
 {
-    const auto* shown = shownAlgo();
+    const auto* shown = page.shownAlgo();
     if (shown == nullptr)
         return -1;
     for (int i = 0; i < shown->controlCount; ++i)
@@ -346,14 +348,14 @@ int AlgoPage::controlRowAt (juce::Point<float> point) const
     return -1;
 }
 
-juce::Rectangle<float> AlgoPage::rangeBandRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::rangeBandRect (int index) const
 {
     const auto row = controlRowRect (index);
     const float band = std::min (row.getHeight() / 2.0f, pickerMetrics().rangeStripH);
     return { row.getX(), row.getBottom() - band, row.getWidth(), band };
 }
 
-zemra::RangeStripGeometry AlgoPage::rangeStripGeometry (int index) const
+zemra::RangeStripGeometry AlgoPage::Layout::rangeStripGeometry (int index) const
 {
     const auto row = controlRowRect (index);
     const auto band = rangeBandRect (index);
@@ -369,9 +371,9 @@ zemra::RangeStripGeometry AlgoPage::rangeStripGeometry (int index) const
 //==============================================================================
 // Control sets
 
-juce::Rectangle<float> AlgoPage::setCardRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::setCardRect (int index) const
 {
-    const int count = setCardCount();
+    const int count = page.setCardCount();
     if (index < 0 || index >= count)
         return {};
     const float gap = pickerMetrics().cellGap;
@@ -383,11 +385,11 @@ juce::Rectangle<float> AlgoPage::setCardRect (int index) const
              t.getY() + setsHeader + (h + gap) * static_cast<float> (index / cols), w, h };
 }
 
-juce::Rectangle<float> AlgoPage::setCardFor (bool quad, int k) const
+juce::Rectangle<float> AlgoPage::Layout::setCardFor (bool quad, int k) const
 {
-    const int count = setCardCount();
+    const int count = page.setCardCount();
     for (int i = 0; i < count; ++i)
-        if (const auto kind = setCardKind (i); kind && kind->quad == quad && kind->k == k)
+        if (const auto kind = page.setCardKind (i); kind && kind->quad == quad && kind->k == k)
             return setCardRect (i);
     return {};
 }
@@ -395,7 +397,7 @@ juce::Rectangle<float> AlgoPage::setCardFor (bool quad, int k) const
 //==============================================================================
 // Face cards
 
-juce::Rectangle<float> AlgoPage::faceCardRect (int index) const
+juce::Rectangle<float> AlgoPage::Layout::faceCardRect (int index) const
 {
     if (index < 0 || index >= static_cast<int> (slot::faceKinds.size()))
         return {};
@@ -404,7 +406,7 @@ juce::Rectangle<float> AlgoPage::faceCardRect (int index) const
     return { f.getX() + (w + faceCardGap) * static_cast<float> (index), f.getY(), w, f.getHeight() };
 }
 
-int AlgoPage::faceCardAt (juce::Point<float> point) const
+int AlgoPage::Layout::faceCardAt (juce::Point<float> point) const
 {
     for (int i = 0; i < static_cast<int> (slot::faceKinds.size()); ++i)
         if (faceCardRect (i).contains (point))
@@ -426,13 +428,13 @@ TuneRectList AlgoPage::tuneRects() const
         if (!r.isEmpty())
             rects.emplace_back (key, componentRectToRoot (host, r));
     };
-    add ("algoPage.rail", railRect());
-    add ("algoPage.palette", paletteRect());
-    add ("algoPage.subTiles", subTilesRect());
-    add ("algoPage.sets", setsRect());
+    add ("algoPage.rail", layout().railRect());
+    add ("algoPage.palette", layout().paletteRect());
+    add ("algoPage.subTiles", layout().subTilesRect());
+    add ("algoPage.sets", layout().setsRect());
     if (side().kind == slot::ringFace)
-        add ("algoPage.chain", chainRect());
-    add ("algoPage.faceCards", faceCardsRect());
+        add ("algoPage.chain", layout().chainRect());
+    add ("algoPage.faceCards", layout().faceCardsRect());
     return rects;
 }
 

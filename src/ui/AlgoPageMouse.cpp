@@ -72,14 +72,14 @@ int AlgoPage::setCardAt (juce::Point<float> point, bool& quad) const
     const auto* desc = shownAlgo();
     const int n = desc != nullptr ? desc->controlCount : 0;
     for (int k = 0; 2 * k + 1 < n; ++k)
-        if (setCardFor (false, k).contains (point))
+        if (layout().setCardFor (false, k).contains (point))
         {
             quad = false;
             return k;
         }
     if (n >= 4)
         for (int k = 0; 4 * k + 3 < n; ++k)
-            if (setCardFor (true, k).contains (point))
+            if (layout().setCardFor (true, k).contains (point))
             {
                 quad = true;
                 return k;
@@ -92,20 +92,20 @@ int AlgoPage::setCardAt (juce::Point<float> point, bool& quad) const
 
 bool AlgoPage::mouseDown (juce::Point<float> point, const juce::MouseEvent&)
 {
-    if (const int row = railRowAt (point); row >= 0)
+    if (const int row = layout().railRowAt (point); row >= 0)
     {
         pressedCategoryRow = row;
         return true;
     }
-    if (const int card = faceCardAt (point); card >= 0)
+    if (const int card = layout().faceCardAt (point); card >= 0)
     {
         pressedFaceCard = card;
         return true;
     }
 
     // The scroll bar is grabbed with two pixels to spare on each side.
-    const auto bar = scrollBarRect();
-    if (!paletteRect().isEmpty() &&
+    const auto bar = layout().scrollBarRect();
+    if (!layout().paletteRect().isEmpty() &&
         juce::Rectangle<float> (bar.getX() - 2.0f, bar.getY(), bar.getWidth() + 4.0f, bar.getHeight()).contains (point))
     {
         scrollLastY = point.y;
@@ -114,10 +114,10 @@ bool AlgoPage::mouseDown (juce::Point<float> point, const juce::MouseEvent&)
     }
 
     if (browserOpen)
-        if (const int row = browserRowAt (point); row >= 0)
+        if (const int row = layout().browserRowAt (point); row >= 0)
         {
             pressedItem = row;
-            pressedItemButton = bankAllTileRect (row).contains (point);
+            pressedItemButton = layout().bankAllTileRect (row).contains (point);
             dragPoint = point;
             dragging = false;
             return true;
@@ -125,17 +125,18 @@ bool AlgoPage::mouseDown (juce::Point<float> point, const juce::MouseEvent&)
 
     dragTile = -1;
     dragChainEntry = -1;
-    dragControl = controlRowAt (point);
+    dragControl = layout().controlRowAt (point);
     if (dragControl >= 0 && selectedIndex() >= 0)
         if (auto* range = selectedOverride (dragControl);
-            range != nullptr && rangeBandRect (dragControl).contains (point))
+            range != nullptr && layout().rangeBandRect (dragControl).contains (point))
         {
             rangeControl = dragControl;
             dragControl = -1;
             float lo = range->on ? range->lo : 0.0f;
             float hi = range->on ? range->hi : 1.0f;
             const float pressedLo = lo, pressedHi = hi;
-            rangeDrag = zemra::grabControlRange (rangeStripGeometry (rangeControl), point, lo, hi, rangeGrabRadius);
+            rangeDrag =
+                zemra::grabControlRange (layout().rangeStripGeometry (rangeControl), point, lo, hi, rangeGrabRadius);
             if (lo != pressedLo || hi != pressedHi)
             {
                 range->lo = lo;
@@ -147,9 +148,9 @@ bool AlgoPage::mouseDown (juce::Point<float> point, const juce::MouseEvent&)
 
     if (dragControl < 0)
     {
-        dragTile = tileAt (point);
+        dragTile = layout().tileAt (point);
         if (onRingFace() && dragTile < 0)
-            dragChainEntry = chainSlotAt (point);
+            dragChainEntry = layout().chainSlotAt (point);
     }
 
     dragPoint = point;
@@ -162,7 +163,7 @@ void AlgoPage::mouseDrag (juce::Point<float> point, const juce::MouseEvent& even
 {
     if (scrollDragging)
     {
-        const float shown = paletteRect().getHeight();
+        const float shown = layout().paletteRect().getHeight();
         if (paletteHeight > shown && shown > 0.0f)
             paletteScroll = juce::jlimit (0.0f, paletteHeight - shown,
                                           paletteScroll + (paletteHeight / shown) * (point.y - scrollLastY));
@@ -180,8 +181,8 @@ void AlgoPage::mouseDrag (juce::Point<float> point, const juce::MouseEvent& even
                 range->hi = 1.0f;
                 range->on = true;
             }
-            zemra::dragControlRange (rangeDrag, rangeStripGeometry (rangeControl), point, event.mods.isShiftDown(),
-                                     range->lo, range->hi);
+            zemra::dragControlRange (rangeDrag, layout().rangeStripGeometry (rangeControl), point,
+                                     event.mods.isShiftDown(), range->lo, range->hi);
         }
         return;
     }
@@ -214,7 +215,7 @@ bool AlgoPage::mouseUp (juce::Point<float> point, const juce::MouseEvent&)
     {
         const int row = pressedCategoryRow;
         pressedCategoryRow = -1;
-        if (railRowAt (point) == row && juce::isPositiveAndBelow (row, (int) categories.size()))
+        if (layout().railRowAt (point) == row && juce::isPositiveAndBelow (row, (int) categories.size()))
         {
             selectedCategory = categories[(size_t) row];
             browserOpen = false;
@@ -231,7 +232,7 @@ bool AlgoPage::mouseUp (juce::Point<float> point, const juce::MouseEvent&)
     {
         const int card = pressedFaceCard;
         pressedFaceCard = -1;
-        if (faceCardAt (point) == card && juce::isPositiveAndBelow (card, (int) slot::faceKinds.size()) &&
+        if (layout().faceCardAt (point) == card && juce::isPositiveAndBelow (card, (int) slot::faceKinds.size()) &&
             slot::faceKinds[(size_t) card].available)
             setFaceKind (slot::faceKinds[(size_t) card].id);
         return true;
@@ -276,7 +277,7 @@ bool AlgoPage::mouseUp (juce::Point<float> point, const juce::MouseEvent&)
     {
         if (moved)
         {
-            const int to = chainInsertIndexAt (point);
+            const int to = layout().chainInsertIndexAt (point);
             if (onRingFace() && to >= 0)
                 moveAlgorithm (chainEntry, to);
             else
@@ -290,7 +291,7 @@ bool AlgoPage::mouseUp (juce::Point<float> point, const juce::MouseEvent&)
     }
     else if (control < 0 && tile >= 0)
     {
-        const auto* desc = tileAlgo (tile);
+        const auto* desc = layout().tileAlgo (tile);
         if (!moved)
         {
             pendingAlgo = desc;
@@ -298,13 +299,13 @@ bool AlgoPage::mouseUp (juce::Point<float> point, const juce::MouseEvent&)
         }
         else if (desc != nullptr && onRingFace())
         {
-            if (const int slotIndex = chainSlotAt (point); slotIndex >= 0)
+            if (const int slotIndex = layout().chainSlotAt (point); slotIndex >= 0)
             {
                 replaceAlgorithm (slotIndex, *desc);
                 if (juce::isPositiveAndBelow (slotIndex, side().instances.size()))
                     selectedUid = side().instances.getReference (slotIndex).uid;
             }
-            else if (const int at = chainInsertIndexAt (point); at >= 0)
+            else if (const int at = layout().chainInsertIndexAt (point); at >= 0)
             {
                 insertAlgorithm (at, *desc);
                 if (juce::isPositiveAndBelow (at, side().instances.size()))
@@ -317,9 +318,9 @@ bool AlgoPage::mouseUp (juce::Point<float> point, const juce::MouseEvent&)
 
 bool AlgoPage::mouseDoubleClick (juce::Point<float> point, const juce::MouseEvent&)
 {
-    const int row = controlRowAt (point);
+    const int row = layout().controlRowAt (point);
     if (row >= 0)
-        if (auto* range = selectedOverride (row); range != nullptr && rangeBandRect (row).contains (point))
+        if (auto* range = selectedOverride (row); range != nullptr && layout().rangeBandRect (row).contains (point))
         {
             range->on = false;
             range->lo = 0.0f;
@@ -328,7 +329,7 @@ bool AlgoPage::mouseDoubleClick (juce::Point<float> point, const juce::MouseEven
             return true;
         }
     if (onRingFace())
-        if (const int slotIndex = chainSlotAt (point); slotIndex >= 0)
+        if (const int slotIndex = layout().chainSlotAt (point); slotIndex >= 0)
         {
             removeAlgorithm (slotIndex);
             return true;
@@ -338,7 +339,7 @@ bool AlgoPage::mouseDoubleClick (juce::Point<float> point, const juce::MouseEven
 
 bool AlgoPage::mouseWheel (juce::Point<float> point, const juce::MouseWheelDetails& wheel)
 {
-    const auto palette = paletteRect();
+    const auto palette = layout().paletteRect();
     if (!palette.contains (point) || (paletteEntries.empty() && !browserOpen))
         return false;
     const float scrolled = paletteScroll - wheel.deltaY * wheelPixelsPerUnit;
@@ -371,7 +372,7 @@ bool AlgoPage::dropOnPad (int axis, bool cmd)
     {
         if (dragTile == 0)
             clearAxis (target);
-        else if (const auto* desc = tileAlgo (dragTile); dragTile > 0 && desc != nullptr)
+        else if (const auto* desc = layout().tileAlgo (dragTile); dragTile > 0 && desc != nullptr)
             assignAlgorithm (target, *desc, 0);
         else
             return false;
@@ -415,7 +416,7 @@ AlgoPage::RingDropTarget AlgoPage::ringDropTarget (float angle) const
                 return { 5, i };
     }
     else if (dragTile >= 1)
-        dropped = tileAlgo (dragTile);
+        dropped = layout().tileAlgo (dragTile);
 
     if (dropped == nullptr)
         return {};
@@ -537,7 +538,7 @@ juce::String AlgoPage::dragLabel() const
         return "NONE";
     if (dragTile > 0)
     {
-        const auto* desc = tileAlgo (dragTile);
+        const auto* desc = layout().tileAlgo (dragTile);
         return desc != nullptr ? captionOf (*desc) : juce::String();
     }
     if (dragControl >= 0)
@@ -560,7 +561,7 @@ void AlgoPage::cancelDrag()
 
 bool AlgoPage::wheelMenuAt (juce::Point<float> point)
 {
-    const int row = controlRowAt (point);
+    const int row = layout().controlRowAt (point);
     if (row < 0 || selectedIndex() < 0 || !onWheelMenu)
         return false;
     onWheelMenu (selectedUid, row);
@@ -575,14 +576,14 @@ juce::String AlgoPage::hoverHelp (juce::Point<float> point) const
     hoverSet = -1;
 
     if (browserOpen)
-        if (const int row = browserRowAt (point); row >= 0)
+        if (const int row = layout().browserRowAt (point); row >= 0)
         {
             const auto& item = browserItems[(size_t) row];
             if (item.kind == navigationRow)
                 return showingOtherFolder
                            ? lines ({ item.text, "Back to this pad's own saved pads." })
                            : lines ({ "..", "Up to every saved pad and bank:", "any of them loads onto this pad." });
-            if (item.kind == bankRow && bankAllTileRect (row).contains (point))
+            if (item.kind == bankRow && layout().bankAllTileRect (row).contains (point))
                 return lines ({ "Load the whole bank", "All four pads, with their algorithms",
                                 "and values. Untick pads you want to keep." });
             if (item.kind == bankRow)
@@ -592,16 +593,16 @@ juce::String AlgoPage::hoverHelp (juce::Point<float> point) const
                     { item.text, "Click, or drag onto the pad:", "this pad takes its algorithms and values." });
         }
 
-    if (const int tile = tileAt (point); tile == 0)
+    if (const int tile = layout().tileAt (point); tile == 0)
         return lines ({ "None", "Drag onto the pad to clear the axis", "it lands on." });
-    else if (const auto* desc = tileAlgo (tile); tile > 0 && desc != nullptr)
+    else if (const auto* desc = layout().tileAlgo (tile); tile > 0 && desc != nullptr)
         return lines ({ captionOf (*desc), "Controls: " + controlNames (*desc),
                         "Click: its controls. Drag onto the pad:", "lower triangle = X, upper = Y." });
 
-    if (const int row = controlRowAt (point); row >= 0)
+    if (const int row = layout().controlRowAt (point); row >= 0)
     {
         const bool selected = selectedIndex() >= 0;
-        if (selected && rangeBandRect (row).contains (point))
+        if (selected && layout().rangeBandRect (row).contains (point))
             return lines ({ "Range", "Drag a handle: that end. Drag the bar:", "both ends. Shift: fine.",
                             "Double-click: full range." });
         const auto* desc = shownAlgo();
@@ -614,7 +615,7 @@ juce::String AlgoPage::hoverHelp (juce::Point<float> point) const
     }
 
     for (int i = 0; i < setCardCount(); ++i)
-        if (setCardRect (i).contains (point))
+        if (layout().setCardRect (i).contains (point))
         {
             hoverSet = i;
             const auto kind = setCardKind (i);
@@ -624,7 +625,7 @@ juce::String AlgoPage::hoverHelp (juce::Point<float> point) const
             return lines ({ "Pair set", "Loads these two controls onto", "X and Y.", "Click, or drag onto the pad." });
         }
 
-    if (const int card = faceCardAt (point); juce::isPositiveAndBelow (card, (int) slot::faceKinds.size()))
+    if (const int card = layout().faceCardAt (point); juce::isPositiveAndBelow (card, (int) slot::faceKinds.size()))
     {
         const auto& face = slot::faceKinds[(size_t) card];
         juce::StringArray text{ juce::String (face.name) };
@@ -643,14 +644,14 @@ juce::String AlgoPage::hoverHelp (juce::Point<float> point) const
         return text.joinIntoString ("\n");
     }
 
-    if (const int row = railRowAt (point); juce::isPositiveAndBelow (row, (int) categories.size()))
+    if (const int row = layout().railRowAt (point); juce::isPositiveAndBelow (row, (int) categories.size()))
     {
         if (categories[(size_t) row] == 0)
             return lines ({ "All algorithms", "Every algorithm this side can hold,", "grouped by category." });
         return lines ({ algo::categoryName (categories[(size_t) row]), "Show only this category." });
     }
 
-    if (const auto bar = scrollBarRect(); !paletteRect().isEmpty() && bar.contains (point))
+    if (const auto bar = layout().scrollBarRect(); !layout().paletteRect().isEmpty() && bar.contains (point))
         return lines ({ "Scroll", "Drag the bar, or wheel", "over the algorithm bank." });
     return {};
 }

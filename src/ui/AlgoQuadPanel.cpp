@@ -35,7 +35,7 @@ void AlgoQuadPanel::paint (juce::Graphics& g, juce::Rectangle<float> area)
 
     // A segment page names the segment it edits above itself, since the pop-up's title names the pad.
     auto* algo = algoPage();
-    if (algo != nullptr && algo->segmentMode)
+    if (algo != nullptr && algo->state().segmentMode)
     {
         const float band = juce::jmin (area.getHeight(), 18.0f);
         const juce::Rectangle<float> captionRow (area.getX() + 6.0f, area.getY(),
@@ -131,7 +131,7 @@ juce::String AlgoQuadPanel::caption()
     auto* algo = algoPage();
     if (algo == nullptr)
         return {};
-    return algo->altSideShown && algo->altTitle.isNotEmpty() ? algo->altTitle : algo->title;
+    return algo->shownTitle();
 }
 
 juce::String AlgoQuadPanel::draggedName()

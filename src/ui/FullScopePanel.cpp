@@ -79,6 +79,13 @@ const juce::StringArray FullScopePanel::beatNames{
 
 // Cycler --------------------------------------------------------------------------------------------
 
+void FullScopePanel::Cycler::setChoices (const juce::StringArray& choiceNames, const juce::StringArray& choiceTips)
+{
+    names = choiceNames;
+    tips = choiceTips;
+    refreshTooltip();
+}
+
 void FullScopePanel::Cycler::setIndex (int i)
 {
     const int n = names.size();
@@ -212,18 +219,14 @@ FullScopePanel::FullScopePanel()
     for (int row = 0; row < 2; ++row)
     {
         auto& point = points[(size_t) row];
-        point.names = pointNames;
-        point.tips = pointTips;
-        point.refreshTooltip();
+        point.setChoices (pointNames, pointTips);
         point.onChange = [this, row] (int i)
         {
             (row == 0 ? values.point1 : values.point2) = i;
             report();
         };
         auto& signal = signals[(size_t) row];
-        signal.names = signalNames;
-        signal.tips = signalTips;
-        signal.refreshTooltip();
+        signal.setChoices (signalNames, signalTips);
         signal.onChange = [this, row] (int i)
         {
             (row == 0 ? values.signal1 : values.signal2) = i;

@@ -45,8 +45,11 @@ public:
     {
     public:
         std::function<void (int)> onChange;
-        juce::StringArray names;
-        juce::StringArray tips;
+
+        /** The names stepped through and a tooltip line for each (the name where one is missing);
+            refreshes the tooltip. */
+        void setChoices (const juce::StringArray& choiceNames, const juce::StringArray& choiceTips);
+        const juce::StringArray& getNames() const noexcept { return names; }
 
         /** Steps to the index (wrapping) and reports it. */
         void setIndex (int i);
@@ -65,6 +68,8 @@ public:
     private:
         void step (int by);
 
+        juce::StringArray names;
+        juce::StringArray tips;
         int index = 0;
         int indexAtPress = 0;
         bool dragged = false;

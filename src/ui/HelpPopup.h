@@ -49,18 +49,24 @@ public:
     std::function<void()> onClose;
 
 private:
-    struct Body final : public juce::Component
+    // The scrolled text of the sections, painted from the pop-up's laid-out sections.
+    class Body final : public juce::Component
     {
+    public:
         explicit Body (HelpPopup& o)
             : owner (o)
         {
         }
         void paint (juce::Graphics& g) override;
+
+    private:
         HelpPopup& owner;
     };
 
-    struct CloseButton final : public juce::Component, public juce::TooltipClient
+    // The cross in the panel's corner that closes the pop-up, lit while hovered.
+    class CloseButton final : public juce::Component, public juce::TooltipClient
     {
+    public:
         explicit CloseButton (HelpPopup& o)
             : owner (o)
         {
@@ -70,6 +76,8 @@ private:
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics& g) override;
         juce::String getTooltip() override;
+
+    private:
         HelpPopup& owner;
         bool hovered = false;
     };

@@ -79,6 +79,12 @@ void InfoPopup::setContent (const juce::String& newTitle, std::vector<Line> newL
     repaint();
 }
 
+void InfoPopup::setFillMode (bool fill)
+{
+    fillMode = fill;
+    needsFit = true;
+}
+
 void InfoPopup::show()
 {
     open = true;

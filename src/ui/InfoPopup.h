@@ -44,6 +44,11 @@ public:
     /** The frame poll: a fresh Escape press closes the open pop-up (true). */
     bool pollClose();
 
+    /** Fill mode: the panel takes the whole editor and the text is set as large as fits; the
+        lines are fitted again at the next paint. */
+    void setFillMode (bool fill);
+    bool isFillMode() const noexcept { return fillMode; }
+
     bool isOpen() const noexcept { return open; }
     float getScroll() const noexcept { return scroll; }
     int getContentHeight() const noexcept { return contentHeight; }
@@ -67,8 +72,6 @@ public:
     const char* const titleId;
     const char* const bodyId;
     const juce::String caption;
-    bool fillMode = false;
-    bool needsFit = true;
 
 private:
     juce::Rectangle<int> contentBounds() const;
@@ -82,6 +85,8 @@ private:
     juce::Font lineFont (const Line& line, float px) const;
 
     juce::TextButton button;
+    bool fillMode = false;
+    bool needsFit = true;
     juce::String title;
     std::vector<Line> lines;
     bool open = false;

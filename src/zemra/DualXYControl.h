@@ -380,9 +380,6 @@ public:
 
     /** The value texts of a face of the shown side: the owner's, else the built-in ones. */
     void faceReadouts (int faceIndex, juce::String& x, juce::String& y) const;
-    /** The readout without its first word when that word starts the caption ("SLEW 12 ms" with
-        the caption SLEW gives "12 ms"). */
-    static juce::String readoutWithoutName (const juce::String& readout, const juce::String& caption);
 
     /** The real-time modifiers (modifierReader, or the framework's). */
     juce::ModifierKeys currentModifiers() const;
@@ -401,8 +398,6 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
-    bool keyStateChanged (bool isKeyDown) override;
-    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
     juce::String getTooltip() override;
 
@@ -416,6 +411,11 @@ public:
     void renderClockGone();
 
 private:
+    // Key and modifier events only prompt a poll of the modifiers (pollModifiers); the key event
+    // is left to the parents.
+    bool keyStateChanged (bool isKeyDown) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
     //----------------------------------------------------------------------------------------------
     // Drawing: the painters are shared with the pop-up. Painting a pad sets drawingAltFace.
 
@@ -542,5 +542,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (DualXYControl)
 };
+
+/** The readout without its first word when that word starts the caption ("SLEW 12 ms" with the
+    caption SLEW gives "12 ms"). */
+juce::String readoutWithoutName (const juce::String& readout, const juce::String& caption);
 
 } // namespace zemra

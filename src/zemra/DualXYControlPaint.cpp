@@ -305,7 +305,7 @@ void DualXYControl::faceReadouts (int faceIndex, juce::String& x, juce::String& 
             : juce::String (pair.y * (orientation ? 1.0f : -1.0f) > 0.0f ? "LOG " : "EXP ") + percentOf (pair.y);
 }
 
-juce::String DualXYControl::readoutWithoutName (const juce::String& readout, const juce::String& caption)
+juce::String readoutWithoutName (const juce::String& readout, const juce::String& caption)
 {
     const int space = readout.indexOfChar (' ');
     if (space <= 0 || caption.isEmpty())

@@ -53,12 +53,12 @@ bool DualXYControl::isPopupOpen() const
 
 bool DualXYControl::isPopupFullSize() const
 {
-    return popup != nullptr && popup->fullSize;
+    return popup != nullptr && popup->state().fullSize;
 }
 
 void DualXYControl::fitPopupToArea()
 {
-    if (!popupVisible() || !popup->large || !setup.areaProvider)
+    if (!popupVisible() || !popup->state().large || !setup.areaProvider)
         return;
     const auto area = setup.areaProvider();
     const float scale = popup->displayScale();
@@ -83,8 +83,7 @@ void DualXYControl::rebuildPopup()
 {
     if (popup == nullptr)
         return;
-    popup->chipCacheStale = true;
-    popup->repaint();
+    popup->chipsChanged();
 }
 
 bool DualXYControl::popupVisible() const
@@ -94,12 +93,12 @@ bool DualXYControl::popupVisible() const
 
 bool DualXYControl::popupAnimating() const
 {
-    return popup != nullptr && popup->animating;
+    return popup != nullptr && popup->state().animating;
 }
 
 bool DualXYControl::popupRunningHandOver() const
 {
-    return popup != nullptr && popup->surfaceDrag.active;
+    return popup != nullptr && popup->state().surfaceDrag.active;
 }
 
 void DualXYControl::tellPopupFace (int face)
@@ -113,7 +112,7 @@ bool DualXYControl::forwardDragToPopup (const juce::MouseEvent& event)
     if (!popupRunningHandOver())
         return false;
     popup->dragSurfaceTo (popup->getLocalPoint (this, event.position), event.mods);
-    return popup->surfaceDrag.ring;
+    return popup->state().surfaceDrag.ring;
 }
 
 void DualXYControl::endPopupDrag()
@@ -127,22 +126,9 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
     if (popupVisible())
     {
         if (altChanged)
-        {
-            const bool alt = polledAlt != opts.swappedSides;
-            if (alt != popup->altAtOpen)
-            {
-                popup->altAtOpen = alt;
-                popup->followAlt (alt);
-            }
-        }
-        if (shiftChanged && polledShift != popup->shiftAtOpen)
-        {
-            popup->shiftAtOpen = polledShift;
-            popup->hoverHelp.clear();
-            popup->surfaceDrag.axisLock = -1;
-            popup->refreshGrab();
-            popup->repaint();
-        }
+            popup->altKeyChanged (polledAlt != opts.swappedSides);
+        if (shiftChanged)
+            popup->shiftKeyChanged (polledShift);
         if (ctrlChanged)
             popup->repaint();
     }
@@ -150,7 +136,7 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
     if (!popupVisible())
         return;
 
-    if (popup->fullSize)
+    if (popup->state().fullSize)
     {
         if (!services().escapePressed())
         {
@@ -159,16 +145,9 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
         }
         if (escapeLatched)
             return;
-        auto* panel = popup->panel.get();
-        if (panel != nullptr && (panel->dragKind() != 0 || panel->isBrowserOpen()))
+        // The first Escape only takes back what the panel has open.
+        if (popup->takeBackPanelGesture())
         {
-            // The first Escape only takes back what the panel has open.
-            if (panel->dragKind() != 0)
-                panel->cancelDrag();
-            else
-                panel->toggleBrowser();
-            popup->hoverHelp.clear();
-            popup->repaint();
             escapeLatched = true;
             return;
         }
@@ -184,24 +163,13 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
 
 bool DualXYControl::tickPopupAnimation (double elapsedMs)
 {
-    if (popup == nullptr || !popup->animating)
+    if (popup == nullptr)
         return false;
-    popup->openProgress += elapsedMs / 140.0;
-    if (popup->openProgress >= 1.0)
-    {
-        popup->openProgress = 1.0;
-        popup->animating = false;
-        if (popup->getAlpha() < 1.0f)
-            popup->setAlpha (1.0f);
-        popup->repaint();
-        if (clock != nullptr)
-            clock->refresh();
-    }
-    else
-    {
-        popup->setAlpha (static_cast<float> (std::clamp (popup->openProgress / 0.4, 0.0, 1.0)));
-        popup->repaint();
-    }
+    bool openingEnded = false;
+    if (!popup->advanceOpening (elapsedMs, openingEnded))
+        return false;
+    if (openingEnded && clock != nullptr)
+        clock->refresh();
     return true;
 }
 

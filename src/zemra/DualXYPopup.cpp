@@ -263,7 +263,7 @@ void DualXYControl::Popup::close()
 float DualXYControl::Popup::surfaceSize() const
 {
     if (fullSize)
-        return surfaceRect().getWidth();
+        return layout().surfaceRect().getWidth();
     const auto w = static_cast<float> (getWidth());
     return large ? w / 2.0f : w;
 }
@@ -289,7 +289,7 @@ void DualXYControl::Popup::showFace (int face)
 
 juce::Point<float> DualXYControl::Popup::toSurface (juce::Point<float> point) const
 {
-    return fullSize ? point - surfaceRect().getPosition() : point;
+    return fullSize ? point - layout().surfaceRect().getPosition() : point;
 }
 
 void DualXYControl::Popup::dragSurfaceTo (juce::Point<float> position, juce::ModifierKeys modifiers)
@@ -341,6 +341,67 @@ void DualXYControl::Popup::followAlt (bool altHeld)
         repaint();
     if (panel != nullptr)
         panel->setAltFaceInView (surfaceDrag.face == 1);
+}
+
+void DualXYControl::Popup::altKeyChanged (bool altHeld)
+{
+    if (altHeld == altAtOpen)
+        return;
+    altAtOpen = altHeld;
+    followAlt (altHeld);
+}
+
+void DualXYControl::Popup::shiftKeyChanged (bool shiftHeld)
+{
+    if (shiftHeld == shiftAtOpen)
+        return;
+    shiftAtOpen = shiftHeld;
+    hoverHelp.clear();
+    surfaceDrag.axisLock = -1;
+    refreshGrab();
+    repaint();
+}
+
+bool DualXYControl::Popup::takeBackPanelGesture()
+{
+    if (panel == nullptr || (panel->dragKind() == 0 && !panel->isBrowserOpen()))
+        return false;
+    if (panel->dragKind() != 0)
+        panel->cancelDrag();
+    else
+        panel->toggleBrowser();
+    hoverHelp.clear();
+    repaint();
+    return true;
+}
+
+void DualXYControl::Popup::chipsChanged()
+{
+    chipCacheStale = true;
+    repaint();
+}
+
+bool DualXYControl::Popup::advanceOpening (double elapsedMs, bool& openingEnded)
+{
+    openingEnded = false;
+    if (!animating)
+        return false;
+    // The fade-in and the surface's zoom run over 140 ms; the alpha is full after the first 40 %.
+    openProgress += elapsedMs / 140.0;
+    if (openProgress >= 1.0)
+    {
+        openProgress = 1.0;
+        animating = false;
+        if (getAlpha() < 1.0f)
+            setAlpha (1.0f);
+        openingEnded = true;
+    }
+    else
+    {
+        setAlpha (static_cast<float> (std::clamp (openProgress / 0.4, 0.0, 1.0)));
+    }
+    repaint();
+    return true;
 }
 
 void DualXYControl::Popup::outsidePress (juce::Component* pressed)

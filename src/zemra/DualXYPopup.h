@@ -3,6 +3,7 @@
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopupPanel.h"
 #include "zemra/DualXYPopupRangeBars.h"
+#include "zemra/DualXYPopupState.h"
 #include "zemra/DualXYPopupStepChips.h"
 #include "zemra/DualXYPopupTabs.h"
 
@@ -30,8 +31,9 @@ void setPopupPointerReader (std::function<juce::Point<int>()> reader);
 // and help (expanded), or, for the owner's algorithm pads, the large form with the owner's panel
 // (full-size). A child of the control's host layer, drawn over the editor; created and owned by the
 // control, hidden when closed and kept for the next opening. Every rectangle is in the pop-up's own
-// coordinates, in design pixels before its scale transform. Message thread.
-class DualXYControl::Popup : public juce::Component
+// coordinates, in design pixels before its scale transform. Its rectangles come from layout(), its
+// state reads through state(). Message thread.
+class DualXYControl::Popup : public juce::Component, private PopupState
 {
 public:
     // The outside-press listener, registered on the control's dismiss target (or its host) for the
@@ -46,30 +48,25 @@ public:
     // What a press on a range bar grabbed: mode 1 the low end, 2 the high end, 3 the whole window.
     using RangeGrab = RangeDrag;
 
-    // The text layout of the ABOUT box's body, kept while its text, box, graphics scale, font
-    // height and colour stay the same; relayouts counts the layouts made.
-    struct AboutLayout
-    {
-        bool valid = false;
-        juce::String text;
-        float width = 0.0f, height = 0.0f, scale = 0.0f;
-        float fontHeight = 0.0f;
-        juce::Colour colour;
-        juce::TextLayout layout;
-        int relayouts = 0;
-    };
+    using AboutLayout = PopupState::AboutLayout;
+    using CaptionEntry = PopupState::CaptionEntry;
+    using ChipList = PopupState::ChipList;
 
-    // The value column of one MORE CONTROLS row, kept while its value text and label stay the same.
-    struct CaptionEntry
-    {
-        juce::String valueText, label, caption;
-    };
+    // The pop-up's rectangles for its current form, size and chips (DualXYPopupLayout.h).
+    class Layout;
 
     // A rectangle under its tune key, for the layout tool; in the editor root's coordinates.
     using Region = DualXYControl::NamedRegion;
 
     explicit Popup (DualXYControl& owner);
     ~Popup() override;
+
+    /** What the pop-up holds between events; the control, its owner's layout tool and the tests read it. */
+    const PopupState& state() const noexcept { return *this; }
+    /** The owner's panel while the pop-up is expanded, else null. */
+    DualXYControl::PopupPanel* panelInView() const noexcept { return panel.get(); }
+    /** The pop-up's rectangles as they are now; use at once, it holds the pop-up by reference. */
+    Layout layout() const;
 
     // Opening and closing -------------------------------------------------------------------------
 
@@ -85,6 +82,10 @@ public:
     /** The control's on-screen scale over the host's, clamped to 0.25..4; 1 without a host scale. */
     float displayScale() const;
 
+    /** Advances the opening fade by the elapsed time; true while it ran (it ends after 140 ms),
+        and openingEnded set on the frame it ended. */
+    bool advanceOpening (double elapsedMs, bool& openingEnded);
+
     /** Hides the pop-up. A surface drag or a slider chip still pressed is ended first, so its owner
         sees the gesture close. Harmless when already closed. */
     void close();
@@ -97,74 +98,30 @@ public:
     /** While a surface drag runs: ends it and calls the control's gesture end. */
     void endSurfaceDrag();
 
-    /** Starts a drag of the shown face's handle at the pop-up point. */
-    void beginSurfaceDrag (juce::Point<float> point);
+    /** The control saw Alt change (already swapped by its options): a change from the opening's
+        Alt shows the other face. */
+    void altKeyChanged (bool altHeld);
+    /** The control saw Shift change: a change from the opening's Shift clears the hover help and
+        the axis lock and refreshes the grab. */
+    void shiftKeyChanged (bool shiftHeld);
+    /** Escape in the full-size form takes back first what the panel has open (a drag, then the
+        browser); true when it did, false when there was nothing and the pop-up should close. */
+    bool takeBackPanelGesture();
 
-    /** Keeps the shown face in step with Alt (ALT while held); tells the panel of a change. */
-    void followAlt (bool altHeld);
+    /** The owner's chips changed: the cached list is made again at the next use. */
+    void chipsChanged();
 
     /** The pop-up's closing rule for a press anywhere under the dismiss target. */
     void outsidePress (juce::Component* pressed);
 
-    /** Side length of the square the control's drag maps onto. */
-    float surfaceSize() const;
-
-    // Regions ------------------------------------------------------------------------------------
-
-    juce::Rectangle<float> surfaceRect() const;
-    juce::Rectangle<float> rangeXRect() const;
-    juce::Rectangle<float> rangeYRect() const;
-    juce::Rectangle<float> controlsRect() const;
-    juce::Rectangle<float> configRect() const;
-    juce::Rectangle<float> helpRect() const;
-    juce::Rectangle<float> chipStripRect() const;
-    juce::Rectangle<float> actionRowRect() const;
-    juce::Rectangle<float> readoutsRect() const;
-    juce::Rectangle<float> faceTabsRect() const;
-    juce::Rectangle<float> closeButtonRect() const;
-    juce::Rectangle<float> schemeRect() const;
-    /** Side of the full-size surface square plus 14. */
-    float fullSizeSide() const;
-    /** Top of the full-size lower area. */
-    float lowerAreaTop() const;
-    /** Left of the full-size side column. */
-    float sideColumnLeft() const;
-    /** Index of the face tab under the point, or -1. */
-    int faceTabAt (juce::Point<float> point) const;
     /** The named regions for the layout tool; empty unless expanded and visible. */
     std::vector<Region> regions() const;
 
     // Chips --------------------------------------------------------------------------------------
 
-    using ChipList = std::vector<DualXYControl::ToggleChip>;
-
-    /** The cached chips of the pop-up's face, rebuilt when stale or made for another face. */
-    std::shared_ptr<const ChipList> chipList() const;
-    /** A fresh list from the provider for the pop-up's face; empty without one. */
-    ChipList freshChips() const;
-    juce::Rectangle<float> toggleRowRect() const;
-    std::vector<juce::Rectangle<float>> chipRects (int count) const;
-    int pageCount (int count) const;
-    juce::Rectangle<float> pagerRect (int count) const;
     /** "MORE " with the current page counted from 1, "/" and the page count. */
     juce::String pagerText (int count) const;
-    int chipAt (juce::Point<float> point, int count) const;
-    float listScrollLimit() const;
     void scrollListBy (float pixels);
-    juce::Rectangle<float> listRowRect (int index) const;
-    /** The value caption of a MORE CONTROLS row, recomputed only when its texts changed. */
-    const juce::String& listValueCaption (int index, const DualXYControl::ToggleChip& chip) const;
-    std::vector<juce::Rectangle<float>> actionChipRects() const;
-    juce::Rectangle<float> launcherRect() const;
-
-    // Panel --------------------------------------------------------------------------------------
-
-    juce::Rectangle<float> panelRect() const;
-    /** Where the panel takes presses, wheel and hover: its region full-size, else the config one. */
-    juce::Rectangle<float> panelInputRect() const;
-    juce::Rectangle<float> presetButtonsRect() const;
-    /** 0 SAVE, 1 LOAD or -1. */
-    int presetButtonAt (juce::Point<float> point) const;
 
     // Face tabs, axis step chips and axis range bars --------------------------------------------
 
@@ -178,11 +135,9 @@ public:
     int litTab() const;
     /** Shows the tab's surface: side B forced for a side-B tab, else the keys choose again. */
     void selectTab (int tab);
-    void paintFaceTabs (juce::Graphics& g);
     /** Over an empty side-B face of the expanded pop-up: what dropping a control there makes;
         empty when no hint shows. */
     juce::String emptyFaceHint() const;
-    void paintEmptyFaceHint (juce::Graphics& g, juce::Rectangle<float> surface);
 
     using AxisChip = stepChips::AxisChip;
     /** X steps, X Shift role, Y steps, Y Shift role, in the axis-chip strip. */
@@ -193,8 +148,6 @@ public:
     juce::String axisChipCaption (int index) const;
     /** The step text of axis 0 or 1 of the shown face. */
     juce::String stepText (int axis) const;
-    /** After a change of the step settings: the control's onConfigCycled, then repaints. */
-    void stepsChanged();
     /** A press on the chip: remembered, nothing changes yet. */
     void pressStepChip (int index, juce::Point<float> point);
     /** A drag of the pressed chip: up adds a step per 12 pixels to a snapping steps chip. */
@@ -203,7 +156,6 @@ public:
     void releaseStepChip();
     /** The wheel over the chip: a steps chip moves by one step against the wheel. */
     void wheelStepChip (int index, const juce::MouseWheelDetails& wheel);
-    void paintAxisChips (juce::Graphics& g);
 
     /** Bar 0 (X) or 1 (Y) under the point when it shows a window, else -1. */
     int rangeBarAt (juce::Point<float> point) const;
@@ -217,39 +169,18 @@ public:
     void releaseRangeBar (juce::Point<float> point, bool fine);
     /** The bar's window back to the whole range. */
     void resetRangeBar (int bar);
-    /** Both bars, over everything painted before them. */
-    void paintRangeBars (juce::Graphics& g);
 
-    // Placement ----------------------------------------------------------------------------------
+    // Placement and painting, help and the side column ---------------------------------------
 
     /** A rectangle of the size beside the anchor inside the container: below, above, right or left,
         the first that does not overlap the anchor, else the one that overlaps it least. */
     static juce::Rectangle<int> placeBeside (juce::Point<int> size, juce::Rectangle<int> anchor,
                                              juce::Rectangle<int> container);
-
-    // Painting ---------------------------------------------------------------------------------
-
-    /** The ring's centre and radius in a box; with a count line the band under the ring is left
-        out of the ring's height. The control's ring painter follows the same rule. */
-    static void ringGeometry (juce::Rectangle<float> box, bool countLine, juce::Point<float>& centre, float& radius);
     /** Each of red, green and blue moved towards white: c becomes 255 - (255 - c) / (1 + amount). */
     static juce::Colour brightened (juce::Colour colour, float amount);
+
     /** The opening zoom of the surface: 0.42 at the start, growing to 1 as the opening ends. */
     double openingZoom() const;
-    /** The surface scaled by the opening zoom about its centre. */
-    juce::Rectangle<float> zoomedSurfaceRect() const;
-
-    // Drops, help and the side column -----------------------------------------------------------
-
-    /** The drop preview of a pad face on the surface as drawn: shading, plate and hint in the
-        full-size pop-up, axis labels in the expanded one; nothing unless a panel drag of a control
-        or a set is over the surface. */
-    void paintPadDrop (juce::Graphics& g, juce::Rectangle<float> drawnSurface);
-    /** A ring drop previewed at the drag point about the face area's centre: ringDropItems filled
-        and the turn given when the panel allows one there. */
-    bool ringDropAt (juce::Rectangle<float> faceArea, float& turn);
-    /** The hover text of the point (empty over the surface, where fromFace is set instead). */
-    juce::String hoverHelpAt (juce::Point<float> point, bool& fromFace);
     /** Large pop-ups: stores the point's hover text and repaints when it changed. */
     void updateHoverHelp (juce::Point<float> point);
     /** The help of the face of the current tab. */
@@ -258,8 +189,6 @@ public:
     juce::String helpAreaText() const;
     /** What the full-size pop-up's ABOUT box shows: the drop hint first. */
     juce::String aboutText() const;
-    /** The two value lines of the shown side's face (0 MAIN, 1 ALT) in the area's top right. */
-    void paintReadout (juce::Graphics& g, juce::Rectangle<float> area, int face);
     /** After Shift changed: the surface drag's grab geometry for the current surface size. */
     void refreshGrab();
 
@@ -274,76 +203,44 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void paintPopup (juce::Graphics& g);
     void resized() override;
 
-    // State; the control, its owner's layout tool and the tests read it ---------------------------
+private:
+    // The tests reach the state and the outside-press listener through this one entry.
+    friend struct PopupTestAccess;
 
-    juce::String dropHint;
     DualXYControl& owner;
     Dismiss dismiss;
-    bool dismissInstalled = false;
-    bool dismissOnOutsidePress = false;
-    DualXYControl::DragState surfaceDrag;
-    bool large = false;
-    bool fullSize = false;
-    float listScroll = 0.0f;
-    bool listScrollDragging = false;
-    int activeRange = -1;
-    int activeRangeAxis = 0;
-    RangeGrab rangeGrab;
-    float listPressY = 0.0f, listScrollAtPress = 0.0f;
-    int tabFrom = -1, tabTo = -1;
-    double tabAnimStart = 0.0, tabAnimPos = 0.0;
     std::unique_ptr<DualXYControl::PopupPanel> panel;
-    bool controlDragOver = false;
-    juce::Point<float> dragPoint;
-    juce::StringArray ringDropItems;
-    juce::String hoverHelp;
-    AboutLayout aboutLayout;
-    bool hoverHelpFromFace = false;
-    double openProgress = 0.0;
-    bool animating = false;
-    bool hasChips = false;
-    int chipRows = 1;
-    int chipPage = 0;
-    mutable std::shared_ptr<const ChipList> chipCache;
-    mutable int chipCacheFace = -1;
-    mutable bool chipCacheStale = true;
-    mutable std::vector<CaptionEntry> captionCache;
-    mutable CaptionEntry spareCaption;
-    int pressedChip = -1;
-    float chipPressX = 0.0f, chipPressValue = 0.0f, chipPressWidth = 1.0f;
-    bool altAtOpen = false;
-    bool shiftAtOpen = false;
-    int pressedStepChip = -1;
-    bool stepDragMoved = false, stepChipIsShift = false;
-    int stepAxis = 0;
-    float stepPressY = 0.0f;
-    int stepCountAtPress = 0;
-
-private:
     // Where the listener went: the dismiss target may be deleted before the pop-up.
     juce::Component::SafePointer<juce::Component> dismissHolder;
+
+    void visibilityChanged() override;
 
     static juce::Component* dismissTargetOf (const DualXYControl& control);
     /** Registers or removes the outside-press listener on the control's dismiss target. */
     void setDismissInstalled (bool wanted);
     /** A pop-up point in the coordinates of the surface the control's drag maps onto. */
     juce::Point<float> toSurface (juce::Point<float> point) const;
+    /** Side length of the square the control's drag maps onto. */
+    float surfaceSize() const;
+    /** Starts a drag of the shown face's handle at the pop-up point. */
+    void beginSurfaceDrag (juce::Point<float> point);
+    /** Keeps the shown face in step with Alt (ALT while held); tells the panel of a change. */
+    void followAlt (bool altHeld);
 
-    // The region under its tune key in the expanded and full-size forms; the compact one is fixed.
-    juce::Rectangle<float> tuned (const char* key, juce::Rectangle<float> area) const;
-    /** 26 per chip row with chips, else 0. */
-    float chipBand() const;
-    /** 26 with action chips, else 0. */
-    float actionBand() const;
-    /** 40 in the expanded form of a control with a scheme caption, else 0. */
-    float schemeBand() const;
-    /** A MORE CONTROLS row where the list's own layout puts it, before any tune key moves it. */
-    juce::Rectangle<float> untunedListRow (int index) const;
+    /** The ring's centre and radius in a box; with a count line the band under the ring is left
+        out of the ring's height. The control's ring painter follows the same rule. */
+    static void ringGeometry (juce::Rectangle<float> box, bool countLine, juce::Point<float>& centre, float& radius);
+
+    /** The cached chips of the pop-up's face, rebuilt when stale or made for another face. */
+    std::shared_ptr<const ChipList> chipList() const;
+    /** A fresh list from the provider for the pop-up's face; empty without one. */
+    ChipList freshChips() const;
+    /** The value caption of a MORE CONTROLS row, recomputed only when its texts changed. */
+    const juce::String& listValueCaption (int index, const DualXYControl::ToggleChip& chip) const;
     /** The shown face's description. */
     const DualXYFace& shownFace() const;
 
@@ -355,6 +252,14 @@ private:
     void endPressedChip();
     /** A panel gesture released: the drop report, then the panel's release. */
     void releasePanelGesture (const juce::MouseEvent& event);
+    /** After a change of the step settings: the control's onConfigCycled, then repaints. */
+    void stepsChanged();
+
+    /** A ring drop previewed at the drag point about the face area's centre: ringDropItems filled
+        and the turn given when the panel allows one there. */
+    bool ringDropAt (juce::Rectangle<float> faceArea, float& turn);
+    /** The hover text of the point (empty over the surface, where fromFace is set instead). */
+    juce::String hoverHelpAt (juce::Point<float> point, bool& fromFace);
 
     void paintFrame (juce::Graphics& g);
     void paintFace (juce::Graphics& g);
@@ -367,6 +272,17 @@ private:
     void paintHelpArea (juce::Graphics& g);
     void paintSideColumn (juce::Graphics& g);
     void paintAbout (juce::Graphics& g);
+    void paintFaceTabs (juce::Graphics& g);
+    void paintEmptyFaceHint (juce::Graphics& g, juce::Rectangle<float> surface);
+    void paintAxisChips (juce::Graphics& g);
+    /** Both range bars, over everything painted before them. */
+    void paintRangeBars (juce::Graphics& g);
+    /** The drop preview of a pad face on the surface as drawn: shading, plate and hint in the
+        full-size pop-up, axis labels in the expanded one; nothing unless a panel drag of a control
+        or a set is over the surface. */
+    void paintPadDrop (juce::Graphics& g, juce::Rectangle<float> drawnSurface);
+    /** The two value lines of the shown side's face (0 MAIN, 1 ALT) in the area's top right. */
+    void paintReadout (juce::Graphics& g, juce::Rectangle<float> area, int face);
     /** Lays the ABOUT body out at the largest size from 100 % to 70 % that fits, unless cached. */
     void layoutAboutBody (const juce::String& body, float width, float height, float scale, const juce::Font& font,
                           juce::Colour colour);
@@ -377,3 +293,5 @@ private:
 };
 
 } // namespace zemra
+
+#include "zemra/DualXYPopupLayout.h"

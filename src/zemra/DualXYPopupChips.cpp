@@ -40,42 +40,42 @@ DualXYControl::Popup::ChipList DualXYControl::Popup::freshChips() const
     return owner.calls.chipsProvider ? owner.calls.chipsProvider (surfaceDrag.face) : ChipList{};
 }
 
-juce::Rectangle<float> DualXYControl::Popup::toggleRowRect() const
+juce::Rectangle<float> DualXYControl::Popup::Layout::toggleRowRect() const
 {
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
+    const auto w = static_cast<float> (popup.getWidth());
+    const auto h = static_cast<float> (popup.getHeight());
     const float rowsH = chipBand();
-    if (fullSize)
+    if (popup.fullSize)
     {
         const auto g = configRect();
         const float top = g.getY() + 18.0f;
         return tuned ("padPopup.toggleRow", { g.getX(), top, g.getWidth(), helpRect().getY() - 8.0f - top });
     }
-    if (large)
+    if (popup.large)
     {
         const auto q = controlsRect();
-        const float s = owner.setup.schemeCaption ? 40.0f : 0.0f;
+        const float s = popup.owner.setup.schemeCaption ? 40.0f : 0.0f;
         const float a = std::max (0.0f, q.getHeight() - 12.0f);
         const float lift = std::min (a, s);
         return tuned ("padPopup.toggleRow", { q.getX() + 8.0f, q.getY() + 6.0f + lift,
                                               std::max (0.0f, q.getWidth() - 16.0f), std::min (a - lift, rowsH) });
     }
-    const float e = std::min (h, rowsH + (owner.setup.actions.empty() ? 52.0f : 78.0f));
+    const float e = std::min (h, rowsH + (popup.owner.setup.actions.empty() ? 52.0f : 78.0f));
     return { 6.0f, h - e + 3.0f, std::max (0.0f, w - 12.0f), std::max (0.0f, std::min (e, rowsH) - 6.0f) };
 }
 
-int DualXYControl::Popup::pageCount (int count) const
+int DualXYControl::Popup::Layout::pageCount (int count) const
 {
-    if (fullSize)
+    if (popup.fullSize)
         return 1;
-    const int capacity = std::max (1, chipRows) * (large ? 3 : 4);
+    const int capacity = std::max (1, popup.chipRows) * (popup.large ? 3 : 4);
     return count > capacity ? (count + capacity - 2) / (capacity - 1) : 1;
 }
 
-std::vector<juce::Rectangle<float>> DualXYControl::Popup::chipRects (int count) const
+std::vector<juce::Rectangle<float>> DualXYControl::Popup::Layout::chipRects (int count) const
 {
     std::vector<juce::Rectangle<float>> rects (static_cast<std::size_t> (std::max (0, count)));
-    if (fullSize)
+    if (popup.fullSize)
     {
         for (int i = 0; i < count; ++i)
             rects[static_cast<std::size_t> (i)] = listRowRect (i);
@@ -83,8 +83,8 @@ std::vector<juce::Rectangle<float>> DualXYControl::Popup::chipRects (int count) 
     }
 
     const auto r = toggleRowRect();
-    const int rows = std::max (1, chipRows);
-    const int columns = large ? 3 : 4;
+    const int rows = std::max (1, popup.chipRows);
+    const int columns = popup.large ? 3 : 4;
     const float h = (r.getHeight() - static_cast<float> (rows - 1) * chipGap) / static_cast<float> (rows);
     const int pages = pageCount (count);
     if (pages == 1)
@@ -102,7 +102,7 @@ std::vector<juce::Rectangle<float>> DualXYControl::Popup::chipRects (int count) 
     }
 
     const int perPage = rows * columns - 1; // the last cell of the last row is the pager
-    const int page = chipPage % pages;
+    const int page = popup.chipPage % pages;
     const float w = (r.getWidth() - static_cast<float> (columns - 1) * chipGap) / static_cast<float> (columns);
     for (int i = 0; i < count; ++i)
     {
@@ -115,13 +115,13 @@ std::vector<juce::Rectangle<float>> DualXYControl::Popup::chipRects (int count) 
     return rects;
 }
 
-juce::Rectangle<float> DualXYControl::Popup::pagerRect (int count) const
+juce::Rectangle<float> DualXYControl::Popup::Layout::pagerRect (int count) const
 {
-    if (fullSize || pageCount (count) <= 1)
+    if (popup.fullSize || pageCount (count) <= 1)
         return {};
     const auto r = toggleRowRect();
-    const int rows = std::max (1, chipRows);
-    const int columns = large ? 3 : 4;
+    const int rows = std::max (1, popup.chipRows);
+    const int columns = popup.large ? 3 : 4;
     const float h = (r.getHeight() - static_cast<float> (rows - 1) * chipGap) / static_cast<float> (rows);
     const float w = (r.getWidth() - static_cast<float> (columns - 1) * chipGap) / static_cast<float> (columns);
     return { r.getX() + static_cast<float> (columns - 1) * (w + chipGap),
@@ -130,11 +130,11 @@ juce::Rectangle<float> DualXYControl::Popup::pagerRect (int count) const
 
 juce::String DualXYControl::Popup::pagerText (int count) const
 {
-    const int pages = pageCount (count);
+    const int pages = layout().pageCount (count);
     return "MORE " + juce::String (chipPage % pages + 1) + "/" + juce::String (pages);
 }
 
-int DualXYControl::Popup::chipAt (juce::Point<float> point, int count) const
+int DualXYControl::Popup::Layout::chipAt (juce::Point<float> point, int count) const
 {
     const auto rects = chipRects (count);
     const auto row = toggleRowRect();
@@ -143,7 +143,7 @@ int DualXYControl::Popup::chipAt (juce::Point<float> point, int count) const
         const auto& area = rects[static_cast<std::size_t> (i)];
         if (area.isEmpty() || !area.contains (point))
             continue;
-        if (!fullSize || row.contains (point))
+        if (!popup.fullSize || row.contains (point))
             return i;
         // A row that a tune key moved out of the list is hit wherever it is drawn.
         if (!area.intersects (row) && area != untunedListRow (i))
@@ -152,37 +152,37 @@ int DualXYControl::Popup::chipAt (juce::Point<float> point, int count) const
     return -1;
 }
 
-float DualXYControl::Popup::listScrollLimit() const
+float DualXYControl::Popup::Layout::listScrollLimit() const
 {
-    if (!fullSize || !hasChips)
+    if (!popup.fullSize || !popup.hasChips)
         return 0.0f;
-    const auto content = static_cast<float> (chipList()->size()) * listRowPitch - 6.0f;
+    const auto content = static_cast<float> (popup.chipList()->size()) * listRowPitch - 6.0f;
     return std::max (0.0f, content - toggleRowRect().getHeight());
 }
 
 void DualXYControl::Popup::scrollListBy (float pixels)
 {
-    listScroll = std::clamp (listScroll + pixels, 0.0f, listScrollLimit());
+    listScroll = std::clamp (listScroll + pixels, 0.0f, layout().listScrollLimit());
     repaint();
 }
 
-juce::Rectangle<float> DualXYControl::Popup::untunedListRow (int index) const
+juce::Rectangle<float> DualXYControl::Popup::Layout::untunedListRow (int index) const
 {
     const auto r = toggleRowRect();
     const float width = listScrollLimit() > 0.0f ? r.getWidth() - scrollBarWidth : r.getWidth();
-    return { r.getX(), r.getY() + listRowPitch * static_cast<float> (index) - listScroll, width, listRowHeight };
+    return { r.getX(), r.getY() + listRowPitch * static_cast<float> (index) - popup.listScroll, width, listRowHeight };
 }
 
-juce::Rectangle<float> DualXYControl::Popup::listRowRect (int index) const
+juce::Rectangle<float> DualXYControl::Popup::Layout::listRowRect (int index) const
 {
     const auto row = untunedListRow (index);
-    if (!large)
+    if (!popup.large)
         return row;
-    const auto chips = chipList();
+    const auto chips = popup.chipList();
     if (index < 0 || index >= static_cast<int> (chips->size()))
         return row;
     const auto* key = (*chips)[static_cast<std::size_t> (index)].rowKey;
-    return key != nullptr ? services().tunedBounds (key, row, this) : row;
+    return key != nullptr ? services().tunedBounds (key, row, &popup) : row;
 }
 
 const juce::String& DualXYControl::Popup::listValueCaption (int index, const DualXYControl::ToggleChip& chip) const
@@ -201,10 +201,10 @@ const juce::String& DualXYControl::Popup::listValueCaption (int index, const Dua
     return entry.caption;
 }
 
-std::vector<juce::Rectangle<float>> DualXYControl::Popup::actionChipRects() const
+std::vector<juce::Rectangle<float>> DualXYControl::Popup::Layout::actionChipRects() const
 {
     std::vector<juce::Rectangle<float>> rects;
-    const auto count = static_cast<int> (owner.setup.actions.size());
+    const auto count = static_cast<int> (popup.owner.setup.actions.size());
     if (count == 0)
         return rects;
     const auto row = actionRowRect();
@@ -214,11 +214,11 @@ std::vector<juce::Rectangle<float>> DualXYControl::Popup::actionChipRects() cons
     return rects;
 }
 
-juce::Rectangle<float> DualXYControl::Popup::launcherRect() const
+juce::Rectangle<float> DualXYControl::Popup::Layout::launcherRect() const
 {
     const auto g = configRect();
     const float a = std::max (0.0f, g.getHeight() - 16.0f);
-    const float e = std::min (a, owner.setup.actions.empty() ? 14.0f : 14.0f + 34.0f);
+    const float e = std::min (a, popup.owner.setup.actions.empty() ? 14.0f : 14.0f + 34.0f);
     return tuned ("padPopup.algoChip", { g.getX() + 10.0f, g.getY() + 8.0f + e, std::max (0.0f, g.getWidth() - 20.0f),
                                          std::min (26.0f, a - e) });
 }
@@ -227,14 +227,14 @@ bool DualXYControl::Popup::pressChip (juce::Point<float> point)
 {
     auto chips = freshChips();
     const auto count = static_cast<int> (chips.size());
-    if (pagerRect (count).contains (point))
+    if (layout().pagerRect (count).contains (point))
     {
-        chipPage = (chipPage + 1) % pageCount (count);
+        chipPage = (chipPage + 1) % layout().pageCount (count);
         repaint();
         return true;
     }
 
-    const int index = chipAt (point, count);
+    const int index = layout().chipAt (point, count);
     if (index < 0)
         return false;
 
@@ -244,7 +244,7 @@ bool DualXYControl::Popup::pressChip (juce::Point<float> point)
         pressedChip = index;
         chipPressX = point.x;
         chipPressValue = chip.getValue();
-        chipPressWidth = std::max (1.0f, chipRects (count)[static_cast<std::size_t> (index)].getWidth());
+        chipPressWidth = std::max (1.0f, layout().chipRects (count)[static_cast<std::size_t> (index)].getWidth());
         if (chip.beginGesture)
             chip.beginGesture();
         repaint();
@@ -303,12 +303,12 @@ void DualXYControl::Popup::paintChipStrip (juce::Graphics& g)
     const auto& scheme = owner.scheme;
     const auto chips = chipList();
     const auto count = static_cast<int> (chips->size());
-    const auto r = toggleRowRect();
+    const auto r = layout().toggleRowRect();
 
     g.setColour (scheme.background);
     g.fillRoundedRectangle (r.getX() - 5.0f, r.getY() - 3.0f, r.getWidth() + 10.0f, r.getHeight() + 6.0f, 8.0f);
 
-    const auto pager = pagerRect (count);
+    const auto pager = layout().pagerRect (count);
     if (!pager.isEmpty())
     {
         g.setColour (brightened (scheme.background, 0.05f));
@@ -318,7 +318,7 @@ void DualXYControl::Popup::paintChipStrip (juce::Graphics& g)
         drawCentred (g, "padPopup.chipPager", pager, pagerText (count), 9.5f);
     }
 
-    const auto rects = chipRects (count);
+    const auto rects = layout().chipRects (count);
     for (int i = 0; i < count; ++i)
     {
         const auto& area = rects[static_cast<std::size_t> (i)];
@@ -356,10 +356,10 @@ void DualXYControl::Popup::paintActionRow (juce::Graphics& g)
     if (owner.setup.actions.empty())
         return;
     const auto& scheme = owner.scheme;
-    const auto row = actionRowRect();
+    const auto row = layout().actionRowRect();
     g.setColour (scheme.background);
     g.fillRoundedRectangle (row.expanded (5.0f, 3.0f), 8.0f);
-    const auto rects = actionChipRects();
+    const auto rects = layout().actionChipRects();
     for (std::size_t i = 0; i < rects.size(); ++i)
     {
         const auto& action = owner.setup.actions[i];
@@ -377,7 +377,7 @@ void DualXYControl::Popup::paintLauncher (juce::Graphics& g)
     if (!large || fullSize || panel != nullptr || !owner.setup.openAlgorithms)
         return;
     const auto& scheme = owner.scheme;
-    const auto area = launcherRect();
+    const auto area = layout().launcherRect();
     g.setColour (brightened (scheme.background, 0.05f));
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (scheme.bright);

@@ -266,7 +266,7 @@ void DualXYControl::Popup::paintPadDrop (juce::Graphics& g, juce::Rectangle<floa
     if (!large || !controlDragOver || panel == nullptr)
         return;
     const int kind = panel->dragKind();
-    const auto surface = surfaceRect();
+    const auto surface = layout().surfaceRect();
     if (kind < 1 || !surface.contains (dragPoint))
         return;
 
@@ -292,7 +292,7 @@ void DualXYControl::Popup::paintPadDrop (juce::Graphics& g, juce::Rectangle<floa
 
 bool DualXYControl::Popup::ringDropAt (juce::Rectangle<float> faceArea, float& turn)
 {
-    if (!large || !controlDragOver || panel == nullptr || !surfaceRect().contains (dragPoint))
+    if (!large || !controlDragOver || panel == nullptr || !layout().surfaceRect().contains (dragPoint))
         return false;
     if (!drop::ringTurn (dragPoint, faceArea.getCentre(), turn))
         return false;

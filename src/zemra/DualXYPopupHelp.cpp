@@ -108,24 +108,24 @@ namespace help
 juce::String DualXYControl::Popup::hoverHelpAt (juce::Point<float> point, bool& fromFace)
 {
     fromFace = false;
-    if (const int button = presetButtonAt (point); button >= 0)
+    if (const int button = layout().presetButtonAt (point); button >= 0)
         return button == 0 ? help::saveText() : help::loadText();
-    if (fullSize && faceTabAt (point) >= 0)
+    if (fullSize && layout().faceTabAt (point) >= 0)
         return help::facesText();
-    if (panel != nullptr && panelInputRect().contains (point))
+    if (panel != nullptr && layout().panelInputRect().contains (point))
         return panel->helpTextAt (point);
-    if (surfaceRect().contains (point))
+    if (layout().surfaceRect().contains (point))
     {
         fromFace = true;
         return {};
     }
     if (const int bar = rangeBarAt (point); bar >= 0)
         return help::rangeText (bar);
-    if (hasChips && toggleRowRect().contains (point))
+    if (hasChips && layout().toggleRowRect().contains (point))
         return help::toggleRowText (fullSize);
-    if (chipStripRect().contains (point))
+    if (layout().chipStripRect().contains (point))
         return help::stepsText();
-    if (owner.setup.schemeCaption && schemeRect().contains (point))
+    if (owner.setup.schemeCaption && layout().schemeRect().contains (point))
         return help::schemeText();
     return {};
 }
@@ -180,7 +180,7 @@ juce::String DualXYControl::Popup::helpAreaText() const
 
 void DualXYControl::Popup::paintHelpArea (juce::Graphics& g)
 {
-    const auto h = helpRect();
+    const auto h = layout().helpRect();
     const juce::Rectangle<float> box (h.getX() + 10.0f, h.getY() + 24.0f, std::max (0.0f, h.getWidth() - 20.0f),
                                       std::max (0.0f, std::max (0.0f, h.getHeight() - 16.0f) - 16.0f));
     g.setColour (owner.scheme.text.withAlpha (static_cast<juce::uint8> (235)));

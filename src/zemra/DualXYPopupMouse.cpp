@@ -22,20 +22,20 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
 
     if (event.mods.isRightButtonDown())
     {
-        if (large && panel != nullptr && panelInputRect().contains (point))
+        if (large && panel != nullptr && layout().panelInputRect().contains (point))
             panel->rightClick (point, event);
         return;
     }
     if (!event.mods.isLeftButtonDown())
         return;
 
-    if (fullSize && closeButtonRect().contains (point))
+    if (fullSize && layout().closeButtonRect().contains (point))
     {
         close();
         return;
     }
 
-    if (const int button = presetButtonAt (point); button >= 0)
+    if (const int button = layout().presetButtonAt (point); button >= 0)
     {
         if (button == 0)
             panel->saveCurrent();
@@ -45,7 +45,7 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (fullSize && listScrollLimit() > 0.0f && scrollStrip (toggleRowRect()).contains (point))
+    if (fullSize && layout().listScrollLimit() > 0.0f && scrollStrip (layout().toggleRowRect()).contains (point))
     {
         listScrollDragging = true;
         listPressY = point.y;
@@ -53,7 +53,7 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (const int tab = faceTabAt (point); tab >= 0)
+    if (const int tab = layout().faceTabAt (point); tab >= 0)
     {
         selectTab (tab);
         return;
@@ -68,7 +68,7 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
     if (hasChips && pressChip (point))
         return;
 
-    const auto actionRects = actionChipRects();
+    const auto actionRects = layout().actionChipRects();
     for (std::size_t i = 0; i < actionRects.size(); ++i)
     {
         if (!actionRects[i].contains (point))
@@ -89,21 +89,21 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
 
     if (large)
     {
-        if (panel != nullptr && panelInputRect().contains (point))
+        if (panel != nullptr && layout().panelInputRect().contains (point))
         {
             controlDragOver = panel->mouseDown (point, event);
             dragPoint = point;
             repaint();
             return;
         }
-        if (owner.setup.openAlgorithms && launcherRect().contains (point))
+        if (owner.setup.openAlgorithms && layout().launcherRect().contains (point))
         {
             const auto openAlgorithms = owner.setup.openAlgorithms;
             close();
             openAlgorithms();
             return;
         }
-        if (!surfaceRect().contains (point))
+        if (!layout().surfaceRect().contains (point))
             return;
     }
 
@@ -127,8 +127,8 @@ void DualXYControl::Popup::mouseDrag (const juce::MouseEvent& event)
 
     if (listScrollDragging)
     {
-        const auto row = toggleRowRect();
-        const float limit = listScrollLimit();
+        const auto row = layout().toggleRowRect();
+        const float limit = layout().listScrollLimit();
         listScroll = std::clamp (listScrollAtPress + (point.y - listPressY) * (limit + row.getHeight()) /
                                                          std::max (row.getHeight(), 1.0f),
                                  0.0f, limit);
@@ -204,7 +204,7 @@ void DualXYControl::Popup::releasePanelGesture (const juce::MouseEvent& event)
 {
     controlDragOver = false;
     const auto point = event.position;
-    const auto surface = surfaceRect();
+    const auto surface = layout().surfaceRect();
     if (panel != nullptr && surface.contains (point))
     {
         if (surfaceDrag.ring)
@@ -247,10 +247,10 @@ void DualXYControl::Popup::mouseDoubleClick (const juce::MouseEvent& event)
         return;
     }
 
-    if (hasChips && toggleRowRect().contains (point))
+    if (hasChips && layout().toggleRowRect().contains (point))
     {
         auto chips = freshChips();
-        const int index = chipAt (point, static_cast<int> (chips.size()));
+        const int index = layout().chipAt (point, static_cast<int> (chips.size()));
         if (index >= 0)
         {
             auto& chip = chips[static_cast<std::size_t> (index)];
@@ -266,14 +266,14 @@ void DualXYControl::Popup::mouseDoubleClick (const juce::MouseEvent& event)
 
     if (large)
     {
-        if (panel != nullptr && panelInputRect().contains (point))
+        if (panel != nullptr && layout().panelInputRect().contains (point))
         {
             panel->mouseDoubleClick (point, event);
             repaint();
             owner.repaint();
             return;
         }
-        if (!surfaceRect().contains (point))
+        if (!layout().surfaceRect().contains (point))
             return;
     }
 
@@ -287,13 +287,13 @@ void DualXYControl::Popup::mouseWheelMove (const juce::MouseEvent& event, const 
     chipCacheStale = true;
     const auto point = event.position;
 
-    if (large && panel != nullptr && panelInputRect().contains (point) && panel->mouseWheelMove (point, wheel))
+    if (large && panel != nullptr && layout().panelInputRect().contains (point) && panel->mouseWheelMove (point, wheel))
     {
         repaint();
         return;
     }
 
-    if (fullSize && hasChips && toggleRowRect().contains (point))
+    if (fullSize && hasChips && layout().toggleRowRect().contains (point))
     {
         scrollListBy (-120.0f * wheel.deltaY);
         return;
@@ -317,7 +317,7 @@ bool DualXYControl::Popup::hitTest (int x, int y)
         return true;
 
     // A compact ring lets presses outside its disc through to what lies under the pop-up.
-    const auto surface = surfaceRect();
+    const auto surface = layout().surfaceRect();
     const float sw = surface.getWidth(), sh = surface.getHeight();
     float ringHeight = sh;
     if (face.countLine)

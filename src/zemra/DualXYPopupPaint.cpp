@@ -37,10 +37,10 @@ double DualXYControl::Popup::openingZoom() const
     return k < 0.999 ? k : 1.0;
 }
 
-juce::Rectangle<float> DualXYControl::Popup::zoomedSurfaceRect() const
+juce::Rectangle<float> DualXYControl::Popup::Layout::zoomedSurfaceRect() const
 {
     const auto u = surfaceRect();
-    const auto k = static_cast<float> (openingZoom());
+    const auto k = static_cast<float> (popup.openingZoom());
     if (k == 1.0f)
         return u;
     return { u.getCentreX() - u.getWidth() * k / 2.0f, u.getCentreY() - u.getHeight() * k / 2.0f, u.getWidth() * k,
@@ -59,7 +59,7 @@ void DualXYControl::Popup::paintPopup (juce::Graphics& g)
 
     paintFrame (g);
     paintFace (g);
-    paintEmptyFaceHint (g, surfaceRect());
+    paintEmptyFaceHint (g, layout().surfaceRect());
     paintChipStrip (g);
     paintAxisChips (g);
     paintFaceTabs (g);
@@ -99,7 +99,7 @@ void DualXYControl::Popup::paintFrame (juce::Graphics& g)
         g.setColour (owner.scheme.border.withAlpha (static_cast<juce::uint8> (204)));
         g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 14.0f, 1.0f);
         g.setColour (owner.scheme.border.withAlpha (static_cast<juce::uint8> (140)));
-        g.fillRect (8.0f, lowerAreaTop() - 5.0f, w - 16.0f, 1.0f);
+        g.fillRect (8.0f, layout().lowerAreaTop() - 5.0f, w - 16.0f, 1.0f);
     }
     else if (large)
     {
@@ -114,7 +114,7 @@ void DualXYControl::Popup::paintFrame (juce::Graphics& g)
 void DualXYControl::Popup::paintFace (juce::Graphics& g)
 {
     const auto& scheme = owner.scheme;
-    const auto zoomed = zoomedSurfaceRect();
+    const auto zoomed = layout().zoomedSurfaceRect();
     const float inset = 0.012f * zoomed.getWidth();
     const juce::Rectangle<float> faceArea (zoomed.getX() + inset, zoomed.getY() + inset,
                                            std::max (0.0f, zoomed.getWidth() - 2.0f * inset),
@@ -150,7 +150,7 @@ void DualXYControl::Popup::paintFace (juce::Graphics& g)
             g.setColour (scheme.bright.withAlpha (0.9f));
             g.drawEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f, 2.0f);
         }
-        paintReadout (g, large && !fullSize ? readoutsRect() : faceArea, faceIndex);
+        paintReadout (g, large && !fullSize ? layout().readoutsRect() : faceArea, faceIndex);
     }
     else
     {
@@ -184,7 +184,7 @@ void DualXYControl::Popup::paintSchemeCaption (juce::Graphics& g)
 {
     if (!owner.setup.schemeCaption)
         return;
-    const auto area = schemeRect();
+    const auto area = layout().schemeRect();
     g.setColour (brightened (owner.scheme.background, 0.06f));
     g.fillRoundedRectangle (area.getX() - 3.0f, area.getY() - 2.0f, std::max (0.0f, area.getWidth() + 6.0f),
                             std::max (0.0f, area.getHeight() + 4.0f), 6.0f);

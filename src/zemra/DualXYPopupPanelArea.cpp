@@ -6,9 +6,9 @@
 namespace zemra
 {
 
-juce::Rectangle<float> DualXYControl::Popup::panelRect() const
+juce::Rectangle<float> DualXYControl::Popup::Layout::panelRect() const
 {
-    if (fullSize)
+    if (popup.fullSize)
     {
         const auto q = controlsRect();
         return tuned ("padPopup.panel", { q.getX() + 8.0f, q.getY() + 4.0f, std::max (0.0f, q.getWidth() - 16.0f),
@@ -19,18 +19,18 @@ juce::Rectangle<float> DualXYControl::Popup::panelRect() const
                                       std::max (0.0f, std::max (0.0f, g.getHeight() - 8.0f) - 12.0f) });
 }
 
-juce::Rectangle<float> DualXYControl::Popup::panelInputRect() const
+juce::Rectangle<float> DualXYControl::Popup::Layout::panelInputRect() const
 {
-    return fullSize ? panelRect() : configRect();
+    return popup.fullSize ? panelRect() : configRect();
 }
 
-juce::Rectangle<float> DualXYControl::Popup::presetButtonsRect() const
+juce::Rectangle<float> DualXYControl::Popup::Layout::presetButtonsRect() const
 {
-    if (!large || panel == nullptr || !panel->hasPresetButtons())
+    if (!popup.large || popup.panel == nullptr || !popup.panel->hasPresetButtons())
         return {};
-    if (fullSize)
+    if (popup.fullSize)
         return tuned ("padPopup.presetButtons",
-                      { static_cast<float> (getWidth()) - 36.0f - 118.0f, 4.0f, 118.0f, 22.0f });
+                      { static_cast<float> (popup.getWidth()) - 36.0f - 118.0f, 4.0f, 118.0f, 22.0f });
     const auto g = configRect();
     return tuned ("padPopup.presetButtons", { g.getX() + 10.0f + std::max (0.0f, g.getWidth() - 20.0f) - 100.0f,
                                               g.getY() + 2.0f, 100.0f, 14.0f });
@@ -45,7 +45,7 @@ namespace
     }
 } // namespace
 
-int DualXYControl::Popup::presetButtonAt (juce::Point<float> point) const
+int DualXYControl::Popup::Layout::presetButtonAt (juce::Point<float> point) const
 {
     const auto region = presetButtonsRect();
     if (region.isEmpty())
@@ -58,7 +58,7 @@ int DualXYControl::Popup::presetButtonAt (juce::Point<float> point) const
 
 void DualXYControl::Popup::paintPresetButtons (juce::Graphics& g)
 {
-    const auto region = presetButtonsRect();
+    const auto region = layout().presetButtonsRect();
     if (region.isEmpty())
         return;
     const auto& scheme = owner.scheme;
@@ -82,8 +82,8 @@ void DualXYControl::Popup::paintConfigColumn (juce::Graphics& g)
 {
     if (!fullSize)
     {
-        const auto config = configRect();
-        const auto help = helpRect();
+        const auto config = layout().configRect();
+        const auto help = layout().helpRect();
         g.setColour (owner.scheme.line.withAlpha (static_cast<juce::uint8> (204)));
         const auto heading = [&g] (const char* key, juce::Rectangle<float> area, const char* text)
         {
@@ -100,14 +100,14 @@ void DualXYControl::Popup::paintConfigColumn (juce::Graphics& g)
     if (fullSize)
     {
         if (panel != nullptr)
-            panel->paint (g, panelRect());
+            panel->paint (g, layout().panelRect());
         paintSideColumn (g);
         return;
     }
 
     paintPresetButtons (g);
     if (panel != nullptr)
-        panel->paint (g, panelRect());
+        panel->paint (g, layout().panelRect());
     else
         paintLauncher (g);
     paintHelpArea (g);

@@ -35,7 +35,7 @@ int DualXYControl::Popup::rangeBarAxis (int bar) const
 
 RangeStripGeometry DualXYControl::Popup::rangeBarTrack (int bar) const
 {
-    return rangeBars::track (bar, surfaceRect(), bar == 0 ? rangeXRect() : rangeYRect());
+    return rangeBars::track (bar, layout().surfaceRect(), bar == 0 ? layout().rangeXRect() : layout().rangeYRect());
 }
 
 int DualXYControl::Popup::rangeBarAt (juce::Point<float> point) const
@@ -45,7 +45,7 @@ int DualXYControl::Popup::rangeBarAt (juce::Point<float> point) const
     for (int bar = 0; bar < 2; ++bar)
     {
         float low = 0.0f, high = 1.0f;
-        if ((bar == 0 ? rangeXRect() : rangeYRect()).contains (point) &&
+        if ((bar == 0 ? layout().rangeXRect() : layout().rangeYRect()).contains (point) &&
             panel->axisRange (rangeBarAxis (bar), low, high))
             return bar;
     }

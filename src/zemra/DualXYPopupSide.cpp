@@ -76,7 +76,7 @@ void DualXYControl::Popup::paintSideColumn (juce::Graphics& g)
               panel != nullptr ? panel->caption().toUpperCase() : juce::String(), 14.0f, juce::Font::bold,
               juce::Justification::centredLeft, 0.6f);
 
-    const auto close = closeButtonRect();
+    const auto close = layout().closeButtonRect();
     g.setColour (scheme[7]);
     g.fillRoundedRectangle (close, 5.0f);
     g.setColour (scheme[1]);
@@ -89,7 +89,7 @@ void DualXYControl::Popup::paintSideColumn (juce::Graphics& g)
 
     if (hasChips)
     {
-        const auto config = configRect();
+        const auto config = layout().configRect();
         const juce::Rectangle<float> heading (config.getX(), config.getY(), config.getWidth(), 14.0f);
         g.setColour (scheme[2]);
         auto text = services().tunedText (g, "padPopup.moreHeading", heading, "MORE CONTROLS", 11.0f, juce::Font::bold);
@@ -104,7 +104,7 @@ void DualXYControl::Popup::paintSideColumn (juce::Graphics& g)
 void DualXYControl::Popup::paintAbout (juce::Graphics& g)
 {
     const auto& scheme = owner.scheme;
-    const auto box = helpRect();
+    const auto box = layout().helpRect();
     g.setColour (scheme[7]);
     g.fillRoundedRectangle (box, 7.0f);
     g.setColour (scheme[1]);
@@ -181,7 +181,7 @@ void DualXYControl::Popup::paintMoreControls (juce::Graphics& g)
     const auto& scheme = owner.scheme;
     const auto chips = chipList();
     const auto count = static_cast<int> (chips->size());
-    const auto r = toggleRowRect();
+    const auto r = layout().toggleRowRect();
 
     const float overflow = side::listOverflow (count, r.getHeight());
     const bool scrollBar = fullSize && hasChips && overflow > 0.0f;
@@ -191,7 +191,7 @@ void DualXYControl::Popup::paintMoreControls (juce::Graphics& g)
     bool allInside = true;
     for (int i = 0; i < count; ++i)
     {
-        rows.push_back (listRowRect (i));
+        rows.push_back (layout().listRowRect (i));
         if (rows.back().intersects (r) && !r.contains (rows.back()))
             allInside = false;
     }
@@ -243,7 +243,7 @@ void DualXYControl::Popup::paintMoreControls (juce::Graphics& g)
     for (int i = 0; i < count; ++i)
     {
         const auto& row = rows[static_cast<std::size_t> (i)];
-        if (!row.intersects (r) && row != untunedListRow (i))
+        if (!row.intersects (r) && row != layout().untunedListRow (i))
             paintListRow (g, i, (*chips)[static_cast<std::size_t> (i)], row);
     }
 }

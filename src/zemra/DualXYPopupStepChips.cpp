@@ -54,7 +54,7 @@ namespace
 
 std::array<DualXYControl::Popup::AxisChip, 4> DualXYControl::Popup::axisChips() const
 {
-    const auto s = chipStripRect();
+    const auto s = layout().chipStripRect();
     std::array<AxisChip, 4> chips;
     for (int axis = 0; axis < 2; ++axis)
     {
@@ -200,7 +200,7 @@ void DualXYControl::Popup::paintAxisChips (juce::Graphics& g)
     const auto& scheme = owner.scheme;
     const bool ring = shownFace().isRing();
     const auto chips = axisChips();
-    const auto s = chipStripRect();
+    const auto s = layout().chipStripRect();
     const char* const labels[2] = { ring ? "ANG" : "X", ring ? "R" : "Y" };
 
     const auto active = [this, ring] (const AxisChip& chip)

@@ -84,7 +84,7 @@ void DualXYControl::Popup::paintFaceTabs (juce::Graphics& g)
         return;
     const auto& scheme = owner.scheme;
     const int count = faceTabs::count (owner.sides[0].singleFace);
-    const auto row = faceTabsRect();
+    const auto row = layout().faceTabsRect();
 
     const auto captionColour = [this, &scheme, count] (int tab, int lit)
     {

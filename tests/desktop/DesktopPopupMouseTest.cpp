@@ -3,6 +3,7 @@
 #include "editor/CursorLock.h"
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopup.h"
+#include "zemra/PopupTestAccess.h"
 #include "zemra/ScriptedPanel.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ struct PopupWindow
         control.setFace (ring);
         control.openPopupAt (host.localPointToGlobal (juce::Point<int> (100, 100)), false);
         auto& popup = *control.view().popup;
-        popup.animating = false;
+        zemra::PopupTestAccess::state (popup).animating = false;
         popup.setAlpha (1.0f);
         popup.setBounds (0, 0, 200, 252);
         return popup;
@@ -73,7 +74,7 @@ TEST (DesktopPopupMouse, ACompactRingLetsPressesOutsideItsDiscThrough)
 {
     PopupWindow w;
     auto& popup = w.openCompactRing();
-    ASSERT_EQ (popup.surfaceRect(), juce::Rectangle<float> (0, 0, 200, 200));
+    ASSERT_EQ (popup.layout().surfaceRect(), juce::Rectangle<float> (0, 0, 200, 200));
     EXPECT_FALSE (popup.hitTest (5, 5)) << "about 134 from the centre, beyond 1.26 x 74 = 93.24";
     EXPECT_TRUE (popup.hitTest (100, 10));
     EXPECT_TRUE (popup.hitTest (5, 230)) << "the strip under the surface";
@@ -81,7 +82,7 @@ TEST (DesktopPopupMouse, ACompactRingLetsPressesOutsideItsDiscThrough)
     w.desktop->press ({ 5, 5 }, leftButton);
     w.desktop->release ({ 5, 5 });
     EXPECT_EQ (w.underlay.presses, 1) << "the press went to what lies under the pop-up";
-    EXPECT_FALSE (popup.surfaceDrag.active);
+    EXPECT_FALSE (popup.state().surfaceDrag.active);
 }
 
 TEST (DesktopPopupMouse, ARingDragInThePopupHidesThePointerPastTwoPixelsUntilTheRelease)
@@ -93,8 +94,8 @@ TEST (DesktopPopupMouse, ARingDragInThePopupHidesThePointerPastTwoPixelsUntilThe
     w.control.callbacks().onGestureEnd = [&ends] { ++ends; };
 
     w.desktop->press ({ 100, 40 }, leftButton);
-    ASSERT_TRUE (popup.surfaceDrag.active);
-    ASSERT_TRUE (popup.surfaceDrag.ring);
+    ASSERT_TRUE (popup.state().surfaceDrag.active);
+    ASSERT_TRUE (popup.state().surfaceDrag.ring);
     w.desktop->send ({ 102, 40 }, leftButton);
     EXPECT_EQ (w.sink.engageCount, 0) << "2 px is not past the threshold";
     w.desktop->send ({ 110, 40 }, leftButton);
@@ -120,11 +121,11 @@ TEST (DesktopPopupMouse, AControlDraggedFromThePanelLandsOnTheAxisThatLit)
     w.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 700, 600); };
     w.control.openPopupAt ({}, false);
     auto& popup = *w.control.view().popup;
-    popup.animating = false;
+    zemra::PopupTestAccess::state (popup).animating = false;
     popup.setAlpha (1.0f);
-    ASSERT_TRUE (popup.fullSize);
-    const auto surface = popup.surfaceRect();
-    const auto panel = popup.panelRect();
+    ASSERT_TRUE (popup.state().fullSize);
+    const auto surface = popup.layout().surfaceRect();
+    const auto panel = popup.layout().panelRect();
     ASSERT_FALSE (panel.isEmpty());
 
     struct Case
@@ -141,8 +142,8 @@ TEST (DesktopPopupMouse, AControlDraggedFromThePanelLandsOnTheAxisThatLit)
         w.modifiers = c.ctrl ? juce::ModifierKeys (juce::ModifierKeys::commandModifier) : juce::ModifierKeys();
         w.desktop->press (panel.getCentre(), leftButton);
         w.desktop->send (at, leftButton);
-        ASSERT_TRUE (popup.controlDragOver);
-        EXPECT_LT (popup.dragPoint.getDistanceFrom (at), 0.01f);
+        ASSERT_TRUE (popup.state().controlDragOver);
+        EXPECT_LT (popup.state().dragPoint.getDistanceFrom (at), 0.01f);
         w.desktop->release (at);
         ASSERT_FALSE (script.padDrops.empty());
         EXPECT_EQ (script.padDrops.back(), std::make_pair (c.upperLeft, c.ctrl));

@@ -33,7 +33,7 @@ TEST (DesktopPopup, RightPressOpensWithTheOutsideListenerAndAnOutsidePressCloses
     desktop.release ({ 40, 40 });
     ASSERT_TRUE (control.isPopupOpen());
     ASSERT_EQ (control.view().popup->getX(), 0);
-    EXPECT_TRUE (control.view().popup->dismissInstalled);
+    EXPECT_TRUE (control.view().popup->state().dismissInstalled);
 
     desktop.press ({ 100, 150 }, leftButton);
     desktop.release ({ 100, 150 });
@@ -44,7 +44,7 @@ TEST (DesktopPopup, RightPressOpensWithTheOutsideListenerAndAnOutsidePressCloses
     desktop.press ({ 280, 170 }, leftButton);
     desktop.release ({ 280, 170 });
     EXPECT_FALSE (control.isPopupOpen());
-    EXPECT_FALSE (control.view().popup->dismissInstalled);
+    EXPECT_FALSE (control.view().popup->state().dismissInstalled);
 }
 
 } // namespace

@@ -55,13 +55,13 @@ namespace
         {
             const auto caption = juce::String (algo::find (algoId)->caption) + "\n";
             auto& popup = *pad().view().popup;
-            const auto area = popup.panelRect();
+            const auto area = popup.layout().panelRect();
             // Wheeled down through the palette a notch at a time until the tile shows.
             for (int notch = 0; notch < 40; ++notch)
             {
                 for (float y = area.getY() + 2.0f; y < area.getBottom(); y += 4.0f)
                     for (float x = area.getX() + 2.0f; x < area.getRight(); x += 4.0f)
-                        if (popup.panel->helpTextAt ({ x, y }).startsWith (caption))
+                        if (popup.panelInView()->helpTextAt ({ x, y }).startsWith (caption))
                             return juce::Point<float> (x + 6.0f, y + 6.0f);
                 juce::MouseWheelDetails wheel{};
                 wheel.deltaY = -0.25f;
@@ -91,9 +91,10 @@ namespace
         {
             const auto tile = tileOf (algoId);
             ASSERT_TRUE (tile.has_value()) << algoId;
-            ASSERT_TRUE (pad().view().popup->panel->helpTextAt (*tile).startsWith (algo::find (algoId)->caption));
+            ASSERT_TRUE (
+                pad().view().popup->panelInView()->helpTextAt (*tile).startsWith (algo::find (algoId)->caption));
             const auto from = inEditor (*tile);
-            const auto surface = pad().view().popup->surfaceRect();
+            const auto surface = pad().view().popup->layout().surfaceRect();
             const auto to = inEditor (surface.getTopLeft() +
                                       juce::Point<float> (surface.getWidth() * fx, surface.getHeight() * fy));
             timeMs += 2000;
@@ -104,7 +105,7 @@ namespace
                 send (from + (to - from) * ((float) step / 6.0f), held);
                 paintPopup(); // the preview is drawn while the tile hangs over the pad
             }
-            hint = pad().view().popup->dropHint;
+            hint = pad().view().popup->state().dropHint;
             send (to, {});
             paintPopup();
         }
@@ -143,7 +144,7 @@ namespace
         ASSERT_EQ (onAxis (0), "warp.bounce");
         ASSERT_EQ (onAxis (1), "xform.stretch");
         // The third of the four face tabs: Ctrl's main face, empty so far ("CTRL +").
-        const auto tabs = pad().view().popup->faceTabsRect();
+        const auto tabs = pad().view().popup->layout().faceTabsRect();
         click (inEditor (tabs.getTopLeft() + juce::Point<float> (tabs.getWidth() * 0.625f, tabs.getHeight() * 0.5f)));
         ASSERT_EQ (pad().view().forcedSide, 1);
         paintPopup();

@@ -155,7 +155,7 @@ namespace
         click (at (pad1, 0.3f, 0.7f));
         ASSERT_TRUE (pad1.isPopupOpen());
         EXPECT_TRUE (pad1.isPopupFullSize());
-        click (at (*pad1.view().popup, pad1.view().popup->closeButtonRect().getCentre().roundToInt()));
+        click (at (*pad1.view().popup, pad1.view().popup->layout().closeButtonRect().getCentre().roundToInt()));
         EXPECT_FALSE (pad1.isPopupOpen());
 
         // SAVE asks for the preset's name.

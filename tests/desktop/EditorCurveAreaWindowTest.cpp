@@ -270,7 +270,7 @@ namespace
         click (at (pad, 0.5f, 0.5f));
         ASSERT_TRUE (pad.isPopupOpen());
         const auto cross =
-            editor->getLocalPoint (pad.view().popup.get(), pad.view().popup->closeButtonRect().getCentre());
+            editor->getLocalPoint (pad.view().popup.get(), pad.view().popup->layout().closeButtonRect().getCentre());
         log.clicks.clear();
         quickClick (cross);
         ASSERT_FALSE (pad.isPopupOpen());

@@ -53,7 +53,7 @@ namespace
         ASSERT_TRUE (shown.editorOnScreen());
         shown.runStartupSequence();
         ASSERT_TRUE (shown.getNoticePopup().isOpen());
-        EXPECT_TRUE (shown.getNoticePopup().fillMode);
+        EXPECT_TRUE (shown.getNoticePopup().isFillMode());
         EXPECT_EQ (shown.getNoticePopup().getTitle(), "Early Access Notice");
         shown.runStartupSequence();
         EXPECT_FALSE (shown.getTourOverlay().isOpen()) << "nothing follows while a notice is open";

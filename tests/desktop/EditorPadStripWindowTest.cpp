@@ -400,8 +400,8 @@ namespace
         ASSERT_NE (page, nullptr);
         page->showBrowser (true);
         int row = -1;
-        for (int i = 0; i < (int) page->browserItems.size(); ++i)
-            if (page->browserItems[(size_t) i].text == "Lean")
+        for (int i = 0; i < (int) page->state().browserItems.size(); ++i)
+            if (page->state().browserItems[(size_t) i].text == "Lean")
                 row = i;
         ASSERT_GE (row, 0);
         ASSERT_TRUE (page->loadBrowserItem (row)); // what a click on the row runs

@@ -8,6 +8,7 @@
 #include "support/MessagePump.h"
 #include "ui/AlgoPage.h"
 #include "ui/curve/CurveEditorTestAccess.h"
+#include "ui/AlgoPageTestAccess.h"
 
 #include <memory>
 
@@ -69,7 +70,7 @@ namespace
         static juce::StringArray rows (const ui::AlgoPage& shown)
         {
             juce::StringArray texts;
-            for (const auto& item : shown.browserItems)
+            for (const auto& item : shown.state().browserItems)
                 texts.add (item.text);
             return texts;
         }
@@ -83,8 +84,8 @@ namespace
         auto tame = page (slot::Slot::tameId);
         ASSERT_NE (tame, nullptr);
         EXPECT_TRUE (tame->caption().startsWith ("TAME ")) << tame->caption();
-        EXPECT_EQ (tame->categories, (std::vector<int>{ 0, 3 }));
-        for (const auto& entry : tame->paletteEntries)
+        EXPECT_EQ (tame->state().categories, (std::vector<int>{ 0, 3 }));
+        for (const auto& entry : tame->state().paletteEntries)
         {
             EXPECT_EQ (entry.category, 3);
         }
@@ -92,7 +93,7 @@ namespace
 
         tame->showBrowser (true);
         EXPECT_EQ (rows (*tame), juce::StringArray ({ "..", "TAME PADS", "No saved pads yet" }));
-        EXPECT_EQ (tame->browserItems[0].detail, "Up to all pads");
+        EXPECT_EQ (tame->state().browserItems[0].detail, "Up to all pads");
 
         // A saved TAME pad shows at the next refresh, with its summary, and loads onto TAME.
         savePart (parts::tame, "Smooth", slot::Slot::tameId);
@@ -100,8 +101,8 @@ namespace
         ASSERT_EQ (rows (*tame), juce::StringArray ({ "..", "TAME PADS", "Smooth" }));
         const auto files = parts::listPartFiles (parts::tame);
         ASSERT_EQ (files.size(), 1);
-        EXPECT_EQ (tame->browserItems[2].detail, parts::slotAlgoSummary (parts::readPartFile (files[0])));
-        EXPECT_NE (tame->browserItems[2].detail, "");
+        EXPECT_EQ (tame->state().browserItems[2].detail, parts::slotAlgoSummary (parts::readPartFile (files[0])));
+        EXPECT_NE (tame->state().browserItems[2].detail, "");
 
         ASSERT_TRUE (tame->loadBrowserItem (2));
         EXPECT_TRUE (actions.isEmpty()) << "posted, not run at once";
@@ -115,13 +116,13 @@ namespace
         ++parts::libraryRevision;
         tame->refreshBrowserIfStale();
         ASSERT_EQ (rows (*tame), juce::StringArray ({ "..", "TAME PADS", "Broken", "Smooth" }));
-        EXPECT_EQ (tame->browserItems[2].detail, "");
+        EXPECT_EQ (tame->state().browserItems[2].detail, "");
 
         // The other folder holds every warp pad and the banks.
         tame->showOtherFolder (true);
         EXPECT_EQ (rows (*tame),
                    juce::StringArray ({ "TAME", "PADS", "No saved pads yet", "BANKS", "No saved banks yet" }));
-        EXPECT_EQ (tame->browserItems[0].detail, "Back to TAME pads");
+        EXPECT_EQ (tame->state().browserItems[0].detail, "Back to TAME pads");
     }
 
     TEST_F (AlgoPageWiring, AWarpPadPageLoadsPadsBankPadsAndBanksOntoItsPad)
@@ -131,22 +132,22 @@ namespace
         auto pad = page (2);
         ASSERT_NE (pad, nullptr);
         EXPECT_TRUE (pad->caption().startsWith ("PAD 3 ")) << pad->caption();
-        EXPECT_TRUE (pad->categories.size() > 2);
+        EXPECT_TRUE (pad->state().categories.size() > 2);
 
         pad->showBrowser (true);
         EXPECT_EQ (rows (*pad), juce::StringArray ({ "PADS", "Lead", "BANKS", "Set" })) << "no navigation row";
-        EXPECT_EQ (pad->browserItems[3].detail, "");
+        EXPECT_EQ (pad->state().browserItems[3].detail, "");
 
-        pad->expandedBanks.add ("Set");
+        shaper::ui::AlgoPageTestAccess::state (*pad).expandedBanks.add ("Set");
         pad->rebuildBrowser();
         ASSERT_EQ (rows (*pad),
                    juce::StringArray ({ "PADS", "Lead", "BANKS", "Set", "PAD 1", "PAD 2", "PAD 3", "PAD 4" }));
         const auto bank = parts::readPartFile (parts::listPartFiles (parts::warpBank)[0]);
-        EXPECT_EQ (pad->browserItems[6].detail, parts::slotAlgoSummary (parts::extractSubPart (bank, 2)));
+        EXPECT_EQ (pad->state().browserItems[6].detail, parts::slotAlgoSummary (parts::extractSubPart (bank, 2)));
 
         ASSERT_TRUE (pad->loadBrowserItem (1));
         ASSERT_TRUE (pad->loadBrowserItem (6));
-        pad->ownFolder.loadBank (0);
+        pad->ownFolder().loadBank (0);
         pad->onSavePad();
         deliverPosted();
         const juce::String bankPad =
@@ -156,8 +157,8 @@ namespace
 
         // Files gone by the time the load runs: nothing happens.
         actions.clear();
-        pad->ownFolder.loadPad (5);
-        pad->ownFolder.loadBankPad (0, 9);
+        pad->ownFolder().loadPad (5);
+        pad->ownFolder().loadBankPad (0, 9);
         deliverPosted();
         EXPECT_TRUE (actions.isEmpty());
     }
@@ -198,10 +199,11 @@ namespace
         auto built = editor->makeSegmentAlgoPage();
         auto* segment = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (segment, nullptr);
-        EXPECT_EQ (segment->title,
+        EXPECT_EQ (shaper::ui::AlgoPageTestAccess::title (*segment),
                    juce::String (juce::CharPointer_UTF8 ("SEGMENT 2 PAD \xc2\xb7 node 2 \xe2\x86\x92 3")));
-        EXPECT_EQ (segment->altTitle, juce::String (juce::CharPointer_UTF8 ("SEGMENT RING \xc2\xb7 every segment")));
-        EXPECT_TRUE (segment->segmentMode);
+        EXPECT_EQ (shaper::ui::AlgoPageTestAccess::altTitle (*segment),
+                   juce::String (juce::CharPointer_UTF8 ("SEGMENT RING \xc2\xb7 every segment")));
+        EXPECT_TRUE (segment->state().segmentMode);
         EXPECT_FALSE (segment->canBrowse());
         int free = -1;
         {
@@ -218,15 +220,15 @@ namespace
         ASSERT_NE (pad, nullptr);
         const auto* gamma = algo::find ("warp.gamma");
         ASSERT_NE (gamma, nullptr);
-        pad->pendingAlgo = gamma;
+        shaper::ui::AlgoPageTestAccess::state (*pad).pendingAlgo = gamma;
         pad->notifyShownAlgo();
         EXPECT_EQ (editor->padPreviewId (1), "warp.gamma");
         EXPECT_EQ (editor->padPreviewId (0), "");
-        pad->pendingAlgo = nullptr;
+        shaper::ui::AlgoPageTestAccess::state (*pad).pendingAlgo = nullptr;
         pad->notifyShownAlgo();
         EXPECT_EQ (editor->padPreviewId (1), "");
 
-        pad->pendingAlgo = gamma;
+        shaper::ui::AlgoPageTestAccess::state (*pad).pendingAlgo = gamma;
         pad->notifyShownAlgo();
         auto again = page (1);
         EXPECT_EQ (editor->padPreviewId (1), "") << "a new page starts without a preview";

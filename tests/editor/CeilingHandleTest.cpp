@@ -87,7 +87,7 @@ namespace
         drag ({ 75.0f, 6.0f }, { 75.0f, 91.0f });
         EXPECT_NEAR (plain ("inClipDb"), -12.0f, 1.0e-4f);
         EXPECT_TRUE (switchedOn()) << "on at the first move, and the release does not toggle";
-        EXPECT_FALSE (handle.gestureActive);
+        EXPECT_FALSE (handle.isGestureActive());
 
         drag ({ 10.0f, 91.0f }, { 10.0f, 300.0f }); // from a side column, past the track's end
         EXPECT_NEAR (plain ("inClipDb"), -24.0f, 1.0e-4f);
@@ -159,11 +159,11 @@ namespace
                    std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() > 200;
         };
         ASSERT_FALSE (near (ui::colours::ceilingLine, ui::colours::textDim));
-        handle.enabled = true;
+        handle.showStage (true, 0.0f);
         auto on = render();
         EXPECT_TRUE (near (on.getPixelAt (75, 91), ui::colours::ceilingLine));
 
-        handle.enabled = false;
+        handle.showStage (false, 0.0f);
         auto off = render();
         EXPECT_TRUE (near (off.getPixelAt (75, 91).withAlpha (1.0f), ui::colours::textDim));
         // "OFF" is drawn left of the line in the dim colour.

@@ -34,7 +34,7 @@ namespace
         EXPECT_EQ (shown.showStartupNotices(), 1);
         auto& notice = shown.getNoticePopup();
         EXPECT_TRUE (notice.isOpen());
-        EXPECT_TRUE (notice.fillMode);
+        EXPECT_TRUE (notice.isFillMode());
         EXPECT_EQ (notice.getTitle(), "Early Access Notice");
         EXPECT_EQ (describe (notice),
                    "1:We will do our best to ensure updates do not break or change the sound of your presets and "
@@ -77,7 +77,7 @@ namespace
             {
                 EXPECT_EQ (describe (shown.getWhatsNewPopup()), c.lines) << c.lastSeen;
                 EXPECT_EQ (shown.getWhatsNewPopup().getTitle(), "What's New in QUORVANEL 0.9.0");
-                EXPECT_FALSE (shown.getWhatsNewPopup().fillMode);
+                EXPECT_FALSE (shown.getWhatsNewPopup().isFillMode());
             }
             EXPECT_EQ (settings::getString ("lastSeenVersion", {}), "0.9.0") << c.lastSeen;
             shown.getWhatsNewPopup().close();

@@ -201,18 +201,18 @@ namespace
         auto& shown = openTicked();
         auto& motion = shown.getCurveMotion();
         tick();
-        EXPECT_FALSE (motion.running) << "no boost at the start";
-        const int refreshes = motion.clockRefreshes;
+        EXPECT_FALSE (motion.isRunning()) << "no boost at the start";
+        const int refreshes = motion.clockRefreshCount();
 
         processor->curveBridge().publishCurves (-1.0f);
         tick();
-        EXPECT_TRUE (motion.running);
-        EXPECT_EQ (motion.fps, 60);
+        EXPECT_TRUE (motion.isRunning());
+        EXPECT_EQ (motion.renderClockFps(), 60.0);
         tick (139.0);
-        EXPECT_TRUE (motion.running);
+        EXPECT_TRUE (motion.isRunning());
         tick (2.0);
-        EXPECT_FALSE (motion.running);
-        EXPECT_EQ (motion.clockRefreshes, refreshes + 2) << "the clock is told only of changes";
+        EXPECT_FALSE (motion.isRunning());
+        EXPECT_EQ (motion.clockRefreshCount(), refreshes + 2) << "the clock is told only of changes";
 
         auto& curve = shown.getCurveEditor();
         int node = -1;
@@ -228,17 +228,17 @@ namespace
         internals (curve).mouseDrag (mouse.event (at + juce::Point<float> (4.0f, -4.0f), leftButton));
         ASSERT_GE (curve.getDragNode(), 0);
         tick (1000.0);
-        EXPECT_TRUE (motion.running) << "held";
+        EXPECT_TRUE (motion.isRunning()) << "held";
         tick (1000.0);
-        EXPECT_TRUE (motion.running) << "still held";
+        EXPECT_TRUE (motion.isRunning()) << "still held";
         internals (curve).mouseUp (mouse.event (at + juce::Point<float> (4.0f, -4.0f), leftButton));
         // The release may publish the edited curve, which the next frame sees: the hold counts from
         // the last held frame or from that one.
         tick (1.0);
         tick (138.0);
-        EXPECT_TRUE (motion.running);
+        EXPECT_TRUE (motion.isRunning());
         tick (3.0);
-        EXPECT_FALSE (motion.running);
+        EXPECT_FALSE (motion.isRunning());
     }
 
     TEST_F (EditorTick, CtrlAndAltOnTheSegmentBendShowTheBendFaceUntilAKeyIsLetGo)

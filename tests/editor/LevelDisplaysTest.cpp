@@ -258,9 +258,9 @@ namespace
         shown.updateClipOvers (frameMs, baseMs);
         const float over = shown.getClipOverHold (false);
         EXPECT_NEAR (over, 12.0f, 0.5f);
-        EXPECT_TRUE (shown.getCeilingHandle (false).enabled);
-        EXPECT_FLOAT_EQ (shown.getCeilingHandle (false).clipDb, over);
-        EXPECT_FALSE (shown.getCeilingHandle (true).enabled);
+        EXPECT_TRUE (shown.getCeilingHandle (false).isSwitchedOn());
+        EXPECT_FLOAT_EQ (shown.getCeilingHandle (false).heldClipDb(), over);
+        EXPECT_FALSE (shown.getCeilingHandle (true).isSwitchedOn());
 
         setRaw ("inClipDb", 0.0f);
         renderSine (0.5f, 2);
@@ -269,7 +269,7 @@ namespace
         EXPECT_LT (shown.getClipOver (false), over) << "the over itself decays";
         shown.updateClipOvers (frameMs, baseMs + 201.0);
         EXPECT_EQ (shown.getClipOverHold (false), 0.0f);
-        EXPECT_EQ (shown.getCeilingHandle (false).clipDb, 0.0f);
+        EXPECT_EQ (shown.getCeilingHandle (false).heldClipDb(), 0.0f);
     }
 
     TEST_F (LevelDisplays, TheChromeIntensityGrowsWithTheOverAndTheFlash)

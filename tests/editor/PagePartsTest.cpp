@@ -78,8 +78,8 @@ namespace
         auto built = editor->makeAlgoPage (3);
         auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (page, nullptr);
-        ASSERT_TRUE (static_cast<bool> (page->ownFolder.loadBankPad));
-        page->ownFolder.loadBankPad (0, 1);
+        ASSERT_TRUE (static_cast<bool> (page->ownFolder().loadBankPad));
+        page->ownFolder().loadBankPad (0, 1);
         EXPECT_EQ (undoSteps(), 0) << "posted, not run at once";
         deliverPosted();
         EXPECT_EQ (editor->getSelectedPad(), 3);

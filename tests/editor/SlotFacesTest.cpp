@@ -369,7 +369,7 @@ namespace
         ASSERT_NE (quad, nullptr);
         auto* page = dynamic_cast<ui::AlgoPage*> (quad->getPage());
         ASSERT_NE (page, nullptr);
-        EXPECT_TRUE (page->segmentMode);
+        EXPECT_TRUE (page->state().segmentMode);
 
         internals (curveEditor).backgroundTouched() = true;
         EXPECT_EQ (docked.popupSetup().panelFactory(), nullptr) << "the curve view";

@@ -1,5 +1,6 @@
 #include "state/DefaultPadRoutes.h"
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ namespace
     juce::StringArray texts (const AlgoPage& page)
     {
         juce::StringArray rows;
-        for (const auto& item : page.browserItems)
+        for (const auto& item : page.state().browserItems)
             rows.add (item.text);
         return rows;
     }
@@ -56,7 +57,7 @@ namespace
     std::vector<int> kinds (const AlgoPage& page)
     {
         std::vector<int> rows;
-        for (const auto& item : page.browserItems)
+        for (const auto& item : page.state().browserItems)
             rows.push_back (item.kind);
         return rows;
     }
@@ -74,38 +75,38 @@ namespace
         library.ownPads = { { "Soft", "ROUND" } };
         library.otherPads = { { "Wide", "SYNC, STEP" } };
         library.banks = { { "Bank A", {} } };
-        library.fillOwn (page.ownFolder, "TAME PADS", "TAME");
-        library.fillOther (page.otherFolder, "PADS", "All pads");
+        library.fillOwn (page.ownFolder(), "TAME PADS", "TAME");
+        library.fillOther (page.otherFolder(), "PADS", "All pads");
 
         page.showBrowser (true);
         ASSERT_TRUE (page.isBrowserOpen());
         EXPECT_EQ (texts (page), juce::StringArray ({ "..", "TAME PADS", "Soft" }));
         EXPECT_EQ (kinds (page), (std::vector<int>{ 5, 0, 2 }));
-        EXPECT_EQ (page.browserItems[0].detail, "Up to all pads");
-        EXPECT_EQ (page.browserItems[2].detail, "ROUND");
-        EXPECT_EQ (page.browserItems[2].index, 0);
+        EXPECT_EQ (page.state().browserItems[0].detail, "Up to all pads");
+        EXPECT_EQ (page.state().browserItems[2].detail, "ROUND");
+        EXPECT_EQ (page.state().browserItems[2].index, 0);
 
         page.showOtherFolder (true);
         EXPECT_EQ (texts (page), juce::StringArray ({ "TAME", "PADS", "Wide", "BANKS", "Bank A" }));
         EXPECT_EQ (kinds (page), (std::vector<int>{ 5, 0, 2, 0, 3 }));
-        EXPECT_EQ (page.browserItems[0].detail, "Back to TAME pads");
+        EXPECT_EQ (page.state().browserItems[0].detail, "Back to TAME pads");
 
         // Loading goes to the folder shown: the other folder's pad 0.
         EXPECT_TRUE (page.loadBrowserItem (2));
         EXPECT_EQ (library.loads, juce::StringArray ({ "other pad 0" }));
 
         // Opening again always starts at the own folder, scrolled to the top.
-        page.paletteScroll = 40.0f;
+        shaper::ui::AlgoPageTestAccess::state (page).paletteScroll = 40.0f;
         page.showBrowser (true);
-        EXPECT_FALSE (page.showingOtherFolder);
-        EXPECT_EQ (page.paletteScroll, 0.0f);
+        EXPECT_FALSE (page.state().showingOtherFolder);
+        EXPECT_EQ (page.state().paletteScroll, 0.0f);
         EXPECT_EQ (texts (page)[1], "TAME PADS");
     }
 
     TEST_F (AlgoPageBrowser, AWarpPadPageHasNoNavigationRowAndSaysWhatIsNotSavedYet)
     {
-        library.fillOwn (page.ownFolder, "PADS", {});
-        library.fillBanks (page.ownFolder);
+        library.fillOwn (page.ownFolder(), "PADS", {});
+        library.fillBanks (page.ownFolder());
         page.showBrowser (true);
         EXPECT_EQ (texts (page), juce::StringArray ({ "PADS", "No saved pads yet", "BANKS", "No saved banks yet" }));
         EXPECT_EQ (kinds (page), (std::vector<int>{ 0, 1, 0, 1 }));
@@ -118,38 +119,38 @@ namespace
         EXPECT_TRUE (library.loads.isEmpty());
 
         // Without bank callbacks the bank section is absent.
-        page.ownFolder.listBanks = nullptr;
+        page.ownFolder().listBanks = nullptr;
         page.rebuildBrowser();
         EXPECT_EQ (texts (page), juce::StringArray ({ "PADS", "No saved pads yet" }));
     }
 
     TEST_F (AlgoPageBrowser, AnExpandedBankListsItsPadsByNameAndKeepsItsExpansionOnReopening)
     {
-        library.fillOwn (page.ownFolder, "PADS", {});
-        library.fillBanks (page.ownFolder);
+        library.fillOwn (page.ownFolder(), "PADS", {});
+        library.fillBanks (page.ownFolder());
         library.banks = { { "Alpha", {} }, { "Beta", {} } };
         library.bankPads = { { { "PAD 1", "SYNC" }, { "PAD 2", "empty" } }, { { "PAD 1", "LP" } } };
 
-        page.expandedBanks.add ("Beta");
+        shaper::ui::AlgoPageTestAccess::state (page).expandedBanks.add ("Beta");
         page.showBrowser (true);
         EXPECT_EQ (texts (page),
                    juce::StringArray ({ "PADS", "No saved pads yet", "BANKS", "Alpha", "Beta", "PAD 1" }));
-        const auto& bankPad = page.browserItems.back();
+        const auto& bankPad = page.state().browserItems.back();
         EXPECT_EQ (bankPad.kind, 4);
         EXPECT_EQ (bankPad.index, 1);
         EXPECT_EQ (bankPad.sub, 0);
         EXPECT_EQ (bankPad.detail, "LP");
-        EXPECT_TRUE (page.loadBrowserItem ((int) page.browserItems.size() - 1));
+        EXPECT_TRUE (page.loadBrowserItem ((int) page.state().browserItems.size() - 1));
         EXPECT_EQ (library.loads, juce::StringArray ({ "bank 1 pad 0" }));
 
         // A bank row itself loads nothing through loadBrowserItem; names compare exactly.
         EXPECT_FALSE (page.loadBrowserItem (4));
-        page.expandedBanks.set (0, "beta");
+        shaper::ui::AlgoPageTestAccess::state (page).expandedBanks.set (0, "beta");
         page.rebuildBrowser();
-        EXPECT_EQ (page.browserItems.size(), 5u);
+        EXPECT_EQ (page.state().browserItems.size(), 5u);
 
         page.showBrowser (false);
-        page.expandedBanks.set (0, "Alpha");
+        shaper::ui::AlgoPageTestAccess::state (page).expandedBanks.set (0, "Alpha");
         page.showBrowser (true);
         EXPECT_EQ (texts (page).joinIntoString ("|"), "PADS|No saved pads yet|BANKS|Alpha|PAD 1|PAD 2|Beta");
     }
@@ -160,7 +161,7 @@ namespace
         page.showBrowser (true);
         EXPECT_FALSE (page.isBrowserOpen());
 
-        library.fillOwn (page.ownFolder, "PADS", {});
+        library.fillOwn (page.ownFolder(), "PADS", {});
         EXPECT_TRUE (page.canBrowse());
         page.toggleBrowser();
         EXPECT_TRUE (page.isBrowserOpen());
@@ -170,7 +171,7 @@ namespace
         // The other folder shows only when it can list pads.
         page.showBrowser (true);
         page.showOtherFolder (true);
-        EXPECT_FALSE (page.showingOtherFolder);
+        EXPECT_FALSE (page.state().showingOtherFolder);
 
         page.setSegmentMode ([] { return 4; });
         EXPECT_FALSE (page.canBrowse());
@@ -180,9 +181,9 @@ namespace
     {
         int generation = 7;
         page.partsGeneration = [&generation] { return generation; };
-        library.fillOwn (page.ownFolder, "PADS", {});
+        library.fillOwn (page.ownFolder(), "PADS", {});
         page.showBrowser (true);
-        EXPECT_EQ (page.browserGeneration, 7);
+        EXPECT_EQ (page.state().browserGeneration, 7);
         EXPECT_EQ (texts (page), juce::StringArray ({ "PADS", "No saved pads yet" }));
 
         library.ownPads = { { "New", "SYNC" } };
@@ -192,7 +193,7 @@ namespace
         ++generation;
         page.refreshBrowserIfStale();
         EXPECT_EQ (texts (page), juce::StringArray ({ "PADS", "New" }));
-        EXPECT_EQ (page.browserGeneration, 8);
+        EXPECT_EQ (page.state().browserGeneration, 8);
     }
 } // namespace
 } // namespace shaper::ui

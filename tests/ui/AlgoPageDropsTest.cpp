@@ -2,6 +2,7 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/FaceKinds.h"
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ namespace
         /** The palette tile of an algorithm (entry index + 1); -1 when the palette lacks it. */
         int tileOf (const char* id)
         {
-            const auto& entries = page().paletteEntries;
+            const auto& entries = page().state().paletteEntries;
             for (size_t i = 0; i < entries.size(); ++i)
                 if (!entries[i].header && entries[i].desc != nullptr && juce::String (entries[i].desc->id) == id)
                     return (int) i + 1;
@@ -60,8 +61,8 @@ namespace
 
         void dragTile (int tile)
         {
-            page().dragTile = tile;
-            page().dragging = true;
+            shaper::ui::AlgoPageTestAccess::state (page()).dragTile = tile;
+            shaper::ui::AlgoPageTestAccess::state (page()).dragging = true;
         }
 
         juce::StringArray ids()
@@ -100,8 +101,8 @@ namespace
             EXPECT_TRUE (page().dropOnRing (row.angle));
             EXPECT_EQ (ids().joinIntoString ("|"), row.result) << row.angle;
             EXPECT_EQ (steps, juce::StringArray (row.kind == 1 ? "Replace algorithm" : "Add algorithm")) << row.angle;
-            EXPECT_FALSE (page().dragging);
-            EXPECT_EQ (page().dragTile, -1);
+            EXPECT_FALSE (page().state().dragging);
+            EXPECT_EQ (page().state().dragTile, -1);
         }
     }
 
@@ -148,8 +149,8 @@ namespace
     TEST_F (AlgoPageDrops, AMovedChainEntryLandsAtTheDropIndexAndTheLabelsPreviewIt)
     {
         ring ({ "warp.gamma", "warp.ripple", "warp.bounce" });
-        page().dragChainEntry = 0;
-        page().dragging = true;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragChainEntry = 0;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragging = true;
         juce::StringArray labels;
         EXPECT_TRUE (page().previewRingLabels (1.0f, labels));
         EXPECT_EQ (labels, juce::StringArray ({ desc ("warp.ripple").caption, desc ("warp.bounce").caption,
@@ -165,9 +166,9 @@ namespace
     TEST_F (AlgoPageDrops, AControlDroppedOnTheRingBindsTheRadiusOfItsInstance)
     {
         ring ({ "warp.gamma", "warp.ripple" });
-        page().selectedUid = page().side().instances.getReference (1).uid;
-        page().dragControl = 1;
-        page().dragging = true;
+        shaper::ui::AlgoPageTestAccess::state (page()).selectedUid = page().side().instances.getReference (1).uid;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragControl = 1;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragging = true;
         const auto target = page().ringDropTarget (0.1f);
         EXPECT_EQ (target.kind, 5);
         EXPECT_EQ (target.index, 1);
@@ -176,8 +177,8 @@ namespace
         EXPECT_EQ (steps, juce::StringArray ("Assign control"));
 
         // A control index the shown algorithm lacks drops nothing.
-        page().dragControl = desc ("warp.ripple").controlCount;
-        page().dragging = true;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragControl = desc ("warp.ripple").controlCount;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragging = true;
         EXPECT_EQ (page().ringDropTarget (0.1f).kind, 0);
     }
 
@@ -243,10 +244,10 @@ namespace
 
     TEST_F (AlgoPageDrops, ADraggedSetCardLoadsTheWholeSetOnThePad)
     {
-        page().pendingAlgo = &desc ("warp.harmonic");
-        page().dragSet = 0;
-        page().dragSetQuad = false;
-        page().dragging = true;
+        shaper::ui::AlgoPageTestAccess::state (page()).pendingAlgo = &desc ("warp.harmonic");
+        shaper::ui::AlgoPageTestAccess::state (page()).dragSet = 0;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragSetQuad = false;
+        shaper::ui::AlgoPageTestAccess::state (page()).dragging = true;
         EXPECT_EQ (page().dragKind(), 2);
         EXPECT_EQ (page().dragLabel(), "PAIR");
         EXPECT_TRUE (page().dropOnPad (0, false));

@@ -5,6 +5,7 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/FaceKinds.h"
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 #include "ui/skin/Palette.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ namespace
         void placeAndSelect (const char* id)
         {
             page().insertAlgorithm (page().side().instances.size(), desc (id));
-            page().selectedUid = page().side().instances.getLast().uid;
+            shaper::ui::AlgoPageTestAccess::state (page()).selectedUid = page().side().instances.getLast().uid;
             steps.clear();
         }
 
@@ -73,9 +74,10 @@ namespace
         /** The first algorithm tile that shows whole in the unscrolled palette. */
         int visibleTile()
         {
-            const auto& entries = page().paletteEntries;
+            const auto& entries = page().state().paletteEntries;
             for (size_t i = 0; i < entries.size(); ++i)
-                if (!entries[i].header && page().paletteRect().contains (page().tileRect ((int) i + 1)))
+                if (!entries[i].header &&
+                    page().layout().paletteRect().contains (page().layout().tileRect ((int) i + 1)))
                     return (int) i + 1;
             ADD_FAILURE() << "no tile shows";
             return -1;
@@ -83,7 +85,7 @@ namespace
 
         int tileOf (const char* id)
         {
-            const auto& entries = page().paletteEntries;
+            const auto& entries = page().state().paletteEntries;
             for (size_t i = 0; i < entries.size(); ++i)
                 if (!entries[i].header && entries[i].desc != nullptr && juce::String (entries[i].desc->id) == id)
                     return (int) i + 1;
@@ -109,7 +111,7 @@ namespace
 
         juce::Point<float> onStrip (int control, float value, float offset = 0.0f)
         {
-            const auto strip = page().rangeStripGeometry (control);
+            const auto strip = page().layout().rangeStripGeometry (control);
             const float along = value * strip.length + offset;
             return { strip.originX + strip.dirX * along, strip.originY + strip.dirY * along };
         }
@@ -124,14 +126,14 @@ namespace
     {
         placeAndSelect ("warp.gamma");
         auto& range = page().side().instances.getReference (0).overrides.getReference (0);
-        const float length = page().rangeStripGeometry (0).length;
+        const float length = page().layout().rangeStripGeometry (0).length;
         ASSERT_GT (length, 100.0f);
 
         // 8 px inside the low end picks it; a plain drag moves it, a Shift drag a tenth as far.
         const auto nearLo = onStrip (0, 0.0f, 8.0f);
         const MouseScript script{ host, nearLo, test::leftButton };
         ASSERT_TRUE (page().mouseDown (nearLo, script.press()));
-        EXPECT_EQ (page().rangeDrag.mode, 1);
+        EXPECT_EQ (page().state().rangeDrag.mode, 1);
         EXPECT_FALSE (range.on) << "a press on an end moves nothing";
         page().mouseDrag (nearLo + juce::Point<float> (length * 0.5f, 0.0f),
                           script.event (nearLo + juce::Point<float> (length * 0.5f, 0.0f), leftShift));
@@ -144,7 +146,7 @@ namespace
         EXPECT_TRUE (steps.isEmpty()) << "nothing committed mid-drag";
         page().mouseUp (nearLo, script.event (nearLo, test::leftButton));
         EXPECT_EQ (steps, juce::StringArray ("Adjust control range"));
-        EXPECT_EQ (page().rangeControl, -1);
+        EXPECT_EQ (page().state().rangeControl, -1);
 
         // The low end may pass the high end.
         steps.clear();
@@ -167,18 +169,18 @@ namespace
 
     TEST_F (AlgoPageGestures, WithoutASelectedInstanceTheBandIsAnOrdinaryControlRow)
     {
-        page().pendingAlgo = &desc ("warp.gamma");
+        shaper::ui::AlgoPageTestAccess::state (page()).pendingAlgo = &desc ("warp.gamma");
         const auto band = onStrip (0, 0.5f);
         const MouseScript script{ host, band, test::leftButton };
         ASSERT_TRUE (page().mouseDown (band, script.press()));
-        EXPECT_EQ (page().rangeControl, -1);
-        EXPECT_EQ (page().dragControl, 0);
+        EXPECT_EQ (page().state().rangeControl, -1);
+        EXPECT_EQ (page().state().dragControl, 0);
         const auto away = band + juce::Point<float> (0.0f, 3.0f);
         page().mouseDrag (away, script.event (away, test::leftButton));
-        EXPECT_FALSE (page().dragging) << "3 px is not yet a drag";
+        EXPECT_FALSE (page().state().dragging) << "3 px is not yet a drag";
         const auto further = band + juce::Point<float> (0.0f, 4.0f);
         page().mouseDrag (further, script.event (further, test::leftButton));
-        EXPECT_TRUE (page().dragging);
+        EXPECT_TRUE (page().state().dragging);
         EXPECT_EQ (page().dragKind(), 1);
         EXPECT_EQ (page().dragLabel(), desc ("warp.gamma").controls[0].name);
         EXPECT_TRUE (page().dropOnPad (0, false));
@@ -189,9 +191,9 @@ namespace
 
     TEST_F (AlgoPageGestures, ASetCardClickWithAPendingPickAddsItAndBindsTheSet)
     {
-        page().pendingAlgo = &desc ("warp.harmonic");
+        shaper::ui::AlgoPageTestAccess::state (page()).pendingAlgo = &desc ("warp.harmonic");
         ASSERT_GE (page().setCardCount(), 1);
-        const auto card = page().setCardRect (0).getCentre();
+        const auto card = page().layout().setCardRect (0).getCentre();
         EXPECT_TRUE (gesture (card));
         ASSERT_EQ (page().side().instances.size(), 1);
         EXPECT_EQ (page().side().instances.getReference (0).algoId, "warp.harmonic");
@@ -202,35 +204,35 @@ namespace
     TEST_F (AlgoPageGestures, ATileClickShowsItsControlsAndACategoryClickFiltersThePalette)
     {
         const int shown = visibleTile();
-        EXPECT_TRUE (gesture (page().tileRect (shown).getCentre()));
-        ASSERT_NE (page().pendingAlgo, nullptr);
-        EXPECT_EQ (page().pendingAlgo, page().tileAlgo (shown));
+        EXPECT_TRUE (gesture (page().layout().tileRect (shown).getCentre()));
+        ASSERT_NE (page().state().pendingAlgo, nullptr);
+        EXPECT_EQ (page().state().pendingAlgo, page().layout().tileAlgo (shown));
         EXPECT_TRUE (page().side().instances.isEmpty()) << "a click places nothing";
         EXPECT_TRUE (steps.isEmpty());
 
-        ASSERT_GE (page().categories.size(), 2u);
-        const int category = page().categories[1];
-        EXPECT_TRUE (gesture (page().railRowRect (1).getCentre()));
-        EXPECT_EQ (page().selectedCategory, category);
-        for (const auto& entry : page().paletteEntries)
+        ASSERT_GE (page().state().categories.size(), 2u);
+        const int category = page().state().categories[1];
+        EXPECT_TRUE (gesture (page().layout().railRowRect (1).getCentre()));
+        EXPECT_EQ (page().state().selectedCategory, category);
+        for (const auto& entry : page().state().paletteEntries)
         {
             EXPECT_EQ (entry.category, category);
         }
 
         // Released on another row: nothing.
-        const MouseScript script{ host, page().railRowRect (0).getCentre(), test::leftButton };
-        page().mouseDown (page().railRowRect (0).getCentre(), script.press());
-        page().mouseUp (page().railRowRect (1).getCentre(),
-                        script.event (page().railRowRect (1).getCentre(), test::leftButton));
-        EXPECT_EQ (page().selectedCategory, category);
+        const MouseScript script{ host, page().layout().railRowRect (0).getCentre(), test::leftButton };
+        page().mouseDown (page().layout().railRowRect (0).getCentre(), script.press());
+        page().mouseUp (page().layout().railRowRect (1).getCentre(),
+                        script.event (page().layout().railRowRect (1).getCentre(), test::leftButton));
+        EXPECT_EQ (page().state().selectedCategory, category);
     }
 
     TEST_F (AlgoPageGestures, AChainEntryDraggedOffTheChainIsRemovedAndOneMovedAlongIsReordered)
     {
         ring ({ "warp.gamma", "warp.ripple", "warp.bounce" });
-        const auto first = page().chainSlotRect (0).getCentre();
-        const auto offChain = page().faceCardsRect().getCentre() - juce::Point<float> (0.0f, 120.0f);
-        ASSERT_EQ (page().chainInsertIndexAt (offChain), -1);
+        const auto first = page().layout().chainSlotRect (0).getCentre();
+        const auto offChain = page().layout().faceCardsRect().getCentre() - juce::Point<float> (0.0f, 120.0f);
+        ASSERT_EQ (page().layout().chainInsertIndexAt (offChain), -1);
         EXPECT_TRUE (gesture (first, { first + juce::Point<float> (0.0f, 20.0f), offChain }));
         ASSERT_EQ (page().side().instances.size(), 2);
         EXPECT_EQ (page().side().instances.getReference (0).algoId, "warp.ripple");
@@ -238,47 +240,47 @@ namespace
 
         // Dropped on the right half of the last filled slot: appended.
         steps.clear();
-        const auto last = page().chainSlotRect (1);
+        const auto last = page().layout().chainSlotRect (1);
         const auto end = juce::Point<float> (last.getRight() - 2.0f, last.getCentreY());
-        ASSERT_EQ (page().chainInsertIndexAt (end), 2);
-        gesture (page().chainSlotRect (0).getCentre(), { end });
+        ASSERT_EQ (page().layout().chainInsertIndexAt (end), 2);
+        gesture (page().layout().chainSlotRect (0).getCentre(), { end });
         EXPECT_EQ (page().side().instances.getReference (1).algoId, "warp.ripple");
         EXPECT_EQ (steps, juce::StringArray ("Reorder algorithms"));
 
         // A click on an entry selects it; a double-click removes it.
-        gesture (page().chainSlotRect (1).getCentre());
+        gesture (page().layout().chainSlotRect (1).getCentre());
         EXPECT_EQ (page().selectedIndex(), 1);
-        const MouseScript twice{ host, page().chainSlotRect (0).getCentre(), test::leftButton };
-        EXPECT_TRUE (page().mouseDoubleClick (page().chainSlotRect (0).getCentre(), twice.press()));
+        const MouseScript twice{ host, page().layout().chainSlotRect (0).getCentre(), test::leftButton };
+        EXPECT_TRUE (page().mouseDoubleClick (page().layout().chainSlotRect (0).getCentre(), twice.press()));
         EXPECT_EQ (page().side().instances.size(), 1);
     }
 
     TEST_F (AlgoPageGestures, TheWheelScrollsTheContent120PixelsAUnitAndNeverPastIt)
     {
-        const auto palette = page().paletteRect();
-        ASSERT_GT (page().paletteHeight, palette.getHeight() + 240.0f);
+        const auto palette = page().layout().paletteRect();
+        ASSERT_GT (page().state().paletteHeight, palette.getHeight() + 240.0f);
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = -1.0f;
         EXPECT_TRUE (page().mouseWheel (palette.getCentre(), wheel));
-        EXPECT_EQ (page().paletteScroll, 120.0f);
+        EXPECT_EQ (page().state().paletteScroll, 120.0f);
         wheel.deltaY = -100.0f;
         page().mouseWheel (palette.getCentre(), wheel);
-        EXPECT_EQ (page().paletteScroll, page().paletteHeight - palette.getHeight());
+        EXPECT_EQ (page().state().paletteScroll, page().state().paletteHeight - palette.getHeight());
         wheel.deltaY = 100.0f;
         page().mouseWheel (palette.getCentre(), wheel);
-        EXPECT_EQ (page().paletteScroll, 0.0f);
-        EXPECT_FALSE (page().mouseWheel (page().subTilesRect().getCentre(), wheel)) << "outside the palette";
+        EXPECT_EQ (page().state().paletteScroll, 0.0f);
+        EXPECT_FALSE (page().mouseWheel (page().layout().subTilesRect().getCentre(), wheel)) << "outside the palette";
     }
 
     TEST_F (AlgoPageGestures, APressOnNothingTakesNoDragAndANoneTileDropClearsTheAxis)
     {
-        EXPECT_FALSE (gesture (page().subTilesRect().getCentre()));
+        EXPECT_FALSE (gesture (page().layout().subTilesRect().getCentre()));
         EXPECT_TRUE (steps.isEmpty());
 
         placeAndSelect ("warp.gamma");
-        page().assignControl (0, page().selectedUid, 0);
+        page().assignControl (0, page().state().selectedUid, 0);
         steps.clear();
-        const auto none = page().tileRect (0).getCentre();
+        const auto none = page().layout().tileRect (0).getCentre();
         const MouseScript script{ host, none, test::leftButton };
         ASSERT_TRUE (page().mouseDown (none, script.press()));
         const auto moved = none + juce::Point<float> (10.0f, 0.0f);
@@ -295,7 +297,7 @@ namespace
     protected:
         void fill (bool withOther)
         {
-            auto& own = page().ownFolder;
+            auto& own = page().ownFolder();
             own.listPads = [] { return std::vector<AlgoPage::PresetItem>{ { "Lead", "SYNC" } }; };
             own.loadPad = [this] (int i) { loads.add ("pad " + juce::String (i)); };
             own.listBanks = [] { return std::vector<AlgoPage::PresetItem>{ { "Alpha", {} }, { "Beta", {} } }; };
@@ -309,9 +311,9 @@ namespace
             {
                 own.label = "TAME";
                 own.title = "TAME PADS";
-                page().otherFolder.title = "PADS";
-                page().otherFolder.label = "All pads";
-                page().otherFolder.listPads = [] { return std::vector<AlgoPage::PresetItem>{ { "Wide", {} } }; };
+                page().otherFolder().title = "PADS";
+                page().otherFolder().label = "All pads";
+                page().otherFolder().listPads = [] { return std::vector<AlgoPage::PresetItem>{ { "Wide", {} } }; };
             }
             page().showBrowser (true);
             paint();
@@ -319,8 +321,8 @@ namespace
 
         int rowNamed (const juce::String& text)
         {
-            for (size_t i = 0; i < page().browserItems.size(); ++i)
-                if (page().browserItems[i].text == text)
+            for (size_t i = 0; i < page().state().browserItems.size(); ++i)
+                if (page().state().browserItems[i].text == text)
                     return (int) i;
             ADD_FAILURE() << text;
             return -1;
@@ -328,7 +330,7 @@ namespace
 
         juce::Point<float> rowPoint (const juce::String& text)
         {
-            const auto row = page().browserRowRect (rowNamed (text));
+            const auto row = page().layout().browserRowRect (rowNamed (text));
             return { row.getX() + 10.0f, row.getCentreY() };
         }
 
@@ -339,15 +341,15 @@ namespace
     {
         fill (false);
         gesture (rowPoint ("Alpha"));
-        EXPECT_EQ (page().browserItems.size(), 7u);
-        EXPECT_EQ (page().browserItems[(size_t) rowNamed ("Alpha") + 1].text, "PAD 1");
+        EXPECT_EQ (page().state().browserItems.size(), 7u);
+        EXPECT_EQ (page().state().browserItems[(size_t) rowNamed ("Alpha") + 1].text, "PAD 1");
         gesture (rowPoint ("Alpha"));
-        EXPECT_EQ (page().browserItems.size(), 5u);
+        EXPECT_EQ (page().state().browserItems.size(), 5u);
         gesture (rowPoint ("Beta"));
         page().showBrowser (false);
         page().showBrowser (true);
-        EXPECT_EQ (page().browserItems.size(), 7u);
-        EXPECT_EQ (page().expandedBanks, juce::StringArray ("Beta"));
+        EXPECT_EQ (page().state().browserItems.size(), 7u);
+        EXPECT_EQ (page().state().expandedBanks, juce::StringArray ("Beta"));
         EXPECT_TRUE (loads.isEmpty());
 
         // A click on a saved pad or a bank's pad loads it; releasing on another row does nothing.
@@ -356,7 +358,7 @@ namespace
         const MouseScript script{ host, rowPoint ("Lead"), test::leftButton };
         page().mouseDown (rowPoint ("Lead"), script.press());
         page().mouseUp (rowPoint ("Alpha"), script.event (rowPoint ("Alpha"), test::leftButton));
-        gesture (page().browserRowRect ((int) page().browserItems.size() - 1).getCentre());
+        gesture (page().layout().browserRowRect ((int) page().state().browserItems.size() - 1).getCentre());
         EXPECT_EQ (loads, juce::StringArray ({ "pad 0", "bank 1 pad 1" }));
     }
 
@@ -364,7 +366,7 @@ namespace
     {
         fill (false);
         const int alpha = rowNamed ("Alpha");
-        const auto button = page().bankAllTileRect (alpha);
+        const auto button = page().layout().bankAllTileRect (alpha);
         ASSERT_FALSE (button.isEmpty());
         EXPECT_EQ (
             page().hoverHelp (button.getCentre()),
@@ -376,13 +378,13 @@ namespace
         EXPECT_EQ (page().hoverHelp (rowPoint ("PADS")), "") << "headers have no help";
         const MouseScript script{ host, button.getCentre(), test::leftButton };
         ASSERT_TRUE (page().mouseDown (button.getCentre(), script.press()));
-        EXPECT_TRUE (page().pressedItemButton);
+        EXPECT_TRUE (page().state().pressedItemButton);
         const auto beside = rowPoint ("Alpha");
         page().mouseUp (beside, script.event (beside, test::leftButton));
         EXPECT_TRUE (loads.isEmpty());
-        EXPECT_EQ (page().expandedBanks, juce::StringArray ("Alpha"));
+        EXPECT_EQ (page().state().expandedBanks, juce::StringArray ("Alpha"));
 
-        gesture (page().bankAllTileRect (alpha).getCentre());
+        gesture (page().layout().bankAllTileRect (alpha).getCentre());
         EXPECT_EQ (loads, juce::StringArray ("bank 0"));
 
         // A saved pad dragged onto the pad loads through the drop; the load-all button never drags.
@@ -405,40 +407,41 @@ namespace
         EXPECT_EQ (page().hoverHelp (rowPoint ("..")),
                    "..\nUp to every saved pad and bank:\nany of them loads onto this pad.");
         gesture (rowPoint (".."));
-        EXPECT_TRUE (page().showingOtherFolder);
-        EXPECT_EQ (page().browserItems[0].text, "TAME");
-        EXPECT_EQ (page().browserItems[0].detail, "Back to TAME pads");
-        EXPECT_EQ (page().browserItems[1].text, "PADS");
+        EXPECT_TRUE (page().state().showingOtherFolder);
+        EXPECT_EQ (page().state().browserItems[0].text, "TAME");
+        EXPECT_EQ (page().state().browserItems[0].detail, "Back to TAME pads");
+        EXPECT_EQ (page().state().browserItems[1].text, "PADS");
         EXPECT_EQ (page().hoverHelp (rowPoint ("TAME")), "TAME\nBack to this pad's own saved pads.");
         gesture (rowPoint ("TAME"));
-        EXPECT_FALSE (page().showingOtherFolder);
+        EXPECT_FALSE (page().state().showingOtherFolder);
 
         // Clicking a category row closes the browser.
-        gesture (page().railRowRect (0).getCentre());
+        gesture (page().layout().railRowRect (0).getCentre());
         EXPECT_FALSE (page().isBrowserOpen());
     }
 
     TEST_F (AlgoPageGestures, HoverHelpNamesWhatIsUnderThePointer)
     {
-        EXPECT_EQ (page().hoverHelp (page().tileRect (0).getCentre()),
+        EXPECT_EQ (page().hoverHelp (page().layout().tileRect (0).getCentre()),
                    "None\nDrag onto the pad to clear the axis\nit lands on.");
-        EXPECT_EQ (page().hoverHelp (page().railRowRect (0).getCentre()),
+        EXPECT_EQ (page().hoverHelp (page().layout().railRowRect (0).getCentre()),
                    "All algorithms\nEvery algorithm this side can hold,\ngrouped by category.");
-        EXPECT_TRUE (page().hoverHelp (page().railRowRect (1).getCentre()).endsWith ("\nShow only this category."));
-        const auto* tiled = page().tileAlgo (visibleTile());
+        EXPECT_TRUE (
+            page().hoverHelp (page().layout().railRowRect (1).getCentre()).endsWith ("\nShow only this category."));
+        const auto* tiled = page().layout().tileAlgo (visibleTile());
         ASSERT_NE (tiled, nullptr);
-        EXPECT_EQ (page().hoverHelp (page().tileRect (visibleTile()).getCentre()),
+        EXPECT_EQ (page().hoverHelp (page().layout().tileRect (visibleTile()).getCentre()),
                    juce::String (tiled->caption) + "\nControls: " + AlgoPage::controlNames (*tiled) +
                        "\nClick: its controls. Drag onto the pad:\nlower triangle = X, upper = Y.");
-        EXPECT_EQ (page().hoverHelp (page().scrollBarRect().getCentre()),
+        EXPECT_EQ (page().hoverHelp (page().layout().scrollBarRect().getCentre()),
                    "Scroll\nDrag the bar, or wheel\nover the algorithm bank.");
-        EXPECT_EQ (page().hoverHelp (page().subTilesRect().getCentre()), "");
+        EXPECT_EQ (page().hoverHelp (page().layout().subTilesRect().getCentre()), "");
 
-        page().pendingAlgo = &desc ("warp.harmonic");
-        EXPECT_EQ (page().hoverHelp (page().setCardRect (0).getCentre()),
+        shaper::ui::AlgoPageTestAccess::state (page()).pendingAlgo = &desc ("warp.harmonic");
+        EXPECT_EQ (page().hoverHelp (page().layout().setCardRect (0).getCentre()),
                    "Pair set\nLoads these two controls onto\nX and Y.\nClick, or drag onto the pad.");
-        EXPECT_EQ (page().hoverSet, 0);
-        const auto row = page().controlRowRect (0);
+        EXPECT_EQ (page().state().hoverSet, 0);
+        const auto row = page().layout().controlRowRect (0);
         EXPECT_TRUE (page()
                          .hoverHelp ({ row.getCentreX(), row.getY() + 2.0f })
                          .endsWith ("upper = Y; hold Ctrl for the CMD face.\nBottom strip: its range."));
@@ -446,10 +449,10 @@ namespace
         // Five algorithms on a ring: the pad card tells how many it keeps.
         ring ({ "warp.gamma", "warp.ripple", "warp.bounce", "warp.comb", "warp.gamma" });
         EXPECT_TRUE (page()
-                         .hoverHelp (page().faceCardRect (0).getCentre())
+                         .hoverHelp (page().layout().faceCardRect (0).getCentre())
                          .endsWith ("\nClick: keeps 2 of 5 algorithms (the first in chain order)."));
-        EXPECT_TRUE (page().hoverHelp (page().faceCardRect (1).getCentre()).startsWith ("Ring"));
-        EXPECT_FALSE (page().hoverHelp (page().faceCardRect (1).getCentre()).contains ("Click"));
+        EXPECT_TRUE (page().hoverHelp (page().layout().faceCardRect (1).getCentre()).startsWith ("Ring"));
+        EXPECT_FALSE (page().hoverHelp (page().layout().faceCardRect (1).getCentre()).contains ("Click"));
     }
 } // namespace
 } // namespace shaper::ui

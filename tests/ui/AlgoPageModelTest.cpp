@@ -1,4 +1,5 @@
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 
 #include "chain/algo/AlgoRegistry.h"
 
@@ -85,8 +86,8 @@ namespace
         ASSERT_EQ (side().instances.size(), 2);
         EXPECT_EQ (side().instances[0].algoId, juce::String (c->id));
         EXPECT_EQ (side().instances[1].algoId, juce::String (b->id));
-        EXPECT_EQ (page->selectedUid, uidAt (0));
-        EXPECT_EQ (page->pendingAlgo, nullptr);
+        EXPECT_EQ (page->state().selectedUid, uidAt (0));
+        EXPECT_EQ (page->state().pendingAlgo, nullptr);
     }
 
     TEST_F (AlgoPageModel, AThirdAlgorithmOnAnXThatDrivesNothingPlacesNothing)
@@ -188,14 +189,14 @@ namespace
         ASSERT_TRUE (five != nullptr && other != nullptr);
         page->insertAlgorithm (0, *other);
         steps.clear();
-        page->pendingAlgo = five;
+        shaper::ui::AlgoPageTestAccess::state (*page).pendingAlgo = five;
         EXPECT_EQ (page->setCardCount(), 3);
 
         page->loadSet (true, 0);
         EXPECT_EQ (steps, (Steps{ "Add algorithm", "Load quad set" }));
         const int uid = uidAt (1);
-        EXPECT_EQ (page->selectedUid, uid);
-        EXPECT_EQ (page->pendingAlgo, nullptr);
+        EXPECT_EQ (page->state().selectedUid, uid);
+        EXPECT_EQ (page->state().pendingAlgo, nullptr);
         EXPECT_EQ (bindings(),
                    (std::vector<std::array<int, 3>>{ { 0, uid, 0 }, { 1, uid, 1 }, { 2, uid, 2 }, { 3, uid, 3 } }));
     }
@@ -205,7 +206,7 @@ namespace
         const auto* five = withControls (5);
         ASSERT_NE (five, nullptr);
         page->insertAlgorithm (0, *five);
-        page->selectedUid = uidAt (0);
+        shaper::ui::AlgoPageTestAccess::state (*page).selectedUid = uidAt (0);
         steps.clear();
 
         struct Card
@@ -234,7 +235,7 @@ namespace
         page->insertAlgorithm (0, *withAtLeast (1));
         EXPECT_EQ (page->caption(), "PAD 2 1/2");
 
-        page->altTitle = "PAD 2 ALT";
+        page->setAltTitle ("PAD 2 ALT");
         page->altHeldChanged (true);
         EXPECT_EQ (page->caption(), "PAD 2 ALT 0/2");
 
@@ -270,7 +271,7 @@ namespace
             page->insertAlgorithm (i, *a);
         ASSERT_EQ (side().instances.size(), 5);
         const int first = uidAt (0), second = uidAt (1);
-        page->selectedUid = uidAt (4);
+        shaper::ui::AlgoPageTestAccess::state (*page).selectedUid = uidAt (4);
         steps.clear();
 
         page->setFaceKind (slot::padFace);
@@ -278,7 +279,7 @@ namespace
         ASSERT_EQ (side().instances.size(), 2);
         EXPECT_EQ (uidAt (0), first);
         EXPECT_EQ (uidAt (1), second);
-        EXPECT_EQ (page->selectedUid, 0);
+        EXPECT_EQ (page->state().selectedUid, 0);
         EXPECT_FALSE (side().custom);
     }
 
@@ -318,7 +319,7 @@ namespace
         unknown.resetToDefaults();
         side().instances.add (unknown);
         side().normalise();
-        page->selectedUid = 7;
+        shaper::ui::AlgoPageTestAccess::state (*page).selectedUid = 7;
 
         EXPECT_EQ (page->shownAlgo(), nullptr);
         EXPECT_EQ (page->setCardCount(), 0);
@@ -335,7 +336,7 @@ namespace
         const auto* a = withAtLeast (1);
         page->notifyShownAlgo();
         EXPECT_TRUE (told.empty()) << "nothing shown, as at construction";
-        page->pendingAlgo = a;
+        shaper::ui::AlgoPageTestAccess::state (*page).pendingAlgo = a;
         page->notifyShownAlgo();
         page->notifyShownAlgo();
         EXPECT_EQ (told, (std::vector<const Desc*>{ a }));
@@ -369,18 +370,18 @@ namespace
         const auto& first = page->previewFor (*a);
         const auto& second = page->previewFor (*a);
         EXPECT_EQ (&first, &second);
-        EXPECT_EQ (page->previewCache.size(), 1u);
+        EXPECT_EQ (shaper::ui::AlgoPageTestAccess::previewCount (*page), 1u);
     }
 
     TEST_F (AlgoPageModel, ThePaletteGivesTheNoneTileARowAndEachCategoryAHeader)
     {
-        ASSERT_FALSE (page->paletteEntries.empty());
-        EXPECT_EQ (page->categories.front(), 0);
+        ASSERT_FALSE (page->state().paletteEntries.empty());
+        EXPECT_EQ (page->state().categories.front(), 0);
         const auto metrics = ui::pickerMetrics();
-        const auto& header = page->paletteEntries.front();
+        const auto& header = page->state().paletteEntries.front();
         EXPECT_TRUE (header.header);
         EXPECT_EQ (header.y, metrics.tileH + metrics.cellGap) << "the None tile has the first row to itself";
-        for (const auto& entry : page->paletteEntries)
+        for (const auto& entry : page->state().paletteEntries)
             if (!entry.header)
             {
                 ASSERT_NE (entry.desc, nullptr);
@@ -388,8 +389,8 @@ namespace
             }
 
         page->showTameOnly();
-        EXPECT_EQ (page->categories, (std::vector<int>{ 0, 3 }));
-        for (const auto& entry : page->paletteEntries)
+        EXPECT_EQ (page->state().categories, (std::vector<int>{ 0, 3 }));
+        for (const auto& entry : page->state().paletteEntries)
             EXPECT_EQ (entry.category, 3);
     }
 
@@ -397,7 +398,7 @@ namespace
     {
         const auto metrics = ui::pickerMetrics();
         const float row = metrics.tileH + metrics.cellGap;
-        const auto& entries = page->paletteEntries;
+        const auto& entries = page->state().paletteEntries;
         float expectedHeaderY = row;
         for (size_t i = 0; i < entries.size();)
         {
@@ -413,33 +414,33 @@ namespace
             const int rows = (count + metrics.tileCols - 1) / metrics.tileCols;
             expectedHeaderY = tilesY + (float) rows * row;
         }
-        EXPECT_EQ (page->paletteHeight, expectedHeaderY - metrics.cellGap);
+        EXPECT_EQ (page->state().paletteHeight, expectedHeaderY - metrics.cellGap);
     }
 
     TEST_F (AlgoPageModel, OneCategoryStartsBesideTheNoneTileWithoutHeaders)
     {
-        ASSERT_GE (page->categories.size(), 2u);
-        page->selectedCategory = page->categories[1];
+        ASSERT_GE (page->state().categories.size(), 2u);
+        shaper::ui::AlgoPageTestAccess::state (*page).selectedCategory = page->state().categories[1];
         page->rebuildPalette();
-        ASSERT_FALSE (page->paletteEntries.empty());
-        EXPECT_EQ (page->paletteEntries[0].column, 1);
-        EXPECT_EQ (page->paletteEntries[0].y, 0.0f);
-        for (const auto& entry : page->paletteEntries)
+        ASSERT_FALSE (page->state().paletteEntries.empty());
+        EXPECT_EQ (page->state().paletteEntries[0].column, 1);
+        EXPECT_EQ (page->state().paletteEntries[0].y, 0.0f);
+        for (const auto& entry : page->state().paletteEntries)
         {
             EXPECT_FALSE (entry.header);
-            EXPECT_EQ (entry.category, page->categories[1]);
+            EXPECT_EQ (entry.category, page->state().categories[1]);
         }
 
         // A category the side no longer offers falls back to all of them.
-        page->selectedCategory = 99;
+        shaper::ui::AlgoPageTestAccess::state (*page).selectedCategory = 99;
         page->rebuildPalette();
-        EXPECT_EQ (page->selectedCategory, 0);
+        EXPECT_EQ (page->state().selectedCategory, 0);
     }
 
     std::vector<juce::String> offeredIds (const ui::AlgoPage& page)
     {
         std::vector<juce::String> ids;
-        for (const auto& entry : page.paletteEntries)
+        for (const auto& entry : page.state().paletteEntries)
             if (entry.desc != nullptr)
                 ids.push_back (entry.desc->id);
         return ids;
@@ -473,7 +474,7 @@ namespace
         slot.id = slot::Slot::benderId;
         page->rebuildPalette();
         ASSERT_FALSE (offeredIds (*page).empty());
-        for (const auto& entry : page->paletteEntries)
+        for (const auto& entry : page->state().paletteEntries)
         {
             if (entry.desc != nullptr)
             {

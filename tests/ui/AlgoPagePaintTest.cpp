@@ -1,4 +1,5 @@
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 
 #include "AlgoPageTestSupport.h"
 #include "editor/PixelProbe.h"
@@ -24,7 +25,7 @@ struct PaintRig
     PaintRig()
     {
         page = std::make_unique<AlgoPage> ("PAD 1", slot, AlgoPage::Commit{});
-        page->area = body;
+        shaper::ui::AlgoPageTestAccess::state (*page).area = body;
     }
 
     juce::Image paint()
@@ -38,8 +39,8 @@ struct PaintRig
     // The first palette tile that shows an algorithm, or -1.
     int firstAlgoTile (int after = 0) const
     {
-        for (int n = after + 1; n <= static_cast<int> (page->paletteEntries.size()); ++n)
-            if (page->tileAlgo (n) != nullptr)
+        for (int n = after + 1; n <= static_cast<int> (page->state().paletteEntries.size()); ++n)
+            if (page->layout().tileAlgo (n) != nullptr)
                 return n;
         return -1;
     }
@@ -59,19 +60,21 @@ TEST (AlgoPagePaint, AnOpenBrowserHidesTheSetsTheCategoryHighlightAndTheTilesBut
 {
     PaintRig rig;
     auto& page = *rig.page;
-    page.pendingAlgo = shaper::test::algoWithControls (2);
-    ASSERT_NE (page.pendingAlgo, nullptr);
-    ASSERT_FALSE (page.categories.empty());
-    page.selectedCategory = page.categories.front();
+    shaper::ui::AlgoPageTestAccess::state (page).pendingAlgo = shaper::test::algoWithControls (2);
+    ASSERT_NE (page.state().pendingAlgo, nullptr);
+    ASSERT_FALSE (page.state().categories.empty());
+    shaper::ui::AlgoPageTestAccess::state (page).selectedCategory = page.state().categories.front();
     const int tile = rig.firstAlgoTile();
     ASSERT_GT (tile, 0);
 
-    const auto railRow = at ({ page.railRowRect (0).getX() + 5.0f, page.railRowRect (0).getCentreY() });
-    const auto noneTile = at ({ page.tileRect (0).getX() + 3.0f, page.tileRect (0).getCentreY() });
-    const auto algoTile = at ({ page.tileRect (tile).getX() + 3.0f, page.tileRect (tile).getBottom() - 4.0f });
-    const auto setCard = at (page.setCardRect (0).getCentre());
-    const auto scrollBar = at (page.scrollBarRect().getCentre());
-    ASSERT_FALSE (page.setCardRect (0).isEmpty());
+    const auto railRow =
+        at ({ page.layout().railRowRect (0).getX() + 5.0f, page.layout().railRowRect (0).getCentreY() });
+    const auto noneTile = at ({ page.layout().tileRect (0).getX() + 3.0f, page.layout().tileRect (0).getCentreY() });
+    const auto algoTile =
+        at ({ page.layout().tileRect (tile).getX() + 3.0f, page.layout().tileRect (tile).getBottom() - 4.0f });
+    const auto setCard = at (page.layout().setCardRect (0).getCentre());
+    const auto scrollBar = at (page.layout().scrollBarRect().getCentre());
+    ASSERT_FALSE (page.layout().setCardRect (0).isEmpty());
 
     const auto closed = rig.paint();
     // The selected category: accent at alpha 0.2, not a raised tile.
@@ -81,7 +84,7 @@ TEST (AlgoPagePaint, AnOpenBrowserHidesTheSetsTheCategoryHighlightAndTheTilesBut
     EXPECT_EQ (pixel (closed, setCard).getAlpha(), 255);
     EXPECT_GE (pixel (closed, scrollBar).getAlpha(), 102);
 
-    page.browserOpen = true;
+    shaper::ui::AlgoPageTestAccess::state (page).browserOpen = true;
     const auto open = rig.paint();
     EXPECT_EQ (pixel (open, railRow).getAlpha(), 255); // a raised tile like the other rows
     EXPECT_EQ (pixel (open, noneTile).getAlpha(), 0);
@@ -94,7 +97,7 @@ TEST (AlgoPagePaint, SevenControlsGiveThreePairCardsAndOneQuadCard)
 {
     PaintRig rig;
     auto& page = *rig.page;
-    page.pendingAlgo = &shaper::test::describedOnly (7);
+    shaper::ui::AlgoPageTestAccess::state (page).pendingAlgo = &shaper::test::describedOnly (7);
     ASSERT_EQ (page.setCardCount(), 4);
     juce::StringArray ranks;
     for (int i = 0; i < page.setCardCount(); ++i)
@@ -113,9 +116,9 @@ TEST (AlgoPagePaint, WithoutAChosenInstanceTheStripsSpanTheWholeRangeWithoutHand
     auto& page = *rig.page;
     const auto* desc = shaper::test::algoWithControls (2);
     ASSERT_NE (desc, nullptr);
-    page.pendingAlgo = desc;
+    shaper::ui::AlgoPageTestAccess::state (page).pendingAlgo = desc;
 
-    const auto strip = page.rangeStripGeometry (0);
+    const auto strip = page.layout().rangeStripGeometry (0);
     const int y = static_cast<int> (strip.originY);
     // Beside the low end's grip line, below the fill bar but on the handle.
     const juce::Point<int> onHandle (static_cast<int> (strip.originX) + 2, y + 3);
@@ -127,7 +130,7 @@ TEST (AlgoPagePaint, WithoutAChosenInstanceTheStripsSpanTheWholeRangeWithoutHand
     {
         auto reference = blankImage (920, 620);
         juce::Graphics g (reference);
-        shaper::ui::paintRaisedTile (g, page.controlRowRect (0), rig.palette.panel2.brighter (0.06f), 0.3f);
+        shaper::ui::paintRaisedTile (g, page.layout().controlRowRect (0), rig.palette.panel2.brighter (0.06f), 0.3f);
         zemra::RangeStripStyle style;
         style.trackColour = juce::Colours::black.withAlpha (0.5f).getARGB();
         style.fillColour = rig.palette.analyzer.withAlpha (fillAlpha).getARGB();
@@ -148,7 +151,7 @@ TEST (AlgoPagePaint, WithoutAChosenInstanceTheStripsSpanTheWholeRangeWithoutHand
                none.getPixelAt (static_cast<int> (strip.originX + strip.length) - 6, y));
 
     rig.slot.main.instances.add (shaper::test::instanceOf (*desc, 5));
-    page.selectedUid = 5;
+    shaper::ui::AlgoPageTestAccess::state (page).selectedUid = 5;
     const auto chosen = rig.paint();
     expectFill (chosen, 0.9f, 0.45f);
     EXPECT_EQ (pixel (chosen, onHandle).getARGB(), rig.palette.analyzer.getARGB());
@@ -162,10 +165,10 @@ TEST (AlgoPagePaint, ASideHoldingTwoInstancesOfAnAlgorithmShowsOneInUseDot)
     const int other = rig.firstAlgoTile (used);
     ASSERT_GT (used, 0);
     ASSERT_GT (other, 0);
-    const auto* desc = page.tileAlgo (used);
-    const auto usedTile = page.tileRect (used).toNearestInt();
+    const auto* desc = page.layout().tileAlgo (used);
+    const auto usedTile = page.layout().tileRect (used).toNearestInt();
     const auto dotCentre = juce::Point<int> (usedTile.getRight() - 7, usedTile.getY() + 6);
-    const auto otherDot = page.tileRect (other).toNearestInt().getTopRight().translated (-7, 6);
+    const auto otherDot = page.layout().tileRect (other).toNearestInt().getTopRight().translated (-7, 6);
 
     const auto clean = rig.paint();
     EXPECT_NE (pixel (clean, dotCentre).getARGB(), rig.palette.accent.getARGB());
@@ -188,16 +191,16 @@ TEST (AlgoPagePaint, ADraggedTileLeavesThePaletteWhileItsGhostFollowsThePointer)
 {
     PaintRig rig;
     auto& page = *rig.page;
-    const auto noneTile = at ({ page.tileRect (0).getX() + 3.0f, page.tileRect (0).getCentreY() });
-    page.dragTile = 0;
-    page.dragPoint = { 600.0f, 300.0f };
+    const auto noneTile = at ({ page.layout().tileRect (0).getX() + 3.0f, page.layout().tileRect (0).getCentreY() });
+    shaper::ui::AlgoPageTestAccess::state (page).dragTile = 0;
+    shaper::ui::AlgoPageTestAccess::state (page).dragPoint = { 600.0f, 300.0f };
     const juce::Point<int> inGhost (609, 290);
 
     const auto pressed = rig.paint();
     EXPECT_EQ (pixel (pressed, noneTile).getARGB(), 0x73000000u);
     EXPECT_EQ (pixel (pressed, inGhost).getAlpha(), 0);
 
-    page.dragging = true;
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = true;
     const auto dragged = rig.paint();
     EXPECT_EQ (pixel (dragged, noneTile).getAlpha(), 0);
     EXPECT_EQ (pixel (dragged, inGhost).getAlpha(), 255);
@@ -209,15 +212,15 @@ TEST (AlgoPagePaint, TheCurrentFaceCardIsLitAndTheUnavailableOnesAreDashed)
     auto& page = *rig.page;
     const auto image = rig.paint();
     // Pad is current: accent at alpha 0.2 inside (away from its icon and name).
-    const auto pad = page.faceCardRect (0);
+    const auto pad = page.layout().faceCardRect (0);
     EXPECT_EQ (image.getPixelAt (static_cast<int> (pad.getX()) + 6, static_cast<int> (pad.getBottom()) - 6).getAlpha(),
                51);
     // Ring is available: a raised tile.
-    const auto ring = page.faceCardRect (1);
+    const auto ring = page.layout().faceCardRect (1);
     EXPECT_EQ (
         image.getPixelAt (static_cast<int> (ring.getX()) + 6, static_cast<int> (ring.getBottom()) - 6).getAlpha(), 255);
     // Polygon is not: an empty inside and a dashed outline along its top edge.
-    const auto polygon = page.faceCardRect (2);
+    const auto polygon = page.layout().faceCardRect (2);
     EXPECT_EQ (
         image.getPixelAt (static_cast<int> (polygon.getX()) + 6, static_cast<int> (polygon.getBottom()) - 6).getAlpha(),
         0);
@@ -264,17 +267,17 @@ TEST (AlgoPagePaint, TheRingShowsEverySlotItsEntriesAndAnUnregisteredIdFaintly)
     const auto image = rig.paint();
     // Eight wells, the empty ones black at alpha 0.45.
     for (int i = 2; i < 8; ++i)
-        EXPECT_EQ (pixel (image, at (page.chainSlotRect (i).getCentre())).getARGB(), 0x73000000u) << i;
+        EXPECT_EQ (pixel (image, at (page.layout().chainSlotRect (i).getCentre())).getARGB(), 0x73000000u) << i;
     // Entries on raised tiles; the unregistered one's raw id is drawn, faintly.
-    const auto first = page.chainSlotRect (0).reduced (2.0f).toNearestInt();
-    const auto second = page.chainSlotRect (1).reduced (2.0f).toNearestInt();
+    const auto first = page.layout().chainSlotRect (0).reduced (2.0f).toNearestInt();
+    const auto second = page.layout().chainSlotRect (1).reduced (2.0f).toNearestInt();
     EXPECT_EQ (pixel (image, first.getPosition().translated (4, first.getHeight() / 2)).getAlpha(), 255);
     const int tileOnly = brightness (pixel (image, second.getPosition().translated (4, second.getHeight() / 2)));
     EXPECT_GT (brightestIn (image, second), tileOnly + 10);
     EXPECT_LT (brightestIn (image, second) + 60, brightestIn (image, first));
 
     // The chosen entry is lit more.
-    page.selectedUid = 1;
+    shaper::ui::AlgoPageTestAccess::state (page).selectedUid = 1;
     const auto chosen = rig.paint();
     const auto left = first.getPosition().translated (4, first.getHeight() / 2);
     EXPECT_GT (brightness (pixel (chosen, left)), brightness (pixel (image, left)));
@@ -291,39 +294,39 @@ TEST (AlgoPagePaint, DraggingOverTheRingFramesTheSlotToReplaceMarksTheInsertPoin
     rig.slot.main.instances.add (shaper::test::instanceOf (*known, 2));
     const int tile = rig.firstAlgoTile();
     ASSERT_GT (tile, 0);
-    const auto second = page.chainSlotRect (1);
+    const auto second = page.layout().chainSlotRect (1);
     const auto accent = rig.palette.accent.getARGB();
 
     // A tile over a filled slot: the replace frame along its edge.
-    page.dragTile = tile;
-    page.dragging = true;
-    page.dragPoint = second.getCentre();
+    shaper::ui::AlgoPageTestAccess::state (page).dragTile = tile;
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = true;
+    shaper::ui::AlgoPageTestAccess::state (page).dragPoint = second.getCentre();
     const juce::Point<int> frameEdge (static_cast<int> (second.getX()) + 1, static_cast<int> (second.getCentreY()));
     const auto over = rig.paint();
     EXPECT_GT (pixel (over, frameEdge).getRed(), 200);
-    page.dragging = false;
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = false;
     EXPECT_LT (pixel (rig.paint(), frameEdge).getRed(), 200);
 
     // Over an empty slot: the insertion bar after the last entry, in the gap.
-    page.dragging = true;
-    page.dragPoint = page.chainSlotRect (4).getCentre();
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = true;
+    shaper::ui::AlgoPageTestAccess::state (page).dragPoint = page.layout().chainSlotRect (4).getCentre();
     const juce::Point<int> inGap (static_cast<int> (second.getRight() + 3.0f), static_cast<int> (second.getCentreY()));
     EXPECT_EQ (pixel (rig.paint(), inGap).getARGB(), accent);
-    page.dragging = false;
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = false;
     EXPECT_EQ (pixel (rig.paint(), inGap).getAlpha(), 0);
 
     // A chain entry dragged off the ring: gone from its slot, "REMOVE" at the pointer.
-    page.dragTile = -1;
-    page.dragChainEntry = 0;
-    page.dragPoint = { 600.0f, 300.0f };
-    const auto first = page.chainSlotRect (0);
+    shaper::ui::AlgoPageTestAccess::state (page).dragTile = -1;
+    shaper::ui::AlgoPageTestAccess::state (page).dragChainEntry = 0;
+    shaper::ui::AlgoPageTestAccess::state (page).dragPoint = { 600.0f, 300.0f };
+    const auto first = page.layout().chainSlotRect (0);
     const juce::Point<int> onEntry (static_cast<int> (first.getX()) + 5, static_cast<int> (first.getCentreY()));
     const juce::Rectangle<int> hintStart (600, 282, 6, 16); // left of the ghost
-    page.dragging = true;
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = true;
     const auto off = rig.paint();
     EXPECT_EQ (pixel (off, onEntry).getARGB(), 0x73000000u);
     EXPECT_GT (brightestIn (off, hintStart), 100);
-    page.dragging = false;
+    shaper::ui::AlgoPageTestAccess::state (page).dragging = false;
     const auto still = rig.paint();
     EXPECT_EQ (pixel (still, onEntry).getAlpha(), 255);
     EXPECT_EQ (brightestIn (still, hintStart), 0);
@@ -351,11 +354,11 @@ TEST (AlgoPagePaint, ADraggedQuadFansOnlyTheControlsTheAlgorithmHas)
         SCOPED_TRACE (desc->id);
         PaintRig rig;
         auto& page = *rig.page;
-        page.pendingAlgo = desc;
-        page.dragSet = 0;
-        page.dragSetQuad = true;
-        page.dragging = true;
-        page.dragPoint = { 500.0f, 300.0f };
+        shaper::ui::AlgoPageTestAccess::state (page).pendingAlgo = desc;
+        shaper::ui::AlgoPageTestAccess::state (page).dragSet = 0;
+        shaper::ui::AlgoPageTestAccess::state (page).dragSetQuad = true;
+        shaper::ui::AlgoPageTestAccess::state (page).dragging = true;
+        shaper::ui::AlgoPageTestAccess::state (page).dragPoint = { 500.0f, 300.0f };
         const auto image = rig.paint();
         EXPECT_EQ (pixel (image, firstCard).getAlpha(), 255);
         EXPECT_EQ (pixel (image, fourthCard).getAlpha(), desc == four ? 255 : 0);

@@ -3,6 +3,7 @@
 #include "chain/algo/AlgoRegistry.h"
 #include "state/DefaultPadRoutes.h"
 #include "ui/AlgoPage.h"
+#include "ui/AlgoPageTestAccess.h"
 #include "ui/skin/Palette.h"
 #include "zemra/PopupFixture.h"
 
@@ -137,20 +138,20 @@ namespace
         const auto* sync = algo::find ("warp.sync");
         const auto press = event();
         // Each of the three calls tells a change it follows, and only once.
-        page->pendingAlgo = pulse;
+        shaper::ui::AlgoPageTestAccess::state (*page).pendingAlgo = pulse;
         panel->mouseDown (press.position, press);
         panel->mouseDown (press.position, press);
         EXPECT_EQ (told, std::vector<const algo::AlgoDesc*>{ pulse });
-        page->pendingAlgo = sync;
+        shaper::ui::AlgoPageTestAccess::state (*page).pendingAlgo = sync;
         panel->mouseUp (press.position, press);
         panel->mouseUp (press.position, press);
         EXPECT_EQ (told, (std::vector<const algo::AlgoDesc*>{ pulse, sync }));
-        page->pendingAlgo = nullptr;
+        shaper::ui::AlgoPageTestAccess::state (*page).pendingAlgo = nullptr;
         panel->mouseDoubleClick (press.position, press);
         panel->mouseDoubleClick (press.position, press);
         EXPECT_EQ (told, (std::vector<const algo::AlgoDesc*>{ pulse, sync, nullptr }));
         // Drags and wheel moves do not tell.
-        page->pendingAlgo = pulse;
+        shaper::ui::AlgoPageTestAccess::state (*page).pendingAlgo = pulse;
         panel->mouseDrag (press.position, press);
         panel->mouseWheelMove (press.position, {});
         EXPECT_EQ (told.size(), 3u);
@@ -158,11 +159,11 @@ namespace
 
     TEST_F (QuadPanelFixture, SideTitleAndButtonsFollowThePage)
     {
-        page->altTitle = "";
+        page->setAltTitle ("");
         EXPECT_EQ (panel->caption(), "PAD 1");
         page->altHeldChanged (true);
         EXPECT_EQ (panel->caption(), "PAD 1"); // an empty alt title falls back to the title
-        page->altTitle = "PAD 1 ALT";
+        page->setAltTitle ("PAD 1 ALT");
         EXPECT_EQ (panel->caption(), "PAD 1 ALT");
         panel->setAltFaceInView (false);
         EXPECT_EQ (panel->caption(), "PAD 1");
@@ -191,7 +192,7 @@ namespace
             return std::make_unique<AlgoQuadPanel> (std::move (page), &palette);
         };
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.popup().animating = false;
+        zemra::PopupTestAccess::state (f.popup()).animating = false;
 
         auto& popup = f.popup();
         const auto track = popup.rangeBarTrack (0);

@@ -127,7 +127,7 @@ TEST (FullScopePanel, ValuesShowClampedCyclersButKeepTheRecord)
     v.signal2 = -3;
     p.panel.setValues (v);
     EXPECT_EQ (p.panel.pointCycler (0).getIndex(), 4);
-    EXPECT_EQ (p.panel.pointCycler (0).names[4], "OUT");
+    EXPECT_EQ (p.panel.pointCycler (0).getNames()[4], "OUT");
     EXPECT_EQ (p.panel.signalCycler (1).getIndex(), 0);
     EXPECT_EQ (p.panel.getValues().point1, 7);
     EXPECT_TRUE (p.reports.empty());

@@ -35,7 +35,7 @@ namespace
             popup.onClose = [this] { ++closes; };
             popup.setBounds (0, 0, width, height);
             popup.setContent ("Title", std::move (lines));
-            popup.fillMode = fill;
+            popup.setFillMode (fill);
             popup.show();
             paintOf (popup);
         }

@@ -124,8 +124,7 @@ TEST (DualXYControlPaint, ReadoutsDropAWordTheCaptionAlreadySays)
         { "FEEDBACK 20 %", "FEED_BK", "20 %" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (DualXYControl::readoutWithoutName (c.readout, c.caption), c.shown)
-            << c.readout << " / " << c.caption;
+        EXPECT_EQ (zemra::readoutWithoutName (c.readout, c.caption), c.shown) << c.readout << " / " << c.caption;
 }
 
 TEST (DualXYControlPaint, RingRecordsCarryTheCountLineTexts)

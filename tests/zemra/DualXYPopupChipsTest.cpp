@@ -85,7 +85,7 @@ void click (PopupFixture& f, juce::Point<float> at)
 std::vector<int> chipsShown (PopupFixture& f, int count)
 {
     std::vector<int> shown;
-    const auto rects = f.popup().chipRects (count);
+    const auto rects = f.popup().layout().chipRects (count);
     for (int i = 0; i < count; ++i)
         if (!rects[static_cast<std::size_t> (i)].isEmpty())
             shown.push_back (i);
@@ -97,16 +97,16 @@ TEST (DualXYPopupChips, NineChipsInOneCompactRowPageThroughThreePages)
     PopupFixture f;
     f.control.callbacks().chipsProvider = [] (int) { return toggleChips (9); };
     f.control.openPopupAt ({ 450, 350 }, false);
-    f.popup().chipRows = 1; // a strip of one row of four columns
+    zemra::PopupTestAccess::state (f.popup()).chipRows = 1; // a strip of one row of four columns
 
-    EXPECT_EQ (f.popup().pageCount (9), 3);
+    EXPECT_EQ (f.popup().layout().pageCount (9), 3);
     const char* texts[] = { "MORE 1/3", "MORE 2/3", "MORE 3/3", "MORE 1/3" };
     const std::vector<int> pages[] = { { 0, 1, 2 }, { 3, 4, 5 }, { 6, 7, 8 }, { 0, 1, 2 } };
     for (int step = 0; step < 4; ++step)
     {
         EXPECT_EQ (f.popup().pagerText (9), juce::String (texts[step])) << step;
         EXPECT_EQ (chipsShown (f, 9), pages[step]) << step;
-        click (f, f.popup().pagerRect (9).getCentre());
+        click (f, f.popup().layout().pagerRect (9).getCentre());
     }
 }
 
@@ -115,11 +115,11 @@ TEST (DualXYPopupChips, FiveChipsInTwoRowsWidenTheShortRow)
     PopupFixture f;
     f.control.callbacks().chipsProvider = [] (int) { return toggleChips (5); };
     f.control.openPopupAt ({ 450, 350 }, false);
-    ASSERT_EQ (f.popup().chipRows, 2);
+    ASSERT_EQ (f.popup().state().chipRows, 2);
 
-    const auto rects = f.popup().chipRects (5);
-    EXPECT_EQ (f.popup().pageCount (5), 1);
-    EXPECT_TRUE (f.popup().pagerRect (5).isEmpty());
+    const auto rects = f.popup().layout().chipRects (5);
+    EXPECT_EQ (f.popup().layout().pageCount (5), 1);
+    EXPECT_TRUE (f.popup().layout().pagerRect (5).isEmpty());
     EXPECT_NEAR (rects[0].getWidth(), (253.0f - 10.0f) / 3.0f, 1.0e-4f);
     EXPECT_NEAR (rects[3].getWidth(), (253.0f - 5.0f) / 2.0f, 1.0e-4f) << "two chips share the second row";
     EXPECT_EQ (rects[3].getX(), 6.0f);
@@ -164,21 +164,21 @@ struct SliderChipFixture : PopupFixture
 TEST (DualXYPopupChips, SliderChipFollowsTheDragFromItsPressValue)
 {
     SliderChipFixture f;
-    ASSERT_EQ (f.popup().chipRects (3)[1], juce::Rectangle<float> (93, 206, 80, 26));
+    ASSERT_EQ (f.popup().layout().chipRects (3)[1], juce::Rectangle<float> (93, 206, 80, 26));
 
     const auto script = f.onPopup (f.at (100));
     f.popup().mouseDown (script.press());
-    EXPECT_EQ (f.popup().pressedChip, 1);
+    EXPECT_EQ (f.popup().state().pressedChip, 1);
     EXPECT_EQ (f.begins, 1);
     f.popup().mouseDrag (script.event (f.at (140), leftButton));
     f.popup().mouseDrag (script.event (f.at (0), leftButton));
     EXPECT_EQ (f.written, (std::vector<float>{ 1.0f, 0.0f }));
     EXPECT_EQ (f.ends, 0);
-    EXPECT_FALSE (f.popup().surfaceDrag.active) << "the chip took the press, not the surface";
+    EXPECT_FALSE (f.popup().state().surfaceDrag.active) << "the chip took the press, not the surface";
 
     f.popup().mouseUp (script.event (f.at (0), {}));
     EXPECT_EQ (f.ends, 1);
-    EXPECT_EQ (f.popup().pressedChip, -1);
+    EXPECT_EQ (f.popup().state().pressedChip, -1);
 }
 
 TEST (DualXYPopupChips, ClosingWithASliderChipPressedEndsItsGestureOnce)
@@ -218,19 +218,20 @@ TEST (DualXYPopupChips, FullSizeListScrollsWithinItsContent)
     entry.hasBounds = true;
     f.openLarge ({ 0, 0, 900, 700 }, true);
 
-    EXPECT_EQ (f.popup().listScrollLimit(), 44.0f) << "5 x 40 - 6 = 194 of content in 150";
-    EXPECT_EQ (f.popup().listRowRect (1), juce::Rectangle<float> (301, 96, 580, 34)) << "10 px left for the bar";
+    EXPECT_EQ (f.popup().layout().listScrollLimit(), 44.0f) << "5 x 40 - 6 = 194 of content in 150";
+    EXPECT_EQ (f.popup().layout().listRowRect (1), juce::Rectangle<float> (301, 96, 580, 34))
+        << "10 px left for the bar";
 
     for (const float offset : { 44.0f, 20.0f })
     {
-        f.popup().listScroll = offset;
+        zemra::PopupTestAccess::state (f.popup()).listScroll = offset;
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = 0.5f;
         f.popup().mouseWheelMove (f.onPopup ({ 400, 100 }).press(), wheel);
-        EXPECT_EQ (f.popup().listScroll, 0.0f) << offset;
+        EXPECT_EQ (f.popup().state().listScroll, 0.0f) << offset;
     }
     f.popup().scrollListBy (500.0f);
-    EXPECT_EQ (f.popup().listScroll, 44.0f);
+    EXPECT_EQ (f.popup().state().listScroll, 44.0f);
     tune.remove ("padPopup.toggleRow");
 }
 
@@ -249,8 +250,8 @@ TEST (DualXYPopupChips, ARowMovedByItsKeyIsHitAndListedWhereItIsDrawn)
     entry.hasBounds = true;
     f.openLarge ({ 0, 0, 900, 700 }, true);
 
-    EXPECT_EQ (f.popup().chipAt ({ 50, 610 }, 2), 1) << "outside the list, where the key put it";
-    EXPECT_EQ (f.popup().chipAt (f.popup().listRowRect (0).getCentre(), 2), 0);
+    EXPECT_EQ (f.popup().layout().chipAt ({ 50, 610 }, 2), 1) << "outside the list, where the key put it";
+    EXPECT_EQ (f.popup().layout().chipAt (f.popup().layout().listRowRect (0).getCentre(), 2), 0);
     const auto regions = f.control.popupRegions();
     ASSERT_FALSE (regions.empty());
     EXPECT_EQ (regions.back().name, juce::String ("popupTest.movedRow"));
@@ -292,16 +293,16 @@ TEST (DualXYPopupPanel, ReleasesOfAPanelGestureReportDropsByFaceAndPlace)
         f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 400, 400); };
         f.control.openPopupAt ({ 0, 0 }, c.altFace);
         f.control.setForcedSide (c.forcedSide);
-        ASSERT_EQ (f.popup().surfaceRect(), juce::Rectangle<float> (0, 0, 200, 200));
+        ASSERT_EQ (f.popup().layout().surfaceRect(), juce::Rectangle<float> (0, 0, 200, 200));
         ASSERT_EQ (log.altInView, std::vector<bool>{ c.altFace }) << c.name;
 
         const auto script = f.onPopup ({ 300, 100 });
         f.popup().mouseDown (script.press());
-        ASSERT_TRUE (f.popup().controlDragOver) << c.name;
+        ASSERT_TRUE (f.popup().state().controlDragOver) << c.name;
         f.modifiers = c.modifiers;
         f.popup().mouseUp (script.event (c.release, {}));
 
-        EXPECT_FALSE (f.popup().controlDragOver) << c.name;
+        EXPECT_FALSE (f.popup().state().controlDragOver) << c.name;
         EXPECT_EQ (log.ups, 1) << c.name << ": the panel always gets the release";
         ASSERT_EQ (static_cast<int> (log.padDrops.size()), c.padDrops) << c.name;
         ASSERT_EQ (static_cast<int> (log.ringDrops.size()), c.ringDrops) << c.name;
@@ -327,7 +328,7 @@ TEST (DualXYPopupPress, RegionsTakePressesInTheirOrder)
     f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 400, 400); };
     f.control.openPopupAt ({ 0, 0 }, false);
 
-    const auto buttons = f.popup().presetButtonsRect();
+    const auto buttons = f.popup().layout().presetButtonsRect();
     ASSERT_EQ (buttons, juce::Rectangle<float> (290, 2, 100, 14));
     click (f, { 300, 8 });
     click (f, { 380, 8 });
@@ -335,7 +336,7 @@ TEST (DualXYPopupPress, RegionsTakePressesInTheirOrder)
     EXPECT_EQ (log.browserToggles, 1);
     EXPECT_EQ (log.downs, 0) << "SAVE and LOAD come before the panel";
 
-    click (f, f.popup().actionChipRects()[0].getCentre());
+    click (f, f.popup().layout().actionChipRects()[0].getCentre());
     EXPECT_EQ (actions, 1);
     EXPECT_EQ (log.downs, 0) << "the action row comes before the panel";
 
@@ -348,7 +349,7 @@ TEST (DualXYPopupPress, RegionsTakePressesInTheirOrder)
     f.control.popupSetup().panelFactory = {};
     f.control.popupSetup().openAlgorithms = [&] { launched += f.control.isPopupOpen() ? 100 : 1; };
     f.control.openPopupAt ({ 0, 0 }, false);
-    click (f, f.popup().launcherRect().getCentre());
+    click (f, f.popup().layout().launcherRect().getCentre());
     EXPECT_EQ (launched, 1);
     EXPECT_EQ (log.deleted, 1) << "the second opening deleted the first one's panel";
 }
@@ -358,7 +359,7 @@ TEST (DualXYPopupPress, FullSizeCloseButtonAndCompactRowsOutsideChips)
     {
         PopupFixture f;
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        click (f, f.popup().closeButtonRect().getCentre());
+        click (f, f.popup().layout().closeButtonRect().getCentre());
         EXPECT_FALSE (f.control.isPopupOpen());
     }
     {
@@ -367,10 +368,10 @@ TEST (DualXYPopupPress, FullSizeCloseButtonAndCompactRowsOutsideChips)
         f.control.callbacks().onGestureBegin = [&] { ++begins; };
         f.control.callbacks().chipsProvider = [] (int) { return toggleChips (1); };
         f.control.openPopupAt ({ 450, 350 }, false);
-        const auto chip = f.popup().chipRects (1)[0];
+        const auto chip = f.popup().layout().chipRects (1)[0];
         f.popup().mouseDown (f.onPopup ({ chip.getX() + 10, chip.getBottom() + 2 }).press());
         EXPECT_EQ (begins, 1) << "a press in the chip rows that hits no chip drags the surface";
-        EXPECT_TRUE (f.popup().surfaceDrag.active);
+        EXPECT_TRUE (f.popup().state().surfaceDrag.active);
     }
 }
 
@@ -397,7 +398,7 @@ TEST (DualXYPopupClosing, EscapeMidDragInTheFullSizePopupEndsTheGestureOnce)
     f.openLarge ({ 0, 0, 900, 700 }, true);
     f.control.pollModifiers(); // Escape seen up
     f.popup().mouseDown (f.onPopup ({ 150, 150 }).press());
-    ASSERT_TRUE (f.popup().surfaceDrag.active);
+    ASSERT_TRUE (f.popup().state().surfaceDrag.active);
 
     escape.down = true;
     f.control.pollModifiers();

@@ -124,21 +124,21 @@ struct DropRig
         f.control.setScheme (shaper::test::plainScheme());
         shaper::test::giveScriptedPanel (f.control, script);
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.popup().animating = false;
+        zemra::PopupTestAccess::state (f.popup()).animating = false;
     }
 
     ~DropRig() { shaper::ui::tuneRegistry().remove ("padPopup.surface"); }
 
     juce::Image paintWithDragAt (juce::Point<float> at)
     {
-        f.popup().controlDragOver = true;
-        f.popup().dragPoint = at;
+        zemra::PopupTestAccess::state (f.popup()).controlDragOver = true;
+        zemra::PopupTestAccess::state (f.popup()).dragPoint = at;
         return f.paintPopup();
     }
 
     juce::Image paintWithoutDrag()
     {
-        f.popup().controlDragOver = false;
+        zemra::PopupTestAccess::state (f.popup()).controlDragOver = false;
         return f.paintPopup();
     }
 };
@@ -163,7 +163,7 @@ TEST (PopupDropPreview, QuadLightsBothAxesWithACentredPlateAndNoBands)
     EXPECT_EQ (pixelAt (image, (int) u.getX() + 100, (int) u.getY() + 60),
                pixelAt (baseline, (int) u.getX() + 100, (int) u.getY() + 60))
         << "no shading band over the face";
-    EXPECT_TRUE (rig.f.popup().dropHint.startsWith ("QUAD on all four axes\n"));
+    EXPECT_TRUE (rig.f.popup().state().dropHint.startsWith ("QUAD on all four axes\n"));
 }
 
 TEST (PopupDropPreview, OneControlShadesTheBandsAndLightsOnlyItsAxis)
@@ -180,14 +180,15 @@ TEST (PopupDropPreview, OneControlShadesTheBandsAndLightsOnlyItsAxis)
     EXPECT_EQ (pixelAt (onX, (int) u.getCentreX(), (int) u.getBottom()), bright) << "X glows";
     EXPECT_NE (pixelAt (onX, (int) u.getX(), (int) u.getCentreY()), bright) << "Y does not";
     EXPECT_NE (pixelAt (onX, bandA.x, bandA.y), pixelAt (baseline, bandA.x, bandA.y)) << "band A shaded";
-    EXPECT_EQ (rig.f.popup().dropHint, "DRIVE on X\nRelease to put DRIVE on X.\nEsc or release off the pad: cancel.");
-    EXPECT_EQ (rig.f.popup().aboutText(), rig.f.popup().dropHint) << "the ABOUT box shows the hint";
+    EXPECT_EQ (rig.f.popup().state().dropHint,
+               "DRIVE on X\nRelease to put DRIVE on X.\nEsc or release off the pad: cancel.");
+    EXPECT_EQ (rig.f.popup().aboutText(), rig.f.popup().state().dropHint) << "the ABOUT box shows the hint";
 
     rig.f.modifiers = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
     rig.script.occupants[3] = "TILT";
     rig.paintWithDragAt ({ u.getX() + 30, u.getY() + 60 });
-    EXPECT_TRUE (rig.f.popup().dropHint.startsWith ("DRIVE on CTRL Y\n")) << rig.f.popup().dropHint;
-    EXPECT_TRUE (rig.f.popup().dropHint.contains ("it replaces TILT, which moves\nto MORE CONTROLS."));
+    EXPECT_TRUE (rig.f.popup().state().dropHint.startsWith ("DRIVE on CTRL Y\n")) << rig.f.popup().state().dropHint;
+    EXPECT_TRUE (rig.f.popup().state().dropHint.contains ("it replaces TILT, which moves\nto MORE CONTROLS."));
 }
 
 TEST (PopupDropPreview, NothingOutsideTheSurfaceAndAReleaseThereDropsNothing)
@@ -198,14 +199,14 @@ TEST (PopupDropPreview, NothingOutsideTheSurfaceAndAReleaseThereDropsNothing)
     const auto baseline = rig.paintWithoutDrag();
     const juce::Point<float> outside (rig.u.getRight() + 4, rig.u.getCentreY());
     const auto image = rig.paintWithDragAt (outside);
-    EXPECT_TRUE (rig.f.popup().dropHint.isEmpty());
+    EXPECT_TRUE (rig.f.popup().state().dropHint.isEmpty());
     EXPECT_TRUE (shaper::test::samePixels (image, baseline));
 
     // A press in the panel takes the drag; its release off the pad drops nothing.
-    const auto press = rig.f.popup().panelRect().getCentre();
+    const auto press = rig.f.popup().layout().panelRect().getCentre();
     const auto script = rig.f.onPopup (press);
     rig.f.popup().mouseDown (script.press());
-    ASSERT_TRUE (rig.f.popup().controlDragOver);
+    ASSERT_TRUE (rig.f.popup().state().controlDragOver);
     rig.f.popup().mouseDrag (script.event (outside, shaper::test::leftButton));
     rig.f.popup().mouseUp (script.event (outside, {}));
     EXPECT_TRUE (rig.script.padDrops.empty());
@@ -217,7 +218,7 @@ TEST (PopupDropPreview, ARingPreviewsTheDropAngleButNotAtItsCentre)
     DropRig rig;
     rig.f.control.setFace (shaper::test::ringFace());
     rig.f.openLarge ({ 0, 0, 900, 700 }, true);
-    rig.f.popup().animating = false;
+    zemra::PopupTestAccess::state (rig.f.popup()).animating = false;
     rig.script.kind = 1;
     rig.script.ringDropAllowed = true;
     rig.script.ringItems = { "SINE", "NEW", "TRI" };
@@ -229,8 +230,8 @@ TEST (PopupDropPreview, ARingPreviewsTheDropAngleButNotAtItsCentre)
     rig.paintWithDragAt (centre + juce::Point<float> (50, 0));
     ASSERT_EQ (rig.script.ringPreviewTurns.size(), 1u);
     EXPECT_NEAR (rig.script.ringPreviewTurns[0], 0.25f, 1.0e-5f);
-    EXPECT_EQ (rig.f.popup().ringDropItems, rig.script.ringItems);
-    EXPECT_TRUE (rig.f.popup().dropHint.isEmpty()) << "only a pad face writes a hint";
+    EXPECT_EQ (rig.f.popup().state().ringDropItems, rig.script.ringItems);
+    EXPECT_TRUE (rig.f.popup().state().dropHint.isEmpty()) << "only a pad face writes a hint";
 }
 
 TEST (PopupDropPreview, ExpandedPopupTintsTheTargetHalfWithoutPlateOrHint)
@@ -240,15 +241,15 @@ TEST (PopupDropPreview, ExpandedPopupTintsTheTargetHalfWithoutPlateOrHint)
     f.control.setScheme (shaper::test::plainScheme());
     shaper::test::giveScriptedPanel (f.control, script);
     f.openLarge ({ 0, 0, 600, 400 }, false);
-    f.popup().animating = false;
+    zemra::PopupTestAccess::state (f.popup()).animating = false;
     script.kind = 1;
     script.name = "DRIVE";
     const auto baseline = f.paintPopup();
 
-    f.popup().controlDragOver = true;
-    f.popup().dragPoint = { 250, 180 }; // lower right of the 300 x 200 surface: X
+    zemra::PopupTestAccess::state (f.popup()).controlDragOver = true;
+    zemra::PopupTestAccess::state (f.popup()).dragPoint = { 250, 180 }; // lower right of the 300 x 200 surface: X
     const auto image = f.paintPopup();
-    EXPECT_TRUE (f.popup().dropHint.isEmpty());
+    EXPECT_TRUE (f.popup().state().dropHint.isEmpty());
     EXPECT_NE (pixelAt (image, 250, 150), pixelAt (baseline, 250, 150)) << "the X half is tinted";
     EXPECT_EQ (pixelAt (image, 60, 30), pixelAt (baseline, 60, 30)) << "the Y half is not";
     EXPECT_NE (pixelAt (image, 150, 198), pixelAt (baseline, 150, 198)) << "the X edge bar";

@@ -25,9 +25,9 @@ TEST (PopupFaceHelp, SideBFacesSayWhetherTheyAreEmpty)
         f.control.setFace (padFace());
         f.openLarge ({ 0, 0, 900, 700 }, true);
         f.control.setForcedSide (1);
-        f.popup().updateHoverHelp (f.popup().surfaceRect().getCentre());
-        ASSERT_TRUE (f.popup().hoverHelpFromFace);
-        EXPECT_TRUE (f.popup().hoverHelp.isEmpty());
+        f.popup().updateHoverHelp (f.popup().layout().surfaceRect().getCentre());
+        ASSERT_TRUE (f.popup().state().hoverHelpFromFace);
+        EXPECT_TRUE (f.popup().state().hoverHelp.isEmpty());
         const auto text = f.popup().faceHelpText();
         EXPECT_TRUE (text.startsWith ("The CTRL face, empty\n")) << text;
         EXPECT_TRUE (text.endsWith ("to play it.")) << text;
@@ -82,7 +82,7 @@ TEST (PopupHoverHelp, EachRegionGivesItsTextAndLeavingClearsIt)
     f.openLarge ({ 0, 0, 800, 600 }, false);
     auto& popup = f.popup();
 
-    const auto buttons = popup.presetButtonsRect();
+    const auto buttons = popup.layout().presetButtonsRect();
     struct Case
     {
         const char* what;
@@ -92,24 +92,24 @@ TEST (PopupHoverHelp, EachRegionGivesItsTextAndLeavingClearsIt)
     const Case cases[] = {
         { "SAVE", { buttons.getX() + 2, buttons.getCentreY() }, zemra::help::saveText() },
         { "LOAD", { buttons.getRight() - 2, buttons.getCentreY() }, zemra::help::loadText() },
-        { "panel", popup.configRect().getCentre(), "Panel help" },
-        { "toggle row", popup.toggleRowRect().getCentre(), zemra::help::toggleRowText (false) },
-        { "step chips", popup.chipStripRect().getCentre(), zemra::help::stepsText() },
-        { "scheme", popup.schemeRect().getCentre(), zemra::help::schemeText() },
-        { "help area", popup.helpRect().getCentre(), {} },
+        { "panel", popup.layout().configRect().getCentre(), "Panel help" },
+        { "toggle row", popup.layout().toggleRowRect().getCentre(), zemra::help::toggleRowText (false) },
+        { "step chips", popup.layout().chipStripRect().getCentre(), zemra::help::stepsText() },
+        { "scheme", popup.layout().schemeRect().getCentre(), zemra::help::schemeText() },
+        { "help area", popup.layout().helpRect().getCentre(), {} },
     };
     for (const auto& c : cases)
     {
-        popup.hoverHelpFromFace = true;
+        zemra::PopupTestAccess::state (popup).hoverHelpFromFace = true;
         popup.updateHoverHelp (c.at);
-        EXPECT_EQ (popup.hoverHelp, c.expected) << c.what;
-        EXPECT_FALSE (popup.hoverHelpFromFace) << c.what;
+        EXPECT_EQ (popup.state().hoverHelp, c.expected) << c.what;
+        EXPECT_FALSE (popup.state().hoverHelpFromFace) << c.what;
     }
 
     popup.updateHoverHelp (buttons.getTopLeft() + juce::Point<float> (2, 2));
-    ASSERT_TRUE (popup.hoverHelp.isNotEmpty());
+    ASSERT_TRUE (popup.state().hoverHelp.isNotEmpty());
     popup.mouseExit (f.onPopup ({ -5, -5 }).press());
-    EXPECT_TRUE (popup.hoverHelp.isEmpty());
+    EXPECT_TRUE (popup.state().hoverHelp.isEmpty());
     EXPECT_EQ (popup.helpAreaText(), zemra::help::builtInText()) << "without the control's help text";
     f.control.popupSetup().helpText = "Control help";
     EXPECT_EQ (popup.helpAreaText(), "Control help");
@@ -123,11 +123,11 @@ TEST (PopupHoverHelp, FacesTextOnlyOverTheTabsOfTheFullSizePopup)
         f.openLarge ({ 0, 0, 900, 700 }, fullSize);
         f.control.popupSetup().popupMode = true; // tabs respond in the expanded pop-up too
         auto& popup = f.popup();
-        const auto tabs = popup.faceTabsRect();
+        const auto tabs = popup.layout().faceTabsRect();
         const juce::Point<float> onTab (tabs.getX() + 5, tabs.getCentreY());
-        ASSERT_GE (popup.faceTabAt (onTab), 0) << fullSize;
+        ASSERT_GE (popup.layout().faceTabAt (onTab), 0) << fullSize;
         popup.updateHoverHelp (onTab);
-        EXPECT_EQ (popup.hoverHelp == zemra::help::facesText(), fullSize) << fullSize;
+        EXPECT_EQ (popup.state().hoverHelp == zemra::help::facesText(), fullSize) << fullSize;
     }
     EXPECT_TRUE (zemra::help::facesText().contains ("CMD (or hold Ctrl)."));
 }

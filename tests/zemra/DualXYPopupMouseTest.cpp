@@ -44,18 +44,18 @@ TEST (PopupMouse, ATabWinsOverAChipUnderTheSamePoint)
     f.control.setFace (padFace());
     f.openLarge ({ 0, 0, 900, 700 }, true);
     auto& popup = f.popup();
-    const auto tabs = popup.faceTabsRect();
+    const auto tabs = popup.layout().faceTabsRect();
     const juce::Rectangle<float> ctrlTab (tabs.getX() + 80, tabs.getY(), 74, tabs.getHeight());
     auto& entry = shaper::ui::tuneRegistry().entry ("popupTest.rowUnderTab");
     entry.bounds = ctrlTab.toNearestInt();
     entry.hasBounds = true;
     f.control.contentChanged();
-    ASSERT_EQ (popup.chipAt (ctrlTab.getCentre(), 1), 0) << "the chip lies under the tab";
+    ASSERT_EQ (popup.layout().chipAt (ctrlTab.getCentre(), 1), 0) << "the chip lies under the tab";
 
     click (f, ctrlTab.getCentre());
     EXPECT_EQ (switched, 0);
     EXPECT_EQ (f.control.view().forcedSide, 1) << "the CTRL tab forces side B";
-    EXPECT_EQ (popup.surfaceDrag.face, 0) << "and keeps MAIN";
+    EXPECT_EQ (popup.state().surfaceDrag.face, 0) << "and keeps MAIN";
     shaper::ui::tuneRegistry().remove ("popupTest.rowUnderTab");
 }
 
@@ -68,7 +68,7 @@ TEST (PopupMouse, ACompactRightClickDoesNothing)
     const auto before = f.control.view().sides[0].mainPos;
     click (f, { 100, 100 }, rightButton);
     EXPECT_EQ (begins, 0);
-    EXPECT_FALSE (f.popup().surfaceDrag.active);
+    EXPECT_FALSE (f.popup().state().surfaceDrag.active);
     EXPECT_TRUE (f.control.isPopupOpen());
     EXPECT_EQ (f.control.view().sides[0].mainPos, before);
 }
@@ -84,7 +84,7 @@ TEST (PopupMouse, ShiftDoubleClickOnThePadResetsAllFourSurfaces)
     f.control.setCtrlPosition (0.5f, 0.5f);
     f.control.setCtrlAltPosition (0.5f, 0.5f);
     f.openLarge ({ 0, 0, 900, 700 }, true);
-    const auto centre = f.popup().surfaceRect().getCentre();
+    const auto centre = f.popup().layout().surfaceRect().getCentre();
 
     f.popup().mouseDoubleClick (f.onPopup (centre, shiftLeft).press());
     for (int side = 0; side < 2; ++side)
@@ -121,14 +121,14 @@ TEST (PopupMouse, StepChipsTakeClicksWheelAndDoubleClicksWithoutResettingThePad)
     EXPECT_EQ (f.control.view().config->stepsX, 2);
     EXPECT_EQ (cycled, 2);
 
-    EXPECT_EQ (popup.pressedStepChip, -1);
+    EXPECT_EQ (popup.state().pressedStepChip, -1);
 
     // In the compact pop-up a double-click outside the chips would reset the pad.
     f.control.closePopup();
     f.control.popupSetup().areaProvider = {};
     f.control.popupSetup().popupMode = false;
     f.control.openPopupAt ({ 450, 350 }, false);
-    ASSERT_FALSE (f.popup().large);
+    ASSERT_FALSE (f.popup().state().large);
     for (const auto& chip : f.popup().axisChips())
     {
         f.popup().mouseDoubleClick (f.onPopup (chip.area.getCentre()).press());
@@ -146,18 +146,18 @@ TEST (PopupMouse, ARangeBarDragCommitsOnceOnReleaseAndADoubleClickResets)
     shaper::test::giveScriptedPanel (f.control, script);
     f.openLarge ({ 0, 0, 900, 700 }, true);
     auto& popup = f.popup();
-    const auto bar = popup.rangeXRect();
+    const auto bar = popup.layout().rangeXRect();
     const auto track = popup.rangeBarTrack (0);
     const auto along = [&] (float fraction)
     { return juce::Point<float> (track.originX + fraction * track.length, bar.getCentreY()); };
 
     popup.updateHoverHelp (along (0.5f));
-    EXPECT_EQ (popup.hoverHelp, zemra::help::rangeText (0));
-    EXPECT_TRUE (popup.hoverHelp.startsWith ("X range\nHow much of its control the X axis\ntravels."));
+    EXPECT_EQ (popup.state().hoverHelp, zemra::help::rangeText (0));
+    EXPECT_TRUE (popup.state().hoverHelp.startsWith ("X range\nHow much of its control the X axis\ntravels."));
 
     const auto script1 = f.onPopup (along (0.5f));
     popup.mouseDown (script1.press());
-    ASSERT_EQ (popup.activeRange, 0) << "the window grabbed";
+    ASSERT_EQ (popup.state().activeRange, 0) << "the window grabbed";
     popup.mouseDrag (script1.event (along (0.55f), leftButton));
     popup.mouseDrag (script1.event (along (0.6f), leftButton));
     popup.mouseUp (script1.event (along (0.6f), {}));
@@ -167,7 +167,7 @@ TEST (PopupMouse, ARangeBarDragCommitsOnceOnReleaseAndADoubleClickResets)
     EXPECT_EQ (commits, 1) << "drags never commit, the release once";
     EXPECT_NEAR (std::get<1> (script.rangeSets.back()), 0.3f, 1.0e-4f);
     EXPECT_NEAR (std::get<2> (script.rangeSets.back()), 0.9f, 1.0e-4f);
-    EXPECT_EQ (popup.activeRange, -1);
+    EXPECT_EQ (popup.state().activeRange, -1);
 
     popup.mouseDoubleClick (f.onPopup (along (0.5f)).press());
     EXPECT_EQ (script.rangeResets, std::vector<int>{ 0 });
@@ -175,12 +175,12 @@ TEST (PopupMouse, ARangeBarDragCommitsOnceOnReleaseAndADoubleClickResets)
     // A pop-up closed mid-drag: the release finds no panel and commits nothing.
     const auto script2 = f.onPopup (along (0.5f));
     popup.mouseDown (script2.press());
-    ASSERT_EQ (popup.activeRange, 0);
+    ASSERT_EQ (popup.state().activeRange, 0);
     const auto setsBefore = script.rangeSets.size();
     popup.close();
     popup.mouseUp (script2.event (along (0.7f), {}));
     EXPECT_EQ (script.rangeSets.size(), setsBefore);
-    EXPECT_EQ (popup.activeRange, -1);
+    EXPECT_EQ (popup.state().activeRange, -1);
 }
 
 TEST (PopupMouse, ACompactPressBelowThePadThatHitsNothingDragsTheSurface)
@@ -189,11 +189,11 @@ TEST (PopupMouse, ACompactPressBelowThePadThatHitsNothingDragsTheSurface)
     int begins = 0;
     f.control.callbacks().onGestureBegin = [&begins] { ++begins; };
     f.control.openPopupAt ({ 450, 350 }, false);
-    const auto strip = f.popup().chipStripRect();
+    const auto strip = f.popup().layout().chipStripRect();
     ASSERT_EQ (f.popup().axisChipAt ({ strip.getX() + 1, strip.getBottom() + 2 }), -1);
     f.popup().mouseDown (f.onPopup ({ strip.getX() + 1, strip.getBottom() + 2 }).press());
     EXPECT_EQ (begins, 1);
-    EXPECT_TRUE (f.popup().surfaceDrag.active);
+    EXPECT_TRUE (f.popup().state().surfaceDrag.active);
 }
 
 TEST (PopupMouse, CompactRingHitTestPassesTheCornersThrough)

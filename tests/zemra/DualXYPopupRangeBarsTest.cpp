@@ -26,7 +26,7 @@ struct BarRig
         if (withPanel)
             shaper::test::giveWindowPanel (f.control, log);
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.popup().animating = false;
+        zemra::PopupTestAccess::state (f.popup()).animating = false;
     }
 
     Popup& popup() { return f.popup(); }
@@ -44,14 +44,14 @@ struct BarRig
 TEST (DualXYPopupRangeBars, TracksRunAlongTheSurfaceEdges)
 {
     BarRig rig;
-    const auto u = rig.popup().surfaceRect();
+    const auto u = rig.popup().layout().surfaceRect();
     const float inset = 0.012f * u.getWidth();
     const auto x = rig.popup().rangeBarTrack (0);
     EXPECT_FLOAT_EQ (x.originX, u.getX() + inset);
-    EXPECT_FLOAT_EQ (x.originY, rig.popup().rangeXRect().getCentreY());
+    EXPECT_FLOAT_EQ (x.originY, rig.popup().layout().rangeXRect().getCentreY());
     EXPECT_FLOAT_EQ (x.length, u.getWidth() - 2.0f * inset);
     const auto y = rig.popup().rangeBarTrack (1);
-    EXPECT_FLOAT_EQ (y.originX, rig.popup().rangeYRect().getCentreX());
+    EXPECT_FLOAT_EQ (y.originX, rig.popup().layout().rangeYRect().getCentreX());
     EXPECT_FLOAT_EQ (y.originY, u.getY() + inset + y.length) << "Y runs upwards from the bottom";
     EXPECT_EQ (y.dirY, -1.0f);
 }
@@ -59,11 +59,11 @@ TEST (DualXYPopupRangeBars, TracksRunAlongTheSurfaceEdges)
 TEST (DualXYPopupRangeBars, OnlyAPadFaceWithAPanelAndAWindowHasBars)
 {
     BarRig rig;
-    const auto xBar = rig.popup().rangeXRect().getCentre();
-    const auto yBar = rig.popup().rangeYRect().getCentre();
+    const auto xBar = rig.popup().layout().rangeXRect().getCentre();
+    const auto yBar = rig.popup().layout().rangeYRect().getCentre();
     EXPECT_EQ (rig.popup().rangeBarAt (xBar), 0);
     EXPECT_EQ (rig.popup().rangeBarAt (yBar), 1);
-    EXPECT_EQ (rig.popup().rangeBarAt (rig.popup().surfaceRect().getCentre()), -1);
+    EXPECT_EQ (rig.popup().rangeBarAt (rig.popup().layout().surfaceRect().getCentre()), -1);
 
     rig.log.windows[1].reset();
     EXPECT_EQ (rig.popup().rangeBarAt (yBar), -1) << "no control on Y";
@@ -93,9 +93,9 @@ TEST (DualXYPopupRangeBars, APressGrabsAnEndTheWindowOrMovesTheNearerEnd)
     {
         BarRig rig;
         rig.popup().pressRangeBar (0, rig.on (0, c.at * rig.length (0)));
-        EXPECT_EQ (rig.popup().activeRange, 0) << c.name;
-        EXPECT_EQ (rig.popup().activeRangeAxis, 0) << c.name;
-        EXPECT_EQ (rig.popup().rangeGrab.mode, c.mode) << c.name;
+        EXPECT_EQ (rig.popup().state().activeRange, 0) << c.name;
+        EXPECT_EQ (rig.popup().state().activeRangeAxis, 0) << c.name;
+        EXPECT_EQ (rig.popup().state().rangeGrab.mode, c.mode) << c.name;
         ASSERT_EQ (rig.log.sets.size(), 1u) << c.name;
         EXPECT_FALSE (rig.log.sets[0].commit) << c.name << ": the press previews";
         EXPECT_NEAR (rig.log.sets[0].low, c.low, 1.0e-5f) << c.name;
@@ -115,7 +115,7 @@ TEST (DualXYPopupRangeBars, DragsPreviewAndTheReleaseCommitsOnce)
         EXPECT_EQ (rig.log.commits(), 0) << "drags never commit";
         rig.popup().releaseRangeBar (rig.on (1, l), fine);
         EXPECT_EQ (rig.log.commits(), 1);
-        EXPECT_EQ (rig.popup().activeRange, -1);
+        EXPECT_EQ (rig.popup().state().activeRange, -1);
         const auto& last = rig.log.sets.back();
         EXPECT_TRUE (last.commit);
         EXPECT_EQ (last.axis, 1);
@@ -130,7 +130,7 @@ TEST (DualXYPopupRangeBars, TheCommandKeyOrAForcedSideBEditsSideBsAxes)
     rig.f.modifiers = juce::ModifierKeys::commandModifier;
     EXPECT_EQ (rig.popup().rangeBarAxis (0), 2);
     rig.popup().pressRangeBar (0, rig.on (0, 100.0f));
-    EXPECT_EQ (rig.popup().activeRangeAxis, 2) << "CTRL X";
+    EXPECT_EQ (rig.popup().state().activeRangeAxis, 2) << "CTRL X";
     rig.popup().releaseRangeBar (rig.on (0, 100.0f), false);
     EXPECT_EQ (rig.log.sets.back().axis, 2);
 
@@ -152,7 +152,7 @@ TEST (DualXYPopupRangeBars, ADoubleClickResetsAndAClosedPopupCommitsNothing)
     rig.f.control.closePopup();
     rig.popup().releaseRangeBar (rig.on (1, 160.0f), false);
     EXPECT_EQ (rig.log.commits(), 0) << "the release finds no panel";
-    EXPECT_EQ (rig.popup().activeRange, -1);
+    EXPECT_EQ (rig.popup().state().activeRange, -1);
 }
 
 // Pixels of the exact colour inside the area.
@@ -170,8 +170,8 @@ TEST (DualXYPopupRangeBars, BarsAreDrawnInThePopupAccentOverTheSideColumn)
 {
     BarRig rig;
     const auto accent = rig.f.control.view().scheme.popupAccent;
-    const auto xBar = rig.popup().rangeXRect();
-    const auto yBar = rig.popup().rangeYRect();
+    const auto xBar = rig.popup().layout().rangeXRect();
+    const auto yBar = rig.popup().layout().rangeYRect();
 
     const auto image = rig.f.paintPopup();
     EXPECT_GT (pixelsOf (image, xBar, accent), 40) << "the X handles";

@@ -45,11 +45,11 @@ TEST (PopupAbout, TextFallsFromDropHintToFaceHelpToHoverToHelpTextToItsOwn)
     EXPECT_EQ (popup.aboutText(), zemra::help::aboutFallbackText());
     f.control.popupSetup().helpText = "Control help";
     EXPECT_EQ (popup.aboutText(), "Control help");
-    popup.hoverHelp = "Hovered";
+    zemra::PopupTestAccess::state (popup).hoverHelp = "Hovered";
     EXPECT_EQ (popup.aboutText(), "Hovered");
-    popup.hoverHelpFromFace = true;
+    zemra::PopupTestAccess::state (popup).hoverHelpFromFace = true;
     EXPECT_EQ (popup.aboutText(), popup.faceHelpText());
-    popup.dropHint = "DRIVE on X\nmore";
+    zemra::PopupTestAccess::state (popup).dropHint = "DRIVE on X\nmore";
     EXPECT_EQ (popup.aboutText(), "DRIVE on X\nmore");
 }
 
@@ -72,7 +72,7 @@ struct SideRig
         f.control.callbacks().chipsProvider = [this] (int) { return chips(); };
         shaper::test::giveScriptedPanel (f.control, script);
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.popup().animating = false;
+        zemra::PopupTestAccess::state (f.popup()).animating = false;
     }
 
     ~SideRig() { shaper::ui::tuneRegistry().remove ("padPopup.toggleRow"); }
@@ -169,9 +169,9 @@ TEST (PopupSideColumn, APanelWithoutCaptionStillDrawsCloseButtonPresetButtonsAnd
 {
     SideRig rig;
     const auto image = rig.f.paintPopup();
-    const auto close = rig.f.popup().closeButtonRect();
-    const auto buttons = rig.f.popup().presetButtonsRect();
-    const auto about = rig.f.popup().helpRect();
+    const auto close = rig.f.popup().layout().closeButtonRect();
+    const auto buttons = rig.f.popup().layout().presetButtonsRect();
+    const auto about = rig.f.popup().layout().helpRect();
     EXPECT_EQ (pixelAt (image, (int) close.getX() + 3, (int) close.getCentreY()), rig.shade());
     EXPECT_EQ (pixelAt (image, (int) buttons.getX() + 3, (int) buttons.getCentreY()), rig.shade());
     EXPECT_EQ (pixelAt (image, (int) about.getX() + 5, (int) about.getCentreY()), rig.shade());
@@ -183,31 +183,32 @@ TEST (PopupSideColumn, AboutBodyIsLaidOutOncePerChangeAndShrinksTo70PercentAtMos
     SideRig rig;
     auto& popup = rig.f.popup();
     rig.f.paintPopup();
-    const int first = popup.aboutLayout.relayouts;
+    const int first = popup.state().aboutLayout.relayouts;
     rig.f.paintPopup();
-    EXPECT_EQ (popup.aboutLayout.relayouts, first) << "an unchanged paint reuses the layout";
-    EXPECT_EQ (popup.aboutLayout.text, "Drag a control onto the pad:\nit lands on the axis that lights.");
+    EXPECT_EQ (popup.state().aboutLayout.relayouts, first) << "an unchanged paint reuses the layout";
+    EXPECT_EQ (popup.state().aboutLayout.text, "Drag a control onto the pad:\nit lands on the axis that lights.");
 
     juce::String longBody;
     for (int i = 0; i < 200; ++i)
         longBody << "word" << i << " ";
     rig.f.control.popupSetup().helpText = "Title\n" + longBody;
     rig.f.paintPopup();
-    EXPECT_EQ (popup.aboutLayout.relayouts, first + 1);
-    ASSERT_GT (popup.aboutLayout.layout.getNumLines(), 0);
-    const auto& run = *popup.aboutLayout.layout.getLine (0).runs.getFirst();
+    EXPECT_EQ (popup.state().aboutLayout.relayouts, first + 1);
+    ASSERT_GT (popup.state().aboutLayout.layout.getNumLines(), 0);
+    const auto& run = *popup.state().aboutLayout.layout.getLine (0).runs.getFirst();
     EXPECT_NEAR (run.font.getHeight(), 12.5f * 0.7f, 1.0e-3f) << "the smallest size";
-    EXPECT_GT (popup.aboutLayout.layout.getHeight(), popup.aboutLayout.height) << "and still too tall: cut";
+    EXPECT_GT (popup.state().aboutLayout.layout.getHeight(), popup.state().aboutLayout.height)
+        << "and still too tall: cut";
 
     auto scheme = rig.f.control.view().scheme;
     scheme.text = juce::Colours::orange;
     rig.f.control.setScheme (scheme);
     rig.f.paintPopup();
-    EXPECT_EQ (popup.aboutLayout.relayouts, first + 2) << "a new colour is laid out again";
+    EXPECT_EQ (popup.state().aboutLayout.relayouts, first + 2) << "a new colour is laid out again";
 
     rig.f.control.popupSetup().helpText = "Title\nShort body";
     rig.f.paintPopup();
-    const auto& fitted = *popup.aboutLayout.layout.getLine (0).runs.getFirst();
+    const auto& fitted = *popup.state().aboutLayout.layout.getLine (0).runs.getFirst();
     EXPECT_NEAR (fitted.font.getHeight(), 12.5f, 1.0e-3f) << "a body that fits keeps its size";
 }
 

@@ -59,7 +59,7 @@ struct ChipRig
 TEST (DualXYPopupStepChips, ChipsSitInTheStripOfEachForm)
 {
     ChipRig full (0, true);
-    const auto s = full.popup().chipStripRect();
+    const auto s = full.popup().layout().chipStripRect();
     const auto chips = full.popup().axisChips();
     // Pad face: label 16; half = (281.4 - 10) / 2 = 135.7; chip width (135.7 - 24) / 2.
     expectRect (chips[xSteps].area, { s.getX() + 20.0f, s.getY(), 55.85f, s.getHeight() }, "X steps");
@@ -71,7 +71,7 @@ TEST (DualXYPopupStepChips, ChipsSitInTheStripOfEachForm)
     EXPECT_EQ (full.popup().axisChipAt ({ s.getX() + 2.0f, s.getCentreY() }), -1) << "on the axis label";
 
     ChipRig compact;
-    const auto c = compact.popup().chipStripRect();
+    const auto c = compact.popup().layout().chipStripRect();
     const auto rows = compact.popup().axisChips();
     const float h = (c.getHeight() - 4.0f) / 2.0f;
     const float u = c.getWidth() - 31.0f;
@@ -143,7 +143,7 @@ TEST (DualXYPopupStepChips, DraggingUpAddsAStepPerTwelvePixels)
         rig.dragChip (xSteps, c.up);
         EXPECT_EQ (steps, c.expected) << c.name;
         EXPECT_EQ (snap, c.snapAfter) << c.name << ": the release after a drag changes nothing";
-        EXPECT_EQ (rig.popup().pressedStepChip, -1) << c.name;
+        EXPECT_EQ (rig.popup().state().pressedStepChip, -1) << c.name;
     }
 }
 
@@ -227,7 +227,7 @@ TEST (DualXYPopupStepChips, AChangeReachesEveryControlSharingTheRecord)
 TEST (DualXYPopupStepChips, ActiveChipsAreFilledFullSize)
 {
     ChipRig rig (0, true);
-    rig.popup().animating = false;
+    zemra::PopupTestAccess::state (rig.popup()).animating = false;
     const auto& scheme = rig.f.control.view().scheme;
     rig.config().snapX = true;
     rig.config().shiftY = 0;
@@ -275,7 +275,7 @@ TEST (DualXYPopupStepChips, ARingFaceShowsItsAngleAndCount)
 TEST (DualXYPopupStepChips, ActiveChipsAreBrightenedInTheCompactPopup)
 {
     ChipRig rig;
-    rig.popup().animating = false;
+    zemra::PopupTestAccess::state (rig.popup()).animating = false;
     const auto& scheme = rig.f.control.view().scheme;
     rig.config().snapY = true;
     rig.config().shiftX = 0;

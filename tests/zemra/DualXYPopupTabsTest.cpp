@@ -29,7 +29,7 @@ struct FourTabs
         f.control.options().timeSource = [this] { return now; };
         shaper::test::giveWindowPanel (f.control, log);
         f.openLarge ({ 0, 0, 900, 700 }, true);
-        f.popup().animating = false;
+        zemra::PopupTestAccess::state (f.popup()).animating = false;
     }
 
     zemra::DualXYControl::Popup& popup() { return f.popup(); }
@@ -62,7 +62,7 @@ TEST (DualXYPopupTabs, SelectingATabForcesItsSideAndShowsItsFace)
 
     popup.selectTab (1);
     EXPECT_EQ (f.control.view().forcedSide, 1) << "CTRL forces side B";
-    EXPECT_EQ (popup.surfaceDrag.face, 0) << "and keeps MAIN";
+    EXPECT_EQ (popup.state().surfaceDrag.face, 0) << "and keeps MAIN";
     EXPECT_EQ (popup.currentTab(), 1);
     ASSERT_FALSE (log.altInView.empty());
     EXPECT_FALSE (log.altInView.back());
@@ -74,11 +74,11 @@ TEST (DualXYPopupTabs, SelectingATabForcesItsSideAndShowsItsFace)
     FourTabs four;
     four.popup().selectTab (3);
     EXPECT_EQ (four.f.control.view().forcedSide, 1);
-    EXPECT_EQ (four.popup().surfaceDrag.face, 1);
+    EXPECT_EQ (four.popup().state().surfaceDrag.face, 1);
     EXPECT_EQ (four.popup().currentTab(), 3);
     EXPECT_TRUE (four.log.altInView.back());
     four.popup().selectTab (2);
-    EXPECT_EQ (four.popup().surfaceDrag.face, 0);
+    EXPECT_EQ (four.popup().state().surfaceDrag.face, 0);
     EXPECT_FALSE (four.log.altInView.back());
 
     four.f.control.closePopup();
@@ -131,26 +131,26 @@ TEST (DualXYPopupTabs, TheHighlightSlidesOnAfterAQuickChangeAndJumpsAfterAPause)
     FourTabs four;
     auto& popup = four.popup();
     four.paint();
-    EXPECT_EQ (popup.tabFrom, 0) << "the first paint places the highlight";
-    EXPECT_EQ (popup.tabTo, 0);
+    EXPECT_EQ (popup.state().tabFrom, 0) << "the first paint places the highlight";
+    EXPECT_EQ (popup.state().tabTo, 0);
 
     popup.selectTab (1);
     four.now += 100.0;
     four.paint();
-    EXPECT_EQ (popup.tabFrom, 0);
-    EXPECT_EQ (popup.tabTo, 1);
+    EXPECT_EQ (popup.state().tabFrom, 0);
+    EXPECT_EQ (popup.state().tabTo, 1);
 
     popup.selectTab (2);
     four.now += 100.0;
     four.paint();
-    EXPECT_EQ (popup.tabFrom, 1) << "100 ms later the slide starts from the first slide's target";
-    EXPECT_EQ (popup.tabTo, 2);
+    EXPECT_EQ (popup.state().tabFrom, 1) << "100 ms later the slide starts from the first slide's target";
+    EXPECT_EQ (popup.state().tabTo, 2);
 
     popup.selectTab (3);
     four.now += 300.0;
     four.paint();
-    EXPECT_EQ (popup.tabFrom, 3) << "300 ms without a paint: it jumps";
-    EXPECT_EQ (popup.tabTo, 3);
+    EXPECT_EQ (popup.state().tabFrom, 3) << "300 ms without a paint: it jumps";
+    EXPECT_EQ (popup.state().tabTo, 3);
 }
 
 TEST (DualXYPopupTabs, AfterTheSlideTheHighlightSitsOnItsTarget)
@@ -162,7 +162,7 @@ TEST (DualXYPopupTabs, AfterTheSlideTheHighlightSitsOnItsTarget)
     popup.selectTab (2);
     four.paint(); // the slide from MAIN to CTRL starts
 
-    const auto row = popup.faceTabsRect();
+    const auto row = popup.layout().faceTabsRect();
     const float w = (row.getWidth() - 3.0f * 6.0f) / 4.0f;
     const auto probe = [&] (int tab)
     {
@@ -197,12 +197,12 @@ TEST (DualXYPopupTabs, AnExpandedPopupShowsTabsOnceItsControlIsInPopupMode)
     f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
     f.control.openPopupAt ({ 0, 0 }, false);
     auto& popup = f.popup();
-    popup.animating = false;
-    ASSERT_TRUE (popup.large);
-    ASSERT_FALSE (popup.fullSize);
+    zemra::PopupTestAccess::state (popup).animating = false;
+    ASSERT_TRUE (popup.state().large);
+    ASSERT_FALSE (popup.state().fullSize);
 
     const auto& scheme = f.control.view().scheme;
-    const auto row = popup.faceTabsRect();
+    const auto row = popup.layout().faceTabsRect();
     const float w = (row.getWidth() - 3.0f * 4.0f) / 4.0f;
     const auto probe = [&] (const juce::Image& image, int tab)
     {
@@ -211,7 +211,7 @@ TEST (DualXYPopupTabs, AnExpandedPopupShowsTabsOnceItsControlIsInPopupMode)
     };
     const auto currentFill = Popup::brightened (scheme.background, 0.07f).getARGB();
 
-    EXPECT_EQ (popup.faceTabAt (row.getCentre()), -1) << "no tabs without popup mode";
+    EXPECT_EQ (popup.layout().faceTabAt (row.getCentre()), -1) << "no tabs without popup mode";
     EXPECT_NE (probe (f.paintPopup(), 0), currentFill);
 
     f.control.popupSetup().popupMode = true;

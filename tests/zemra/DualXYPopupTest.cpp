@@ -52,9 +52,9 @@ TEST (DualXYPopupOpening, ChipRowsAndDesignSizeFollowTheChipsOfBothFaces)
             f.control.openPopupAt ({ 450, 350 }, false);
 
         ASSERT_TRUE (f.control.isPopupOpen()) << c.name;
-        EXPECT_EQ (f.popup().large, c.expanded) << c.name;
-        EXPECT_EQ (f.popup().hasChips, c.hasChips) << c.name;
-        EXPECT_EQ (f.popup().chipRows, c.rows) << c.name;
+        EXPECT_EQ (f.popup().state().large, c.expanded) << c.name;
+        EXPECT_EQ (f.popup().state().hasChips, c.hasChips) << c.name;
+        EXPECT_EQ (f.popup().state().chipRows, c.rows) << c.name;
         EXPECT_EQ (f.popup().getWidth(), c.width) << c.name;
         EXPECT_EQ (f.popup().getHeight(), c.height) << c.name;
     }
@@ -67,9 +67,9 @@ TEST (DualXYPopupRegions, CompactPopupOfTwoChipRows)
     f.control.openPopupAt ({ 450, 350 }, false);
 
     ASSERT_EQ (f.popup().getHeight(), 369);
-    expectRect (f.popup().surfaceRect(), { 0, 0, 265, 265 }, "surface");
-    expectRect (f.popup().chipStripRect(), { 6, 322, 253, 42 }, "chip strip");
-    EXPECT_EQ (f.popup().actionRowRect().getHeight(), 0.0f);
+    expectRect (f.popup().layout().surfaceRect(), { 0, 0, 265, 265 }, "surface");
+    expectRect (f.popup().layout().chipStripRect(), { 6, 322, 253, 42 }, "chip strip");
+    EXPECT_EQ (f.popup().layout().actionRowRect().getHeight(), 0.0f);
     EXPECT_TRUE (f.control.popupRegions().empty()) << "a compact pop-up reports no regions";
 }
 
@@ -79,18 +79,18 @@ TEST (DualXYPopupRegions, FullSizePopupOf900By700)
     f.openLarge ({ 0, 0, 900, 700 }, true);
     auto& popup = f.popup();
 
-    ASSERT_TRUE (popup.fullSize);
-    EXPECT_NEAR (popup.fullSizeSide(), 281.4f, 1.0e-3f);
-    EXPECT_NEAR (popup.lowerAreaTop(), 365.4f, 1.0e-3f);
-    EXPECT_NEAR (popup.sideColumnLeft(), 301.4f, 1.0e-3f);
-    expectRect (popup.surfaceRect(), { 22, 38, 267.4f, 267.4f }, "surface");
-    expectRect (popup.rangeXRect(), { 22, 305.4f, 267.4f, 14 }, "range X");
-    expectRect (popup.rangeYRect(), { 8, 38, 14, 267.4f }, "range Y");
-    expectRect (popup.configRect(), { 301.4f, 38, 590.6f, 317.4f }, "config");
-    expectRect (popup.helpRect(), { 301.4f, 245.4f, 590.6f, 110 }, "help");
-    expectRect (popup.chipStripRect(), { 8, 327.4f, 281.4f, 28 }, "chip strip");
-    expectRect (popup.closeButtonRect(), { 870, 4, 22, 22 }, "close");
-    EXPECT_TRUE (popup.schemeRect().isEmpty());
+    ASSERT_TRUE (popup.state().fullSize);
+    EXPECT_NEAR (popup.layout().fullSizeSide(), 281.4f, 1.0e-3f);
+    EXPECT_NEAR (popup.layout().lowerAreaTop(), 365.4f, 1.0e-3f);
+    EXPECT_NEAR (popup.layout().sideColumnLeft(), 301.4f, 1.0e-3f);
+    expectRect (popup.layout().surfaceRect(), { 22, 38, 267.4f, 267.4f }, "surface");
+    expectRect (popup.layout().rangeXRect(), { 22, 305.4f, 267.4f, 14 }, "range X");
+    expectRect (popup.layout().rangeYRect(), { 8, 38, 14, 267.4f }, "range Y");
+    expectRect (popup.layout().configRect(), { 301.4f, 38, 590.6f, 317.4f }, "config");
+    expectRect (popup.layout().helpRect(), { 301.4f, 245.4f, 590.6f, 110 }, "help");
+    expectRect (popup.layout().chipStripRect(), { 8, 327.4f, 281.4f, 28 }, "chip strip");
+    expectRect (popup.layout().closeButtonRect(), { 870, 4, 22, 22 }, "close");
+    EXPECT_TRUE (popup.layout().schemeRect().isEmpty());
 
     const auto regions = f.control.popupRegions();
     ASSERT_GE (regions.size(), 7u);
@@ -108,11 +108,11 @@ TEST (DualXYPopupRegions, SmallFullSizePopupKeepsTheLeastSurfaceAndTabsFollowThe
     f.control.setFace (zemra::DualXYFace{});
     f.openLarge ({ 0, 0, 221, 400 }, true);
 
-    EXPECT_EQ (f.popup().surfaceRect().getWidth(), 106.0f);
-    EXPECT_EQ (f.popup().faceTabsRect().getWidth(), 154.0f) << "two tabs for a single-face side A";
-    EXPECT_EQ (f.popup().faceTabAt ({ 70.0f + 73.0f, 10.0f }), 0);
-    EXPECT_EQ (f.popup().faceTabAt ({ 70.0f + 81.0f, 10.0f }), 1);
-    EXPECT_EQ (f.popup().faceTabAt ({ 70.0f + 76.0f, 10.0f }), -1) << "the gap between the tabs";
+    EXPECT_EQ (f.popup().layout().surfaceRect().getWidth(), 106.0f);
+    EXPECT_EQ (f.popup().layout().faceTabsRect().getWidth(), 154.0f) << "two tabs for a single-face side A";
+    EXPECT_EQ (f.popup().layout().faceTabAt ({ 70.0f + 73.0f, 10.0f }), 0);
+    EXPECT_EQ (f.popup().layout().faceTabAt ({ 70.0f + 81.0f, 10.0f }), 1);
+    EXPECT_EQ (f.popup().layout().faceTabAt ({ 70.0f + 76.0f, 10.0f }), -1) << "the gap between the tabs";
 }
 
 TEST (DualXYPopupOpening, PlacementByAnchorFlagsAndScale)
@@ -155,15 +155,15 @@ TEST (DualXYPopupOpening, AreaDecidesTheFormAndSingleFaceSidesOpenOnMain)
     PopupFixture f;
     f.control.popupSetup().areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
     f.control.openPopup ({ 0, 0 }, true, nullptr, { 100, 100, 0, 40 });
-    EXPECT_TRUE (f.popup().large) << "an area of width 0";
-    EXPECT_EQ (f.popup().surfaceDrag.face, 1);
+    EXPECT_TRUE (f.popup().state().large) << "an area of width 0";
+    EXPECT_EQ (f.popup().state().surfaceDrag.face, 1);
     f.control.openPopup ({ 0, 0 }, true, nullptr, { 300, 300, 40, 40 });
-    EXPECT_FALSE (f.popup().large) << "an area of positive size";
+    EXPECT_FALSE (f.popup().state().large) << "an area of positive size";
     EXPECT_EQ (f.popup().getY(), 340) << "beside the area: below it";
 
     f.control.setFace (zemra::DualXYFace{});
     f.control.openPopupAt ({ 0, 0 }, true);
-    EXPECT_EQ (f.popup().surfaceDrag.face, 0) << "a single-face side opens on MAIN";
+    EXPECT_EQ (f.popup().state().surfaceDrag.face, 0) << "a single-face side opens on MAIN";
 }
 
 struct PlaceCase
@@ -200,25 +200,25 @@ TEST (DualXYPopupDismiss, RightPressInstallsTheOutsideListenerAndOutsidePressesC
 
     f.control.mouseDown (f.onControl ({ 80, 80 }, rightButton).press());
     ASSERT_TRUE (f.control.isPopupOpen());
-    EXPECT_TRUE (f.popup().dismissInstalled);
-    EXPECT_TRUE (f.popup().dismissOnOutsidePress);
+    EXPECT_TRUE (f.popup().state().dismissInstalled);
+    EXPECT_TRUE (f.popup().state().dismissOnOutsidePress);
 
     const auto pressOn = [] (juce::Component& c) {
         return shaper::test::MouseScript{ c, { 1, 1 }, leftButton }.press();
     };
     for (auto* kept : std::initializer_list<juce::Component*>{ &f.popup(), &f.control, &insideOwner, &keeper })
-        f.popup().dismiss.mouseDown (pressOn (*kept));
+        zemra::PopupTestAccess::dismiss (f.popup()).mouseDown (pressOn (*kept));
     EXPECT_TRUE (f.control.isPopupOpen()) << "the pop-up, its control, inside its popup owner, a kept component";
 
-    f.popup().dismiss.mouseDown (pressOn (sibling));
+    zemra::PopupTestAccess::dismiss (f.popup()).mouseDown (pressOn (sibling));
     EXPECT_FALSE (f.control.isPopupOpen());
-    EXPECT_FALSE (f.popup().dismissInstalled);
+    EXPECT_FALSE (f.popup().state().dismissInstalled);
     f.control.closePopup();
     EXPECT_FALSE (f.control.isPopupOpen()) << "closing twice is harmless";
 
     const auto press = pressOn (f.control);
     f.control.openPopup ({ 0, 0 }, false, &press, {});
-    EXPECT_FALSE (f.popup().dismissInstalled) << "an opening with a press event asks for no listener";
+    EXPECT_FALSE (f.popup().state().dismissInstalled) << "an opening with a press event asks for no listener";
 }
 
 TEST (DualXYPopupHandOver, LeftPressOnANonInteractiveControlDragsThePopupHandle)
@@ -235,9 +235,9 @@ TEST (DualXYPopupHandOver, LeftPressOnANonInteractiveControlDragsThePopupHandle)
     const auto press = f.onControl ({ 87, 87 });
     f.control.mouseDown (press.press());
     ASSERT_TRUE (f.control.isPopupOpen());
-    EXPECT_FALSE (f.popup().dismissInstalled) << "a handed-over press installs no listener";
+    EXPECT_FALSE (f.popup().state().dismissInstalled) << "a handed-over press installs no listener";
     EXPECT_EQ (begins, 1);
-    EXPECT_TRUE (f.popup().surfaceDrag.active);
+    EXPECT_TRUE (f.popup().state().surfaceDrag.active);
 
     f.control.mouseDrag (press.event ({ 87 + 26.5f, 87 }, leftButton));
     ASSERT_FALSE (moves.empty());
@@ -246,7 +246,7 @@ TEST (DualXYPopupHandOver, LeftPressOnANonInteractiveControlDragsThePopupHandle)
 
     f.control.mouseUp (press.event ({ 87 + 26.5f, 87 }, {}));
     EXPECT_EQ (ends, 1);
-    EXPECT_FALSE (f.popup().surfaceDrag.active);
+    EXPECT_FALSE (f.popup().state().surfaceDrag.active);
 }
 
 TEST (DualXYPopupClosing, CloseEndsARunningSurfaceDragOnce)
@@ -258,7 +258,7 @@ TEST (DualXYPopupClosing, CloseEndsARunningSurfaceDragOnce)
     f.control.openPopupAt ({ 450, 350 }, false);
     const auto press = f.onPopup ({ 100, 100 });
     f.popup().mouseDown (press.press());
-    ASSERT_TRUE (f.popup().surfaceDrag.active);
+    ASSERT_TRUE (f.popup().state().surfaceDrag.active);
     ASSERT_EQ (begins, 1);
 
     f.control.closePopup();
@@ -275,11 +275,11 @@ TEST (DualXYPopupPaint, OpeningZoomGrowsTheSurfaceAboutItsCentre)
     f.control.openPopupAt ({ 450, 350 }, false);
     auto& popup = f.popup();
 
-    popup.openProgress = 0.0;
+    zemra::PopupTestAccess::state (popup).openProgress = 0.0;
     EXPECT_NEAR (popup.openingZoom(), 0.42, 1.0e-9);
-    popup.openProgress = 0.5;
+    zemra::PopupTestAccess::state (popup).openProgress = 0.5;
     EXPECT_NEAR (popup.openingZoom(), 0.9275, 1.0e-9);
-    expectRect (popup.zoomedSurfaceRect(),
+    expectRect (popup.layout().zoomedSurfaceRect(),
                 { 132.5f - 0.9275f * 132.5f, 132.5f - 0.9275f * 132.5f, 0.9275f * 265, 0.9275f * 265 },
                 "surface at 92.75 %");
 
@@ -287,8 +287,8 @@ TEST (DualXYPopupPaint, OpeningZoomGrowsTheSurfaceAboutItsCentre)
     EXPECT_EQ (shaper::test::alphaAt (image, 8, 132), 0) << "outside the zoomed surface";
     EXPECT_GE (shaper::test::alphaAt (image, 11, 132), 224) << "inside it";
 
-    popup.openProgress = 1.0;
-    popup.animating = false;
+    zemra::PopupTestAccess::state (popup).openProgress = 1.0;
+    zemra::PopupTestAccess::state (popup).animating = false;
     image = f.paintPopup();
     EXPECT_GE (shaper::test::alphaAt (image, 1, 132), 224) << "full size once the zoom ended";
 }
@@ -310,18 +310,18 @@ TEST (DualXYPopupAnimation, FadesInOverTheFirstTicksThenDropsTo30Fps)
     shaper::ui::XYControlClock::attach (f.control, clock);
     f.control.openPopupAt ({ 450, 350 }, false);
     f.pointAtPopup();
-    ASSERT_TRUE (f.popup().animating);
+    ASSERT_TRUE (f.popup().state().animating);
     EXPECT_EQ (f.popup().getAlpha(), 0.0f);
     EXPECT_EQ (f.control.renderClockFps(), 60.0);
 
     // A component keeps its alpha as a byte: 0.5 is 128 of 255.
     f.control.renderClockTick (28.0);
     EXPECT_EQ (juce::roundToInt (f.popup().getAlpha() * 255.0f), 128);
-    EXPECT_TRUE (f.popup().animating);
+    EXPECT_TRUE (f.popup().state().animating);
 
     f.control.renderClockTick (112.0);
     EXPECT_FLOAT_EQ (f.popup().getAlpha(), 1.0f);
-    EXPECT_FALSE (f.popup().animating);
+    EXPECT_FALSE (f.popup().state().animating);
     EXPECT_EQ (f.control.renderClockFps(), 30.0);
     EXPECT_TRUE (f.control.isPopupOpen());
 }
@@ -370,7 +370,7 @@ TEST (DualXYPopupChipCache, PaintingAsksTheProviderOncePerChange)
 
     f.popup().showFace (1);
     f.paintPopup();
-    EXPECT_EQ (f.popup().chipCacheFace, 1);
+    EXPECT_EQ (f.popup().state().chipCacheFace, 1);
     EXPECT_EQ (calls, afterFirstPaint + 2) << "another face rebuilds it";
 }
 
@@ -400,28 +400,28 @@ TEST (DualXYPopupPoll, OpenPopupFollowsAltAndShift)
     PopupFixture f;
     f.control.openPopupAt ({ 450, 350 }, false);
     f.pointAtPopup();
-    ASSERT_EQ (f.popup().surfaceDrag.face, 0);
+    ASSERT_EQ (f.popup().state().surfaceDrag.face, 0);
 
     f.modifiers = juce::ModifierKeys::altModifier;
     f.control.pollModifiers();
-    EXPECT_EQ (f.popup().surfaceDrag.face, 1) << "Alt shows the ALT face";
-    EXPECT_TRUE (f.popup().altAtOpen);
-    EXPECT_TRUE (f.popup().surfaceDrag.ring);
+    EXPECT_EQ (f.popup().state().surfaceDrag.face, 1) << "Alt shows the ALT face";
+    EXPECT_TRUE (f.popup().state().altAtOpen);
+    EXPECT_TRUE (f.popup().state().surfaceDrag.ring);
 
     f.modifiers = juce::ModifierKeys::shiftModifier;
     f.control.pollModifiers();
-    EXPECT_EQ (f.popup().surfaceDrag.face, 0);
-    EXPECT_TRUE (f.popup().shiftAtOpen);
+    EXPECT_EQ (f.popup().state().surfaceDrag.face, 0);
+    EXPECT_TRUE (f.popup().state().shiftAtOpen);
     EXPECT_TRUE (f.control.isPopupOpen()) << "Shift keeps it open";
 
     f.control.options().swappedSides = true;
     f.modifiers = juce::ModifierKeys::altModifier;
     f.control.pollModifiers();
-    EXPECT_EQ (f.popup().surfaceDrag.face, 0) << "swapped sides invert Alt";
-    EXPECT_FALSE (f.popup().shiftAtOpen);
+    EXPECT_EQ (f.popup().state().surfaceDrag.face, 0) << "swapped sides invert Alt";
+    EXPECT_FALSE (f.popup().state().shiftAtOpen);
     f.modifiers = {};
     f.control.pollModifiers();
-    EXPECT_EQ (f.popup().surfaceDrag.face, 1);
+    EXPECT_EQ (f.popup().state().surfaceDrag.face, 1);
 }
 
 TEST (DualXYPopupPaint, CompactChipStripShowsTogglesAndSliderValues)
@@ -442,7 +442,7 @@ TEST (DualXYPopupPaint, CompactChipStripShowsTogglesAndSliderValues)
         return chips;
     };
     f.control.openPopupAt ({ 450, 350 }, false);
-    const auto rects = f.popup().chipRects (2);
+    const auto rects = f.popup().layout().chipRects (2);
     const auto image = f.paintPopup();
     const auto& scheme = f.control.view().scheme;
     const auto lifted = [] (juce::uint8 c)

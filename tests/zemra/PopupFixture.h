@@ -4,6 +4,7 @@
 #include "ui/SliderTestSupport.h"
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopup.h"
+#include "zemra/PopupTestAccess.h"
 
 #include <gtest/gtest.h>
 
