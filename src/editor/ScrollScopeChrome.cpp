@@ -2,6 +2,7 @@
 
 #include "editor/CentreClipBands.h"
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
 #include "ui/help/TooltipTable.h"
 
 #include <algorithm>
@@ -40,8 +41,9 @@ juce::String ScrollScopeChrome::getTooltip()
 void ScrollScopeChrome::paint (juce::Graphics& g)
 {
     const auto [in, out] = clipBandWeights (editor.getEditorState().scrollTraceCrossfade());
-    drawClipBands (editor, g, editor.getScrollScope(), (float) getHeight(), editor.getEditorState().scopeMode() != 1,
-                   in, out);
+    drawClipBands (editor.getProcessor().parameters(),
+                   { editor.getChromeIntensity (false), editor.getChromeIntensity (true) }, g, editor.getScrollScope(),
+                   (float) getHeight(), editor.getEditorState().scopeMode() != 1, in, out);
 }
 
 void ScrollScopeChrome::setWindow (float ms)

@@ -37,7 +37,12 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
     , mainLookAndFeel (ui::skin::attachEditor())
+    , resetCluster ({ [this] { showResetClusterMenu(); },
+                      [this] (int part, bool everyStage) { resetFromCluster (part, everyStage); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
+    , centreClipBands ({ owner, oscilloscope, curveEditor, [this] { return getCentreBandAlpha(); },
+                         [this] (bool output) { return getChromeIntensity (output); },
+                         [this] (bool follow, float in, float out) { setCentreBandsFollowing (follow, in, out); } })
     , tooltipWindow (this)
 {
     processor.editorSide().setEditorOpen (true);

@@ -113,7 +113,8 @@ namespace slot
 // message thread only.
 class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::FileDragAndDropTarget,
-                                   public scope::kit::RenderClock::Client
+                                   public scope::kit::RenderClock::Client,
+                                   public ui::KeyTargetChooser
 {
 public:
     using ValueBoxLnF = ui::ValueBoxLnF;
@@ -962,8 +963,8 @@ public:
     /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
         control for the glyphs that open pads on it, the current target inside a text editor, else
         none. */
-    juce::Component* keyTargetFor (juce::Component* origin) const;
-    void setKeyTarget (juce::Component* target);
+    juce::Component* keyTargetFor (juce::Component* origin) const override;
+    void setKeyTarget (juce::Component* target) override;
     juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
     /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
     void updateKeyRing();
@@ -1514,7 +1515,7 @@ private:
     CompGlyph compGlyph{ *this };
     ScopeColourGlyph scopeColourGlyph{ *this };
     bool scopeColourClaimOpen = false;
-    ResetCluster resetCluster{ *this };
+    ResetCluster resetCluster;
 
     // 14-17: edit target, link badge, constrainer, content
     ui::LinkBadge linkBadge;
@@ -1575,7 +1576,7 @@ private:
     scope::kit::ScopeView scrollScope;
     float lastSpectrumAlpha = -1.0f;
     ScrollScopeChrome scrollScopeChrome{ *this };
-    CentreClipBands centreClipBands{ *this };
+    CentreClipBands centreClipBands;
 
     // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
     GridPad gridPad{ *this };
@@ -1684,7 +1685,7 @@ private:
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
     KeyTracker keyTracker{ *this };
-    KeyRing keyRing{ *this };
+    KeyRing keyRing;
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
     static constexpr int captionCount = 23;
