@@ -37,6 +37,25 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
     , mainLookAndFeel (ui::skin::attachEditor())
+    , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stereoValuesOf (stage); },
+                        [this] (juce::Component* anchor) { return showNoGlideMenu (stereoGlideParams(), anchor); },
+                        [this] { return anyNoGlide (stereoGlideParams()); }, [this] { resetStereo(); },
+                        [this] (float delta) { nudgeStereoSpread (delta); } })
+    , bipolarGlyph ({ dockBroker, owner, curveEditor },
+                    { editorState, bipolarButton,
+                      [this] (juce::Component* anchor) { return showNoGlideMenu (bipolarGlideParams(), anchor); },
+                      [this] { return anyNoGlide (bipolarGlideParams()); },
+                      [this] (int stage)
+                      {
+                          setSymResetMark (stage, false);
+                          syncSymWarpFull();
+                      } })
+    , tameGlyph ({ dockBroker, owner, curveEditor }, tickState,
+                 [this] (juce::Point<int> screenPosition) { showPadObjectMenu (slot::Slot::tameId, screenPosition); })
+    , compGlyph ({ dockBroker, owner, curveEditor },
+                 [this] (juce::Component& glyph) { showEditorMenu (buildCompGlyphMenu(), glyph); })
+    , scopeColourGlyph ({ dockBroker, owner, curveEditor }, { [this] (int trace) { openScopeColourPicker (trace); },
+                                                              [this] (int trace) { return scopeTraceColour (trace); } })
     , resetCluster ({ [this] { showResetClusterMenu(); },
                       [this] (int part, bool everyStage) { resetFromCluster (part, everyStage); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))

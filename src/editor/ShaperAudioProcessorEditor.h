@@ -914,12 +914,7 @@ public:
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
     /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
-    struct StereoValues
-    {
-        float angle = 0.0f;
-        float independence = 0.0f;
-        float spread = 0.5f;
-    };
+    using StereoValues = ui::StereoRingIcon::Values;
     StereoValues stereoValuesOf (int stage);
     /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
     void refreshStereoRing();
@@ -1508,12 +1503,12 @@ private:
     bool userSetArmed = false;
 
     // 7-13: glyphs of the glyph row and the curve-mix group
-    StereoRingIcon stereoRingIcon{ *this };
+    StereoRingIcon stereoRingIcon;
     ScopeEye scopeEye{ *this };
-    BipolarGlyph bipolarGlyph{ *this };
-    TameGlyph tameGlyph{ *this };
-    CompGlyph compGlyph{ *this };
-    ScopeColourGlyph scopeColourGlyph{ *this };
+    BipolarGlyph bipolarGlyph;
+    TameGlyph tameGlyph;
+    CompGlyph compGlyph;
+    ScopeColourGlyph scopeColourGlyph;
     bool scopeColourClaimOpen = false;
     ResetCluster resetCluster;
 
