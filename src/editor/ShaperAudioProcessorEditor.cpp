@@ -22,6 +22,41 @@ namespace
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
+
+    // What the pads over the curve area read and ask, built from the editor's subsystems and
+    // members; only references are taken while the editor is still being built.
+    ui::PadServices padServicesOf (ShaperAudioProcessorEditor& editor)
+    {
+        auto* e = &editor;
+        return { editor.getProcessor(),
+                 editor.getEditorState(),
+                 editor.getCurveEditor(),
+                 editor.getMainLookAndFeel(),
+                 [e] { e->updateScopeVisuals(); },
+                 [e]
+                 {
+                     if (auto* claim = e->findDockClaim ("curve"))
+                         e->refreshClaimIfDocked (*claim);
+                 },
+                 [e] { return e->padHitOwner(); },
+                 [e] { e->syncFrameGrid(); },
+                 [e] { e->syncMorphPad(); },
+                 [e] (int cell) { e->showFrameCellMenu (cell); },
+                 [e] (int cell) { e->showMorphCellMenu (cell); },
+                 [e] { return e->morphPadPoint(); },
+                 [e] { return e->morphCellsRevision(); },
+                 [e] (int cell) { return e->morphCellCurve (cell); },
+                 [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
+                 [e] { e->openFrameGridEditor(); },
+                 [e] { e->choosePresetFile ({}); },
+                 [e] { e->chooseWavetableFile(); },
+                 [e] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+                 {
+                     e->showEditorMenu (std::move (menu), target,
+                                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+                                        { onResult (id); });
+                 } };
+    }
 } // namespace
 
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
@@ -62,6 +97,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , centreClipBands ({ owner, oscilloscope, curveEditor, [this] { return getCentreBandAlpha(); },
                          [this] (bool output) { return getChromeIntensity (output); },
                          [this] (bool follow, float in, float out) { setCentreBandsFollowing (follow, in, out); } })
+    , gridPad (padServicesOf (*this))
+    , morphPad (padServicesOf (*this))
+    , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
 {
     processor.editorSide().setEditorOpen (true);

@@ -1574,9 +1574,9 @@ private:
     CentreClipBands centreClipBands;
 
     // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
-    GridPad gridPad{ *this };
-    MorphPad morphPad{ *this };
-    MiniGrid miniGrid{ *this };
+    GridPad gridPad;
+    MorphPad morphPad;
+    MiniGrid miniGrid;
     ui::StageOverview stageOverview{ processor };
     ui::StageSendLayer stageSendLayer{ stageOverview };
     ui::StageGlyph stageGlyph{ processor };
