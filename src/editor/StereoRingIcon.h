@@ -65,16 +65,17 @@ public:
     /** How far the pointer moves from the press before a drag begins. */
     static constexpr float dragStartPixels = 3.0f;
 
-    int snapAngleUnlessShift = 1;
-    int divisions = 8;
-    int shiftTogglesSnap = 1;
-
 private:
     void takeAnchor (const juce::MouseEvent& event);
     void dragTo (const juce::MouseEvent& event);
 
     Hooks hooks;
     DockClaim* claim = nullptr;
+    // The stereo claim's drag configuration: the angle snaps to the ring's positions, Shift frees
+    // it; divisions is the position count of the last drag step.
+    int snapAngleUnlessShift = 1;
+    int divisions = 8;
+    int shiftTogglesSnap = 1;
     juce::Point<float> pressPos;
     juce::Point<float> anchorPos;
     float startAngle = 0.0f;
