@@ -193,6 +193,18 @@ private:
 
     void timerCallback() override;
     void drawCellCurve (juce::Graphics& g, const Cell& cell, int column, int row) const;
+    const Cell& cellAt (int column, int row) const;
+    juce::Colour cellColourAt (int column, int row) const;
+    float plateCentreY (int column, int row) const;
+
+    // The layers of a paint, back to front.
+    void paintWires (juce::Graphics& g) const;
+    void paintBandBuses (juce::Graphics& g) const;
+    void paintCells (juce::Graphics& g) const;
+    void paintBandGroups (juce::Graphics& g) const;
+    void paintMutedCells (juce::Graphics& g) const;
+    void paintLinkMarks (juce::Graphics& g) const;
+    void paintPointerMarks (juce::Graphics& g) const;
 
     ::shaper::ShaperAudioProcessor& processor;
     bool pinned = false;

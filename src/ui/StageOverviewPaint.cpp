@@ -127,30 +127,34 @@ void StageOverview::drawCellCurve (juce::Graphics& g, const Cell& cell, int colu
     g.fillEllipse (x1 - 2.0f, py - 2.0f, 4.0f, 4.0f);
 }
 
-void StageOverview::paint (juce::Graphics& g)
+const StageOverview::Cell& StageOverview::cellAt (int column, int row) const
 {
-    const TunePaintScope tuneScope (*this);
+    return snapshot.cells[(size_t)::shaper::stageAt (column, row)];
+}
+
+juce::Colour StageOverview::cellColourAt (int column, int row) const
+{
+    return cellColour (cellAt (column, row));
+}
+
+float StageOverview::plateCentreY (int column, int row) const
+{
+    return plateBounds (column, row).getCentreY();
+}
+
+// The input wire into column 1's middle row, and what travels along each send: each end shows
+// the colour of the stage at its other end.
+void StageOverview::paintWires (juce::Graphics& g) const
+{
     const float w = (float) getWidth();
-    const float h = (float) getHeight();
     const auto& shot = snapshot;
-    auto cellOf = [&shot] (int column, int row) -> const Cell&
-    { return shot.cells[(size_t)::shaper::stageAt (column, row)]; };
-    auto colourAt = [&cellOf] (int column, int row) { return cellColour (cellOf (column, row)); };
-    auto plateCentreY = [this] (int column, int row) { return plateBounds (column, row).getCentreY(); };
     const juce::Colour white (juce::Colours::white);
-    const juce::Colour bus (busColour);
-
-    // 1: background
-    g.setColour (juce::Colour (fieldColour).withAlpha (opacity));
-    g.fillRect (0.0f, 0.0f, w, h);
-
-    // 2: the input wire into column 1's middle row
     const float cy1 = plateCentreY (1, 2);
-    drawWire (g, { 2.5f, cy1 }, { plateBounds (1, 2).getX(), cy1 }, colourAt (1, 2), 1.0f);
+    drawWire (g, { 2.5f, cy1 }, { plateBounds (1, 2).getX(), cy1 }, cellColourAt (1, 2), 1.0f);
     g.setColour (white.withAlpha (0.55f));
     g.fillEllipse (0.0f, cy1 - 2.5f, 5.0f, 5.0f);
 
-    // 3: what travels along each send; each end shows the colour of the stage at its other end
+    // The sends
     const float cy4 = plateCentreY (4, 2);
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 3; ++j)
@@ -162,15 +166,20 @@ void StageOverview::paint (juce::Graphics& g)
                 const float a = std::clamp (flow, 0.0f, 1.0f);
                 const auto start = outputPort (i, j, t - 1);
                 const auto end = i == 4 ? juce::Point<float> (w - 2.5f, cy4) : inputPort (i + 1, t, j - 1);
-                const auto target = i == 4 ? juce::Colour (ioColour) : colourAt (i + 1, t);
+                const auto target = i == 4 ? juce::Colour (ioColour) : cellColourAt (i + 1, t);
                 g.setGradientFill (
-                    juce::ColourGradient (target.withAlpha (a), start, colourAt (i, j).withAlpha (a), end, false));
+                    juce::ColourGradient (target.withAlpha (a), start, cellColourAt (i, j).withAlpha (a), end, false));
                 g.strokePath (sCurve (start, end), roundStroke (a + 1.2f));
             }
     g.setColour (white.withAlpha (0.55f));
     g.fillEllipse (w - 5.0f, cy4 - 2.5f, 5.0f, 5.0f);
+}
 
-    // 4: the band bus of each split column
+// The band bus of each split column.
+void StageOverview::paintBandBuses (juce::Graphics& g) const
+{
+    const auto& shot = snapshot;
+    const juce::Colour bus (busColour);
     for (int c = 1; c <= numColumns; ++c)
     {
         const int n = shot.bandCounts[(size_t) c - 1];
@@ -209,7 +218,7 @@ void StageOverview::paint (juce::Graphics& g)
         {
             const auto strip = busStripBounds (c, j);
             const float v = std::clamp (c == 1 ? shot.inputBusSend : shot.busSends[c - 2][j], 0.0f, 1.0f);
-            const auto stripColour = c == 1 ? juce::Colour (ioColour) : colourAt (c - 1, j + 1);
+            const auto stripColour = c == 1 ? juce::Colour (ioColour) : cellColourAt (c - 1, j + 1);
             g.setColour (alphaByte (stripColour, 0x38));
             g.fillRoundedRectangle (strip, 1.5f);
             if (v <= 0.0005f)
@@ -226,12 +235,15 @@ void StageOverview::paint (juce::Graphics& g)
             g.strokePath (wire, roundStroke (v * 1.4f + 1.6f));
         }
     }
+}
 
-    // 5: cells
+// The cells: a dashed outline where none exists, else the body, its curve and its caption.
+void StageOverview::paintCells (juce::Graphics& g) const
+{
     for (int c = 1; c <= numColumns; ++c)
         for (int r = 1; r <= numRows; ++r)
         {
-            const auto& cell = cellOf (c, r);
+            const auto& cell = cellAt (c, r);
             const auto q = cellColour (cell);
             const auto body = bodyBounds (c, r);
             if (!cell.exists)
@@ -255,20 +267,27 @@ void StageOverview::paint (juce::Graphics& g)
                 g.drawText (text, area, juce::Justification::centred, false);
             }
         }
+}
 
-    // 6: band groups
+// The band groups of split columns.
+void StageOverview::paintBandGroups (juce::Graphics& g) const
+{
+    const auto& shot = snapshot;
     for (int c = 1; c <= numColumns; ++c)
         if (const int n = shot.bandCounts[(size_t) c - 1]; n > 1)
         {
-            g.setColour (colourAt (c, 4 - n).withAlpha (0.55f));
+            g.setColour (cellColourAt (c, 4 - n).withAlpha (0.55f));
             g.drawRoundedRectangle (bandGroupBounds (c), 3.0f, 3.0f);
         }
+}
 
-    // 7: cells the routing leaves out get a muted speaker
+// Cells the routing leaves out get a muted speaker.
+void StageOverview::paintMutedCells (juce::Graphics& g) const
+{
     for (int c = 1; c <= numColumns; ++c)
         for (int r = 1; r <= numRows; ++r)
         {
-            const auto& cell = cellOf (c, r);
+            const auto& cell = cellAt (c, r);
             if (!cell.silent || !cell.exists)
                 continue;
             const auto plate = plateBounds (c, r);
@@ -297,12 +316,15 @@ void StageOverview::paint (juce::Graphics& g)
             g.strokePath (speaker, roundStroke (t));
             g.strokePath (cross, roundStroke (t));
         }
+}
 
-    // 8: link marks: a dot when linked, a ring when drifted; a link family's colour rings the cell
+// Link marks: a dot when linked, a ring when drifted; a link family's colour rings the cell.
+void StageOverview::paintLinkMarks (juce::Graphics& g) const
+{
     for (int c = 1; c <= numColumns; ++c)
         for (int r = 1; r <= numRows; ++r)
         {
-            const auto& cell = cellOf (c, r);
+            const auto& cell = cellAt (c, r);
             if (cell.linkState == 0)
                 continue;
             const auto plate = plateBounds (c, r);
@@ -322,8 +344,13 @@ void StageOverview::paint (juce::Graphics& g)
             else
                 g.drawEllipse (dot, 1.3f);
         }
+}
 
-    // 9-11: the edited, hovered and dragged cells
+// The edited, hovered and dragged cells.
+void StageOverview::paintPointerMarks (juce::Graphics& g) const
+{
+    const auto& shot = snapshot;
+    const juce::Colour white (juce::Colours::white);
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto& cell = shot.cells[(size_t) stage];
@@ -356,6 +383,20 @@ void StageOverview::paint (juce::Graphics& g)
         g.setColour (alphaByte (white, 0xcc));
         drawDashedRounded (g, plate.expanded (4.0f), 5.0f, 5.0f, 3.0f, 1.5f);
     }
+}
+
+void StageOverview::paint (juce::Graphics& g)
+{
+    const TunePaintScope tuneScope (*this);
+    g.setColour (juce::Colour (fieldColour).withAlpha (opacity));
+    g.fillRect (getLocalBounds().toFloat());
+    paintWires (g);
+    paintBandBuses (g);
+    paintCells (g);
+    paintBandGroups (g);
+    paintMutedCells (g);
+    paintLinkMarks (g);
+    paintPointerMarks (g);
 }
 
 } // namespace shaper::ui

@@ -218,8 +218,11 @@ namespace
         stopRendering();
         processor->curveBridge().drainReleaseRing();
 
-        // Once the edits stop, a few more blocks bring the audio side the nodes the model holds
-        // (a glide may land them a rounding apart).
+        // Once the edits stop, a few more blocks bring the audio side the nodes the model holds.
+        // They may lie a rounding apart: a glide's last step, or a node value that reached the audio
+        // copy through its bound lane (0..1 and back) before the slot was unbound. A missed edit
+        // lies at least a hundredth away.
+        constexpr float rounding = 1.0e-6f;
         stop.store (false);
         startRendering();
         waitBlocks (16);
@@ -232,8 +235,8 @@ namespace
             EXPECT_GE (model.nodes.size(), 3u) << "stage " << id;
             for (size_t i = 0; i < model.nodes.size(); ++i)
             {
-                EXPECT_FLOAT_EQ (audioCopy.nodes[i].x, model.nodes[i].x) << "stage " << id << " node " << i;
-                EXPECT_FLOAT_EQ (audioCopy.nodes[i].y, model.nodes[i].y) << "stage " << id << " node " << i;
+                EXPECT_NEAR (audioCopy.nodes[i].x, model.nodes[i].x, rounding) << "stage " << id << " node " << i;
+                EXPECT_NEAR (audioCopy.nodes[i].y, model.nodes[i].y, rounding) << "stage " << id << " node " << i;
             }
         }
     }

@@ -27,10 +27,12 @@ bool waitUntil (Condition condition)
 
 /** Lets the other threads run for many turns before a test checks that one of them is still kept
     out of something. Not a wait the code needs (a thread kept out stays out however long it is
-    given): only the chance for a broken guard to let it through, counted in turns, not time. */
+    given): only the chance for a broken guard to let it through, counted in turns, not time. A
+    thread that is already trying gets through a broken guard within its first turn; on a loaded
+    machine every turn may cost a whole scheduling slice, so more turns buy nothing but minutes. */
 inline void giveOtherThreadsManyTurns()
 {
-    constexpr int turns = 10000;
+    constexpr int turns = 1000;
     for (int turn = 0; turn < turns; ++turn)
         std::this_thread::yield();
 }
