@@ -1,18 +1,19 @@
 #include "editor/BipolarGlyph.h"
 
 #include "editor/NoGlide.h"
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "params/ChangeOrigin.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace shaper::ui
 {
 
-BipolarGlyph::BipolarGlyph (::shaper::ShaperAudioProcessorEditor& owner)
-    : MiniGlyph (owner, "bipolarGlyph.tooltip")
+BipolarGlyph::BipolarGlyph (const Services& glyphServices, Hooks glyphHooks)
+    : MiniGlyph (glyphServices, "bipolarGlyph.tooltip")
+    , hooks (std::move (glyphHooks))
 {
     setComponentID ("bipolarGlyph");
 }
@@ -21,29 +22,29 @@ BipolarGlyph::~BipolarGlyph() = default;
 
 MiniGlyph::Values BipolarGlyph::currentValues()
 {
-    const auto& curve = editor.getProcessor().model().curveForEdit (editor.glyphStage(), 0);
+    const auto& curve = services.processor.model().curveForEdit (hooks.state.peekedOrEditedStage(), 0);
     return { std::clamp (curve.quadrantCollapse(), 0.0f, 1.0f),
              1.0f - std::clamp (curve.symmetryWeight(), 0.0f, 1.0f) };
 }
 
 bool BipolarGlyph::onRightClick (const juce::MouseEvent&)
 {
-    return editor.showNoGlideMenu (editor.bipolarGlideParams(), this);
+    return hooks.showGlideMenu && hooks.showGlideMenu (this);
 }
 
 void BipolarGlyph::onDragStart()
 {
     // A drag leaves the snapped end: the curve editor no longer treats the symmetry as full.
-    editor.setSymResetMark (editor.getEditorState().editedStage(), false);
-    editor.syncSymWarpFull();
+    if (hooks.leaveSnappedEnd)
+        hooks.leaveSnappedEnd (hooks.state.editedStage());
 }
 
 bool BipolarGlyph::onClick()
 {
     if (claim != nullptr)
-        editor.getDockBroker().install (claim);
+        services.broker.install (claim);
     // The glyph is the BIPOLAR button in small: the same snap between the symmetry's two ends.
-    auto& button = editor.getBipolarButton();
+    auto& button = hooks.bipolarButton;
     button.setToggleState (!button.getToggleState(), juce::dontSendNotification);
     if (button.onClick)
     {
@@ -95,7 +96,7 @@ void BipolarGlyph::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (1.0f, 1.0f, cx - 1.0f, cy - 1.0f));
         g.fillRect (juce::Rectangle<float> (cx, cy, W + 1.0f - cx, H + 1.0f - cy));
     }
-    if (editor.anyNoGlide (editor.bipolarGlideParams()))
+    if (hooks.anyNoGlide && hooks.anyNoGlide())
         noglide::paintMark (g, area, colours::accent.withAlpha ((juce::uint8) 217));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "editor/EditorState.h"
 #include "editor/MiniGlyph.h"
+
+#include <functional>
 
 namespace shaper::ui
 {
@@ -12,7 +15,19 @@ namespace shaper::ui
 class BipolarGlyph final : public MiniGlyph
 {
 public:
-    explicit BipolarGlyph (::shaper::ShaperAudioProcessorEditor& owner);
+    /** What the glyph reads and asks: the editor state (the shown and the edited stage), the
+        BIPOLAR button whose snap a click repeats, the no-glide menu and mark of its parameters,
+        and leaving the symmetry's snapped end when a drag starts. */
+    struct Hooks
+    {
+        const EditorState& state;
+        juce::TextButton& bipolarButton;
+        std::function<bool (juce::Component* anchor)> showGlideMenu;
+        std::function<bool()> anyNoGlide;
+        std::function<void (int stage)> leaveSnappedEnd;
+    };
+
+    BipolarGlyph (const Services& services, Hooks hooks);
     ~BipolarGlyph() override;
 
     /** (quadrant collapse, 1 - symmetry) of the shown stage's layer-A curve, each 0..1. */
@@ -23,6 +38,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    Hooks hooks;
+
     JUCE_DECLARE_NON_COPYABLE (BipolarGlyph)
 };
 

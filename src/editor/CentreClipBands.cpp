@@ -1,12 +1,12 @@
 #include "editor/CentreClipBands.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "scope/ScopeView.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -18,9 +18,9 @@ namespace
         return juce::Colour (channel (c.getRed() + red), channel (c.getGreen() + green), channel (c.getBlue() + blue));
     }
 
-    float rawValue (::shaper::ShaperAudioProcessorEditor& editor, const char* id)
+    float rawValue (const juce::AudioProcessorValueTreeState& parameters, const char* id)
     {
-        const auto* value = editor.getProcessor().parameters().getRawParameterValue (id);
+        const auto* value = parameters.getRawParameterValue (id);
         return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
     }
 } // namespace
@@ -31,8 +31,9 @@ std::pair<float, float> clipBandWeights (float crossfade) noexcept
     return { c > 0.0f ? 1.0f - c : 1.0f, c < 0.0f ? c + 1.0f : 1.0f };
 }
 
-void drawClipBands (::shaper::ShaperAudioProcessorEditor& editor, juce::Graphics& g, const scope::kit::ScopeView& view,
-                    float bottom, bool mirror, float inputWeight, float outputWeight)
+void drawClipBands (const juce::AudioProcessorValueTreeState& parameters, std::pair<float, float> intensities,
+                    juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror, float inputWeight,
+                    float outputWeight)
 {
     const auto plot = view.getPlotArea();
     if (plot.getHeight() < 4.0f)
@@ -47,10 +48,11 @@ void drawClipBands (::shaper::ShaperAudioProcessorEditor& editor, juce::Graphics
     int count = 0;
     const auto add = [&] (const char* on, const char* db, float weight, bool output, juce::Colour colour)
     {
-        if (rawValue (editor, on) <= 0.5f)
+        if (rawValue (parameters, on) <= 0.5f)
             return;
-        const float alpha = std::clamp (weight * editor.getChromeIntensity (output), 0.0f, 1.0f);
-        bands[(size_t) count++] = { view.decibelsToY (rawValue (editor, db)), colour.withAlpha (alpha) };
+        const float intensity = output ? intensities.second : intensities.first;
+        const float alpha = std::clamp (weight * intensity, 0.0f, 1.0f);
+        bands[(size_t) count++] = { view.decibelsToY (rawValue (parameters, db)), colour.withAlpha (alpha) };
     };
     add ("inClipOn", "inClipDb", inputWeight, false, shifted (colours::clip, -10, 15, 43));
     add ("outClipOn", "outClipDb", outputWeight, true, shifted (colours::clip, 0, 15, -1));
@@ -77,8 +79,8 @@ void drawClipBands (::shaper::ShaperAudioProcessorEditor& editor, juce::Graphics
     }
 }
 
-CentreClipBands::CentreClipBands (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+CentreClipBands::CentreClipBands (Sources bandSources)
+    : sources (std::move (bandSources))
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -87,33 +89,34 @@ CentreClipBands::~CentreClipBands() = default;
 
 void CentreClipBands::paint (juce::Graphics& g)
 {
-    auto& view = editor.scopePanel().getOscilloscope();
-    const float fade = editor.getCentreBandAlpha();
+    auto& view = sources.oscilloscope;
+    const float fade = sources.fadeAlpha();
     if (!view.isVisible() || fade <= 0.0f)
         return;
-    const auto [in, out] = clipBandWeights (editor.getProcessor().editorSide().uiProperties().scopeCrossfade);
+    const auto [in, out] = clipBandWeights (sources.processor.editorSide().uiProperties().scopeCrossfade);
     const float weight = view.getAlpha() * fade;
-    drawClipBands (editor, g, view, view.getPlotArea().getBottom(), true, in * weight, out * weight);
+    drawClipBands (sources.processor.parameters(), { sources.chromeIntensity (false), sources.chromeIntensity (true) },
+                   g, view, view.getPlotArea().getBottom(), true, in * weight, out * weight);
 }
 
 void CentreClipBands::mouseDrag (const juce::MouseEvent&)
 {
-    const float in = editor.getChromeIntensity (false);
-    const float out = editor.getChromeIntensity (true);
+    const float in = sources.chromeIntensity (false);
+    const float out = sources.chromeIntensity (true);
     if (!gestureActive)
     {
         gestureActive = true;
         if (!isVisible())
         {
-            auto& view = editor.scopePanel().getOscilloscope();
+            auto& view = sources.oscilloscope;
             if (auto* parent = getParentComponent(); parent != nullptr && view.getParentComponent() != nullptr)
                 setBounds (parent->getLocalArea (view.getParentComponent(), view.getBounds()));
-            toBehind (&editor.getCurveEditor());
+            toBehind (&sources.curveView);
             setVisible (true);
         }
     }
     // While the drag lasts the bands stay at full strength and follow the clip intensities.
-    editor.setCentreBandsFollowing (true, in, out);
+    sources.setFollowing (true, in, out);
 }
 
 void CentreClipBands::mouseUp (const juce::MouseEvent&)
@@ -121,7 +124,7 @@ void CentreClipBands::mouseUp (const juce::MouseEvent&)
     if (!gestureActive)
         return;
     gestureActive = false;
-    editor.setCentreBandsFollowing (false, editor.getChromeIntensity (false), editor.getChromeIntensity (true));
+    sources.setFollowing (false, sources.chromeIntensity (false), sources.chromeIntensity (true));
 }
 
 } // namespace shaper::ui

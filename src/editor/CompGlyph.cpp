@@ -1,16 +1,17 @@
 #include "editor/CompGlyph.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace shaper::ui
 {
 
-CompGlyph::CompGlyph (::shaper::ShaperAudioProcessorEditor& owner)
-    : MiniGlyph (owner, "compGlyph.tooltip")
+CompGlyph::CompGlyph (const Services& glyphServices, std::function<void (juce::Component& glyph)> menu)
+    : MiniGlyph (glyphServices, "compGlyph.tooltip")
+    , showMenu (std::move (menu))
 {
     setComponentID ("compGlyph");
 }
@@ -20,7 +21,8 @@ CompGlyph::~CompGlyph() = default;
 bool CompGlyph::onRightClick (const juce::MouseEvent&)
 {
     // The items carry their own actions.
-    editor.showEditorMenu (editor.buildCompGlyphMenu(), *this);
+    if (showMenu)
+        showMenu (*this);
     return true;
 }
 

@@ -1,12 +1,15 @@
 #include "editor/GridPad.h"
 
 #include "editor/DrawingRoutines.h"
+#include "editor/EditorState.h"
 #include "editor/FramePreviewLevel.h"
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "engine/StageId.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/CurveEditor.h"
+#include "ui/ZemraLookAndFeel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -30,8 +33,8 @@ float framePreviewLevel (float backdropStrength, bool holdsFrame, juce::Point<fl
     return backdropStrength * (0.35f + 0.6f * nearness);
 }
 
-GridPad::GridPad (::shaper::ShaperAudioProcessorEditor& owner)
-    : PadBase (owner)
+GridPad::GridPad (PadServices padServices)
+    : PadBase (std::move (padServices))
 {
 }
 
@@ -44,51 +47,51 @@ bool GridPad::isShown() const
 
 void GridPad::resync()
 {
-    editor.syncFrameGrid();
+    services.syncFrameGrid();
 }
 
 juce::Point<float> GridPad::framePosition() const
 {
-    const juce::String prefix (stagePrefix (editor.getEditorState().editedStage()));
-    const auto& processor = editor.getProcessor();
+    const juce::String prefix (stagePrefix (services.state.editedStage()));
+    const auto& processor = services.processor;
     return { rawOrZero (processor, prefix + "framePos"),
              3.0f - juce::jlimit (0.0f, 3.0f, rawOrZero (processor, prefix + "framePosY")) };
 }
 
 void GridPad::positionGesture (bool begin)
 {
-    editor.getProcessor().frames().frameGesture (editor.getEditorState().editedStage(), begin);
+    services.processor.frames().frameGesture (services.state.editedStage(), begin);
 }
 
 void GridPad::setGridPosition (juce::Point<float> grid)
 {
-    editor.getProcessor().frames().setFramePosition (editor.getEditorState().editedStage(), grid.x, grid.y);
+    services.processor.frames().setFramePosition (services.state.editedStage(), grid.x, grid.y);
 }
 
 bool GridPad::cellHoldsContent (int cell) const
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.processor;
     ShaperAudioProcessor::EditLock lock (processor);
-    auto* curve = processor.frames().layerCurve (editor.getEditorState().editedStage(), 0);
+    auto* curve = processor.frames().layerCurve (services.state.editedStage(), 0);
     return curve != nullptr && curve->hasFrame (cell);
 }
 
 void GridPad::moveCell (int source, int target)
 {
-    editor.getProcessor().frames().arrangeGrid (editor.getEditorState().editedStage(), source, target);
-    editor.syncFrameGrid();
+    services.processor.frames().arrangeGrid (services.state.editedStage(), source, target);
+    services.syncFrameGrid();
 }
 
 void GridPad::ctrlPress (juce::Point<float> point)
 {
-    auto& frames = editor.getProcessor().frames();
-    const int stage = editor.getEditorState().editedStage();
+    auto& frames = services.processor.frames();
+    const int stage = services.state.editedStage();
     float gx = 0.0f, gy = 0.0f;
     if (frames.hasGhost (stage) && frames.ghostPosition (stage, gx, gy) && ghostHit (point, { gx, gy }))
     {
         frames.deleteGhost (stage);
-        editor.syncFrameGrid();
-        editor.getCurveEditor().repaint();
+        services.syncFrameGrid();
+        services.curveEditor.repaint();
         repaint();
         return;
     }
@@ -97,29 +100,29 @@ void GridPad::ctrlPress (juce::Point<float> point)
         frames.deleteFrame (stage, cell);
     else
         frames.saveFrameToCell (stage, cell);
-    editor.syncFrameGrid();
+    services.syncFrameGrid();
     repaint();
 }
 
 void GridPad::showCellMenu (int cell)
 {
-    editor.showFrameCellMenu (cell);
+    services.showFrameCellMenu (cell);
 }
 
 juce::Colour GridPad::padColour() const
 {
-    return editor.getMainLookAndFeel().palette().accent;
+    return services.lookAndFeel.palette().accent;
 }
 
 int GridPad::highlightedCell()
 {
-    return editor.getProcessor().frames().nearestSavedFrame (editor.getEditorState().editedStage());
+    return services.processor.frames().nearestSavedFrame (services.state.editedStage());
 }
 
 float GridPad::cellStrength (int cell) const
 {
-    const auto& frames = editor.getProcessor().frames();
-    const int stage = editor.getEditorState().editedStage();
+    const auto& frames = services.processor.frames();
+    const int stage = services.state.editedStage();
     if (frames.hasGhost (stage) && frames.ghostCellIndex (stage) == cell)
         return 0.35f * presence();
     return presence();
@@ -127,8 +130,8 @@ float GridPad::cellStrength (int cell) const
 
 void GridPad::updatePreviews()
 {
-    auto& processor = editor.getProcessor();
-    const int stage = editor.getEditorState().editedStage();
+    auto& processor = services.processor;
+    const int stage = services.state.editedStage();
     ShaperAudioProcessor::EditLock lock (processor);
     auto* curve = processor.frames().layerCurve (stage, 0);
     const std::int32_t revision = curve != nullptr ? curve->framesRevision : -1;
@@ -159,13 +162,13 @@ void GridPad::paintPreview (juce::Graphics& g, int cell, float backdropStrength)
 
 void GridPad::paintExtras (juce::Graphics& g)
 {
-    const auto& frames = editor.getProcessor().frames();
-    const int stage = editor.getEditorState().editedStage();
+    const auto& frames = services.processor.frames();
+    const int stage = services.state.editedStage();
     float gx = 0.0f, gy = 0.0f;
     if (!frames.hasGhost (stage) || !frames.ghostPosition (stage, gx, gy))
         return;
     paintGhostMarker (g, getLocalBounds().toFloat(), columns, rows, gx, gy, frames.gridCellWeight (stage), presence(),
-                      1.0f, editor.getMainLookAndFeel().palette().input);
+                      1.0f, services.lookAndFeel.palette().input);
 }
 
 } // namespace shaper::ui

@@ -15,7 +15,7 @@ namespace shaper::ui
 class GridPad final : public PadBase
 {
 public:
-    explicit GridPad (::shaper::ShaperAudioProcessorEditor& owner);
+    explicit GridPad (PadServices services);
     ~GridPad() override;
 
     const char* tooltipKey() const override { return "gridPad.tooltip"; }

@@ -10,8 +10,7 @@ namespace
     constexpr juce::uint8 ringAlpha = 217;
 } // namespace
 
-KeyRing::KeyRing (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+KeyRing::KeyRing()
 {
     setInterceptsMouseClicks (false, false);
 }

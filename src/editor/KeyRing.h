@@ -2,11 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
-
 namespace shaper::ui
 {
 
@@ -16,7 +11,7 @@ namespace shaper::ui
 class KeyRing final : public juce::Component
 {
 public:
-    explicit KeyRing (::shaper::ShaperAudioProcessorEditor& owner);
+    KeyRing();
     ~KeyRing() override;
 
     void paint (juce::Graphics& g) override;
@@ -25,8 +20,6 @@ public:
     static juce::Colour ringColour();
 
 private:
-    ::shaper::ShaperAudioProcessorEditor& editor;
-
     JUCE_DECLARE_NON_COPYABLE (KeyRing)
 };
 

@@ -1,12 +1,10 @@
 #include "editor/KeyTracker.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
-
 namespace shaper::ui
 {
 
-KeyTracker::KeyTracker (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+KeyTracker::KeyTracker (KeyTargetChooser& chooser)
+    : targets (chooser)
 {
 }
 
@@ -14,7 +12,7 @@ KeyTracker::~KeyTracker() = default;
 
 void KeyTracker::mouseDown (const juce::MouseEvent& event)
 {
-    editor.setKeyTarget (editor.keyTargetFor (event.originalComponent));
+    targets.setKeyTarget (targets.keyTargetFor (event.originalComponent));
 }
 
 } // namespace shaper::ui

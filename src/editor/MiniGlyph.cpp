@@ -1,9 +1,10 @@
 #include "editor/MiniGlyph.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "params/ChangeOrigin.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/CurveEditor.h"
 #include "ui/help/TooltipTable.h"
+#include "zemra/DualXYControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,8 @@ namespace
     }
 } // namespace
 
-MiniGlyph::MiniGlyph (ShaperAudioProcessorEditor& owner, const char* tooltip)
-    : editor (owner)
+MiniGlyph::MiniGlyph (const Services& glyphServices, const char* tooltip)
+    : services (glyphServices)
     , tooltipKey (tooltip)
 {
 }
@@ -53,7 +54,7 @@ int MiniGlyph::faceFor (const juce::MouseEvent& event) const
 {
     const bool alt = event.mods.isAltDown();
     const bool ctrl = event.mods.isCommandDown();
-    const bool swapped = editor.getDockedControl().options().swappedSides;
+    const bool swapped = dockedControl().options().swappedSides;
     const bool single = claim == nullptr || claim->singleFace;
     if (alt == swapped || single)
         return ctrl && claim != nullptr && claim->hasCtrlMain ? 2 : 0;
@@ -90,21 +91,21 @@ void MiniGlyph::setFace (int faceSlot, float x, float y)
 
 bool MiniGlyph::isDocked() const noexcept
 {
-    return claim != nullptr && editor.getDockBroker().activeClaim() == claim;
+    return claim != nullptr && services.broker.activeClaim() == claim;
 }
 
 void MiniGlyph::installClaim()
 {
     if (claim == nullptr)
         return;
-    editor.getDockBroker().install (claim);
+    services.broker.install (claim);
     if (isDocked() && claim->onInstall)
         claim->onInstall();
 }
 
 void MiniGlyph::moveHandle (int faceSlot, float x, float y)
 {
-    auto& docked = editor.getDockedControl();
+    auto& docked = dockedControl();
     switch (faceSlot)
     {
     case 1:
@@ -150,7 +151,7 @@ void MiniGlyph::mouseDrag (const juce::MouseEvent& event)
         dragging = true;
         *heldFlag = true;
         onDragStart();
-        auto& broker = editor.getDockBroker();
+        auto& broker = services.broker;
         broker.install (claim);
         broker.setGestureActive (true);
         if (claim->onGestureBegin)
@@ -206,7 +207,7 @@ void MiniGlyph::mouseDrag (const juce::MouseEvent& event)
     }
     if (isDocked())
         moveHandle (face, faceValues.first, faceValues.second);
-    editor.getCurveEditor().repaint();
+    services.curveView.repaint();
     repaint();
 }
 
@@ -223,7 +224,7 @@ void MiniGlyph::mouseUp (const juce::MouseEvent& event)
     {
         dragging = false;
         *heldFlag = false;
-        editor.getDockBroker().setGestureActive (false);
+        services.broker.setGestureActive (false);
         if (claim->onGestureEnd)
             claim->onGestureEnd();
         repaint();
@@ -231,7 +232,7 @@ void MiniGlyph::mouseUp (const juce::MouseEvent& event)
     }
     if (event.mods.isLeftButtonDown() && event.getNumberOfClicks() < 2)
     {
-        auto& processor = editor.getProcessor();
+        auto& processor = services.processor;
         const int before = undoStepCount (processor);
         onClick();
         clickAddedUndoStep = undoStepCount (processor) > before;
@@ -248,7 +249,7 @@ void MiniGlyph::mouseDoubleClick (const juce::MouseEvent& event)
     if (clickAddedUndoStep)
     {
         clickAddedUndoStep = false;
-        editor.getProcessor().history().undo();
+        services.processor.history().undo();
     }
 
     if (claim->onGestureBegin)
@@ -267,7 +268,7 @@ void MiniGlyph::mouseDoubleClick (const juce::MouseEvent& event)
         claim->onGestureEnd();
     if (isDocked() && claim->onInstall)
         claim->onInstall();
-    editor.getCurveEditor().repaint();
+    services.curveView.repaint();
     repaint();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CursorLock.h"
+#include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "ui/HoverComponent.h"
 
@@ -10,11 +11,12 @@
 
 namespace shaper
 {
-class ShaperAudioProcessorEditor;
+class ShaperAudioProcessor;
 }
 
 namespace shaper::ui
 {
+class CurveEditor;
 
 // The base of the small square glyphs around the curve editor. Each one is a miniature of a face
 // of the docked XY control and works through the same dock claim, so a drag on the glyph and a
@@ -28,12 +30,21 @@ class MiniGlyph : public HoverComponent
 public:
     using Values = std::pair<float, float>;
 
+    /** What every glyph works with: the broker of the docked control its claim goes to, the
+        processor (its undo history) and the curve view, repainted as a drag moves values. */
+    struct Services
+    {
+        DockBroker& broker;
+        ::shaper::ShaperAudioProcessor& processor;
+        CurveEditor& curveView;
+    };
+
     static constexpr float pixelsPerRange = 140.0f;
     static constexpr int dragThreshold = 4;
     static constexpr float repaintThreshold = 0.002f;
 
     /** The tooltip key is a string literal (or empty for none). */
-    MiniGlyph (ShaperAudioProcessorEditor& owner, const char* tooltip);
+    MiniGlyph (const Services& services, const char* tooltip);
     ~MiniGlyph() override;
 
     /** The claim the glyph acts through and the editor's flag that is up while the glyph is
@@ -77,7 +88,10 @@ protected:
     /** The claim is the docked control's claim in force. */
     bool isDocked() const noexcept;
 
-    ShaperAudioProcessorEditor& editor;
+    /** The docked control the broker lends. */
+    zemra::DualXYControl& dockedControl() const noexcept { return services.broker.dockedControl(); }
+
+    Services services;
     DockClaim* claim = nullptr;
     bool* heldFlag = nullptr;
     const char* tooltipKey;

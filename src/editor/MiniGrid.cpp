@@ -4,14 +4,19 @@
 #include "zemra/DraggingHandCursor.h"
 
 #include "chain/CurveTable.h"
+#include "editor/EditorState.h"
+#include "editor/GridPad.h"
 #include "editor/KeyState.h"
+#include "editor/MorphPad.h"
 #include "editor/PadBase.h"
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
+#include "ui/CurveEditor.h"
+#include "ui/ZemraLookAndFeel.h"
 #include "ui/help/TooltipTable.h"
 
 #include <cmath>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -32,8 +37,10 @@ namespace
     }
 } // namespace
 
-MiniGrid::MiniGrid (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+MiniGrid::MiniGrid (PadServices padServices, GridPad& frameGridPad, MorphPad& morphGridPad)
+    : services (std::move (padServices))
+    , framePad (frameGridPad)
+    , morphPad (morphGridPad)
 {
 }
 
@@ -78,31 +85,37 @@ juce::Point<float> MiniGrid::markerCentre (juce::Point<float> grid) const noexce
 juce::Point<float> MiniGrid::modePosition (bool morphMode) const
 {
     if (morphMode)
-        return editor.morphPadPoint();
-    return dynamic_cast<const GridPad&> (editor.getGridPad()).framePosition();
+        return services.morphPoint();
+    return framePad.framePosition();
 }
 
 bool MiniGrid::holdsContent (bool morphMode, int cell) const
 {
     if (cell < 0 || cell >= 16)
         return false;
-    auto& processor = editor.getProcessor();
+    auto& processor = services.processor;
     if (morphMode)
         return processor.morph().cellBlobs().filled[(size_t) cell];
     ShaperAudioProcessor::EditLock lock (processor);
-    const auto* curve = processor.frames().layerCurve (editor.getEditorState().editedStage(), 0);
+    const auto* curve = processor.frames().layerCurve (services.state.editedStage(), 0);
     return curve != nullptr && curve->hasFrame (cell);
 }
 
 juce::Colour MiniGrid::modeColour (bool morphMode) const
 {
-    return morphMode ? juce::Colour (teal) : editor.getMainLookAndFeel().palette().accent;
+    return morphMode ? juce::Colour (teal) : services.lookAndFeel.palette().accent;
+}
+
+PadBase& MiniGrid::bigPad (bool morphMode) const noexcept
+{
+    if (morphMode)
+        return morphPad;
+    return framePad;
 }
 
 void MiniGrid::refreshDockedControl()
 {
-    if (auto* claim = editor.findDockClaim ("curve"))
-        editor.refreshClaimIfDocked (*claim);
+    services.refreshCurveClaim();
 }
 
 //==============================================================================
@@ -112,10 +125,8 @@ void MiniGrid::open()
 {
     openedMode = shownMode();
     opened = true;
-    auto& framePad = dynamic_cast<PadBase&> (editor.getGridPad());
-    auto& morphPad = dynamic_cast<PadBase&> (editor.getMorphPad());
-    framePad.setOpacity (openedMode ? -1.0f : opacity);
-    morphPad.setOpacity (openedMode ? opacity : -1.0f);
+    bigPad (false).setOpacity (openedMode ? -1.0f : opacity);
+    bigPad (true).setOpacity (openedMode ? opacity : -1.0f);
     repaint();
 }
 
@@ -124,15 +135,15 @@ void MiniGrid::close()
     if (!opened)
         return;
     opened = false;
-    dynamic_cast<PadBase&> (editor.getGridPad()).setOpacity (-1.0f);
-    dynamic_cast<PadBase&> (editor.getMorphPad()).setOpacity (-1.0f);
+    bigPad (false).setOpacity (-1.0f);
+    bigPad (true).setOpacity (-1.0f);
     repaint();
 }
 
 std::uint64_t MiniGrid::currentSignature() const
 {
-    auto& processor = editor.getProcessor();
-    const int stage = editor.getEditorState().editedStage();
+    auto& processor = services.processor;
+    const int stage = services.state.editedStage();
     std::uint64_t frameSlots = 0, framesRevision = 0;
     {
         ShaperAudioProcessor::EditLock lock (processor);
@@ -147,7 +158,7 @@ std::uint64_t MiniGrid::currentSignature() const
     const bool ghost = frames.ghostPosition (stage, ghostX, ghostY);
     const auto framePosition = modePosition (false);
     const auto morphPosition = modePosition (true);
-    const bool gridEditorOpen = editor.getFrameGridEditor() != nullptr && editor.getFrameGridEditor()->isEditorOpen();
+    const bool gridEditorOpen = services.frameGridEditorOpen();
 
     // FNV-1a over every value shown; any change of one changes the result.
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -162,7 +173,7 @@ std::uint64_t MiniGrid::currentSignature() const
     mix ((std::uint64_t) stage);
     mix (frameSlots);
     mix (framesRevision);
-    mix (editor.morphCellsRevision());
+    mix (services.morphCellsRevision());
     mix (shownMode() ? 1u : 0u);
     mix (opened ? 1u : 0u);
     mix (quantised (framePosition.x) | quantised (framePosition.y) << 12);
@@ -208,11 +219,11 @@ void MiniGrid::dragMarker (juce::Point<float> point)
     const float w = (float) std::max (getWidth(), 1), h = (float) std::max (getHeight(), 1);
     const float gx = juce::jlimit (0.0f, 3.0f, point.x / w * 4.0f - 0.5f);
     const float gy = juce::jlimit (0.0f, 3.0f, point.y / h * 4.0f - 0.5f);
-    auto& processor = editor.getProcessor();
+    auto& processor = services.processor;
     if (gestureMode)
         processor.morph().setMorphPosition (gx, gy);
     else
-        processor.frames().setFramePosition (editor.getEditorState().editedStage(), gx, gy);
+        processor.frames().setFramePosition (services.state.editedStage(), gx, gy);
     refreshDockedControl();
     repaint();
 }
@@ -221,24 +232,24 @@ void MiniGrid::dragOpacity (float x)
 {
     const float f = juce::jlimit (0.0f, 1.0f, (x - 3.0f) / std::max (std::max ((float) getWidth() - 6.0f, 0.0f), 1.0f));
     opacity = 2.0f * f - 1.0f;
-    dynamic_cast<PadBase&> (shownMode() ? editor.getMorphPad() : editor.getGridPad()).setOpacity (opacity);
+    bigPad (shownMode()).setOpacity (opacity);
     repaint();
 }
 
 void MiniGrid::mouseDown (const juce::MouseEvent& event)
 {
     const auto point = event.position;
-    auto& processor = editor.getProcessor();
-    const int stage = editor.getEditorState().editedStage();
+    auto& processor = services.processor;
+    const int stage = services.state.editedStage();
 
-    if (editor.getFrameGridEditor() != nullptr && editor.getFrameGridEditor()->isEditorOpen())
+    if (services.frameGridEditorOpen())
     {
         if (event.mods.isPopupMenu())
             return;
         if (wavetableChipRect (0).contains (point))
-            editor.presetBar().choosePresetFile ({});
+            services.choosePresetFile();
         else if (wavetableChipRect (1).contains (point))
-            editor.chooseWavetableFile();
+            services.chooseWavetableFile();
         return;
     }
 
@@ -256,14 +267,14 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
             juce::PopupMenu menu;
             menu.addItem (1, "Wavetable editor...");
             menu.addItem (2, "Frame grid (big)");
-            editor.showEditorMenu (std::move (menu), *this,
-                                   [] (::shaper::ShaperAudioProcessorEditor& owner, int id)
-                                   {
-                                       if (id == 1)
-                                           owner.openFrameGridEditor();
-                                       else if (id == 2)
-                                           owner.getMiniGrid().open();
-                                   });
+            services.showMenu (std::move (menu), *this,
+                               [this] (int id)
+                               {
+                                   if (id == 1)
+                                       services.openFrameGridEditor();
+                                   else if (id == 2)
+                                       open();
+                               });
         }
         return;
     }
@@ -286,14 +297,14 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
                 processor.frames().saveFrameToCell (stage, cell);
             else
                 processor.frames().deleteFrame (stage, cell);
-            editor.syncFrameGrid();
+            services.syncFrameGrid();
             repaint();
         }
         else if (chipRect (2).contains (point))
         {
-            dynamic_cast<PadBase&> (openedMode ? editor.getMorphPad() : editor.getGridPad()).setOpacity (-1.0f);
+            bigPad (openedMode).setOpacity (-1.0f);
             openedMode = !openedMode;
-            dynamic_cast<PadBase&> (openedMode ? editor.getMorphPad() : editor.getGridPad()).setOpacity (opacity);
+            bigPad (openedMode).setOpacity (opacity);
             repaint();
         }
         else if (opacityStrip().expanded (0.0f, 4.0f).contains (point))
@@ -316,8 +327,8 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
             if (std::abs (point.x - centre.x) / hw + std::abs (point.y - centre.y) / hh <= 1.0f)
             {
                 processor.frames().deleteGhost (stage);
-                editor.syncFrameGrid();
-                editor.getCurveEditor().repaint();
+                services.syncFrameGrid();
+                services.curveEditor.repaint();
                 repaint();
                 return;
             }
@@ -334,7 +345,7 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
             processor.frames().deleteFrame (stage, cell);
         else
             processor.frames().saveFrameToCell (stage, cell);
-        editor.syncFrameGrid();
+        services.syncFrameGrid();
         repaint();
         return;
     }
@@ -384,8 +395,8 @@ void MiniGrid::mouseDrag (const juce::MouseEvent& event)
 
 void MiniGrid::mouseUp (const juce::MouseEvent& event)
 {
-    auto& processor = editor.getProcessor();
-    const int stage = editor.getEditorState().editedStage();
+    auto& processor = services.processor;
+    const int stage = services.state.editedStage();
     if (opacityDrag)
     {
         opacityDrag = false;
@@ -401,12 +412,12 @@ void MiniGrid::mouseUp (const juce::MouseEvent& event)
             if (gestureMode)
             {
                 processor.morph().swapMorphCells (source, target);
-                editor.syncMorphPad();
+                services.syncMorphPad();
             }
             else
             {
                 processor.frames().arrangeGrid (stage, source, target);
-                editor.syncFrameGrid();
+                services.syncFrameGrid();
             }
         }
         repaint();
@@ -426,8 +437,8 @@ void MiniGrid::mouseDoubleClick (const juce::MouseEvent& event)
 {
     if (opened)
         return;
-    auto& processor = editor.getProcessor();
-    const int stage = editor.getEditorState().editedStage();
+    auto& processor = services.processor;
+    const int stage = services.state.editedStage();
     const int cell = cellAt (event.position);
     if (shownMode())
     {
@@ -458,7 +469,7 @@ void MiniGrid::mouseMove (const juce::MouseEvent& event)
 void MiniGrid::paint (juce::Graphics& g)
 {
     const TunePaintScope scope (*this);
-    if (editor.getFrameGridEditor() != nullptr && editor.getFrameGridEditor()->isEditorOpen())
+    if (services.frameGridEditorOpen())
         paintWavetableLook (g);
     else if (opened)
         paintPanel (g);
@@ -468,7 +479,7 @@ void MiniGrid::paint (juce::Graphics& g)
 
 void MiniGrid::paintWavetableLook (juce::Graphics& g)
 {
-    const auto& palette = editor.getMainLookAndFeel().palette();
+    const auto& palette = services.lookAndFeel.palette();
     g.setColour (padAlpha (palette.accent, 0.9f));
     g.drawRect (getLocalBounds().toFloat(), 1.5f);
     const char* labels[] = { "LOAD", "IMPORT" };
@@ -491,7 +502,7 @@ void MiniGrid::paintWavetableLook (juce::Graphics& g)
 
 void MiniGrid::paintPanel (juce::Graphics& g)
 {
-    const auto& palette = editor.getMainLookAndFeel().palette();
+    const auto& palette = services.lookAndFeel.palette();
     const auto e = modeColour (openedMode);
     g.setColour (padAlpha (e, 0.9f));
     g.drawRect (getLocalBounds().toFloat(), 1.5f);
@@ -527,9 +538,9 @@ void MiniGrid::paintPanel (juce::Graphics& g)
 
 void MiniGrid::paintMap (juce::Graphics& g)
 {
-    const auto& palette = editor.getMainLookAndFeel().palette();
-    auto& processor = editor.getProcessor();
-    const int stage = editor.getEditorState().editedStage();
+    const auto& palette = services.lookAndFeel.palette();
+    auto& processor = services.processor;
+    const int stage = services.state.editedStage();
     const bool mode = shownMode();
     const auto e = modeColour (mode);
     const float w = (float) getWidth(), h = (float) getHeight();
@@ -556,7 +567,7 @@ void MiniGrid::paintMap (juce::Graphics& g)
         const float* table = nullptr;
         if (mode)
         {
-            if (const auto* cellTable = editor.morphCellCurve (cell))
+            if (const auto* cellTable = services.morphCellCurve (cell))
                 table = cellTable->coarse;
         }
         else

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "editor/PadServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
-
 namespace shaper::ui
 {
+class GridPad;
+class MorphPad;
+class PadBase;
 
 // A small 4 x 4 map of the edited stage's frame grid (the accent colour) or, while Alt is held, of
 // the morph grid (teal). Closed it moves the marker and saves, clears and swaps cells in place; a
 // right click opens one of the big pads, and while a pad is open it is that pad's panel (SAVE, DEL,
 // the mode switch and an OPACITY strip). While the frame grid editor is open it offers LOAD and
-// IMPORT instead. Owned by the editor; message thread.
+// IMPORT instead. It drives the two big pads it is handed, which outlive it. Owned by the editor;
+// message thread.
 class MiniGrid final : public juce::Component, public juce::TooltipClient
 {
 public:
-    explicit MiniGrid (::shaper::ShaperAudioProcessorEditor& owner);
+    MiniGrid (PadServices services, GridPad& framePad, MorphPad& morphPad);
     ~MiniGrid() override;
 
     /** Opens the big pad of the shown mode at the mini grid's opacity. */
@@ -64,8 +65,12 @@ private:
     void paintWavetableLook (juce::Graphics& g);
     void paintPanel (juce::Graphics& g);
     void paintMap (juce::Graphics& g);
+    /** The big pad of a mode: the morph pad for the morph grid, else the frame grid pad. */
+    PadBase& bigPad (bool morphMode) const noexcept;
 
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    PadServices services;
+    GridPad& framePad;
+    MorphPad& morphPad;
     bool altHeld = false;
     bool openedMode = false;
     bool opened = false;

@@ -1,14 +1,16 @@
 #include "editor/MorphPad.h"
 
 #include "chain/CurveTable.h"
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/EditorState.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/CurveEditor.h"
+#include "ui/ZemraLookAndFeel.h"
 
 namespace shaper::ui
 {
 
-MorphPad::MorphPad (::shaper::ShaperAudioProcessorEditor& owner)
-    : PadBase (owner)
+MorphPad::MorphPad (PadServices padServices)
+    : PadBase (std::move (padServices))
 {
 }
 
@@ -16,50 +18,50 @@ MorphPad::~MorphPad() = default;
 
 void MorphPad::resync()
 {
-    editor.syncMorphPad();
+    services.syncMorphPad();
 }
 
 juce::Point<float> MorphPad::gridPosition() const
 {
-    return editor.morphPadPoint();
+    return services.morphPoint();
 }
 
 void MorphPad::positionGesture (bool begin)
 {
-    editor.getProcessor().morph().setMorphActive (begin);
+    services.processor.morph().setMorphActive (begin);
 }
 
 void MorphPad::setGridPosition (juce::Point<float> grid)
 {
-    editor.getProcessor().morph().setMorphPosition (grid.x, grid.y);
+    services.processor.morph().setMorphPosition (grid.x, grid.y);
 }
 
 bool MorphPad::cellHoldsContent (int cell) const
 {
-    return cell >= 0 && cell < cellCount && editor.getProcessor().morph().cellBlobs().filled[(size_t) cell];
+    return cell >= 0 && cell < cellCount && services.processor.morph().cellBlobs().filled[(size_t) cell];
 }
 
 void MorphPad::moveCell (int source, int target)
 {
-    editor.getProcessor().morph().swapMorphCells (source, target);
-    editor.syncMorphPad();
+    services.processor.morph().swapMorphCells (source, target);
+    services.syncMorphPad();
 }
 
 void MorphPad::ctrlPress (juce::Point<float> point)
 {
     const int cell = cellAt (point);
-    auto& morph = editor.getProcessor().morph();
+    auto& morph = services.processor.morph();
     if (cellHoldsContent (cell))
         morph.clearMorphCell (cell);
     else
         morph.storeMorphCell (cell);
-    editor.syncMorphPad();
+    services.syncMorphPad();
     repaint();
 }
 
 void MorphPad::showCellMenu (int cell)
 {
-    editor.showMorphCellMenu (cell);
+    services.showMorphCellMenu (cell);
 }
 
 int MorphPad::highlightedCell()
@@ -68,7 +70,7 @@ int MorphPad::highlightedCell()
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};
     const auto grid = gridPosition();
-    const int count = editor.getProcessor().morph().cellWeights (grid.x, grid.y, cells, weights);
+    const int count = services.processor.morph().cellWeights (grid.x, grid.y, cells, weights);
     int best = -1;
     float bestWeight = 0.0f;
     for (int k = 0; k < count; ++k)
@@ -87,8 +89,8 @@ int MorphPad::highlightedCell()
 
 void MorphPad::updatePreviews()
 {
-    const auto revision = editor.morphCellsRevision();
-    const int stage = editor.getEditorState().editedStage();
+    const auto revision = services.morphCellsRevision();
+    const int stage = services.state.editedStage();
     if (revision == cachedCellsRevision && stage == cachedStage && getWidth() == cachedWidth &&
         getHeight() == cachedHeight)
         return;
@@ -101,7 +103,7 @@ void MorphPad::updatePreviews()
         auto& path = previewPaths[(size_t) cell];
         path.clear();
         previewValid[(size_t) cell] = false;
-        if (const auto* table = editor.morphCellCurve (cell))
+        if (const auto* table = services.morphCellCurve (cell))
         {
             previewValid[(size_t) cell] = true;
             buildPreviewPath (path, table->coarse, cell, (float) getWidth(), (float) getHeight());

@@ -16,7 +16,7 @@ class MorphPad final : public PadBase
 public:
     static constexpr juce::uint32 teal = 0xff3fc9a8;
 
-    explicit MorphPad (::shaper::ShaperAudioProcessorEditor& owner);
+    explicit MorphPad (PadServices services);
     ~MorphPad() override;
 
     const char* tooltipKey() const override { return "morphPad.tooltip"; }

@@ -1,12 +1,15 @@
 #include "editor/PadBase.h"
 #include "zemra/DraggingHandCursor.h"
 
+#include "editor/EditorState.h"
 #include "editor/KeyState.h"
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "state/TuneKeys.h"
+#include "ui/CurveEditor.h"
+#include "ui/ZemraLookAndFeel.h"
 #include "ui/help/TooltipTable.h"
 
 #include <cmath>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -36,8 +39,8 @@ juce::Colour padAlpha (juce::Colour colour, float alpha)
     return colour.withAlpha ((juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f));
 }
 
-PadBase::PadBase (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+PadBase::PadBase (PadServices padServices)
+    : services (std::move (padServices))
 {
 }
 
@@ -49,7 +52,7 @@ void PadBase::setOpacity (float value)
     if (std::abs (value - opacity) <= opacityDeadband)
         return;
     opacity = value;
-    editor.updateScopeVisuals();
+    services.updateScopeVisuals();
     refreshDockedControl();
     resync();
     repaint();
@@ -67,8 +70,7 @@ bool PadBase::wantsHits() const
 
 void PadBase::refreshDockedControl()
 {
-    if (auto* claim = editor.findDockClaim ("curve"))
-        editor.refreshClaimIfDocked (*claim);
+    services.refreshCurveClaim();
 }
 
 //==============================================================================
@@ -170,7 +172,7 @@ void PadBase::buildPreviewPath (juce::Path& path, const float* coarse, int cell,
 
 bool PadBase::hitTest (int, int)
 {
-    return wantsHits() && editor.padHitOwner() == hitOwnerValue();
+    return wantsHits() && services.hitOwner() == hitOwnerValue();
 }
 
 void PadBase::startMarkerDrag (juce::Point<float> point)
@@ -286,7 +288,7 @@ void PadBase::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDet
 {
     if (wheel.deltaY == 0.0f)
         return;
-    editor.getCurveEditor().zoomAtCentre (wheel.deltaY > 0.0f ? 1.1f : 1.0f / 1.1f);
+    services.curveEditor.zoomAtCentre (wheel.deltaY > 0.0f ? 1.1f : 1.0f / 1.1f);
     repaint();
 }
 
@@ -359,7 +361,7 @@ void PadBase::paint (juce::Graphics& g)
     if (b <= drawnAbove)
         return;
     const TunePaintScope scope (*this);
-    const auto& palette = editor.getMainLookAndFeel().palette();
+    const auto& palette = services.lookAndFeel.palette();
     const float c = backdrop();
     const bool withBackdrop = c > drawnAbove;
     if (withBackdrop)

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/PadServices.h"
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace shaper::ui
 {
@@ -13,8 +10,9 @@ namespace shaper::ui
 // The common ground of the two 4 x 4 pads over the curve area: one opacity that fades them in
 // (-1 hidden, up to 0 the boxes over a live curve, above 0 a backdrop, previews and the pointer),
 // the cell geometry, the press/drag/release skeleton and the shared painting. A grid position
-// (gx, gy) runs 0..3 in screen order; cell i sits at column i % 4, row i / 4. Owned by the editor;
-// message thread only.
+// (gx, gy) runs 0..3 in screen order; cell i sits at column i % 4, row i / 4. What a pad reads and
+// asks of its owner comes in as PadServices at construction. Owned by the editor; message thread
+// only.
 class PadBase : public juce::Component, public juce::TooltipClient
 {
 public:
@@ -22,7 +20,7 @@ public:
     static constexpr int rows = 4;
     static constexpr int cellCount = columns * rows;
 
-    explicit PadBase (::shaper::ShaperAudioProcessorEditor& owner);
+    explicit PadBase (PadServices services);
     ~PadBase() override;
 
     /** Clamps to [-1, 1]; a move of 0.0005 or less is ignored. Otherwise the scope look, the docked
@@ -100,7 +98,7 @@ protected:
     void refreshDockedControl();
     float presenceForPaint() const noexcept { return presence(); }
 
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    PadServices services;
     float opacity = -1.0f;
     bool markerDrag = false;
     int moveSource = -1;

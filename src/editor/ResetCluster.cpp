@@ -1,11 +1,11 @@
 #include "editor/ResetCluster.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "ui/help/TooltipTable.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -26,8 +26,8 @@ namespace
     }
 } // namespace
 
-ResetCluster::ResetCluster (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+ResetCluster::ResetCluster (Actions clusterActions)
+    : actions (std::move (clusterActions))
 {
 }
 
@@ -96,13 +96,15 @@ void ResetCluster::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu())
     {
-        editor.showResetClusterMenu();
+        if (actions.showMenu)
+            actions.showMenu();
         return;
     }
     const int part = partAt (event.position);
     if (part < 0)
         return;
-    editor.resetFromCluster (part, event.mods.isCtrlDown() && event.mods.isShiftDown());
+    if (actions.reset)
+        actions.reset (part, event.mods.isCtrlDown() && event.mods.isShiftDown());
     pressedPart = part;
     flash = 1.0f;
     repaint();

@@ -4,17 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include <functional>
 
 namespace shaper::ui
 {
 
 // The reset button of the glyph row, split in three: the left third resets the edited stage's
 // curve, the middle the whole stage, the right its EQ (Ctrl+Shift: every present stage). A press
-// flashes its part; the editor's frame tick fades the flash. Owned by the editor; message thread.
+// flashes its part; the editor's frame tick fades the flash. What a press does comes in as actions at
+// construction. Owned by the editor; message thread.
 class ResetCluster final : public HoverComponent
 {
 public:
@@ -26,7 +24,15 @@ public:
         curvePart = 2
     };
 
-    explicit ResetCluster (::shaper::ShaperAudioProcessorEditor& owner);
+    /** What the cluster asks of its owner: the right-click menu, and a part's reset (with
+        everyStage, every present stage instead of the edited one). */
+    struct Actions
+    {
+        std::function<void()> showMenu;
+        std::function<void (int part, bool everyStage)> reset;
+    };
+
+    explicit ResetCluster (Actions actions);
     ~ResetCluster() override;
 
     /** The part whose rectangle holds the point (left and top edges inside), or -1. */
@@ -55,7 +61,7 @@ private:
     float partX (int part) const noexcept;
 
     int hoverPart = -1;
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    Actions actions;
     float flash = 0.0f;
     int pressedPart = -1;
 

@@ -1,15 +1,16 @@
 #include "editor/ScopeColourGlyph.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace shaper::ui
 {
 
-ScopeColourGlyph::ScopeColourGlyph (::shaper::ShaperAudioProcessorEditor& owner)
-    : MiniGlyph (owner, "")
+ScopeColourGlyph::ScopeColourGlyph (const Services& glyphServices, Hooks glyphHooks)
+    : MiniGlyph (glyphServices, "")
+    , hooks (std::move (glyphHooks))
 {
 }
 
@@ -32,7 +33,8 @@ void ScopeColourGlyph::mouseDown (const juce::MouseEvent& event)
 bool ScopeColourGlyph::onClick()
 {
     MiniGlyph::onClick();
-    editor.scopePanel().openScopeColourPicker (altAtPress ? 1 : 0);
+    if (hooks.openPicker)
+        hooks.openPicker (altAtPress ? 1 : 0);
     repaint();
     return false;
 }
@@ -68,9 +70,9 @@ void ScopeColourGlyph::paint (juce::Graphics& g)
     juce::Path left, right;
     left.addPieSegment (disc, -juce::MathConstants<float>::pi, 0.0f, 0.0f);
     right.addPieSegment (disc, 0.0f, juce::MathConstants<float>::pi, 0.0f);
-    g.setColour (juce::Colour (editor.scopePanel().scopeTraceColour (0)));
+    g.setColour (juce::Colour (hooks.traceColour (0)));
     g.fillPath (left);
-    g.setColour (juce::Colour (editor.scopePanel().scopeTraceColour (1)));
+    g.setColour (juce::Colour (hooks.traceColour (1)));
     g.fillPath (right);
 }
 

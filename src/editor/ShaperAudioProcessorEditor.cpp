@@ -28,6 +28,41 @@ namespace
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
+
+    // What the pads over the curve area read and ask, built from the editor's subsystems and
+    // members; only references are taken while the editor is still being built.
+    ui::PadServices padServicesOf (ShaperAudioProcessorEditor& editor)
+    {
+        auto* e = &editor;
+        return { editor.getProcessor(),
+                 editor.getEditorState(),
+                 editor.getCurveEditor(),
+                 editor.getMainLookAndFeel(),
+                 [e] { e->updateScopeVisuals(); },
+                 [e]
+                 {
+                     if (auto* claim = e->findDockClaim ("curve"))
+                         e->refreshClaimIfDocked (*claim);
+                 },
+                 [e] { return e->padHitOwner(); },
+                 [e] { e->syncFrameGrid(); },
+                 [e] { e->syncMorphPad(); },
+                 [e] (int cell) { e->showFrameCellMenu (cell); },
+                 [e] (int cell) { e->showMorphCellMenu (cell); },
+                 [e] { return e->morphPadPoint(); },
+                 [e] { return e->morphCellsRevision(); },
+                 [e] (int cell) { return e->morphCellCurve (cell); },
+                 [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
+                 [e] { e->openFrameGridEditor(); },
+                 [e] { e->presetBar().choosePresetFile ({}); },
+                 [e] { e->chooseWavetableFile(); },
+                 [e] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+                 {
+                     e->showEditorMenu (std::move (menu), target,
+                                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+                                        { onResult (id); });
+                 } };
+    }
 } // namespace
 
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
@@ -43,7 +78,35 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
     , mainLookAndFeel (ui::skin::attachEditor())
+    , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stereoValuesOf (stage); },
+                        [this] (juce::Component* anchor) { return showNoGlideMenu (stereoGlideParams(), anchor); },
+                        [this] { return anyNoGlide (stereoGlideParams()); }, [this] { resetStereo(); },
+                        [this] (float delta) { nudgeStereoSpread (delta); } })
+    , bipolarGlyph ({ dockBroker, owner, curveEditor },
+                    { editorState, bipolarButton,
+                      [this] (juce::Component* anchor) { return showNoGlideMenu (bipolarGlideParams(), anchor); },
+                      [this] { return anyNoGlide (bipolarGlideParams()); },
+                      [this] (int stage)
+                      {
+                          setSymResetMark (stage, false);
+                          syncSymWarpFull();
+                      } })
+    , tameGlyph ({ dockBroker, owner, curveEditor }, tickState,
+                 [this] (juce::Point<int> screenPosition) { showPadObjectMenu (slot::Slot::tameId, screenPosition); })
+    , compGlyph ({ dockBroker, owner, curveEditor },
+                 [this] (juce::Component& glyph) { showEditorMenu (buildCompGlyphMenu(), glyph); })
+    , scopeColourGlyph ({ dockBroker, owner, curveEditor },
+                        { [this] (int trace) { scopes.openScopeColourPicker (trace); },
+                          [this] (int trace) { return scopes.scopeTraceColour (trace); } })
+    , resetCluster ({ [this] { showResetClusterMenu(); },
+                      [this] (int part, bool everyStage) { resetFromCluster (part, everyStage); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
+    , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor, [this] { return getCentreBandAlpha(); },
+                         [this] (bool output) { return getChromeIntensity (output); },
+                         [this] (bool follow, float in, float out) { setCentreBandsFollowing (follow, in, out); } })
+    , gridPad (padServicesOf (*this))
+    , morphPad (padServicesOf (*this))
+    , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
 {
     processor.editorSide().setEditorOpen (true);
@@ -344,7 +407,11 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
     wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
     wiring.updateScopeVisuals = [this] { updateScopeVisuals(); };
-    wiring.overlayTarget = [this] { const auto target = spectrumOverlay.getTarget(); return std::pair<int, bool>{ target.stage, target.pre }; };
+    wiring.overlayTarget = [this]
+    {
+        const auto target = spectrumOverlay.getTarget();
+        return std::pair<int, bool>{ target.stage, target.pre };
+    };
     wiring.applyScopeTraceColours = [this] { applyScopeTraceColours(); };
     wiring.setFullScope = [this] (bool on) { setFullScope (on); };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
@@ -359,7 +426,10 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.resetScrollScope = [this] { resetScrollScope(); };
     wiring.drawClipBands = [this] (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
                                    float inputWeight, float outputWeight)
-    { ui::drawClipBands (*this, g, view, bottom, mirror, inputWeight, outputWeight); };
+    {
+        ui::drawClipBands (processor.parameters(), { getChromeIntensity (false), getChromeIntensity (true) }, g, view,
+                           bottom, mirror, inputWeight, outputWeight);
+    };
     scopes.setWiring (std::move (wiring));
 }
 

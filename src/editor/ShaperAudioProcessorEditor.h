@@ -113,7 +113,8 @@ namespace slot
 // message thread only.
 class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::FileDragAndDropTarget,
-                                   public scope::kit::RenderClock::Client
+                                   public scope::kit::RenderClock::Client,
+                                   public ui::KeyTargetChooser
 {
 public:
     using ValueBoxLnF = ui::ValueBoxLnF;
@@ -772,12 +773,7 @@ public:
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
     /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
-    struct StereoValues
-    {
-        float angle = 0.0f;
-        float independence = 0.0f;
-        float spread = 0.5f;
-    };
+    using StereoValues = ui::StereoRingIcon::Values;
     StereoValues stereoValuesOf (int stage);
     /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
     void refreshStereoRing();
@@ -821,8 +817,8 @@ public:
     /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
         control for the glyphs that open pads on it, the current target inside a text editor, else
         none. */
-    juce::Component* keyTargetFor (juce::Component* origin) const;
-    void setKeyTarget (juce::Component* target);
+    juce::Component* keyTargetFor (juce::Component* origin) const override;
+    void setKeyTarget (juce::Component* target) override;
     juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
     /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
     void updateKeyRing();
@@ -1321,14 +1317,14 @@ private:
     bool userSetArmed = false;
 
     // 7-13: glyphs of the glyph row and the curve-mix group
-    StereoRingIcon stereoRingIcon{ *this };
+    StereoRingIcon stereoRingIcon;
     ScopeEye scopeEye{ scopes };
-    BipolarGlyph bipolarGlyph{ *this };
-    TameGlyph tameGlyph{ *this };
-    CompGlyph compGlyph{ *this };
-    ScopeColourGlyph scopeColourGlyph{ *this };
+    BipolarGlyph bipolarGlyph;
+    TameGlyph tameGlyph;
+    CompGlyph compGlyph;
+    ScopeColourGlyph scopeColourGlyph;
     bool scopeColourClaimOpen = false;
-    ResetCluster resetCluster{ *this };
+    ResetCluster resetCluster;
 
     // 14-17: edit target, link badge, constrainer, content
     ui::LinkBadge linkBadge;
@@ -1382,12 +1378,12 @@ private:
     ScrollScopeVeil scrollScopeVeil;
     float lastSpectrumAlpha = -1.0f;
     ScrollScopeChrome scrollScopeChrome{ scopes };
-    CentreClipBands centreClipBands{ *this };
+    CentreClipBands centreClipBands;
 
     // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
-    GridPad gridPad{ *this };
-    MorphPad morphPad{ *this };
-    MiniGrid miniGrid{ *this };
+    GridPad gridPad;
+    MorphPad morphPad;
+    MiniGrid miniGrid;
     ui::StageOverview stageOverview{ processor };
     ui::StageSendLayer stageSendLayer{ stageOverview };
     ui::StageGlyph stageGlyph{ processor };
@@ -1485,7 +1481,7 @@ private:
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
     KeyTracker keyTracker{ *this };
-    KeyRing keyRing{ *this };
+    KeyRing keyRing;
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
     static constexpr int captionCount = 23;

@@ -153,6 +153,7 @@ ShaperAudioProcessorEditor::DockClaim& ShaperAudioProcessorEditor::getStereoClai
 void ShaperAudioProcessorEditor::wireStereoClaim()
 {
     auto& claim = getStereoClaim();
+    stereoRingIcon.bindClaim (claim);
     const auto stereoParameter = [this] (const char* suffix)
     { return processor.findParameter (stagePrefixString (editorState.editedStage()) + suffix); };
 

@@ -1,13 +1,14 @@
 #include "editor/StereoRingIcon.h"
 
 #include "editor/NoGlide.h"
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "state/TuneKeys.h"
 #include "ui/help/TooltipTable.h"
 #include "ui/skin/GlobalColours.h"
 #include "zemra/DualXYConfig.h"
+#include "zemra/DualXYControl.h"
 
 #include <cmath>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -25,8 +26,8 @@ namespace
     constexpr juce::uint8 markAlpha = 217;
 } // namespace
 
-StereoRingIcon::StereoRingIcon (::shaper::ShaperAudioProcessorEditor& owner)
-    : editor (owner)
+StereoRingIcon::StereoRingIcon (Hooks ringHooks)
+    : hooks (std::move (ringHooks))
 {
 }
 
@@ -34,7 +35,9 @@ StereoRingIcon::~StereoRingIcon() = default;
 
 int StereoRingIcon::positionCount() const
 {
-    const int labels = editor.getStereoClaim().mainFace.items.size();
+    if (claim == nullptr)
+        return 1;
+    const int labels = claim->mainFace.items.size();
     return labels < 2 ? 1 : labels;
 }
 
@@ -43,7 +46,8 @@ void StereoRingIcon::mouseDown (const juce::MouseEvent& event)
     rightPress = event.mods.isPopupMenu();
     if (rightPress)
     {
-        editor.showNoGlideMenu (editor.stereoGlideParams(), this);
+        if (hooks.showGlideMenu)
+            hooks.showGlideMenu (this);
         return;
     }
     pressPos = event.position;
@@ -53,7 +57,7 @@ void StereoRingIcon::mouseDown (const juce::MouseEvent& event)
 
 void StereoRingIcon::takeAnchor (const juce::MouseEvent& event)
 {
-    const auto values = editor.stereoValuesOf (editor.getEditorState().editedStage());
+    const auto values = hooks.valuesOf (hooks.state.editedStage());
     anchorPos = event.position;
     startAngle = values.angle;
     startIndependence = values.independence;
@@ -63,21 +67,20 @@ void StereoRingIcon::takeAnchor (const juce::MouseEvent& event)
 
 void StereoRingIcon::mouseDrag (const juce::MouseEvent& event)
 {
-    if (rightPress)
+    if (rightPress || claim == nullptr)
         return;
     if (!dragging)
     {
         if (event.position.getDistanceFrom (pressPos) < dragStartPixels)
             return;
         dragging = true;
-        auto& claim = editor.getStereoClaim();
-        auto& broker = editor.getDockBroker();
-        broker.install (&claim);
+        auto& broker = hooks.broker;
+        broker.install (claim);
         // Through the broker when it holds the claim, so that nothing else docks mid-drag.
-        if (broker.activeClaim() == &claim && broker.dockedControl().callbacks().onGestureBegin)
+        if (broker.activeClaim() == claim && broker.dockedControl().callbacks().onGestureBegin)
             broker.dockedControl().callbacks().onGestureBegin();
-        else if (claim.onGestureBegin)
-            claim.onGestureBegin();
+        else if (claim->onGestureBegin)
+            claim->onGestureBegin();
         gestureOpen = true;
         cursorLock.engage (event);
         takeAnchor (event);
@@ -91,7 +94,7 @@ void StereoRingIcon::dragTo (const juce::MouseEvent& event)
     if (event.mods.isCtrlDown() != ctrlAtAnchor)
         takeAnchor (event);
 
-    auto& claim = editor.getStereoClaim();
+    auto& stereo = *claim;
     const bool shift = event.mods.isShiftDown();
     const bool ctrl = event.mods.isCtrlDown();
     const float dx = event.position.x - anchorPos.x;
@@ -112,16 +115,16 @@ void StereoRingIcon::dragTo (const juce::MouseEvent& event)
     }
 
     float independence = ctrl ? startIndependence : startIndependence - dy / pixelsPerIndependence;
-    if (ctrl && claim.onFineValue)
-        claim.onFineValue (juce::jlimit (0.0f, 1.0f, startSpread - dy / pixelsPerSpread));
+    if (ctrl && stereo.onFineValue)
+        stereo.onFineValue (juce::jlimit (0.0f, 1.0f, startSpread - dy / pixelsPerSpread));
     independence = juce::jlimit (0.0f, 1.0f, independence);
     if (!shift)
         independence = juce::jlimit (0.0f, 1.0f, zemra::snapToDivisions (independence, independenceSteps, 1.0f));
 
-    if (claim.onAltMoved)
-        claim.onAltMoved (angle, independence);
-    if (editor.getDockBroker().activeClaim() == &claim)
-        editor.getDockedControl().setAltFacePosition (angle, independence);
+    if (stereo.onAltMoved)
+        stereo.onAltMoved (angle, independence);
+    if (hooks.broker.activeClaim() == &stereo)
+        hooks.broker.dockedControl().setAltFacePosition (angle, independence);
     repaint();
 }
 
@@ -133,21 +136,22 @@ void StereoRingIcon::mouseUp (const juce::MouseEvent&)
         return;
     }
     cursorLock.release();
-    auto& claim = editor.getStereoClaim();
-    auto& broker = editor.getDockBroker();
+    if (claim == nullptr)
+        return;
+    auto& broker = hooks.broker;
     if (gestureOpen)
     {
-        if (broker.activeClaim() == &claim && broker.dockedControl().callbacks().onGestureEnd)
+        if (broker.activeClaim() == claim && broker.dockedControl().callbacks().onGestureEnd)
             broker.dockedControl().callbacks().onGestureEnd();
-        else if (claim.onGestureEnd)
-            claim.onGestureEnd();
+        else if (claim->onGestureEnd)
+            claim->onGestureEnd();
         gestureOpen = false;
     }
     else if (!dragging)
     {
-        broker.install (&claim);
-        if (claim.onClick)
-            claim.onClick();
+        broker.install (claim);
+        if (claim->onClick)
+            claim->onClick();
     }
     dragging = false;
     repaint();
@@ -155,16 +159,18 @@ void StereoRingIcon::mouseUp (const juce::MouseEvent&)
 
 void StereoRingIcon::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (!event.mods.isLeftButtonDown())
+    if (!event.mods.isLeftButtonDown() || claim == nullptr)
         return;
-    editor.getDockBroker().install (&editor.getStereoClaim());
-    editor.resetStereo();
+    hooks.broker.install (claim);
+    if (hooks.reset)
+        hooks.reset();
     repaint();
 }
 
 void StereoRingIcon::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    editor.nudgeStereoSpread (wheel.deltaY);
+    if (hooks.nudgeSpread)
+        hooks.nudgeSpread (wheel.deltaY);
 }
 
 juce::String StereoRingIcon::getTooltip()
@@ -180,10 +186,10 @@ void StereoRingIcon::paint (juce::Graphics& g)
     const float innerW = std::max (0.0f, w - 2.0f);
     const float innerH = std::max (0.0f, h - 2.0f);
 
-    const auto values = editor.stereoValuesOf (editor.getEditorState().editedStage());
+    const auto values = hooks.valuesOf (hooks.state.editedStage());
     const int n = positionCount();
     const bool shared = !(values.independence > 0.0f);
-    const bool layerB = editor.getEditorState().editLayerB();
+    const bool layerB = hooks.state.editLayerB();
     const float r = std::min (innerW, innerH) / 2.0f;
     const float cx = innerW / 2.0f + 1.0f;
     const float cy = innerH / 2.0f + 1.0f;
@@ -226,7 +232,7 @@ void StereoRingIcon::paint (juce::Graphics& g)
     g.setColour (shared ? colours::text : layerColour);
     g.drawText (letter, box, juce::Justification::centred, false);
 
-    if (editor.anyNoGlide (editor.stereoGlideParams()))
+    if (hooks.anyNoGlide && hooks.anyNoGlide())
         noglide::paintMark (g, { 0.0f, 0.0f, w, h }, colours::accent.withAlpha (markAlpha));
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "editor/CursorLock.h"
+#include "editor/DockBroker.h"
+#include "editor/DockClaim.h"
+#include "editor/EditorState.h"
 #include "ui/HoverComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include <functional>
 
 namespace shaper::ui
 {
@@ -20,8 +20,35 @@ namespace shaper::ui
 class StereoRingIcon final : public HoverComponent
 {
 public:
-    explicit StereoRingIcon (::shaper::ShaperAudioProcessorEditor& owner);
+    /** A stage's stereo routing: angle in ring positions, curve independence 0..1, spread. */
+    struct Values
+    {
+        float angle = 0.0f;
+        float independence = 0.0f;
+        float spread = 0.5f;
+    };
+
+    /** What the ring reads and asks: the broker of the docked control it lends to the stereo
+        claim, the editor state (the edited stage and layer), a stage's routing, the no-glide
+        menu and mark of the stereo parameters, the double click's reset and the wheel's spread
+        nudge. */
+    struct Hooks
+    {
+        DockBroker& broker;
+        const EditorState& state;
+        std::function<Values (int stage)> valuesOf;
+        std::function<bool (juce::Component* anchor)> showGlideMenu;
+        std::function<bool()> anyNoGlide;
+        std::function<void()> reset;
+        std::function<void (float delta)> nudgeSpread;
+    };
+
+    explicit StereoRingIcon (Hooks hooks);
     ~StereoRingIcon() override;
+
+    /** The stereo claim the ring acts through; it outlives the ring. Until bound the ring paints
+        one position and ignores gestures. */
+    void bindClaim (DockClaim& stereoClaim) noexcept { claim = &stereoClaim; }
 
     /** The ring's routing positions: the stereo claim's labels (at least 1). */
     int positionCount() const;
@@ -39,15 +66,16 @@ public:
     static constexpr float dragStartPixels = 3.0f;
 
 private:
-    // The turn snaps to the ring's positions (divisions, set by each drag) unless Shift is held.
-    int snapAngleUnlessShift = 1;
-    int divisions = 8;
-    int shiftTogglesSnap = 1;
-
     void takeAnchor (const juce::MouseEvent& event);
     void dragTo (const juce::MouseEvent& event);
 
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    Hooks hooks;
+    DockClaim* claim = nullptr;
+    // The stereo claim's drag configuration: the angle snaps to the ring's positions, Shift frees
+    // it; divisions is the position count of the last drag step.
+    int snapAngleUnlessShift = 1;
+    int divisions = 8;
+    int shiftTogglesSnap = 1;
     juce::Point<float> pressPos;
     juce::Point<float> anchorPos;
     float startAngle = 0.0f;

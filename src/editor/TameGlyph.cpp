@@ -1,17 +1,20 @@
 #include "editor/TameGlyph.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
-#include "state/Slot.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/GlobalColours.h"
+#include "zemra/DualXYControl.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace shaper::ui
 {
 
-TameGlyph::TameGlyph (::shaper::ShaperAudioProcessorEditor& owner)
-    : MiniGlyph (owner, "tameGlyph.tooltip")
+TameGlyph::TameGlyph (const Services& glyphServices, const FrameTickState& tickKeys,
+                      std::function<void (juce::Point<int> screenPosition)> padMenu)
+    : MiniGlyph (glyphServices, "tameGlyph.tooltip")
+    , keys (tickKeys)
+    , showPadMenu (std::move (padMenu))
 {
     setComponentID ("tameGlyph");
 }
@@ -20,7 +23,6 @@ TameGlyph::~TameGlyph() = default;
 
 int TameGlyph::shownFace() const
 {
-    const auto& keys = editor.getTickState();
     return shownFaceFor (keys.altDisplay, keys.ctrlDisplay);
 }
 
@@ -28,7 +30,7 @@ int TameGlyph::shownFaceFor (bool altShown, bool ctrlHeld) const
 {
     if (claim == nullptr)
         return 0;
-    const bool swapped = editor.getDockedControl().options().swappedSides;
+    const bool swapped = dockedControl().options().swappedSides;
     const int side = !claim->singleFace && altShown != swapped ? 1 : 0;
     const bool hasCommandFace = side == 0 ? claim->hasCtrlMain : claim->hasCtrlAlt;
     return side + (ctrlHeld && hasCommandFace ? 2 : 0);
@@ -53,10 +55,11 @@ bool TameGlyph::onRightClick (const juce::MouseEvent&)
 bool TameGlyph::contextMenu()
 {
     // A right-click asks for the TAME pad's menu; a TAME pop-up still open goes away first.
-    auto& docked = editor.getDockedControl();
-    if (claim != nullptr && docked.isPopupOpen() && editor.getDockBroker().activeClaim() == claim)
+    auto& docked = dockedControl();
+    if (claim != nullptr && docked.isPopupOpen() && services.broker.activeClaim() == claim)
         docked.closePopup();
-    editor.showPadObjectMenu (slot::Slot::tameId, localPointToGlobal (getLocalBounds().getCentre()));
+    if (showPadMenu)
+        showPadMenu (localPointToGlobal (getLocalBounds().getCentre()));
     repaint();
     return true;
 }

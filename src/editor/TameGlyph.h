@@ -1,18 +1,24 @@
 #pragma once
 
+#include "editor/FrameTickState.h"
 #include "editor/MiniGlyph.h"
+
+#include <functional>
 
 namespace shaper::ui
 {
 
 // The TAME glyph of the curve-mix group: a well tinted by the face the modifier keys would reach
 // (cool for the ALT face, warm for a command face), the face's caption and a cross-hair dot at its
-// values. Dragging it moves the TAME claim; a right click opens the TAME pad's menu. Owned by the
-// editor; message thread.
+// values. Dragging it moves the TAME claim; a right click opens the TAME pad's menu, which its owner
+// shows. Owned by the editor; message thread.
 class TameGlyph final : public MiniGlyph
 {
 public:
-    explicit TameGlyph (::shaper::ShaperAudioProcessorEditor& owner);
+    /** keys: the frame tick's sampled modifier flags, which pick the shown face; showPadMenu opens
+        the TAME pad's object menu at a screen position. */
+    TameGlyph (const Services& services, const FrameTickState& keys,
+               std::function<void (juce::Point<int> screenPosition)> showPadMenu);
     ~TameGlyph() override;
 
     /** The face slot shown for the editor's live Alt and Ctrl flags. */
@@ -36,6 +42,8 @@ public:
     float hoverAlpha() const override { return 0.05f; }
 
 private:
+    const FrameTickState& keys;
+    std::function<void (juce::Point<int>)> showPadMenu;
     int lastShownFace = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TameGlyph)

@@ -7,8 +7,8 @@
 #include "parts/SlotAlgoSummary.h"
 #include "support/MessagePump.h"
 #include "ui/AlgoPage.h"
-#include "ui/curve/CurveEditorTestAccess.h"
 #include "ui/AlgoPageTestAccess.h"
+#include "ui/curve/CurveEditorTestAccess.h"
 
 #include <memory>
 
