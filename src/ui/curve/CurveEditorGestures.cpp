@@ -379,12 +379,17 @@ void CurveEditor::pressNode (NodeHit hit, juce::Point<float> p, juce::ModifierKe
     setActiveNode (t);
     const bool inner = isInnerNode (model, t);
     const auto& node = model->nodes[(size_t) t];
-    if (ctrl && alt && inner)
+    // An Alt shaping drag holds this node alone, in absolute moves.
+    const auto holdForAltShaping = [this, t]
     {
         selection.clear();
         nodeDrag.node = nodeDrag.notifyOnRelease = t;
         nodeDrag.altHeld = true;
         nodeDrag.relativeMove = false;
+    };
+    if (ctrl && alt && inner)
+    {
+        holdForAltShaping();
         shaping.skewSqueezeMode = true;
         shaping.skewAnchorX = p.x;
         shaping.skewAnchorY = p.y;
@@ -394,10 +399,7 @@ void CurveEditor::pressNode (NodeHit hit, juce::Point<float> p, juce::ModifierKe
     }
     else if (alt && inner)
     {
-        selection.clear();
-        nodeDrag.node = nodeDrag.notifyOnRelease = t;
-        nodeDrag.altHeld = true;
-        nodeDrag.relativeMove = false;
+        holdForAltShaping();
         shaping.gravityMode = true;
         shaping.gravityAnchorX = p.x;
         shaping.gravityAnchorY = p.y;
