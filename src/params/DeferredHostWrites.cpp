@@ -34,7 +34,8 @@ void DeferredHostWrites::queue (juce::AudioProcessorParameter& parameter, Kind k
                                 std::atomic<std::uint8_t>* busy, std::function<void()> action)
 {
     const int origin = ChangeOrigin::isActiveOnThisThread() ? ChangeOrigin::current() : noOrigin;
-    writes.push_back ({ &parameter, kind, value, origin, ProgrammaticChange::isActive(), busy, std::move (action) });
+    writes.push_back ({ &parameter, kind, value, origin, ProgrammaticChange::isActive(), busy, std::move (action),
+                        generation.load() });
 }
 
 void DeferredHostWrites::queueWrite (juce::AudioProcessorParameter& parameter, float normalisedValue,
@@ -76,12 +77,15 @@ void DeferredHostWrites::send()
         else if (write.programmatic)
             programmatic.emplace();
 
+        // A restore may land while earlier writes go out, so each write is checked as it goes.
+        const bool superseded = write.generation != generation.load();
         if (write.busyCount != nullptr)
             write.busyCount->fetch_add (1);
         switch (write.kind)
         {
         case Kind::value:
-            write.parameter->setValueNotifyingHost (write.value);
+            if (!superseded)
+                write.parameter->setValueNotifyingHost (write.value);
             break;
         case Kind::gestureStart:
             eqnode::beginGesture (*write.parameter);
@@ -90,7 +94,8 @@ void DeferredHostWrites::send()
             eqnode::endGesture (*write.parameter);
             break;
         case Kind::action:
-            write.action();
+            if (!superseded)
+                write.action();
             break;
         }
         if (write.busyCount != nullptr)

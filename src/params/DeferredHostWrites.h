@@ -57,8 +57,13 @@ public:
 
     /** [message thread, outside every scope] Makes the queued writes in their order, each under the
         origin and mark it was queued with, and empties the queue. Writes the listeners make while
-        it sends go out at once. */
+        it sends go out at once. A value write (or an action) queued before the last `supersede` is
+        left out; gestures still go out, so that no gesture the host saw start stays open. */
     void send();
+
+    /** [any thread] The values queued so far were worked out from a state that has just been
+        replaced (a host restored one): `send` leaves them out, so that they cannot undo it. */
+    void supersede() noexcept { generation.fetch_add (1); }
 
     /** [the scope's thread] How many writes wait. */
     int pendingCount() const noexcept { return (int) writes.size(); }
@@ -81,6 +86,7 @@ private:
         bool programmatic;
         std::atomic<std::uint8_t>* busyCount;
         std::function<void()> action;
+        std::uint32_t generation;
     };
 
     static constexpr int noOrigin = -1;
@@ -88,6 +94,7 @@ private:
                 std::function<void()> action = {});
 
     std::vector<Write> writes, sending;
+    std::atomic<std::uint32_t> generation{ 0 };
 };
 
 /** [message thread] Sets the value and notifies the listeners and the host now, or queues the

@@ -29,6 +29,42 @@ const QualityPreset& QualityPreset::row (int quality) noexcept
     return table[(std::size_t) quality];
 }
 
+bool QualityPresetSync::Details::operator== (const Details& other) const noexcept
+{
+    return osFactor == other.osFactor && hqFilter == other.hqFilter && clampMode == other.clampMode &&
+           clampLimit == other.clampLimit && clipAdaa == other.clipAdaa && osHQ == other.osHQ;
+}
+
+QualityPresetSync::Details QualityPresetSync::readDetails (ProcessorParameters& parameters) noexcept
+{
+    const auto& p = parameters.cached();
+    const auto& reader = parameters.reader();
+    Details details;
+    details.osFactor = reader.readChoice (p.osFactor, 0, choice::os64x);
+    details.hqFilter = reader.readChoice (p.hqFilter, 0, choice::filterRateD);
+    details.clampMode = reader.readChoice (p.clampMode, 0, choice::clampOs2Aa);
+    details.clampLimit = reader.readChoice (p.clampLim, 0, choice::limitLimLa32);
+    details.clipAdaa = reader.readSwitch (p.clipAdaa, false);
+    details.osHQ = reader.readSwitch (p.osHQ, false);
+    return details;
+}
+
+bool QualityPresetSync::detailsMatch (const Details& details, int quality, int effectiveCeiling) noexcept
+{
+    const auto& row = QualityPreset::row (quality);
+    const int clampLimit = effectiveCeiling == choice::ceilingHard ? row.clampLimit : (int) choice::limitBypass;
+    return details.osFactor == row.osFactor && details.clipAdaa == row.clipAdaa && details.osHQ == row.osHQ &&
+           (!details.osHQ || details.hqFilter == row.hqFilter) &&
+           (effectiveCeiling == 0 || (details.clampMode == row.clampMode && details.clampLimit == clampLimit));
+}
+
+void QualityPresetSync::forgetApplied (ProcessorParameters& parameters) noexcept
+{
+    lastAppliedQuality = notApplied;
+    lastAppliedCeiling = notApplied;
+    detailsWhenForgotten = readDetails (parameters);
+}
+
 void QualityPresetSync::apply (ProcessorParameters& parameters)
 {
     const auto& p = parameters.cached();
@@ -39,27 +75,13 @@ void QualityPresetSync::apply (ProcessorParameters& parameters)
     const int quality = juce::roundToInt (reader.read (p.quality, (float) QualityPreset::custom));
     const int ceiling = juce::roundToInt (reader.read (p.ceilLevel, 0.0f));
 
-    auto clampLimitFor = [] (const QualityPreset& row, int effectiveCeiling)
-    { return effectiveCeiling == choice::ceilingHard ? row.clampLimit : (int) choice::limitBypass; };
-
     if (quality == lastAppliedQuality && ceiling == lastAppliedCeiling)
     {
         if (!QualityPreset::isPreset (quality))
             return;
 
-        // The clamp settings count only while a ceiling is on.
-        const auto& row = QualityPreset::row (quality);
-        const int effective = std::clamp (ceiling, 0, row.highestCeiling);
-        const bool osHQ = reader.readSwitch (p.osHQ, false);
-        const bool matches =
-            reader.readChoice (p.osFactor, 0, choice::os64x) == row.osFactor &&
-            reader.readSwitch (p.clipAdaa, false) == row.clipAdaa && osHQ == row.osHQ &&
-            (!osHQ || reader.readChoice (p.hqFilter, 0, choice::filterRateD) == row.hqFilter) &&
-            (effective == 0 ||
-             (reader.readChoice (p.clampMode, 0, choice::clampOs2Aa) == row.clampMode &&
-              reader.readChoice (p.clampLim, 0, choice::limitLimLa32) == clampLimitFor (row, effective)));
-
-        if (!matches)
+        const int effective = std::clamp (ceiling, 0, QualityPreset::row (quality).highestCeiling);
+        if (!detailsMatch (readDetails (parameters), quality, effective))
         {
             parameters.setChoiceParameter ("quality", QualityPreset::custom);
             lastAppliedQuality = QualityPreset::custom;
@@ -81,22 +103,35 @@ void QualityPresetSync::apply (ProcessorParameters& parameters)
                                                            : (int) choice::limitLimLa16);
         }
         lastAppliedCeiling = ceiling;
-    }
-    else
-    {
-        const auto& row = QualityPreset::row (quality);
-        const int effective = std::clamp (requestedCeiling, 0, row.highestCeiling);
-        parameters.setChoiceParameter ("osFactor", row.osFactor);
-        parameters.setBoolParameter ("clipAdaa", row.clipAdaa);
-        parameters.setBoolParameter ("osHQ", row.osHQ);
-        parameters.setChoiceParameter ("hqFilter", row.hqFilter);
-        parameters.setChoiceParameter ("clampMode", row.clampMode);
-        parameters.setChoiceParameter ("clampLim", clampLimitFor (row, effective));
-        if (ceiling != effective)
-            parameters.setChoiceParameter ("ceilLevel", effective);
-        lastAppliedCeiling = effective;
+        lastAppliedQuality = quality;
+        return;
     }
 
+    const auto& row = QualityPreset::row (quality);
+    const int effective = std::clamp (requestedCeiling, 0, row.highestCeiling);
+    // On the first pass after construction or a restore, a detail a host has written meanwhile
+    // stays the host's: the row goes in as if it had been applied before that write, and the next
+    // pass finds the preset left ("Custom") as it would then have.
+    const bool firstPass = lastAppliedQuality == notApplied;
+    const auto now = firstPass ? readDetails (parameters) : Details{};
+    const auto hostMoved = [&] (auto Details::*field)
+    { return firstPass && now.*field != detailsWhenForgotten.*field; };
+    if (!hostMoved (&Details::osFactor))
+        parameters.setChoiceParameter ("osFactor", row.osFactor);
+    if (!hostMoved (&Details::clipAdaa))
+        parameters.setBoolParameter ("clipAdaa", row.clipAdaa);
+    if (!hostMoved (&Details::osHQ))
+        parameters.setBoolParameter ("osHQ", row.osHQ);
+    if (!hostMoved (&Details::hqFilter))
+        parameters.setChoiceParameter ("hqFilter", row.hqFilter);
+    if (!hostMoved (&Details::clampMode))
+        parameters.setChoiceParameter ("clampMode", row.clampMode);
+    if (!hostMoved (&Details::clampLimit))
+        parameters.setChoiceParameter ("clampLim",
+                                       effective == choice::ceilingHard ? row.clampLimit : (int) choice::limitBypass);
+    if (ceiling != effective)
+        parameters.setChoiceParameter ("ceilLevel", effective);
+    lastAppliedCeiling = effective;
     lastAppliedQuality = quality;
 }
 

@@ -38,19 +38,32 @@ public:
     /** [message thread] One pass of the tick: writes the parameters that differ. */
     void apply (ProcessorParameters& parameters);
 
-    /** [message thread] Makes the next pass apply the restored choice afresh. */
-    void forgetApplied() noexcept
-    {
-        lastAppliedQuality = notApplied;
-        lastAppliedCeiling = notApplied;
-    }
+    /** [message thread, or the restoring thread under the edit lock] Makes the next pass apply the
+        current choice afresh, and notes the detail parameters as they stand: should one of them
+        move before that pass (a host writing "osFactor" just before its "Custom"), the pass keeps
+        the host's detail and turns "quality" into "Custom" rather than writing the row over it. */
+    void forgetApplied (ProcessorParameters& parameters) noexcept;
 
 private:
     static constexpr int notApplied = -2;
 
+    struct Details
+    {
+        int osFactor = -1, hqFilter = -1, clampMode = -1, clampLimit = -1;
+        bool clipAdaa = false, osHQ = false;
+
+        bool operator== (const Details& other) const noexcept;
+        bool operator!= (const Details& other) const noexcept { return !(*this == other); }
+    };
+    static Details readDetails (ProcessorParameters& parameters) noexcept;
+    /** Whether the details hold row `quality` for the effective ceiling (the clamp settings count
+        only while a ceiling is on). */
+    static bool detailsMatch (const Details& details, int quality, int effectiveCeiling) noexcept;
+
     int lastAppliedQuality = notApplied;
     int lastAppliedCeiling = notApplied;
     int requestedCeiling = notApplied;
+    Details detailsWhenForgotten;
 };
 
 namespace choice

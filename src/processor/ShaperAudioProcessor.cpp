@@ -55,8 +55,6 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // The interpolation weights are built here, never on the first lookup of an audio block.
     juce::ignoreUnused (lanczos3Weights());
 
-    startTimer (tickPeriodMs);
-
     for (int stage = 0; stage < numStages; ++stage)
         stageRecords.stage (stage).curveDirty = { true, true };
     createAudioSide();
@@ -69,6 +67,11 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     bridge.drainReleaseRing();
     stateHistory.recaptureBaselineUnlocked();
     processorParameters.applyConstructionSettings (SettingsFileReader());
+    // The first tick applies the quality's row unless a host moves a detail parameter first.
+    qualityPresets.forgetApplied (processorParameters);
+    // The tick starts last: where it runs on a thread of the plug-in's own (the Linux VST3 wrapper),
+    // it would otherwise meet the rest of this construction.
+    startTimer (tickPeriodMs);
 }
 
 void ShaperAudioProcessor::createAudioSide()

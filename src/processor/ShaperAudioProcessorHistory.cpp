@@ -130,7 +130,7 @@ bool ShaperAudioProcessor::UndoServices::applyStateTree (const void* bytes, std:
         return false;
     // As after a host restore, the loaded quality and detail parameters are the new reference: a
     // state written before any tick (the factory default) gets its preset's details, not "Custom".
-    processor.qualityPresets.forgetApplied();
+    processor.qualityPresets.forgetApplied (processor.processorParameters);
     return true;
 }
 

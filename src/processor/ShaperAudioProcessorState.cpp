@@ -81,11 +81,13 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (sizeInBytes <= 0 || !codec.restoreHostState (data, (std::size_t) sizeInBytes))
         return;
 
+    // What a tick queued for the host before the restore came from the state it replaces.
+    hostWrites.supersede();
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     history().undoManager().clearUndoHistory();
     history().recaptureBaseline();
     history().notifyStateRestored();
-    qualityPresets.forgetApplied();
+    qualityPresets.forgetApplied (processorParameters);
 }
 
 } // namespace shaper

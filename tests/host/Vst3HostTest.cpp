@@ -385,6 +385,15 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
     };
 
     const auto defaultBlob = saveState (*instance);
+    // A host sets an instance up before it edits it, and the instance's first tick then applies its
+    // quality preset from the instance's own thread. JUCE's VST3 hosting hands such an edit back to
+    // the instance on a later timer, after an edit the host made meanwhile to the same parameter,
+    // which the older value would then replace: the host edits once the preset has landed.
+    instance->prepareToPlay (44100.0, 512);
+    auto* oversampling = parameterNamed (*instance, "Oversampling");
+    ASSERT_NE (oversampling, nullptr);
+    ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return oversampling->getCurrentValueAsText() == "8x"; }));
+    ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
     std::map<juce::String, int> indexByName;
     const auto& parameters = instance->getParameters();
     for (int i = 0; i < parameters.size(); ++i)
@@ -439,6 +448,7 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
     for (size_t i = 0; i < valuesA.size(); ++i)
         EXPECT_NEAR (valuesB[i], valuesA[i], snapTolerance) << parameters[(int) i]->getName (256);
     EXPECT_EQ (saveState (*second), savedA);
+    instance->releaseResources();
 }
 
 TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)

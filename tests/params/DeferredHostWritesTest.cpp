@@ -146,5 +146,47 @@ namespace
         EXPECT_EQ (valueOf (second), 0.625f);
     }
 
+    // A state restored between a scope and its sending replaces what the queued values were worked
+    // out from: they are left out, even one whose turn comes after the restore began, while the
+    // gestures go out so that no gesture stays open; writes queued after the restore go out.
+    TEST (DeferredHostWrites, ValuesQueuedBeforeARestoreAreLeftOutAndTheirGesturesGoOut)
+    {
+        ParameterHolder holder;
+        auto& first = makeParameter (holder, "first");
+        auto& second = makeParameter (holder, "second");
+        Journal heardFirst (first), heardSecond (second);
+        DeferredHostWrites queue;
+        bool actionRan = false;
+        {
+            const DeferredHostWrites::Scope scope (queue);
+            changeGestureOrDefer (first, true);
+            setValueNotifyingHostOrDefer (first, 0.25f);
+            changeGestureOrDefer (first, false);
+            queue.queueWrite (second, 0.875f, [&] { actionRan = true; });
+        }
+        queue.supersede();
+        {
+            const DeferredHostWrites::Scope scope (queue);
+            setValueNotifyingHostOrDefer (second, 0.625f);
+        }
+        queue.send();
+        EXPECT_EQ (queue.pendingCount(), 0);
+        EXPECT_EQ (heardFirst.entries, (std::vector<std::string>{ "gesture start", "gesture end" }));
+        EXPECT_EQ (valueOf (first), 0.5f);
+        EXPECT_FALSE (actionRan);
+        EXPECT_EQ (heardSecond.entries, (std::vector<std::string>{ "value " + std::to_string (0.625f) }));
+
+        // A restore that lands while the queue is going out stops the writes after it.
+        {
+            const DeferredHostWrites::Scope scope (queue);
+            setValueNotifyingHostOrDefer (first, 0.125f);
+            setValueNotifyingHostOrDefer (second, 0.375f);
+        }
+        heardFirst.onValue = [&] { queue.supersede(); };
+        queue.send();
+        EXPECT_EQ (valueOf (first), 0.125f);
+        EXPECT_EQ (valueOf (second), 0.625f);
+    }
+
 } // namespace
 } // namespace shaper::test

@@ -142,5 +142,45 @@ namespace
         EXPECT_EQ (factorOf(), (int) choice::osOff) << "Cheap runs at the host rate";
     }
 
+    // A host writes a detail parameter and then "Custom", and the instance's tick may run between
+    // the two writes: on a new instance, whose first tick applies its quality's row, and on one whose
+    // state the host has just restored. The detail the host wrote stands either way, the rest of the
+    // row is applied, and the quality ends "Custom".
+    TEST (TickHostReports, ADetailTheHostWroteBeforeItsCustomQualityStands)
+    {
+        std::unique_ptr<ShaperAudioProcessor> saved (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        saved->prepareToPlay (48000.0, 512);
+        saved->tick (ShaperAudioProcessor::tickSeconds);
+        juce::MemoryBlock great;
+        saved->getStateInformation (great);
+
+        for (const bool restored : { false, true })
+        {
+            SCOPED_TRACE (restored ? "after a restore" : "a new instance");
+            std::unique_ptr<ShaperAudioProcessor> hosted (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            auto* osFactor = hosted->parameters().getParameter ("osFactor");
+            auto* quality = hosted->parameters().getParameter ("quality");
+            auto* clipAdaa = hosted->parameters().getParameter ("clipAdaa");
+            const auto indexOf = [] (const juce::RangedAudioParameter* parameter)
+            { return (int) std::lround (parameter->convertFrom0to1 (parameter->getValue())); };
+            hosted->prepareToPlay (48000.0, 512);
+            if (restored)
+                hosted->setStateInformation (great.getData(), (int) great.getSize());
+
+            osFactor->setValueNotifyingHost (osFactor->convertTo0to1 ((float) choice::os2x));
+            hosted->tick (ShaperAudioProcessor::tickSeconds);
+            quality->setValueNotifyingHost (quality->convertTo0to1 ((float) QualityPreset::custom));
+            hosted->tick (ShaperAudioProcessor::tickSeconds);
+            EXPECT_EQ (indexOf (osFactor), (int) choice::os2x);
+            EXPECT_EQ (indexOf (clipAdaa), 1) << "the rest of the default preset's row";
+            EXPECT_EQ (indexOf (quality), QualityPreset::custom);
+
+            // Had the host not written "Custom", the next tick would have found the preset left.
+            quality->setValueNotifyingHost (quality->convertTo0to1 (4.0f)); // "Great" again
+            hosted->tick (ShaperAudioProcessor::tickSeconds);
+            EXPECT_EQ (indexOf (osFactor), (int) choice::os8x) << "a preset chosen later is applied whole";
+        }
+    }
+
 } // namespace
 } // namespace shaper::test
