@@ -598,7 +598,10 @@ TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowi
     render (0.0f, 440.0, 4);
     ASSERT_TRUE (hostrendering::letTheTickSettle (*instance));
     render (0.5f, 440.0, 2); // "2" bands
-    EXPECT_TRUE (hostrendering::letTheTickRunUntil ([&] { return toBus->getValue() > 0.5f; }));
+    // The tick writes the sends one after another from the instance's own thread, and the host
+    // hears each as it is made: the route has moved once every one of them has arrived.
+    EXPECT_TRUE (hostrendering::letTheTickRunUntil (
+        [&] { return toBus->getValue() > 0.5f && toRow2->getValue() == 0.0f && toRow3->getValue() == 0.0f; }));
     EXPECT_EQ (bands->getValue(), 0.5f);
     EXPECT_FLOAT_EQ (toBus->getValue(), 1.0f);
     EXPECT_EQ (toRow2->getValue(), 0.0f);
@@ -612,7 +615,8 @@ TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowi
         EXPECT_GT (render (-1.0f, frequency, 24), 0.7) << frequency << " Hz, split at " << split;
 
     render (0.0f, 440.0, 2);
-    EXPECT_TRUE (hostrendering::letTheTickRunUntil ([&] { return toBus->getValue() < 0.5f; }));
+    EXPECT_TRUE (hostrendering::letTheTickRunUntil (
+        [&] { return toBus->getValue() < 0.5f && toRow2->getValue() > 0.5f && toRow3->getValue() > 0.5f; }));
     EXPECT_EQ (toBus->getValue(), 0.0f);
     EXPECT_FLOAT_EQ (toRow2->getValue(), 1.0f);
     EXPECT_FLOAT_EQ (toRow3->getValue(), 1.0f);
