@@ -32,13 +32,27 @@ GainMeter::GainMeter()
 
 GainMeter::~GainMeter() = default;
 
+void GainMeter::setLevels (const Levels& shown)
+{
+    current = shown;
+    repaint();
+}
+
+void GainMeter::setUnityY (float y)
+{
+    if (y == unityY)
+        return;
+    unityY = y;
+    repaint();
+}
+
 void GainMeter::paint (juce::Graphics& g)
 {
     const auto area = meterArea (getWidth(), getHeight());
-    paintSegmentMeter (g, area, backLevel, colours::textDim.withAlpha ((juce::uint8) 56), 1.0f, false);
-    paintSegmentMeter (g, area, mainLevel, colours::textDim.withAlpha ((juce::uint8) 128), 0.86f, false);
-    paintSegmentMeter (g, area, coreLevel, colours::meter, 0.46f, false);
-    paintSegmentMeter (g, area, clipLevel, colours::clip, 1.0f, true);
+    paintSegmentMeter (g, area, current.back, colours::textDim.withAlpha ((juce::uint8) 56), 1.0f, false);
+    paintSegmentMeter (g, area, current.main, colours::textDim.withAlpha ((juce::uint8) 128), 0.86f, false);
+    paintSegmentMeter (g, area, current.core, colours::meter, 0.46f, false);
+    paintSegmentMeter (g, area, current.clip, colours::clip, 1.0f, true);
     paintUnityMark (g, getWidth(), unityY);
 }
 

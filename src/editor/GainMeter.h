@@ -7,7 +7,7 @@ namespace shaper::ui
 
 // The input meter behind the input gain slider: segment columns of the raw input, the level after
 // the input gain, the level after the input clip stage and, from the top down, how far the input
-// clip stage clips. Levels are 0..1 over -24..0 dB; the editor's frame tick writes them and
+// clip stage clips. Levels are 0..1 over -24..0 dB; the editor's frame tick sets them, which
 // repaints. Clicks go through to the slider. Owned by the editor; message thread.
 class GainMeter final : public juce::Component
 {
@@ -17,11 +17,23 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    float mainLevel = 0.0f; // after the input gain
-    float coreLevel = 0.0f; // after the input clip stage
-    float clipLevel = 0.0f; // over the input ceiling, 24 dB = 1
-    float backLevel = 0.0f; // raw input
-    float unityY = 0.0f;    // the 0 dB mark, from the gain slider
+    struct Levels
+    {
+        float main = 0.0f; // after the input gain
+        float core = 0.0f; // after the input clip stage
+        float clip = 0.0f; // over the input ceiling, 24 dB = 1
+        float back = 0.0f; // raw input
+    };
+    /** Shows these levels (repaints). */
+    void setLevels (const Levels& shown);
+    const Levels& levels() const noexcept { return current; }
+    /** The 0 dB mark's y, from the gain slider (repaints when it moves). */
+    void setUnityY (float y);
+    float getUnityY() const noexcept { return unityY; }
+
+private:
+    Levels current;
+    float unityY = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (GainMeter)
 };

@@ -18,9 +18,16 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
+    /** Called after a double-click, in the manner of the framework's onClick callbacks. */
     std::function<void()> onDoubleClick;
+
+    using Sampler = std::function<float (float x)>;
     /** The slope the picture draws for a value; the value clamped to -1..1 without it. */
-    std::function<float (float x)> sampler;
+    void setSampler (Sampler curve) { sampler = std::move (curve); }
+    const Sampler& getSampler() const noexcept { return sampler; }
+
+private:
+    Sampler sampler;
     /** Which end of the curve the picture shows. */
     int mode = 0;
     OverSlopePreview preview;

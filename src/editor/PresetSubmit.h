@@ -74,9 +74,8 @@ public:
 
     void run() override;
 
-    std::atomic<bool> cancelled{ false };
-
 private:
+    std::atomic<bool> cancelled{ false };
     const juce::String url;
     const Payload payload;
     const std::function<void (const Result&)> completion;

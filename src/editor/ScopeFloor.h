@@ -15,6 +15,10 @@ public:
     ~ScopeFloor() override;
 
     /** The veil's fade, 0..1, that the background draws the floor at. */
+    void setFade (float weight) noexcept { fade = weight; }
+    float getFade() const noexcept { return fade; }
+
+private:
     float fade = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (ScopeFloor)

@@ -10,10 +10,16 @@ namespace shaper::ui
 class ScrollScopeVeil final : public juce::Component
 {
 public:
-    float alpha = 1.0f;
-    juce::Colour colour{ 0xff070709 };
-    int state = 0;
-    bool plated = false; // a skin plate covers the scope area: the veil's ground is left to it
+    /** The veil's ground, and whether a skin plate covers the scope area (the ground is left to it). */
+    void setGround (juce::Colour ground, bool platedBySkin) noexcept
+    {
+        colour = ground;
+        plated = platedBySkin;
+    }
+    bool isPlated() const noexcept { return plated; }
+    /** How much of the ground the veil paints, 0..1. */
+    void setAlpha (float opacity) noexcept { alpha = opacity; }
+    float getAlpha() const noexcept { return alpha; }
 
     void paint (juce::Graphics& g) override
     {
@@ -25,6 +31,11 @@ public:
             return;
         g.fillAll (colour.withAlpha (opacity));
     }
+
+private:
+    float alpha = 1.0f;
+    juce::Colour colour{ 0xff070709 };
+    bool plated = false;
 };
 
 } // namespace shaper::ui

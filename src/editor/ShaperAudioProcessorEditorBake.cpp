@@ -387,7 +387,7 @@ void ShaperAudioProcessorEditor::compositeVeil()
 void ShaperAudioProcessorEditor::syncBakedVeil()
 {
     const auto bounds = scrollScopeVeil.getBounds();
-    const float alpha = scrollScopeVeil.isVisible() ? scrollScopeVeil.alpha : 0.0f;
+    const float alpha = scrollScopeVeil.isVisible() ? scrollScopeVeil.getAlpha() : 0.0f;
     if (bounds == veilBounds && std::abs (alpha - veilAlpha) <= 0.000001f)
         return;
 

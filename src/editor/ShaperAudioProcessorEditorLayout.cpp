@@ -273,8 +273,8 @@ void ShaperAudioProcessorEditor::placeFollowers()
     inputMeter.setBounds (inGain.getBounds());
     outputMeter.setBounds (outGain.getBounds());
     // The meters mark 0 dB where the faders beside them have it.
-    inputMeter.unityY = (float) inGain.getPositionOfValue (0.0);
-    outputMeter.unityY = (float) outGain.getPositionOfValue (0.0);
+    inputMeter.setUnityY ((float) inGain.getPositionOfValue (0.0));
+    outputMeter.setUnityY ((float) outGain.getPositionOfValue (0.0));
     for (auto [handle, slider] : { std::pair<juce::Component*, juce::Component*>{ &inCeilingHandle, &inGain },
                                    std::pair<juce::Component*, juce::Component*>{ &outCeilingHandle, &outGain } })
     {

@@ -107,11 +107,7 @@ void ShaperAudioProcessorEditor::updateLevelMeters (double dtMs)
     if (movedBeyond (inputHolds.data(), inputShown.data(), inputShown.size(), meterStep))
     {
         std::copy_n (inputHolds.begin(), inputShown.size(), inputShown.begin());
-        inputMeter.mainLevel = inputShown[0];
-        inputMeter.coreLevel = inputShown[1];
-        inputMeter.clipLevel = inputShown[2];
-        inputMeter.backLevel = inputShown[3];
-        inputMeter.repaint();
+        inputMeter.setLevels ({ inputShown[0], inputShown[1], inputShown[2], inputShown[3] });
     }
 
     const float postGrid = load (frame.postPeak);
@@ -121,10 +117,7 @@ void ShaperAudioProcessorEditor::updateLevelMeters (double dtMs)
     if (movedBeyond (outputHolds.data(), outputShown.data(), outputShown.size(), meterStep))
     {
         outputShown = outputHolds;
-        outputMeter.mainLevel = outputShown[0];
-        outputMeter.coreLevel = outputShown[1];
-        outputMeter.clipLevel = outputShown[2];
-        outputMeter.repaint();
+        outputMeter.setLevels ({ outputShown[0], outputShown[1], outputShown[2] });
     }
 }
 

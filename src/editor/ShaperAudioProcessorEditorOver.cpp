@@ -61,7 +61,7 @@ void ShaperAudioProcessorEditor::wireOverClaim()
     over.padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> area)
     {
         const float amount = overValueOf (processor, glyphStage());
-        const auto sampler = overSlopeSlider.sampler;
+        const auto& sampler = overSlopeSlider.getSampler();
         const float boxWidth = std::max (area.getWidth() / 2.0f - 6.0f, 0.0f);
         const float boxHeight = std::max (0.64f * area.getHeight(), 0.0f);
         const float top = area.getY() + 0.18f * area.getHeight();
@@ -86,7 +86,7 @@ void ShaperAudioProcessorEditor::wireOverClaim()
     overSlopeSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
 
     // The slider's picture continues the curve as the curve editor draws it.
-    overSlopeSlider.sampler = [this] (float x) { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); };
+    overSlopeSlider.setSampler ([this] (float x) { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
 }
 
 void ShaperAudioProcessorEditor::resetOverSlope()

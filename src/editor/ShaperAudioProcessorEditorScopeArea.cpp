@@ -179,7 +179,7 @@ void ShaperAudioProcessorEditor::layoutScopeArea()
         return;
 
     scrollScopeVeil.setBounds (rect);
-    scrollScopeVeil.alpha = editorState.scopeMode() == 2 ? 0.78f : 1.0f;
+    scrollScopeVeil.setAlpha (editorState.scopeMode() == 2 ? 0.78f : 1.0f);
     scrollScopeVeil.setOpaque (editorState.scopeMode() != 2 && !skinCoversElement ("panel_osc"));
     scrollScopeVeil.repaint();
 
@@ -267,8 +267,8 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
     const float h = smoothstep (e);
     const float curveWeight = scopeOnlyShown ? 0.0f : 1.0f - smoothstep (g);
     floorWeight = scopeOnlyShown ? 1.0f : h;
-    if (std::abs (floorWeight - scopeFloor.fade) > 0.004f)
-        scopeFloor.fade = floorWeight;
+    if (std::abs (floorWeight - scopeFloor.getFade()) > 0.004f)
+        scopeFloor.setFade (floorWeight);
 
     // The curve editor's veil and the curve's own visibility under the scopes.
     const float veil = clamp01 (1.0f - h);

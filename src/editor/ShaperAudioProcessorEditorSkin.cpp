@@ -128,9 +128,8 @@ void ShaperAudioProcessorEditor::sendSpectrumLook (float opacity)
 
 void ShaperAudioProcessorEditor::syncPlateFlags()
 {
-    scrollScopeVeil.plated = ui::skin::hasPlate ("panel_osc");
-    scrollScopeVeil.colour = ui::colours::spectrumGround;
-    scrollScopeVeil.setOpaque (editorState.scopeMode() != scopeLargeMode && !scrollScopeVeil.plated);
+    scrollScopeVeil.setGround (ui::colours::spectrumGround, ui::skin::hasPlate ("panel_osc"));
+    scrollScopeVeil.setOpaque (editorState.scopeMode() != scopeLargeMode && !scrollScopeVeil.isPlated());
 
     const bool spectrumPlated = ui::skin::hasPlate ("@spectrum");
     if (spectrumPlated != spectrumViewPlated)

@@ -211,11 +211,11 @@ namespace
         veil.setVisible (true);
         veil.setBounds (300, 400, 200, 100);
 
-        veil.alpha = 0.0005f;
+        veil.setAlpha (0.0005f);
         editor->syncBakedVeilForTesting();
         EXPECT_TRUE (editor->getBakedBackground() == editor->getPlainBake());
 
-        veil.alpha = 0.5f;
+        veil.setAlpha (0.5f);
         editor->syncBakedVeilForTesting();
         const auto& plain = editor->getPlainBake();
         const auto& veiled = editor->getBakedBackground();

@@ -225,14 +225,14 @@ namespace
         EXPECT_GT (popupCounter->repaints, 0) << "an open pad pop-up shows the new scheme";
 
         EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";
-        EXPECT_TRUE (editor->getScrollScopeVeil().plated);
+        EXPECT_TRUE (editor->getScrollScopeVeil().isPlated());
         EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0) << "a spectrum plate clears the ground";
         EXPECT_TRUE (internals (editor->getCurveEditor()).panelFromSkin());
         const int clearUnderPlate = clearCurvePixels();
 
         installNew (userRoot, "Bare", accentEntry ("#102030"));
         EXPECT_TRUE (editor->getScrollScopeVeil().isOpaque());
-        EXPECT_FALSE (editor->getScrollScopeVeil().plated);
+        EXPECT_FALSE (editor->getScrollScopeVeil().isPlated());
         EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0xff);
         EXPECT_EQ (editor->spectrumGroundColour (0.5f).getAlpha(), 128);
         EXPECT_EQ (editor->spectrumGroundColour (0.0f).getAlpha(), 0);

@@ -66,7 +66,7 @@ namespace
         auto& shown = open();
         setPostGain (GetParam().peak);
         shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().mainLevel, GetParam().shown, 1.0e-5f);
+        EXPECT_NEAR (shown.getGainMeter().levels().main, GetParam().shown, 1.0e-5f);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, InputMeterScale,
@@ -84,10 +84,10 @@ namespace
         {
             setPostGain (1.0f);
             shown.updateLevelMeters (frameMs);
-            ASSERT_FLOAT_EQ (shown.getGainMeter().mainLevel, 1.0f);
+            ASSERT_FLOAT_EQ (shown.getGainMeter().levels().main, 1.0f);
             setPostGain (0.0f);
             shown.updateLevelMeters (dt);
-            EXPECT_NEAR (shown.getGainMeter().mainLevel, dt == frameMs ? 0.82f : 0.6724f, 1.0e-5f) << dt;
+            EXPECT_NEAR (shown.getGainMeter().levels().main, dt == frameMs ? 0.82f : 0.6724f, 1.0e-5f) << dt;
             for (int i = 0; i < 100; ++i)
                 shown.updateLevelMeters (frameMs);
         }
@@ -102,12 +102,12 @@ namespace
 
         setPostGain (peakForMeter (0.502f));
         shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().mainLevel, 0.5f, 1.0e-5f);
+        EXPECT_NEAR (shown.getGainMeter().levels().main, 0.5f, 1.0e-5f);
         EXPECT_TRUE (repaints.areas.empty());
 
         setPostGain (peakForMeter (0.505f));
         shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().mainLevel, 0.505f, 1.0e-4f);
+        EXPECT_NEAR (shown.getGainMeter().levels().main, 0.505f, 1.0e-4f);
         EXPECT_FALSE (repaints.areas.empty());
     }
 
@@ -119,10 +119,10 @@ namespace
         frame().postPeak.store (peakForMeter (0.5f));
         frame().outputPeak.store (1.0f);
         shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().backLevel, 0.25f, 1.0e-5f);
-        EXPECT_NEAR (shown.getGainMeter().coreLevel, 0.75f, 1.0e-5f);
-        EXPECT_NEAR (shown.getOutMeter().mainLevel, 0.5f, 1.0e-5f);
-        EXPECT_NEAR (shown.getOutMeter().coreLevel, 1.0f, 1.0e-5f);
+        EXPECT_NEAR (shown.getGainMeter().levels().back, 0.25f, 1.0e-5f);
+        EXPECT_NEAR (shown.getGainMeter().levels().core, 0.75f, 1.0e-5f);
+        EXPECT_NEAR (shown.getOutMeter().levels().main, 0.5f, 1.0e-5f);
+        EXPECT_NEAR (shown.getOutMeter().levels().core, 1.0f, 1.0e-5f);
     }
 
     struct ClipCase
@@ -143,7 +143,7 @@ namespace
         setRaw ("inClipDb", c.ceilingDb);
         setPostGain (c.peak);
         shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().clipLevel, c.excess, 1.0e-4f);
+        EXPECT_NEAR (shown.getGainMeter().levels().clip, c.excess, 1.0e-4f);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, InputClipExcess,
@@ -330,9 +330,9 @@ namespace
         auto* in = dynamic_cast<juce::Slider*> (&keyed ("inGain"));
         auto* out = dynamic_cast<juce::Slider*> (&keyed ("outGain"));
         ASSERT_TRUE (in != nullptr && out != nullptr);
-        EXPECT_FLOAT_EQ (shown.getGainMeter().unityY, (float) in->getPositionOfValue (0.0));
-        EXPECT_FLOAT_EQ (shown.getOutMeter().unityY, (float) out->getPositionOfValue (0.0));
-        EXPECT_GT (shown.getGainMeter().unityY, 0.0f);
+        EXPECT_FLOAT_EQ (shown.getGainMeter().getUnityY(), (float) in->getPositionOfValue (0.0));
+        EXPECT_FLOAT_EQ (shown.getOutMeter().getUnityY(), (float) out->getPositionOfValue (0.0));
+        EXPECT_GT (shown.getGainMeter().getUnityY(), 0.0f);
     }
 
     TEST (EditorEqSides, PreEqsAreNumberedFrom14)

@@ -53,15 +53,15 @@ namespace
             shown.updateOutputPeakReadout (nowMs);
             shown.updateInputPeakReadout (nowMs);
             ++frames;
-            for (float level : { shown.getGainMeter().mainLevel, shown.getGainMeter().clipLevel,
-                                 shown.getOutMeter().coreLevel, shown.getChromeIntensity (false) })
+            for (float level : { shown.getGainMeter().levels().main, shown.getGainMeter().levels().clip,
+                                 shown.getOutMeter().levels().core, shown.getChromeIntensity (false) })
             {
                 ASSERT_GE (level, 0.0f);
                 ASSERT_LE (level, 1.0f);
             }
         }
         audio.join();
-        EXPECT_GT (shown.getGainMeter().mainLevel, 0.0f);
+        EXPECT_GT (shown.getGainMeter().levels().main, 0.0f);
     }
 
 } // namespace

@@ -43,7 +43,8 @@ namespace
     {
         ui::GainMeter in;
         ui::OutMeter out;
-        in.unityY = out.unityY = 100.75f; // the mark covers row 100 whole
+        in.setUnityY (100.75f);
+        out.setUnityY (100.75f); // the mark covers row 100 whole
         for (const auto& image : { render (in), render (out) })
         {
             EXPECT_EQ (paintedOutsideRows (image, 100, 101), 0);
@@ -61,9 +62,8 @@ namespace
     TEST (MeterPaint, SignalGrowsFromTheBottomAndClippingFromTheTop)
     {
         ui::GainMeter in;
-        in.unityY = -10.0f;
-        in.coreLevel = 0.1f;
-        in.clipLevel = 0.25f;
+        in.setUnityY (-10.0f);
+        in.setLevels ({ 0.0f, 0.1f, 0.25f, 0.0f });
         const auto image = render (in);
         EXPECT_TRUE (sameColour (image.getPixelAt (35, 172), ui::colours::meter));
         EXPECT_EQ (image.getPixelAt (12, 172).getAlpha(), 0) << "the core column is narrow";
@@ -71,8 +71,8 @@ namespace
         EXPECT_EQ (image.getPixelAt (35, 100).getAlpha(), 0) << "neither reaches the middle";
 
         ui::OutMeter out;
-        out.unityY = -10.0f;
-        out.coreLevel = 0.1f;
+        out.setUnityY (-10.0f);
+        out.setLevels ({ 0.0f, 0.1f, 0.0f });
         const auto outImage = render (out);
         EXPECT_TRUE (sameColour (outImage.getPixelAt (35, 172), ui::colours::meter));
         EXPECT_EQ (outImage.getPixelAt (12, 7).getAlpha(), 0);

@@ -315,7 +315,6 @@ namespace
     TEST_F (ScrollScopeChromeTest, TheVeilDrawsItsColourUnlessTheBakedBackgroundHoldsIt)
     {
         auto& veil = editor->getScrollScopeVeil();
-        veil.colour = juce::Colour (0xff102030);
         const struct
         {
             float alpha;
@@ -324,8 +323,8 @@ namespace
         } rows[] = { { 1.0f, false, 255 }, { 1.0f, true, 0 }, { 0.78f, true, 199 }, { 0.0f, false, 0 } };
         for (const auto& row : rows)
         {
-            veil.alpha = row.alpha;
-            veil.plated = row.plated;
+            veil.setAlpha (row.alpha);
+            veil.setGround (juce::Colour (0xff102030), row.plated);
             auto image = blankImage (8, 8);
             {
                 juce::Graphics g (image);
