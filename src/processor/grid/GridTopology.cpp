@@ -572,6 +572,11 @@ void GridTopology::syncColumnBands()
 {
     for (int column = 0; column < numColumns; ++column)
     {
+        // A host's band change that landed after this tick served its re-route requests is left
+        // whole to the next tick's re-route, which moves the sends from the count they were routed
+        // for: taken here, that count would already be the new one and the sends would stay put.
+        if (((rerouteRequests.load() >> column) & 1u) != 0)
+            continue;
         auto& block = stageArea.columns[(size_t) column];
         const int n = columnBandCount (column);
         if (n >= 2)

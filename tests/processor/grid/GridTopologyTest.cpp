@@ -302,6 +302,31 @@ namespace
         EXPECT_TRUE (processor->stageArea().stage (c2r3).cellExists);
     }
 
+    // A host automating the band count on its rendering thread may land its change after the
+    // tick served the re-route requests and before the same tick syncs the columns' bands: the
+    // next tick still moves the sends, both ways.
+    TEST_F (GridOpsTest, ABandChangeLandingInsideATickIsReroutedByTheNextTick)
+    {
+        setSend (0, 1, 1, 100.0f);
+        const auto changeBandsWithinATick = [&] (float value)
+        {
+            processor->grid().serveRerouteRequests();
+            std::thread host ([&] { setParam (bandsId (1), value); });
+            host.join();
+            processor->grid().syncColumnBands();
+            processor->grid().serveRerouteRequests(); // the next tick
+            processor->grid().syncColumnBands();
+        };
+        changeBandsWithinATick (1.0f);
+        EXPECT_FLOAT_EQ (send (0, 1, bus), 100.0f);
+        EXPECT_EQ (send (0, 1, 1), 0.0f);
+        EXPECT_TRUE (processor->stageArea().stage (c2r3).cellExists);
+
+        changeBandsWithinATick (0.0f);
+        EXPECT_EQ (send (0, 1, bus), 0.0f);
+        EXPECT_FLOAT_EQ (send (0, 1, 1), 100.0f);
+    }
+
     TEST_F (GridOpsTest, CurveSplitChangesRaiseBothFlags)
     {
         ASSERT_FALSE (processor->model().isCurveSplitChanged (0));
