@@ -124,6 +124,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // 11. Latency reaches the host only from here and from prepare, never while the edit lock is
     // held: the host may call back into the processor from its latency notice.
     // A host that stopped the instance meanwhile waits for this tick and hears nothing more of it.
+    linkManager.holdDissolvedLinks();
     lock.reset();
     deferral.reset();
     if (hostReportsOpen())

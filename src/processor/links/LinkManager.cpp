@@ -170,12 +170,12 @@ void LinkManager::serviceDeferredPropagations()
                 propagateLinkedParam (index, false);
                 return;
             }
-            if (group < 0 || group >= (int) dissolvedLinks.size() || stage < 0)
+            if (group < 0 || group >= (int) heldDissolvedLinks.size() || stage < 0)
                 return;
-            const auto& dissolved = dissolvedLinks[(size_t) group];
+            const auto& dissolved = heldDissolvedLinks[(size_t) group];
             const int slot = linkTables.canonicalSlotOf (index);
             const bool conflicted = slot < 0 || slot >= 64 || ((dissolved.conflictSlots >> slot) & 1u) != 0;
-            if (dissolved.generation == linkDrainGeneration && (dissolved.stages & (1u << stage)) != 0 && !conflicted)
+            if (dissolved.generation == heldDrainGeneration && (dissolved.stages & (1u << stage)) != 0 && !conflicted)
                 writePartners (index, dissolved.stages & ~(1u << stage), false);
         });
 }

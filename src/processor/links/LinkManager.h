@@ -108,6 +108,13 @@ public:
     void serviceLinkQueue();
     /** [tick] Passes on the linked values the listener found off the message thread. */
     void serviceDeferredPropagations();
+    /** [message thread, under the edit lock] Copies what the latest drain dissolved for the
+        deferred propagations, which run after the lock is let go. */
+    void holdDissolvedLinks() noexcept
+    {
+        heldDissolvedLinks = dissolvedLinks;
+        heldDrainGeneration = linkDrainGeneration;
+    }
     /** [any thread] The propagates bit of (group, stage, slot). */
     bool propagatesAt (int group, int stage, int slot) const noexcept;
     /** [message thread; offline also the render thread] Passes a parameter's value to its partners
@@ -226,6 +233,10 @@ private:
         std::uint64_t conflictSlots = 0;
     };
     std::array<DissolvedLink, 4> dissolvedLinks{};
+    // What the deferred propagations read of the latest drain, copied under the edit lock: offline,
+    // the engine step drains the link queue on the rendering thread while they run.
+    std::array<DissolvedLink, 4> heldDissolvedLinks{};
+    std::uint32_t heldDrainGeneration = 0;
     /** [queue reader] Records the link of (group, stage) before a conflict on the slot dissolves it. */
     void noteDissolution (int group, int stage, int slot) noexcept;
     // One propagation at a time (see propagateLinkedParam).
