@@ -1,6 +1,6 @@
 #include "editor/CeilingHandle.h"
 
-#include "editor/GainMeter.h"
+#include "editor/LevelMeter.h"
 #include "state/TuneKeys.h"
 #include "ui/help/TooltipTable.h"
 #include "ui/skin/GlobalColours.h"
