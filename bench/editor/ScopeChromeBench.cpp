@@ -28,7 +28,7 @@ void scopeWidgetPaint (benchmark::State& state, bool eye)
         for (const char* id : { "inClipOn", "outClipOn" })
             if (auto* parameter = processor->parameters().getParameter (id))
                 parameter->setValueNotifyingHost (1.0f);
-        editor.updateCeilingFlashes (33.0);
+        editor.globalStrip().updateCeilingFlashes (33.0);
         juce::Component& widget = eye ? static_cast<juce::Component&> (editor.getScopeEyeGlyph())
                                       : static_cast<juce::Component&> (editor.getScrollScopeChromeGlyph());
         juce::Image image (juce::Image::ARGB, std::max (widget.getWidth(), 1), std::max (widget.getHeight(), 1), true,

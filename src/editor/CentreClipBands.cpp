@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace shaper::ui
@@ -90,7 +91,7 @@ CentreClipBands::~CentreClipBands() = default;
 void CentreClipBands::paint (juce::Graphics& g)
 {
     auto& view = sources.oscilloscope;
-    const float fade = sources.fadeAlpha();
+    const float fade = alpha;
     if (!view.isVisible() || fade <= 0.0f)
         return;
     const auto [in, out] = clipBandWeights (sources.processor.editorSide().uiProperties().scopeCrossfade);
@@ -116,7 +117,7 @@ void CentreClipBands::mouseDrag (const juce::MouseEvent&)
         }
     }
     // While the drag lasts the bands stay at full strength and follow the clip intensities.
-    sources.setFollowing (true, in, out);
+    setFollowing (true, in, out);
 }
 
 void CentreClipBands::mouseUp (const juce::MouseEvent&)
@@ -124,7 +125,40 @@ void CentreClipBands::mouseUp (const juce::MouseEvent&)
     if (!gestureActive)
         return;
     gestureActive = false;
-    sources.setFollowing (false, sources.chromeIntensity (false), sources.chromeIntensity (true));
+    setFollowing (false, sources.chromeIntensity (false), sources.chromeIntensity (true));
+}
+
+void CentreClipBands::setFollowing (bool follow, float inputIntensity, float outputIntensity)
+{
+    following = follow;
+    heldValues = { inputIntensity, outputIntensity };
+    if (follow)
+        alpha = 1.0f;
+}
+
+void CentreClipBands::updateFade (double dtMs)
+{
+    if (!isVisible())
+        return;
+    if (following)
+    {
+        constexpr float repaintStep = 0.003f;
+        if (std::abs (heldValues[0] - shownValues[0]) > repaintStep ||
+            std::abs (heldValues[1] - shownValues[1]) > repaintStep)
+        {
+            shownValues = heldValues;
+            repaint();
+        }
+        return;
+    }
+    alpha -= (float) (dtMs / 250.0);
+    if (alpha <= 0.0f)
+    {
+        alpha = 0.0f;
+        setVisible (false);
+    }
+    else
+        repaint();
 }
 
 } // namespace shaper::ui

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -24,24 +25,20 @@ namespace shaper::ui
 {
 
 // The clip bands over the central scope: shown by any drag on the curve editor or the docked XY
-// control (it listens to both), held while the drag lasts and faded out by the editor's frame tick
-// after it. Clicks pass through it. What it reads and tells comes in as sources at construction.
+// control (it listens to both), held while the drag lasts and faded out over 250 ms by the editor's
+// frame tick after it. Clicks pass through it. What it reads and tells comes in as sources at construction.
 // Owned by the editor; message thread.
 class CentreClipBands final : public juce::Component
 {
 public:
-    /** What the bands read and whom they tell: the processor (clip levels, the scope crossfade), the
-        central oscilloscope they lie over and the curve view they sit behind; the frame tick's fade
-        (0 hidden), the clip intensity of a side, and the owner told when a drag starts or stops
-        holding the bands at the given input and output intensities. */
+    /** What the bands read: the processor (clip levels, the scope crossfade), the central
+        oscilloscope they lie over, the curve view they sit behind and the clip intensity of a side. */
     struct Sources
     {
         ::shaper::ShaperAudioProcessor& processor;
         scope::kit::ScopeView& oscilloscope;
         juce::Component& curveView;
-        std::function<float()> fadeAlpha;
         std::function<float (bool output)> chromeIntensity;
-        std::function<void (bool follow, float inputIntensity, float outputIntensity)> setFollowing;
     };
 
     explicit CentreClipBands (Sources sources);
@@ -53,9 +50,22 @@ public:
 
     bool isGestureActive() const noexcept { return gestureActive; }
 
+    /** The bands follow a held value (the input and output intensities, 0..1 each) at full
+        strength or, with follow false, fade from the next frame on. */
+    void setFollowing (bool follow, float inputIntensity, float outputIntensity);
+    /** The frame tick's step: a followed value repaints when it moves by more than 0.003; else the
+        fade falls by dtMs / 250 ms and the bands hide at 0. Nothing while hidden. */
+    void updateFade (double dtMs);
+    /** 1 while followed, falling to 0 (hidden) after. */
+    float fadeAlpha() const noexcept { return alpha; }
+
 private:
     Sources sources;
     bool gestureActive = false;
+    bool following = false;
+    float alpha = 0.0f;
+    std::array<float, 2> heldValues{};
+    std::array<float, 2> shownValues{};
 
     JUCE_DECLARE_NON_COPYABLE (CentreClipBands)
 };

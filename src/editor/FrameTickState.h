@@ -40,7 +40,6 @@ struct FrameTickState
     int inDetailOn = -1; // -1 not yet seen, else 0 or 1
     int outDetailOn = -1;
     int dcEngagedShown = -1;
-    int qualityShown = -1;
 
     // EQ node dock: what the docked control last showed for the overlay's selected node. A handle
     // coordinate of -1 is unknown, so the next frame places that handle again.

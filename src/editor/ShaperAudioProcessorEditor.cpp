@@ -69,14 +69,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     : juce::AudioProcessorEditor (owner)
     , processor (owner)
     , rawSmoothSync (owner.parameterSet().rawParameterValue ("smoothSync"))
-    , rawInClipDb (owner.parameterSet().rawParameterValue ("inClipDb"))
-    , rawInClipOn (owner.parameterSet().rawParameterValue ("inClipOn"))
-    , rawOutClipDb (owner.parameterSet().rawParameterValue ("outClipDb"))
-    , rawOutClipOn (owner.parameterSet().rawParameterValue ("outClipOn"))
-    , rawCeilLevel (owner.parameterSet().rawParameterValue ("ceilLevel"))
     , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
-    , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
     , mainLookAndFeel (ui::skin::attachEditor())
     , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stereoValuesOf (stage); },
                         [this] (juce::Component* anchor) { return showNoGlideMenu (stereoGlideParams(), anchor); },
@@ -100,10 +94,23 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                           [this] (int trace) { return scopes.scopeTraceColour (trace); } })
     , resetCluster ({ [this] { showResetClusterMenu(); },
                       [this] (int part, bool everyStage) { resetFromCluster (part, everyStage); } })
+    , levelStrip (owner, editorState,
+                  { curveTimeGrLabel, ceilBtn, osBox, captions[6], captions[21],
+                    [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+                    {
+                        showEditorMenu (std::move (menu), target,
+                                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+                                        { onResult (id); });
+                    },
+                    [this] { scrollScopeChrome.repaint(); },
+                    [this]
+                    {
+                        if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
+                            dockedGizmo.repaint();
+                    } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
-    , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor, [this] { return getCentreBandAlpha(); },
-                         [this] (bool output) { return getChromeIntensity (output); },
-                         [this] (bool follow, float in, float out) { setCentreBandsFollowing (follow, in, out); } })
+    , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
+                         [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this))
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
@@ -167,10 +174,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     buildControls();
     setUpControlLooks();
-    wireQualityControls();
+    levelStrip.wireHeaderButtons();
     wireControlCallbacks();
     wireSlotFaces();
-    refreshQualityBox();
     loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
@@ -238,7 +244,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     wireCurveEditor();
     wireEditTargetControls();
     refreshEditTarget();
-    bindCeilingHandles();
     bindClipControls();
     syncOverlayBand();
     processor.setMetersWanted (true);
@@ -427,7 +432,8 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.drawClipBands = [this] (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
                                    float inputWeight, float outputWeight)
     {
-        ui::drawClipBands (processor.parameters(), { getChromeIntensity (false), getChromeIntensity (true) }, g, view,
+        ui::drawClipBands (processor.parameters(),
+                           { levelStrip.getChromeIntensity (false), levelStrip.getChromeIntensity (true) }, g, view,
                            bottom, mirror, inputWeight, outputWeight);
     };
     scopes.setWiring (std::move (wiring));

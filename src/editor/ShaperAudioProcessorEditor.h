@@ -17,7 +17,7 @@
 #include "editor/FitConstrainer.h"
 #include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
-#include "editor/GainMeter.h"
+#include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
 #include "editor/KeyRing.h"
@@ -27,7 +27,6 @@
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
 #include "editor/NoGlide.h"
-#include "editor/OutMeter.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
 #include "editor/PresetBar.h"
@@ -128,9 +127,6 @@ public:
     using ResetCluster = ui::ResetCluster;
     using FitConstrainer = ui::FitConstrainer;
     using ContentComp = ui::ContentComp;
-    using GainMeter = ui::GainMeter;
-    using OutMeter = ui::OutMeter;
-    using CeilingHandle = ui::CeilingHandle;
     using SpectrumOverlay = ui::SpectrumOverlay;
     using CurveMotionClient = ui::CurveMotionClient;
     using DockBroker = ui::DockBroker;
@@ -830,22 +826,13 @@ public:
     void syncSymWarpFull();
     /** Sets the scroll scope's window from the host tempo, unless its window is free. */
     void syncScopeWindowToTempo();
-    void refreshCeilingButton();
-    void refreshQualityBox();
-    // Control looks, the quality menu, the ceiling cycle, the level buttons and the restore refresh
+    // Control looks, the level buttons and the restore refresh
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
     /** The knob and strip looks with their value boxes, palette colours and suffixes. */
     void styleKnobsAndStrips();
     /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
     void showSlideReadState();
-    juce::PopupMenu buildQualityMenu();
-    /** Opens the quality menu at the quality box; its choice reaches handleQualityMenuResult. */
-    void showQualityMenu();
-    void handleQualityMenuResult (int id);
-    /** Steps "ceilLevel" through the levels the quality offers; nothing at "Bad" and "Cheap". */
-    void cycleCeilingLevel();
-    void wireQualityControls();
     /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls. */
     void wireControlCallbacks();
     /** The NORM, peak reset, slide-read and inverted-link buttons' callbacks. */
@@ -908,37 +895,11 @@ public:
     ui::InfoPopup& getWhatsNewPopup() noexcept { return whatsNewPopup; }
 
     //==============================================================================
-    // Level displays: one frame-tick step each (dtMs the frame's elapsed time, nowMs the clock)
+    // Level displays: the meters, handles and their frame-tick steps are the global strip's
 
-    /** Input and output meters and the shown stage's held level, from the published peaks. */
-    void updateLevelMeters (double dtMs);
-    /** The smoothed gain reduction of the shown stage and its readout text. */
-    void updateGainReductionReadout (double dtMs);
-    /** The ceiling button's glow from how far the output went over 0 dBFS before the ceiling. */
-    void updateClipGlow (double dtMs);
-    /** The clip stages' decaying overs, their 200 ms holds and the two ceiling handles. */
-    void updateClipOvers (double dtMs, double nowMs);
-    /** The handles' hover flashes and the scroll scope chrome's two clip intensities. */
-    void updateCeilingFlashes (double dtMs);
-    /** The centre clip bands' fade once they stop following a held value. */
-    void updateCentreClipBands (double dtMs);
-    /** The output peak label, held 4 s or until a higher peak. */
-    void updateOutputPeakReadout (double nowMs);
-    /** The input peak label from the processor's running input maximum, held 4 s. */
-    void updateInputPeakReadout (double nowMs);
-
+    ui::GlobalStrip& globalStrip() noexcept { return levelStrip; }
     /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
     int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
-    juce::String getGainReductionText() const { return grText; }
-    /** The readout text the docked control's painter reads (replaced whole, never edited). */
-    std::shared_ptr<const juce::String> sharedGainReductionText() const;
-    float getGainReductionDb() const noexcept { return grValue; }
-    float getClipGlow() const noexcept { return clipGlow; }
-    float getClipOver (bool output) const noexcept { return clipOvers[output ? 1 : 0]; }
-    float getClipOverHold (bool output) const noexcept { return clipOverHolds[output ? 1 : 0]; }
-    float getChromeIntensity (bool output) const noexcept { return chromeIntensities[output ? 1 : 0]; }
-    float getCeilingFlash (bool output) const noexcept { return ceilingFlashes[output ? 1 : 0]; }
-    float getStageLevelHold() const noexcept { return inputHolds[4]; }
     /** The shown stage's held level as the curve editor's drive glow (repainting it when it moves
         by more than 0.004, unless the overview is over it). */
     void updateDriveGlow();
@@ -946,13 +907,7 @@ public:
     void updateDynamicsActivity();
     /** The shown stage's published dynamics activity, 0..1. */
     float shownStageActivity() const;
-    float getCentreBandAlpha() const noexcept { return centreBandAlpha; }
     ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
-    /** The centre clip bands show a held value (tracked, 0..1 each) or, with follow false, fade. */
-    void setCentreBandsFollowing (bool follow, float first, float second);
-    ui::GainMeter& getGainMeter() noexcept { return inputMeter; }
-    ui::OutMeter& getOutMeter() noexcept { return outputMeter; }
-    ui::CeilingHandle& getCeilingHandle (bool output) noexcept { return output ? outCeilingHandle : inCeilingHandle; }
     juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
     juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
     juce::Button& getCeilingButton() noexcept { return ceilBtn; }
@@ -1184,10 +1139,6 @@ public:
     const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
     const std::vector<juce::Rectangle<int>>& getPadPanelRects() const noexcept { return padPanelRects; }
     juce::Component& getLinkBadge() noexcept { return linkBadge; }
-    juce::Component& getInputMeter() noexcept { return inputMeter; }
-    juce::Component& getOutputMeter() noexcept { return outputMeter; }
-    juce::Component& getInCeilingHandle() noexcept { return inCeilingHandle; }
-    juce::Component& getOutCeilingHandle() noexcept { return outCeilingHandle; }
     int getFitRechecksScheduled() const noexcept { return fitRechecksScheduled; }
     /** How many state-restored notices this editor has handled. */
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
@@ -1274,12 +1225,6 @@ private:
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
     void handleStateRestored();
-    /** A quality parameter's raw value rounded, or the fallback when it is absent. */
-    int rawIndex (const char* id, int fallback) const;
-    /** A bool parameter's raw value: on from 0.5, off when absent. */
-    bool rawSwitch (const char* id) const;
-    /** Writes a choice index or a bool (0 / 1) with host notification; other kinds are left alone. */
-    void writeQualityParameter (const char* id, int index);
     void setUpDockedControl();
     void buildDragConfigs();
     void configureDockClaims();
@@ -1294,14 +1239,8 @@ private:
     // What is selected and how the views are set: built before the children, which read it.
     ui::EditorState editorState{ defaultEditedStage() };
     std::atomic<float>* rawSmoothSync = nullptr;
-    std::atomic<float>* rawInClipDb = nullptr;
-    std::atomic<float>* rawInClipOn = nullptr;
-    std::atomic<float>* rawOutClipDb = nullptr;
-    std::atomic<float>* rawOutClipOn = nullptr;
-    std::atomic<float>* rawCeilLevel = nullptr;
     std::atomic<float>* rawInDpOn = nullptr;
     std::atomic<float>* rawOutDpOn = nullptr;
-    std::atomic<float>* rawQuality = nullptr;
 
     // 3-6: look-and-feels and the background bake state
     ui::ZemraLookAndFeel mainLookAndFeel;
@@ -1331,11 +1270,8 @@ private:
     FitConstrainer fitConstrainer;
     ContentComp content;
 
-    // 18-22: meters, ceiling handles, overlay, curve editor and its motion client
-    GainMeter inputMeter;
-    OutMeter outputMeter;
-    CeilingHandle outCeilingHandle{ "outClipOn", "outClipDb", "ceilingHandle.tooltip" };
-    CeilingHandle inCeilingHandle{ "inClipOn", "inClipDb", "inCeilingHandle.tooltip" };
+    // 18-22: the global strip (meters, ceiling handles), overlay, curve editor and its motion client
+    ui::GlobalStrip levelStrip;
     // Its target: 0-11 a stage, 12 the input detail view, 13 the output detail view; with a stage,
     // whether its pre EQ is shown.
     SpectrumOverlay spectrumOverlay;
@@ -1509,46 +1445,10 @@ private:
     juce::String shownStereoLabel;
     int stereoChangeCount = 0;
 
-    // Level displays' state (decaying holds and what was last shown) and the stage control holders
-    /** Gives the ceiling handles the parameter tree and their live ceilings. */
-    void bindCeilingHandles();
     // Pad hold and collapse flags
     int watchedStage = -1;
     int watchedSide = 0;
     std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };
-    std::array<float, 5> inputHolds{};
-    std::array<float, 4> inputShown{};
-    std::array<float, 3> outputHolds{};
-    std::array<float, 3> outputShown{};
-    float grValue = 0.0f;
-    int grState = 0;
-    float lastGrValue = 0.0f;
-    int lastGrState = 0;
-    juce::String grText{ "GR --" };
-    std::shared_ptr<const juce::String> grTextShared = std::make_shared<const juce::String> ("GR --");
-    float clipGlow = 0.0f;
-    std::array<float, 2> clipOvers{};
-    std::array<float, 2> clipOverHolds{};
-    std::array<double, 2> clipOverHoldExpiry{};
-    struct ClipSeen
-    {
-        bool on = false;
-        float db = -999.0f;
-        float hold = 0.0f;
-    };
-    std::array<ClipSeen, 2> clipSeen;
-    std::array<float, 2> ceilingFlashes{};
-    std::array<float, 2> chromeIntensities{};
-    bool centreBandsFollowing = false;
-    float centreBandAlpha = 0.0f;
-    std::array<float, 2> centreBandValues{};
-    std::array<float, 2> centreBandShown{};
-    float outPeakHold = -100.0f;
-    double outPeakHoldMs = 0.0;
-    float inPeakHold = 0.0f;
-    double inPeakHoldMs = 0.0;
-    float outPeakShown = 1.0e30f;
-    float inPeakShown = 1.0e30f;
     std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
     std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;

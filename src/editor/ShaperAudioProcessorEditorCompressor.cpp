@@ -170,7 +170,7 @@ void ShaperAudioProcessorEditor::paintCompressorPreview (juce::Graphics& g, juce
     const float grSpan = std::min (h, grFont + 4.0f);
     const juce::Rectangle<float> grBox (x + 5.0f, y + h - grSpan + 1.0f, std::max (w - 10.0f, 0.0f),
                                         std::max (grSpan - 2.0f, 0.0f));
-    const auto reduction = ui::tuneText (g, "comp.grReadout", grBox, getGainReductionText(), grFont, 0);
+    const auto reduction = ui::tuneText (g, "comp.grReadout", grBox, levelStrip.getGainReductionText(), grFont, 0);
     g.setColour (colours::accent.withAlpha ((std::uint8_t) 0xe6));
     g.drawText (reduction, grBox, juce::Justification::centredLeft, false);
 }

@@ -149,12 +149,12 @@ void ShaperAudioProcessorEditor::buildControls()
     for (juce::Component* glyph :
          { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })
         content.addAndMakeVisible (*glyph);
-    content.addAndMakeVisible (inputMeter);
-    inputMeter.toBehind (&inGain);
-    content.addAndMakeVisible (outputMeter);
-    outputMeter.toBehind (&outGain);
-    content.addAndMakeVisible (outCeilingHandle);
-    content.addAndMakeVisible (inCeilingHandle);
+    content.addAndMakeVisible (levelStrip.getGainMeter());
+    levelStrip.getGainMeter().toBehind (&inGain);
+    content.addAndMakeVisible (levelStrip.getOutMeter());
+    levelStrip.getOutMeter().toBehind (&outGain);
+    content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
+    content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
     content.addChildComponent (centreClipBands);
     curveEditor.addMouseListener (&centreClipBands, true);
     dockedGizmo.addMouseListener (&centreClipBands, true);

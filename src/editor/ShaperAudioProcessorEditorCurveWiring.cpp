@@ -281,4 +281,24 @@ void ShaperAudioProcessorEditor::warnFramesBroken (int count)
         });
 }
 
+void ShaperAudioProcessorEditor::updateDriveGlow()
+{
+    curveEditor.setLevelMarker (std::clamp (levelStrip.getStageLevelHold(), 0.0f, 1.0f));
+}
+
+float ShaperAudioProcessorEditor::shownStageActivity() const
+{
+    const int stage = levelStage();
+    if (!isStageId (stage))
+        return 0.0f;
+    return std::clamp (processor.audioEngine().frameState().meters.stages[(size_t) stage].stageDetectorLevel.load (
+                           std::memory_order_relaxed),
+                       0.0f, 1.0f);
+}
+
+void ShaperAudioProcessorEditor::updateDynamicsActivity()
+{
+    curveEditor.aimMarker (shownStageActivity());
+}
+
 } // namespace shaper

@@ -12,8 +12,6 @@ namespace shaper
 namespace
 {
     constexpr int ringMargin = 2;
-    // The output peak readout's value for silence, shown as "-inf".
-    constexpr float silentPeakDb = -100.0f;
 
     bool isDeleteKey (const juce::KeyPress& key)
     {
@@ -122,8 +120,7 @@ void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     }
     if (pressed == &getPeakLabel (true))
     {
-        outPeakHold = outPeakShown = silentPeakDb;
-        getPeakLabel (true).setText ("-inf", juce::dontSendNotification);
+        levelStrip.resetOutputPeak();
     }
 }
 

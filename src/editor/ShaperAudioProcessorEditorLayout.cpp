@@ -132,9 +132,7 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     captions[5].setVisible (false);
     place (captions[6], 8, 70, 190, 42);
     place (inGain, 68, 114, 70, 382);
-    inputMeter.setBounds (inGain.getBounds());
-    inCeilingHandle.setBounds (inGain.getX() - 40, inGain.getY(), 150, inGain.getHeight());
-    inCeilingHandle.toFront (false);
+    levelStrip.placeAtFader (false, inGain);
     panelRects.push_back ({ 8, 812, 190, 124 });
     captions[22].setVisible (true);
     place (captions[22], 16, 818, 174, 16);
@@ -161,9 +159,7 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     captions[20].setVisible (false);
     place (captions[21], 713, 70, 188, 42);
     place (outGain, 773, 114, 70, 382);
-    outputMeter.setBounds (outGain.getBounds());
-    outCeilingHandle.setBounds (outGain.getX() - 40, outGain.getY(), 150, outGain.getHeight());
-    outCeilingHandle.toFront (false);
+    levelStrip.placeAtFader (true, outGain);
     ceilBtn.toFront (false);
     panelRects.push_back ({ 713, 812, 190, 124 });
     place (deltaButton, 720, 817, 48, 36);
@@ -270,17 +266,8 @@ void ShaperAudioProcessorEditor::runLayoutPass()
 
 void ShaperAudioProcessorEditor::placeFollowers()
 {
-    inputMeter.setBounds (inGain.getBounds());
-    outputMeter.setBounds (outGain.getBounds());
-    // The meters mark 0 dB where the faders beside them have it.
-    inputMeter.setUnityY ((float) inGain.getPositionOfValue (0.0));
-    outputMeter.setUnityY ((float) outGain.getPositionOfValue (0.0));
-    for (auto [handle, slider] : { std::pair<juce::Component*, juce::Component*>{ &inCeilingHandle, &inGain },
-                                   std::pair<juce::Component*, juce::Component*>{ &outCeilingHandle, &outGain } })
-    {
-        handle->setBounds (slider->getX() - 40, slider->getY(), slider->getWidth() + 80, slider->getHeight());
-        handle->toFront (false);
-    }
+    levelStrip.placeAtFader (false, inGain);
+    levelStrip.placeAtFader (true, outGain);
     const auto curveBounds = curveEditor.getBounds();
     scopeFloor.setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);

@@ -233,8 +233,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 18
     static void headerButtons (Editor& e, const Frame&)
     {
-        e.refreshCeilingButton();
-        e.refreshQualityBox();
+        e.levelStrip.refreshCeilingButton();
+        e.levelStrip.refreshQualityBox();
         e.refreshUndoButtons();
     }
 
@@ -418,10 +418,10 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 33-34
     static void levelMeters (Editor& e, const Frame& frame)
     {
-        e.updateLevelMeters (frame.dtMs);
+        e.levelStrip.updateLevelMeters (frame.dtMs);
         e.updateDriveGlow();
         e.updateDynamicsActivity();
-        e.updateGainReductionReadout (frame.dtMs);
+        e.levelStrip.updateGainReductionReadout (frame.dtMs);
     }
 
     // 35
@@ -455,10 +455,10 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 37-40
     static void clipDisplays (Editor& e, const Frame& frame)
     {
-        e.updateClipGlow (frame.dtMs);
-        e.updateClipOvers (frame.dtMs, frame.nowMs);
-        e.updateCeilingFlashes (frame.dtMs);
-        e.updateCentreClipBands (frame.dtMs);
+        e.levelStrip.updateClipGlow (frame.dtMs);
+        e.levelStrip.updateClipOvers (frame.dtMs, frame.nowMs);
+        e.levelStrip.updateCeilingFlashes (frame.dtMs);
+        e.centreClipBands.updateFade (frame.dtMs);
     }
 
     // 41
@@ -495,7 +495,10 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void symmetryMark (Editor& e, const Frame&) { e.syncSymWarpFull(); }
 
     // 45
-    static void outputPeakReadout (Editor& e, const Frame& frame) { e.updateOutputPeakReadout (frame.nowMs); }
+    static void outputPeakReadout (Editor& e, const Frame& frame)
+    {
+        e.levelStrip.updateOutputPeakReadout (frame.nowMs);
+    }
 
     // 46
     static void morphPad (Editor& e, const Frame&)
@@ -518,7 +521,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 48
-    static void inputPeakReadout (Editor& e, const Frame& frame) { e.updateInputPeakReadout (frame.nowMs); }
+    static void inputPeakReadout (Editor& e, const Frame& frame) { e.levelStrip.updateInputPeakReadout (frame.nowMs); }
 
     // 49
     static void curveView (Editor& e, const Frame&)
@@ -627,44 +630,6 @@ void ShaperAudioProcessorEditor::syncScopeWindowToTempo()
     const int index = std::clamp (scopes.editScopeValues().beatsIndex, 1, 6);
     const double windowMs = beatsByIndex[index - 1] * 60000.0 / tempo;
     editorState.setScrollWindowMs (std::clamp ((float) windowMs, scrollWindowMinMs, scrollWindowMaxMs));
-}
-
-void ShaperAudioProcessorEditor::refreshCeilingButton()
-{
-    if (rawQuality == nullptr || rawCeilLevel == nullptr)
-        return;
-    const int quality = (int) std::lround (rawQuality->load (std::memory_order_relaxed));
-    const int level = std::clamp ((int) std::lround (rawCeilLevel->load (std::memory_order_relaxed)), 0, 2);
-    // "Bad" and "Cheap" have no ceiling to choose.
-    const bool hasCeiling = quality >= 2;
-    ceilBtn.setEnabled (hasCeiling);
-
-    static const ui::skin::Palette builtIn;
-    juce::Colour face = builtIn.buttonOff;
-    if (hasCeiling && level == 1)
-        face = builtIn.amber;
-    else if (hasCeiling && level == 2)
-        face = builtIn.clip;
-    if (ceilBtn.findColour (juce::TextButton::buttonColourId) == face)
-        return;
-    ceilBtn.setColour (juce::TextButton::buttonColourId, face);
-    ceilBtn.setColour (juce::TextButton::textColourOffId,
-                       level == 0 ? juce::Colours::white.withAlpha ((juce::uint8) 0xcc) : juce::Colours::black);
-    ceilBtn.repaint();
-}
-
-void ShaperAudioProcessorEditor::refreshQualityBox()
-{
-    const int quality = rawQuality != nullptr ? (int) std::lround (rawQuality->load (std::memory_order_relaxed)) : 3;
-    if (quality == tickState.qualityShown)
-        return;
-    tickState.qualityShown = quality;
-    juce::String caption = "CUSTOM";
-    if (QualityPreset::isPreset (quality))
-        if (auto* choice =
-                dynamic_cast<juce::AudioParameterChoice*> (processor.parameterSet().findParameter ("quality")))
-            caption = choice->choices[quality].toUpperCase();
-    osBox.setButtonText (caption);
 }
 
 } // namespace shaper

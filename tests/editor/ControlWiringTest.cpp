@@ -229,7 +229,7 @@ namespace
         shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
         click (dynamic_cast<juce::Button&> (keyed ("osBox")));
         ASSERT_EQ (captured.size(), 1u);
-        EXPECT_EQ (captured[0], menuItemTexts (shown.buildQualityMenu()));
+        EXPECT_EQ (captured[0], menuItemTexts (shown.globalStrip().buildQualityMenu()));
         EXPECT_EQ (captured[0][0], "Bad");
         EXPECT_TRUE (captured[0].contains ("Rate B (<=16x)"));
     }
@@ -237,7 +237,7 @@ namespace
     TEST_F (ControlWiring, TheClampModesListTheTwoTimesModesThirdAndFourth)
     {
         auto& shown = open();
-        const auto custom = subMenu (shown.buildQualityMenu(), "Custom");
+        const auto custom = subMenu (shown.globalStrip().buildQualityMenu(), "Custom");
         ASSERT_TRUE (custom.has_value());
         const auto clamp = subMenu (*custom, "Clamp mode");
         ASSERT_TRUE (clamp.has_value());
@@ -250,9 +250,10 @@ namespace
         EXPECT_EQ (items[4].id, 202);
         EXPECT_EQ (items.back().text, "OS16 LIN");
 
-        shown.handleQualityMenuResult (211);
+        shown.globalStrip().handleQualityMenuResult (211);
         EXPECT_EQ (plain (*processor, "clampMode"), 11.0f);
-        const auto ticked = itemsOf (*subMenu (*subMenu (shown.buildQualityMenu(), "Custom"), "Clamp mode"));
+        const auto ticked =
+            itemsOf (*subMenu (*subMenu (shown.globalStrip().buildQualityMenu(), "Custom"), "Clamp mode"));
         EXPECT_TRUE (ticked[3].ticked);
         EXPECT_FALSE (ticked[0].ticked);
     }
@@ -260,14 +261,14 @@ namespace
     TEST_F (ControlWiring, TheHighQualityFilterItemsSetOrKeepTheFilter)
     {
         auto& shown = open();
-        shown.handleQualityMenuResult (406); // "Rate D"
+        shown.globalStrip().handleQualityMenuResult (406); // "Rate D"
         EXPECT_EQ (plain (*processor, "osHQ"), 1.0f);
         EXPECT_EQ (plain (*processor, "hqFilter"), 5.0f);
 
-        shown.handleQualityMenuResult (400); // "Off" keeps the chosen filter
+        shown.globalStrip().handleQualityMenuResult (400); // "Off" keeps the chosen filter
         EXPECT_EQ (plain (*processor, "osHQ"), 0.0f);
         EXPECT_EQ (plain (*processor, "hqFilter"), 5.0f);
-        const auto hq = itemsOf (*subMenu (*subMenu (shown.buildQualityMenu(), "Custom"), "HQ filter"));
+        const auto hq = itemsOf (*subMenu (*subMenu (shown.globalStrip().buildQualityMenu(), "Custom"), "HQ filter"));
         ASSERT_EQ (hq.size(), 7u);
         EXPECT_TRUE (hq[0].ticked);
         EXPECT_FALSE (hq[6].ticked) << "a filter is ticked only while the filter is on";
@@ -277,9 +278,9 @@ namespace
     {
         auto& shown = open();
         const float first = plain (*processor, "clipAdaa");
-        shown.handleQualityMenuResult (500);
+        shown.globalStrip().handleQualityMenuResult (500);
         EXPECT_NE (plain (*processor, "clipAdaa"), first);
-        shown.handleQualityMenuResult (500);
+        shown.globalStrip().handleQualityMenuResult (500);
         EXPECT_EQ (plain (*processor, "clipAdaa"), first);
     }
 
@@ -294,24 +295,24 @@ namespace
         };
         for (const auto& c : { Case{ 1, "BAD" }, Case{ 4, "GOOD" }, Case{ 8, "IMMACULATE" } })
         {
-            shown.handleQualityMenuResult (c.id);
+            shown.globalStrip().handleQualityMenuResult (c.id);
             EXPECT_EQ (plain (*processor, "quality"), (float) (c.id - 1));
             EXPECT_EQ (box.getButtonText(), c.caption);
-            const auto root = itemsOf (shown.buildQualityMenu());
+            const auto root = itemsOf (shown.globalStrip().buildQualityMenu());
             ASSERT_EQ (root.size(), 8u);
             for (const auto& item : root)
                 EXPECT_EQ (item.ticked, item.id == c.id) << item.text;
         }
 
         setPlain (*processor, "quality", 8.0f); // "Custom"
-        shown.refreshQualityBox();
+        shown.globalStrip().refreshQualityBox();
         EXPECT_EQ (box.getButtonText(), "CUSTOM");
-        for (const auto& item : itemsOf (shown.buildQualityMenu()))
+        for (const auto& item : itemsOf (shown.globalStrip().buildQualityMenu()))
             EXPECT_FALSE (item.ticked) << item.text;
 
         const float before = plain (*processor, "quality");
-        shown.handleQualityMenuResult (0);
-        shown.handleQualityMenuResult (999);
+        shown.globalStrip().handleQualityMenuResult (0);
+        shown.globalStrip().handleQualityMenuResult (999);
         EXPECT_EQ (plain (*processor, "quality"), before);
     }
 
@@ -325,16 +326,16 @@ namespace
         {
             setPlain (*processor, "quality", quality);
             setPlain (*processor, "ceilLevel", 2.0f);
-            shown.refreshCeilingButton();
+            shown.globalStrip().refreshCeilingButton();
             EXPECT_FALSE (ceiling.isEnabled());
             EXPECT_EQ (ceiling.findColour (juce::TextButton::buttonColourId), ui::skin::Palette().buttonOff);
-            shown.cycleCeilingLevel();
+            shown.globalStrip().cycleCeilingLevel();
             EXPECT_EQ (plain (*processor, "ceilLevel"), 2.0f);
         }
 
         setPlain (*processor, "quality", 6.0f); // "Excellent": "Off" and "Soft"
         setPlain (*processor, "ceilLevel", 2.0f);
-        shown.refreshCeilingButton();
+        shown.globalStrip().refreshCeilingButton();
         ASSERT_TRUE (ceiling.isEnabled());
         std::vector<float> levels;
         for (int i = 0; i < 3; ++i)
@@ -348,7 +349,7 @@ namespace
         setPlain (*processor, "quality", 3.0f);
         for (const float expected : { 2.0f, 0.0f, 1.0f })
         {
-            shown.cycleCeilingLevel();
+            shown.globalStrip().cycleCeilingLevel();
             EXPECT_EQ (plain (*processor, "ceilLevel"), expected);
         }
     }

@@ -45,9 +45,9 @@ namespace
         EXPECT_EQ (keyed ("spectrum").getBounds(), Rect (175, 100, 562, 110));
         EXPECT_EQ (shown.getFullWidthScopeStrip(), Rect (0, 39, 911, 171));
         EXPECT_EQ (keyed ("inGain").getBounds(), Rect (52, 108, 73, 379));
-        EXPECT_EQ (shown.getInputMeter().getBounds(), Rect (52, 108, 73, 379));
-        EXPECT_EQ (shown.getInCeilingHandle().getBounds(), Rect (12, 108, 153, 379));
-        EXPECT_EQ (shown.getOutCeilingHandle().getBounds(), Rect (748, 108, 153, 379));
+        EXPECT_EQ (shown.globalStrip().getGainMeter().getBounds(), Rect (52, 108, 73, 379));
+        EXPECT_EQ (shown.globalStrip().getCeilingHandle (false).getBounds(), Rect (12, 108, 153, 379));
+        EXPECT_EQ (shown.globalStrip().getCeilingHandle (true).getBounds(), Rect (748, 108, 153, 379));
         EXPECT_EQ (keyed ("tameGlyph").getBounds(), Rect (741, 810, 77, 77));
         EXPECT_EQ (keyed ("curveMixSlider").getBounds(), Rect (741, 888, 77, 51));
         EXPECT_EQ (keyed ("slideReadBtn").getBounds(), Rect (18, 920, 52, 18));

@@ -65,8 +65,8 @@ namespace
     {
         auto& shown = open();
         setPostGain (GetParam().peak);
-        shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().levels().main, GetParam().shown, 1.0e-5f);
+        shown.globalStrip().updateLevelMeters (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().main, GetParam().shown, 1.0e-5f);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, InputMeterScale,
@@ -83,13 +83,14 @@ namespace
         for (const double dt : { frameMs, 2.0 * frameMs })
         {
             setPostGain (1.0f);
-            shown.updateLevelMeters (frameMs);
-            ASSERT_FLOAT_EQ (shown.getGainMeter().levels().main, 1.0f);
+            shown.globalStrip().updateLevelMeters (frameMs);
+            ASSERT_FLOAT_EQ (shown.globalStrip().getGainMeter().levels().main, 1.0f);
             setPostGain (0.0f);
-            shown.updateLevelMeters (dt);
-            EXPECT_NEAR (shown.getGainMeter().levels().main, dt == frameMs ? 0.82f : 0.6724f, 1.0e-5f) << dt;
+            shown.globalStrip().updateLevelMeters (dt);
+            EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().main, dt == frameMs ? 0.82f : 0.6724f, 1.0e-5f)
+                << dt;
             for (int i = 0; i < 100; ++i)
-                shown.updateLevelMeters (frameMs);
+                shown.globalStrip().updateLevelMeters (frameMs);
         }
     }
 
@@ -97,17 +98,17 @@ namespace
     {
         auto& shown = open();
         setPostGain (peakForMeter (0.5f));
-        shown.updateLevelMeters (frameMs);
-        auto& repaints = countRepaints (shown.getGainMeter());
+        shown.globalStrip().updateLevelMeters (frameMs);
+        auto& repaints = countRepaints (shown.globalStrip().getGainMeter());
 
         setPostGain (peakForMeter (0.502f));
-        shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().levels().main, 0.5f, 1.0e-5f);
+        shown.globalStrip().updateLevelMeters (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().main, 0.5f, 1.0e-5f);
         EXPECT_TRUE (repaints.areas.empty());
 
         setPostGain (peakForMeter (0.505f));
-        shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().levels().main, 0.505f, 1.0e-4f);
+        shown.globalStrip().updateLevelMeters (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().main, 0.505f, 1.0e-4f);
         EXPECT_FALSE (repaints.areas.empty());
     }
 
@@ -118,11 +119,11 @@ namespace
         frame().preGridPeakRight.store (peakForMeter (0.75f));
         frame().postPeak.store (peakForMeter (0.5f));
         frame().outputPeak.store (1.0f);
-        shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().levels().back, 0.25f, 1.0e-5f);
-        EXPECT_NEAR (shown.getGainMeter().levels().core, 0.75f, 1.0e-5f);
-        EXPECT_NEAR (shown.getOutMeter().levels().main, 0.5f, 1.0e-5f);
-        EXPECT_NEAR (shown.getOutMeter().levels().core, 1.0f, 1.0e-5f);
+        shown.globalStrip().updateLevelMeters (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().back, 0.25f, 1.0e-5f);
+        EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().core, 0.75f, 1.0e-5f);
+        EXPECT_NEAR (shown.globalStrip().getOutMeter().levels().main, 0.5f, 1.0e-5f);
+        EXPECT_NEAR (shown.globalStrip().getOutMeter().levels().core, 1.0f, 1.0e-5f);
     }
 
     struct ClipCase
@@ -142,8 +143,8 @@ namespace
         setRaw ("inClipOn", c.on);
         setRaw ("inClipDb", c.ceilingDb);
         setPostGain (c.peak);
-        shown.updateLevelMeters (frameMs);
-        EXPECT_NEAR (shown.getGainMeter().levels().clip, c.excess, 1.0e-4f);
+        shown.globalStrip().updateLevelMeters (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getGainMeter().levels().clip, c.excess, 1.0e-4f);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, InputClipExcess,
@@ -158,19 +159,19 @@ namespace
         auto& shown = open();
         auto& label = shown.getPeakLabel (true);
         frame().outputPeak.store (0.0f);
-        shown.updateOutputPeakReadout (baseMs);
+        shown.globalStrip().updateOutputPeakReadout (baseMs);
         EXPECT_EQ (label.getText(), "-inf");
 
         frame().outputPeak.store (0.5f);
-        shown.updateOutputPeakReadout (baseMs + 100.0);
+        shown.globalStrip().updateOutputPeakReadout (baseMs + 100.0);
         EXPECT_EQ (label.getText(), "-6.0 dB");
         frame().outputPeak.store (0.25f);
-        shown.updateOutputPeakReadout (baseMs + 4100.0);
+        shown.globalStrip().updateOutputPeakReadout (baseMs + 4100.0);
         EXPECT_EQ (label.getText(), "-6.0 dB") << "held for 4 s";
-        shown.updateOutputPeakReadout (baseMs + 4101.0);
+        shown.globalStrip().updateOutputPeakReadout (baseMs + 4101.0);
         EXPECT_EQ (label.getText(), "-12.0 dB") << "the hold ran out";
         frame().outputPeak.store (1.0f);
-        shown.updateOutputPeakReadout (baseMs + 4200.0);
+        shown.globalStrip().updateOutputPeakReadout (baseMs + 4200.0);
         EXPECT_EQ (label.getText(), "0.0 dB") << "a higher peak takes the hold at once";
     }
 
@@ -179,11 +180,11 @@ namespace
         auto& shown = open();
         auto& label = shown.getPeakLabel (false);
         processor->audioEngine().inputPeakHold().store (0.5f);
-        shown.updateInputPeakReadout (baseMs);
+        shown.globalStrip().updateInputPeakReadout (baseMs);
         EXPECT_EQ (label.getText(), "-6.0 dB");
-        shown.updateInputPeakReadout (baseMs + 4000.0);
+        shown.globalStrip().updateInputPeakReadout (baseMs + 4000.0);
         EXPECT_EQ (processor->peakHold(), 0.5f);
-        shown.updateInputPeakReadout (baseMs + 4001.0);
+        shown.globalStrip().updateInputPeakReadout (baseMs + 4001.0);
         EXPECT_EQ (label.getText(), "-inf");
         EXPECT_EQ (processor->peakHold(), 0.0f);
     }
@@ -215,16 +216,16 @@ namespace
     {
         auto& shown = open();
         frame().meters.stages[(size_t) shown.levelStage()].stageGainReductionDb.store (-6.0f);
-        shown.updateGainReductionReadout (frameMs);
-        EXPECT_NEAR (shown.getGainReductionDb(), -6.0f * 0.35f, 1.0e-4f);
+        shown.globalStrip().updateGainReductionReadout (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getGainReductionDb(), -6.0f * 0.35f, 1.0e-4f);
         for (int i = 0; i < 60; ++i)
-            shown.updateGainReductionReadout (frameMs);
+            shown.globalStrip().updateGainReductionReadout (frameMs);
         EXPECT_EQ (shown.getGainReductionLabel().getText(), "GR -6.0 dB");
-        EXPECT_EQ (*shown.sharedGainReductionText(), "GR -6.0 dB");
+        EXPECT_EQ (*shown.globalStrip().sharedGainReductionText(), "GR -6.0 dB");
 
         frame().meters.stages[(size_t) shown.levelStage()].stageGainReductionDb.store (0.0f);
         for (int i = 0; i < 60; ++i)
-            shown.updateGainReductionReadout (frameMs);
+            shown.globalStrip().updateGainReductionReadout (frameMs);
         EXPECT_EQ (shown.getGainReductionLabel().getText(), "GR --");
     }
 
@@ -233,18 +234,18 @@ namespace
         auto& shown = open();
         frame().postPeak.store (std::pow (10.0f, 9.0f / 20.0f));
         setRaw ("ceilLevel", 0.0f);
-        shown.updateClipGlow (frameMs);
-        EXPECT_EQ (shown.getClipGlow(), 0.0f) << "no glow while the ceiling level is off";
+        shown.globalStrip().updateClipGlow (frameMs);
+        EXPECT_EQ (shown.globalStrip().getClipGlow(), 0.0f) << "no glow while the ceiling level is off";
 
         setRaw ("ceilLevel", 1.0f);
-        shown.updateClipGlow (frameMs);
-        EXPECT_NEAR (shown.getClipGlow(), 1.0f, 1.0e-5f);
+        shown.globalStrip().updateClipGlow (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getClipGlow(), 1.0f, 1.0e-5f);
         EXPECT_NEAR ((double) shown.getCeilingButton().getProperties()["clipGlow"], 1.0, 1.0e-5);
         frame().postPeak.store (0.5f);
-        shown.updateClipGlow (frameMs);
-        EXPECT_NEAR (shown.getClipGlow(), 0.8f, 1.0e-5f);
-        shown.updateClipGlow (frameMs);
-        EXPECT_NEAR (shown.getClipGlow(), 0.64f, 1.0e-5f);
+        shown.globalStrip().updateClipGlow (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getClipGlow(), 0.8f, 1.0e-5f);
+        shown.globalStrip().updateClipGlow (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getClipGlow(), 0.64f, 1.0e-5f);
     }
 
     TEST_F (LevelDisplays, ClipOversHold200MsAndTheHandlesShowThem)
@@ -255,29 +256,29 @@ namespace
         setRaw ("inClipDb", -12.0f);
         setRaw ("outClipOn", 0.0f);
         renderSine (1.0f, 20);
-        shown.updateClipOvers (frameMs, baseMs);
-        const float over = shown.getClipOverHold (false);
+        shown.globalStrip().updateClipOvers (frameMs, baseMs);
+        const float over = shown.globalStrip().getClipOverHold (false);
         EXPECT_NEAR (over, 12.0f, 0.5f);
-        EXPECT_TRUE (shown.getCeilingHandle (false).isSwitchedOn());
-        EXPECT_FLOAT_EQ (shown.getCeilingHandle (false).heldClipDb(), over);
-        EXPECT_FALSE (shown.getCeilingHandle (true).isSwitchedOn());
+        EXPECT_TRUE (shown.globalStrip().getCeilingHandle (false).isSwitchedOn());
+        EXPECT_FLOAT_EQ (shown.globalStrip().getCeilingHandle (false).heldClipDb(), over);
+        EXPECT_FALSE (shown.globalStrip().getCeilingHandle (true).isSwitchedOn());
 
         setRaw ("inClipDb", 0.0f);
         renderSine (0.5f, 2);
-        shown.updateClipOvers (frameMs, baseMs + 200.0);
-        EXPECT_FLOAT_EQ (shown.getClipOverHold (false), over) << "still held";
-        EXPECT_LT (shown.getClipOver (false), over) << "the over itself decays";
-        shown.updateClipOvers (frameMs, baseMs + 201.0);
-        EXPECT_EQ (shown.getClipOverHold (false), 0.0f);
-        EXPECT_EQ (shown.getCeilingHandle (false).heldClipDb(), 0.0f);
+        shown.globalStrip().updateClipOvers (frameMs, baseMs + 200.0);
+        EXPECT_FLOAT_EQ (shown.globalStrip().getClipOverHold (false), over) << "still held";
+        EXPECT_LT (shown.globalStrip().getClipOver (false), over) << "the over itself decays";
+        shown.globalStrip().updateClipOvers (frameMs, baseMs + 201.0);
+        EXPECT_EQ (shown.globalStrip().getClipOverHold (false), 0.0f);
+        EXPECT_EQ (shown.globalStrip().getCeilingHandle (false).heldClipDb(), 0.0f);
     }
 
     TEST_F (LevelDisplays, TheChromeIntensityGrowsWithTheOverAndTheFlash)
     {
         auto& shown = open();
-        shown.updateCeilingFlashes (frameMs);
-        EXPECT_NEAR (shown.getChromeIntensity (false), 0.2f, 1.0e-6f);
-        EXPECT_EQ (shown.getCeilingFlash (false), 0.0f);
+        shown.globalStrip().updateCeilingFlashes (frameMs);
+        EXPECT_NEAR (shown.globalStrip().getChromeIntensity (false), 0.2f, 1.0e-6f);
+        EXPECT_EQ (shown.globalStrip().getCeilingFlash (false), 0.0f);
     }
 
     TEST_F (LevelDisplays, TheChromeIntensityOfAnOverLiesBetweenItsLowAndHighEnds)
@@ -287,13 +288,13 @@ namespace
         setRaw ("outClipOn", 1.0f);
         setRaw ("outClipDb", -12.0f);
         renderSine (1.0f, 20);
-        shown.updateClipOvers (frameMs, baseMs);
-        const float over = shown.getClipOver (true);
+        shown.globalStrip().updateClipOvers (frameMs, baseMs);
+        const float over = shown.globalStrip().getClipOver (true);
         ASSERT_GT (over, 6.0f);
-        shown.updateCeilingFlashes (frameMs);
+        shown.globalStrip().updateCeilingFlashes (frameMs);
         const float expected = 0.2f + (1.0f - std::pow (2.0f, -over / 12.0f)) * 0.25f;
-        EXPECT_NEAR (shown.getChromeIntensity (true), expected, 1.0e-5f);
-        EXPECT_NEAR (shown.getChromeIntensity (false), 0.2f, 1.0e-6f);
+        EXPECT_NEAR (shown.globalStrip().getChromeIntensity (true), expected, 1.0e-5f);
+        EXPECT_NEAR (shown.globalStrip().getChromeIntensity (false), 0.2f, 1.0e-6f);
     }
 
     TEST_F (LevelDisplays, CentreClipBandsRepaintWhileFollowingAndFadeOverAQuarterSecondAfter)
@@ -303,25 +304,25 @@ namespace
         bands.setVisible (true);
         auto& repaints = countRepaints (bands);
 
-        shown.setCentreBandsFollowing (true, 0.5f, 0.25f);
-        shown.updateCentreClipBands (frameMs);
+        shown.getCentreClipBands().setFollowing (true, 0.5f, 0.25f);
+        shown.getCentreClipBands().updateFade (frameMs);
         EXPECT_FALSE (repaints.areas.empty());
         repaints.areas.clear();
-        shown.setCentreBandsFollowing (true, 0.502f, 0.25f);
-        shown.updateCentreClipBands (frameMs);
+        shown.getCentreClipBands().setFollowing (true, 0.502f, 0.25f);
+        shown.getCentreClipBands().updateFade (frameMs);
         EXPECT_TRUE (repaints.areas.empty()) << "no move above 0.003";
-        EXPECT_FLOAT_EQ (shown.getCentreBandAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (shown.getCentreClipBands().fadeAlpha(), 1.0f);
 
-        shown.setCentreBandsFollowing (false, 0.0f, 0.0f);
-        shown.updateCentreClipBands (125.0);
-        EXPECT_FLOAT_EQ (shown.getCentreBandAlpha(), 0.5f);
+        shown.getCentreClipBands().setFollowing (false, 0.0f, 0.0f);
+        shown.getCentreClipBands().updateFade (125.0);
+        EXPECT_FLOAT_EQ (shown.getCentreClipBands().fadeAlpha(), 0.5f);
         EXPECT_TRUE (bands.isVisible());
         EXPECT_FALSE (repaints.areas.empty());
-        shown.updateCentreClipBands (125.0);
-        EXPECT_EQ (shown.getCentreBandAlpha(), 0.0f);
+        shown.getCentreClipBands().updateFade (125.0);
+        EXPECT_EQ (shown.getCentreClipBands().fadeAlpha(), 0.0f);
         EXPECT_FALSE (bands.isVisible());
-        shown.updateCentreClipBands (125.0); // hidden: nothing moves
-        EXPECT_EQ (shown.getCentreBandAlpha(), 0.0f);
+        shown.getCentreClipBands().updateFade (125.0); // hidden: nothing moves
+        EXPECT_EQ (shown.getCentreClipBands().fadeAlpha(), 0.0f);
     }
 
     TEST_F (LevelDisplays, TheMetersMarkZeroDecibelsWhereTheirFadersHaveIt)
@@ -330,9 +331,9 @@ namespace
         auto* in = dynamic_cast<juce::Slider*> (&keyed ("inGain"));
         auto* out = dynamic_cast<juce::Slider*> (&keyed ("outGain"));
         ASSERT_TRUE (in != nullptr && out != nullptr);
-        EXPECT_FLOAT_EQ (shown.getGainMeter().getUnityY(), (float) in->getPositionOfValue (0.0));
-        EXPECT_FLOAT_EQ (shown.getOutMeter().getUnityY(), (float) out->getPositionOfValue (0.0));
-        EXPECT_GT (shown.getGainMeter().getUnityY(), 0.0f);
+        EXPECT_FLOAT_EQ (shown.globalStrip().getGainMeter().getUnityY(), (float) in->getPositionOfValue (0.0));
+        EXPECT_FLOAT_EQ (shown.globalStrip().getOutMeter().getUnityY(), (float) out->getPositionOfValue (0.0));
+        EXPECT_GT (shown.globalStrip().getGainMeter().getUnityY(), 0.0f);
     }
 
     TEST (EditorEqSides, PreEqsAreNumberedFrom14)

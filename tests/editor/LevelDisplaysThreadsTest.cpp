@@ -44,24 +44,25 @@ namespace
         while (!done.load() || frames < 10)
         {
             nowMs += 33.333;
-            shown.updateLevelMeters (33.333);
-            shown.updateGainReductionReadout (33.333);
-            shown.updateClipGlow (33.333);
-            shown.updateClipOvers (33.333, nowMs);
-            shown.updateCeilingFlashes (33.333);
-            shown.updateCentreClipBands (33.333);
-            shown.updateOutputPeakReadout (nowMs);
-            shown.updateInputPeakReadout (nowMs);
+            shown.globalStrip().updateLevelMeters (33.333);
+            shown.globalStrip().updateGainReductionReadout (33.333);
+            shown.globalStrip().updateClipGlow (33.333);
+            shown.globalStrip().updateClipOvers (33.333, nowMs);
+            shown.globalStrip().updateCeilingFlashes (33.333);
+            shown.getCentreClipBands().updateFade (33.333);
+            shown.globalStrip().updateOutputPeakReadout (nowMs);
+            shown.globalStrip().updateInputPeakReadout (nowMs);
             ++frames;
-            for (float level : { shown.getGainMeter().levels().main, shown.getGainMeter().levels().clip,
-                                 shown.getOutMeter().levels().core, shown.getChromeIntensity (false) })
+            for (float level :
+                 { shown.globalStrip().getGainMeter().levels().main, shown.globalStrip().getGainMeter().levels().clip,
+                   shown.globalStrip().getOutMeter().levels().core, shown.globalStrip().getChromeIntensity (false) })
             {
                 ASSERT_GE (level, 0.0f);
                 ASSERT_LE (level, 1.0f);
             }
         }
         audio.join();
-        EXPECT_GT (shown.getGainMeter().levels().main, 0.0f);
+        EXPECT_GT (shown.globalStrip().getGainMeter().levels().main, 0.0f);
     }
 
 } // namespace

@@ -171,7 +171,7 @@ namespace
         // "Excellent"; 0 chooses nothing).
         for (const int chosen : { 0, 7 })
         {
-            editor->handleQualityMenuResult (chosen);
+            editor->globalStrip().handleQualityMenuResult (chosen);
             frames();
             choose (build(), 1);
             frames();

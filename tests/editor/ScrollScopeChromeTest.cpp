@@ -211,8 +211,8 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheClipBandsFollowTheStagesAndTheCrossfade)
     {
-        editor->updateCeilingFlashes (33.0); // the clip intensities rest at 0.2
-        ASSERT_NEAR (editor->getChromeIntensity (false), 0.2f, 1.0e-6f);
+        editor->globalStrip().updateCeilingFlashes (33.0); // the clip intensities rest at 0.2
+        ASSERT_NEAR (editor->globalStrip().getChromeIntensity (false), 0.2f, 1.0e-6f);
         ASSERT_GT (chrome().getHeight(), 20);
         const auto& view = editor->scopePanel().getScrollScope();
         const auto plot = view.getPlotArea();
@@ -277,17 +277,17 @@ namespace
         bands.mouseDown (script.press());
         bands.mouseDrag (script.event ({ 50.0f, 40.0f }, leftButton));
         ASSERT_TRUE (bands.isVisible());
-        EXPECT_FLOAT_EQ (editor->getCentreBandAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (editor->getCentreClipBands().fadeAlpha(), 1.0f);
         EXPECT_EQ (bands.getBounds(), editor->scopePanel().getOscilloscope().getBounds());
         auto& content = editor->getContent();
         EXPECT_EQ (content.getIndexOfChildComponent (&bands) + 1, content.getIndexOfChildComponent (&curve));
 
-        editor->updateCentreClipBands (200.0);
-        EXPECT_FLOAT_EQ (editor->getCentreBandAlpha(), 1.0f) << "held while the drag lasts";
+        editor->getCentreClipBands().updateFade (200.0);
+        EXPECT_FLOAT_EQ (editor->getCentreClipBands().fadeAlpha(), 1.0f) << "held while the drag lasts";
         bands.mouseUp (script.event ({ 50.0f, 40.0f }, leftButton));
-        editor->updateCentreClipBands (125.0);
+        editor->getCentreClipBands().updateFade (125.0);
         EXPECT_TRUE (bands.isVisible());
-        editor->updateCentreClipBands (125.0);
+        editor->getCentreClipBands().updateFade (125.0);
         EXPECT_FALSE (bands.isVisible());
     }
 
@@ -297,8 +297,8 @@ namespace
         auto& oscilloscope = editor->scopePanel().getOscilloscope();
         oscilloscope.setVisible (true);
         oscilloscope.setAlpha (1.0f);
-        editor->updateCeilingFlashes (33.0);
-        editor->setCentreBandsFollowing (true, 0.2f, 0.2f);
+        editor->globalStrip().updateCeilingFlashes (33.0);
+        editor->getCentreClipBands().setFollowing (true, 0.2f, 0.2f);
         bands.setBounds (oscilloscope.getBounds());
         ASSERT_GT (oscilloscope.getPlotArea().getHeight(), 4.0f) << oscilloscope.getBounds().toString();
         processor->editorSide().uiProperties().scopeCrossfade = 0.0f;

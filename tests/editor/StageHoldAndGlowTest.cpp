@@ -57,13 +57,13 @@ namespace
 
         auto& repaints = countRepaints (curve);
         meters (edited).stageDrivenPeak.store (0.503f); // the hold takes it: 0.003 is no move
-        shown.updateLevelMeters (frameMs);
+        shown.globalStrip().updateLevelMeters (frameMs);
         shown.updateDriveGlow();
         EXPECT_NEAR (internals (curve).levelMarker(), 0.5f, 1.0e-6f);
         EXPECT_TRUE (repaints.areas.empty());
 
         meters (edited).stageDrivenPeak.store (3.0f); // capped at full scale
-        shown.updateLevelMeters (frameMs);
+        shown.globalStrip().updateLevelMeters (frameMs);
         shown.updateDriveGlow();
         EXPECT_FLOAT_EQ (internals (curve).levelMarker(), 1.0f);
         EXPECT_FALSE (repaints.areas.empty());
@@ -72,7 +72,7 @@ namespace
         repaints.areas.clear();
         internals (curve).overviewShown() = true;
         meters (edited).stageDrivenPeak.store (0.0f);
-        shown.updateLevelMeters (frameMs * 4.0);
+        shown.globalStrip().updateLevelMeters (frameMs * 4.0);
         shown.updateDriveGlow();
         EXPECT_NEAR (internals (curve).levelMarker(), std::pow (0.82f, 4.0f), 1.0e-4f);
         EXPECT_TRUE (repaints.areas.empty());
@@ -80,7 +80,7 @@ namespace
         // A peek shows the peeked stage's level.
         internals (curve).overviewShown() = false;
         shown.peekStage (c1r1);
-        shown.updateLevelMeters (frameMs);
+        shown.globalStrip().updateLevelMeters (frameMs);
         shown.updateDriveGlow();
         EXPECT_NEAR (internals (curve).levelMarker(), 0.9f, 1.0e-6f);
     }
