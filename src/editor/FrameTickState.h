@@ -40,15 +40,6 @@ struct FrameTickState
     int inDetailOn = -1; // -1 not yet seen, else 0 or 1
     int outDetailOn = -1;
     int dcEngagedShown = -1;
-
-    // EQ node dock: what the docked control last showed for the overlay's selected node. A handle
-    // coordinate of -1 is unknown, so the next frame places that handle again.
-    int eqDockNode = -1;
-    int eqDockType = -1;
-    float eqDockMainX = -1.0f, eqDockMainY = -1.0f;
-    float eqDockCmdX = -1.0f, eqDockCmdY = -1.0f;
-    float eqDockAmount = -1.0f;
-    void forgetEqDockHandles() noexcept { eqDockMainX = eqDockMainY = eqDockCmdX = eqDockCmdY = -1.0f; }
 };
 
 } // namespace shaper::ui

@@ -315,7 +315,7 @@ void GlobalStrip::updateOutputPeakReadout (double nowMs)
     {
         outPeakShown = outPeakHold;
         wiring.outputPeakLabel.setText (outPeakHold <= -99.0f ? juce::String ("-inf") : decibelText (outPeakHold),
-                                     juce::dontSendNotification);
+                                        juce::dontSendNotification);
     }
 }
 
@@ -339,8 +339,8 @@ void GlobalStrip::updateInputPeakReadout (double nowMs)
     {
         inPeakShown = peak;
         wiring.inputPeakLabel.setText (peak <= 1.0e-6f ? juce::String ("-inf")
-                                                      : decibelText (std::max (20.0f * std::log10 (peak), -100.0f)),
-                                      juce::dontSendNotification);
+                                                       : decibelText (std::max (20.0f * std::log10 (peak), -100.0f)),
+                                       juce::dontSendNotification);
     }
 }
 
@@ -354,7 +354,6 @@ void GlobalStrip::resetOutputPeak()
     outPeakHold = outPeakShown = silentPeakDb;
     wiring.outputPeakLabel.setText ("-inf", juce::dontSendNotification);
 }
-
 
 int GlobalStrip::rawIndex (const char* id, int fallback) const
 {
@@ -477,7 +476,8 @@ void GlobalStrip::refreshCeilingButton()
         return;
     wiring.ceilingButton.setColour (juce::TextButton::buttonColourId, face);
     wiring.ceilingButton.setColour (juce::TextButton::textColourOffId,
-                       level == 0 ? juce::Colours::white.withAlpha ((juce::uint8) 0xcc) : juce::Colours::black);
+                                    level == 0 ? juce::Colours::white.withAlpha ((juce::uint8) 0xcc)
+                                               : juce::Colours::black);
     wiring.ceilingButton.repaint();
 }
 

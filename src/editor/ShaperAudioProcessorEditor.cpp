@@ -115,6 +115,19 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
+    , eqDock ({ owner, spectrumOverlay, dockedGizmo, dockBroker,
+                [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+                {
+                    showEditorMenu (std::move (menu), target,
+                                    [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+                                    { onResult (id); });
+                },
+                [this]
+                {
+                    if (slotClaimRefresh)
+                        slotClaimRefresh();
+                    repaint();
+                } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.

@@ -14,6 +14,7 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
+#include "editor/EqPanel.h"
 #include "editor/FitConstrainer.h"
 #include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
@@ -725,7 +726,9 @@ public:
         std::function<void (const juce::ValueTree&, const parts::Address&)> applyTree;
         std::function<void (const juce::File&, const parts::Address&)> applyBank;
         std::function<void (int kind, const parts::Address&)> savePad;
-    } algoPageActions;
+    };
+    void setAlgoPageActions (AlgoPageActions actions) { algoPageActions = std::move (actions); }
+    const AlgoPageActions& getAlgoPageActions() const noexcept { return algoPageActions; }
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -898,6 +901,8 @@ public:
     // Level displays: the meters, handles and their frame-tick steps are the global strip's
 
     ui::GlobalStrip& globalStrip() noexcept { return levelStrip; }
+    /** The EQ node dock and the nodes' host slot menus. */
+    ui::EqPanel& eqPanel() noexcept { return eqDock; }
     /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
     int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
     /** The shown stage's held level as the curve editor's drive glow (repainting it when it moves
@@ -1086,8 +1091,6 @@ public:
     void wireRingDisplays();
     void installRingClaim();
     void paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius);
-    std::array<ui::OverSlopePreview, 2> overPreviews;
-    std::array<juce::RangedAudioParameter*, 3> heldStereo{};
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -1155,11 +1158,7 @@ public:
     void wireScopePanels();
     // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
     void wireSpectrumOverlay();
-    // EQ host slot menu of a node (side: stage, +12 for a pre EQ) and what runs after it changed a claim.
-    void showEqSlotMenu (int side, int node);
-    juce::PopupMenu buildEqSlotMenu (int side, int node);
     /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
-    void onEqSlotMenuResult (int side, int node, int result);
     std::function<void()> slotClaimRefresh;
     /** Registers the full-scope panel's own controls with the tune registry, which may only hide them. */
     void registerFullScopeControls();
@@ -1554,69 +1553,15 @@ public:
     void applyOverlayViewState();
     void advanceOverlayHold();
     void refreshSpectrumOverlay (double dtMs, double nowMs);
-    std::uint64_t overlaySignatureSeen = 0;
-    int overlayTicksUnchanged = 0;
-
-public:
-    // EQ node docking: the "eqNode" claim's callbacks, the Vowel Bell's faces and the type-peek ring
-    /** The overlay's selected node of its target; -1 when none or when it is off. */
-    int activeEqNode() const;
-    /** The node's type on a stage target; -1 on a detail filter or when unreadable. */
-    int eqNodeType (int node) const;
-    /** Writes one axis from a pad value, opening its gesture once per docked drag. */
-    void setEqDockField (int node, int axis, float value);
-    void moveEqNodeOnAltFace (int node, float x, float y);
-    bool followEqVowelModifiers();
-    zemra::DualXYFace eqNodeDockFace (bool cmd, int type, const juce::String& title) const;
-    std::vector<zemra::DualXYControl::ToggleChip> eqNodeDockChips (int page);
-    juce::Point<float> eqFacePosition (int face, int node) const;
-    zemra::DualXYFace buildVowelFace (int face, const juce::String& title) const;
-    /** Switches a Vowel Bell's face; true when that re-docked the control. */
-    bool dockEqNode (int face);
-    zemra::DualXYFace buildTypePeekFace() const;
-    void setEqTypeFacePeek (bool on);
-    float eqTypePeekPosition (int node) const;
-    void applyEqTypePeek (int node, float ringPos, float freqPos);
-    /** Ring order of the peek: Low Pass, Band Pass, Bell, Notch, Low Shelf, High Shelf, High Pass. */
-    static int peekRingType (int index) noexcept;
-    static int peekRingIndex (int type) noexcept;
-    static juce::String peekRingName (int index);
-    static juce::StringArray peekRingNames();
-    /** The claim's install callback: title, faces and handles from the node. */
-    void refreshEqNodeClaim();
-    void eqNodeReadout (int face, juce::String& caption, juce::String& value) const;
-    void paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area);
-    bool refreshDockedEqResponse();
-    void paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const;
-    /** The frame's EQ node dock step: the type peek, the vowel face from the keys, the claim's
-        refresh on a new node or type, the handles and the backdrop's repaint. */
-    void followEqNodeDock (juce::ModifierKeys liveKeys);
-    int eqDockFace = 0;
-    bool eqTypePeekOn = false;
-    int eqLastPeekIndex = -1;
-    bool dockGestureRunning = false;
-    juce::StringArray dockTouchedIds;
-    vowel::SnapState vowelPick;
-    /** Modifier keys a caller latched for the vowel faces; the live keys when empty. */
-    std::optional<juce::ModifierKeys> latchedEqModifiers;
 
 private:
-    void configureEqNodeClaim();
-    void setPeekField (const juce::String& id, float value);
-    struct DockedEqResponse
-    {
-        int node = -1;
-        int targetKey = -1;
-        std::uint64_t revision = 0;
-        juce::Rectangle<float> plot;
-        float dbRange = 0.0f;
-        std::vector<float> frequencies, db, secondDb;
-    };
-    DockedEqResponse dockedEqResponse;
-    std::vector<float> dockedEqScratchHz, dockedEqScratchDb;
-    // A docked drag on a detail filter runs as one whole-state step: the history's own snapshot
-    // holds the stages' parameters only. Empty between drags.
-    std::shared_ptr<void> detailDockStep;
+    std::uint64_t overlaySignatureSeen = 0;
+    int overlayTicksUnchanged = 0;
+    AlgoPageActions algoPageActions;
+    std::array<ui::OverSlopePreview, 2> overPreviews;
+    std::array<juce::RangedAudioParameter*, 3> heldStereo{};
+    // The EQ node dock and the node's host slot menu; last, so that it goes first.
+    ui::EqPanel eqDock;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

@@ -62,32 +62,32 @@ namespace
 
     void applyFile (Editor& editor, const juce::File& file, const parts::Address& target)
     {
-        if (editor.algoPageActions.applyFile)
-            editor.algoPageActions.applyFile (file, target);
+        if (editor.getAlgoPageActions().applyFile)
+            editor.getAlgoPageActions().applyFile (file, target);
         else
             editor.presetBar().applyPartFile (file, target);
     }
 
     void applyTree (Editor& editor, const juce::ValueTree& part, const parts::Address& target)
     {
-        if (editor.algoPageActions.applyTree)
-            editor.algoPageActions.applyTree (part, target);
+        if (editor.getAlgoPageActions().applyTree)
+            editor.getAlgoPageActions().applyTree (part, target);
         else
             editor.presetBar().applyPartTree (part, target);
     }
 
     void applyBank (Editor& editor, const juce::File& file, const parts::Address& target)
     {
-        if (editor.algoPageActions.applyBank)
-            editor.algoPageActions.applyBank (file, target);
+        if (editor.getAlgoPageActions().applyBank)
+            editor.getAlgoPageActions().applyBank (file, target);
         else
             editor.presetBar().applyPartFileAsking (file, target);
     }
 
     void savePad (Editor& editor, int kind, const parts::Address& target)
     {
-        if (editor.algoPageActions.savePad)
-            editor.algoPageActions.savePad (kind, target);
+        if (editor.getAlgoPageActions().savePad)
+            editor.getAlgoPageActions().savePad (kind, target);
         else
             editor.savePartFromPage (kind, target);
     }

@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "processor/history/History.h"
 #include "ui/DisplayArea.h"
 
 #include <algorithm>
@@ -299,6 +300,19 @@ float ShaperAudioProcessorEditor::shownStageActivity() const
 void ShaperAudioProcessorEditor::updateDynamicsActivity()
 {
     curveEditor.aimMarker (shownStageActivity());
+}
+
+void ShaperAudioProcessorEditor::assignCurveHostSlot (bool nodePool, int index, int layer, int slot)
+{
+    // A locked claim outlives a curve step's restore, so the claim is a step of the whole state,
+    // as an EQ node's is.
+    processor.history().runWholeStateStep (hostSlotStep,
+                                           [this, nodePool, index, layer, slot]
+                                           {
+                                               processor.pools().assignCurveSlot (nodePool, editorState.editedStage(),
+                                                                                  index, layer, slot);
+                                               return true;
+                                           });
 }
 
 } // namespace shaper

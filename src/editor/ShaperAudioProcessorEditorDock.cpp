@@ -118,7 +118,7 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     eqNode.title = "eqNode";
     eqNode.config = &dragConfigs[eqNodeDrag];
     dockBroker.watch (&spectrumOverlay, &eqNode);
-    configureEqNodeClaim();
+    eqDock.configureEqNodeClaim (eqNode);
 
     // Installed by editor code when the stereo ring opens.
     auto& ring = dockClaims[ringClaim];

@@ -413,7 +413,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 32
-    static void eqNodeDock (Editor& e, const Frame& frame) { e.followEqNodeDock (frame.mods); }
+    static void eqNodeDock (Editor& e, const Frame& frame) { e.eqDock.followEqNodeDock (frame.mods); }
 
     // 33-34
     static void levelMeters (Editor& e, const Frame& frame)

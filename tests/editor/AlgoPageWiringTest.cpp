@@ -26,7 +26,7 @@ namespace
             EditorFixture::SetUp();
             folder = std::make_unique<PartTestFolder>();
             open();
-            auto& fakes = editor->algoPageActions;
+            ShaperAudioProcessorEditor::AlgoPageActions fakes;
             fakes.applyFile = [this] (const juce::File& file, const parts::Address& target)
             { record ("file " + file.getFileNameWithoutExtension(), target); };
             fakes.applyTree = [this] (const juce::ValueTree& tree, const parts::Address& target)
@@ -35,6 +35,7 @@ namespace
             { record ("bank " + file.getFileNameWithoutExtension(), target); };
             fakes.savePad = [this] (int kind, const parts::Address& target)
             { record ("save kind " + juce::String (kind), target); };
+            editor->setAlgoPageActions (std::move (fakes));
         }
 
         void TearDown() override

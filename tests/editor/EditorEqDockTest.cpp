@@ -125,8 +125,8 @@ TEST_F (EditorEqDock, ThePeekRingWritesTypeBlendAndDropsGainOnlyForGainlessTypes
     for (const auto& c : cases)
     {
         dockNode (2, bell, 1000.0f, 4.0f);
-        editor->eqLastPeekIndex = -1;
-        editor->applyEqTypePeek (2, c.ring, 0.5f);
+        editor->eqPanel().forgetPeekSector();
+        editor->eqPanel().applyEqTypePeek (2, c.ring, 0.5f);
         EXPECT_EQ ((int) field (2, eqnode::typeKind), c.type) << c.ring;
         EXPECT_EQ ((int) field (2, eqnode::blendTypeKind), c.blendType) << c.ring;
         EXPECT_NEAR (field (2, eqnode::blendKind), c.blend, 0.01f) << c.ring;
@@ -140,31 +140,31 @@ TEST_F (EditorEqDock, RingPositionsOfNodes)
     dockNode (2, bell);
     set (ui::eqtarget::blendTypeId (overlay->getTarget(), 2), (float) notch);
     set (ui::eqtarget::blendId (overlay->getTarget(), 2), 0.5f);
-    EXPECT_NEAR (editor->eqTypePeekPosition (2), 2.5f, 0.01f);
+    EXPECT_NEAR (editor->eqPanel().eqTypePeekPosition (2), 2.5f, 0.01f);
     set (ui::eqtarget::blendTypeId (overlay->getTarget(), 2), (float) lowPass); // not the next on the ring
-    EXPECT_FLOAT_EQ (editor->eqTypePeekPosition (2), 2.0f);
+    EXPECT_FLOAT_EQ (editor->eqPanel().eqTypePeekPosition (2), 2.0f);
     for (const int type : { allPass, tiltShelf, vowelBell })
     {
         dockNode (3, type);
-        EXPECT_FLOAT_EQ (editor->eqTypePeekPosition (3), 0.0f) << type;
+        EXPECT_FLOAT_EQ (editor->eqPanel().eqTypePeekPosition (3), 0.0f) << type;
     }
-    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingType (-3), lowPass);
-    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingType (9), highPass);
-    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingIndex (allPass), -1);
-    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingName (7), "");
-    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingNames(),
+    EXPECT_EQ (ui::EqPanel::peekRingType (-3), lowPass);
+    EXPECT_EQ (ui::EqPanel::peekRingType (9), highPass);
+    EXPECT_EQ (ui::EqPanel::peekRingIndex (allPass), -1);
+    EXPECT_EQ (ui::EqPanel::peekRingName (7), "");
+    EXPECT_EQ (ui::EqPanel::peekRingNames(),
                (juce::StringArray{ "Low Pass", "Band Pass", "Bell", "Notch", "Low Shelf", "High Shelf", "High Pass" }));
 }
 
 TEST_F (EditorEqDock, TheTypeIsWrittenOnlyOnEnteringAnotherSector)
 {
     dockNode (2, bell);
-    editor->eqLastPeekIndex = -1;
-    editor->applyEqTypePeek (2, 2.2f, 0.5f);
+    editor->eqPanel().forgetPeekSector();
+    editor->eqPanel().applyEqTypePeek (2, 2.2f, 0.5f);
     set (ui::eqtarget::typeId (overlay->getTarget(), 2), (float) allPass); // changed elsewhere meanwhile
-    editor->applyEqTypePeek (2, 2.4f, 0.5f);
+    editor->eqPanel().applyEqTypePeek (2, 2.4f, 0.5f);
     EXPECT_EQ ((int) field (2, eqnode::typeKind), allPass);
-    editor->applyEqTypePeek (2, 3.4f, 0.5f);
+    editor->eqPanel().applyEqTypePeek (2, 3.4f, 0.5f);
     EXPECT_EQ ((int) field (2, eqnode::typeKind), notch);
 }
 
@@ -176,11 +176,11 @@ TEST_F (EditorEqDock, AnOffNodeShowsNoNodeAndDashes)
     EXPECT_EQ (docked().view().title, "NODE -");
     EXPECT_EQ (claim->mainFace.name, "NODE -");
     juce::String caption, value;
-    editor->eqNodeReadout (0, caption, value);
+    editor->eqPanel().eqNodeReadout (0, caption, value);
     EXPECT_EQ (caption, "-");
     EXPECT_EQ (value, "-");
     // Only its ON chip is offered.
-    const auto chips = editor->eqNodeDockChips (0);
+    const auto chips = editor->eqPanel().eqNodeDockChips (0);
     ASSERT_EQ (chips.size(), 1u);
     EXPECT_EQ (chips[0].label, "ON");
     EXPECT_FALSE (chips[0].isOn());
@@ -192,25 +192,25 @@ TEST_F (EditorEqDock, VowelFacesDockOnlyWhenABuiltFaceIsEnteredOrLeft)
     EXPECT_EQ (docked().view().sides[0].main.xCaption, "OPEN");
     EXPECT_EQ (docked().view().sides[0].main.yCaption, "FRONT");
     EXPECT_EQ (docked().view().sides[0].alt.xCaption, "FREQ");
-    EXPECT_FALSE (editor->dockEqNode (0));
-    EXPECT_FALSE (editor->dockEqNode (1));
-    EXPECT_EQ (editor->eqDockFace, 1);
-    EXPECT_TRUE (editor->dockEqNode (2));
+    EXPECT_FALSE (editor->eqPanel().dockEqNode (0));
+    EXPECT_FALSE (editor->eqPanel().dockEqNode (1));
+    EXPECT_EQ (editor->eqPanel().dockFace(), 1);
+    EXPECT_TRUE (editor->eqPanel().dockEqNode (2));
     EXPECT_TRUE (docked().view().sides[0].singleFace);
     EXPECT_EQ (docked().view().sides[0].main.xCaption, "BALANCE");
     EXPECT_EQ (docked().view().sides[0].main.yCaption, "FLOOR");
     EXPECT_EQ (docked().view().sides[0].main.name, "3 VOWEL BELL");
-    EXPECT_TRUE (editor->dockEqNode (3));
+    EXPECT_TRUE (editor->eqPanel().dockEqNode (3));
     EXPECT_EQ (docked().view().sides[0].main.xCaption, "");
     EXPECT_TRUE (docked().view().sides[0].main.dimXLabel);
-    EXPECT_TRUE (editor->dockEqNode (0));
+    EXPECT_TRUE (editor->eqPanel().dockEqNode (0));
     EXPECT_FALSE (docked().view().sides[0].singleFace);
 
     // A Vowel Bell made a Bell goes back to face 0 at the next refresh.
-    editor->dockEqNode (2);
+    editor->eqPanel().dockEqNode (2);
     set (ui::eqtarget::typeId (overlay->getTarget(), 2), (float) bell);
     claim->onInstall();
-    EXPECT_EQ (editor->eqDockFace, 0);
+    EXPECT_EQ (editor->eqPanel().dockFace(), 0);
     EXPECT_EQ (docked().view().sides[0].main.xCaption, "FREQ");
     EXPECT_EQ (docked().view().sides[0].main.yCaption, "GAIN");
 }
@@ -297,7 +297,7 @@ TEST_F (EditorEqDock, DetailFiltersTakeFreqGainAndQWithoutChips)
     claim->onGestureEnd();
     EXPECT_NEAR (raw (ui::eqtarget::qId (t, 1)), overlay->fields().qRange (t, 1).max, 0.01f);
     EXPECT_EQ (raw (ui::eqtarget::gainId (t, 1)), gain);
-    EXPECT_TRUE (editor->eqNodeDockChips (0).empty());
+    EXPECT_TRUE (editor->eqPanel().eqNodeDockChips (0).empty());
 }
 
 TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFloor)
@@ -306,10 +306,10 @@ TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFl
     const auto t = overlay->getTarget();
     const auto aux1 = raw (ui::eqtarget::auxId (t, 6, 1));
     claim->onGestureBegin();
-    editor->latchedEqModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    editor->eqPanel().latchModifiers (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     docked().callbacks().onMainMoved (0.3f, 0.7f);
     EXPECT_EQ (raw (ui::eqtarget::auxId (t, 6, 1)), aux1);
-    EXPECT_EQ (editor->eqDockFace, 2);
+    EXPECT_EQ (editor->eqPanel().dockFace(), 2);
     docked().callbacks().onMainMoved (0.2f, 0.6f);
     EXPECT_NEAR (overlay->fields().fieldNorm (t, 6, 10), 0.2f, 0.01f);
     EXPECT_NEAR (overlay->fields().fieldNorm (t, 6, 9), 0.6f, 0.01f);
@@ -317,7 +317,7 @@ TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFl
     EXPECT_EQ (steps()[0], "Adjust EQ node");
 
     juce::String caption, value;
-    editor->eqNodeReadout (0, caption, value);
+    editor->eqPanel().eqNodeReadout (0, caption, value);
     EXPECT_EQ (caption, "BALANCE LOWS 60 %");
     EXPECT_EQ (value, juce::String::fromUTF8 ("FLOOR 60 % \xc2\xb7 lows"));
 }
@@ -325,7 +325,7 @@ TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFl
 TEST_F (EditorEqDock, VowelBellChipsAndReadouts)
 {
     dockNode (2, vowelBell, 500.0f);
-    const auto first = editor->eqNodeDockChips (0);
+    const auto first = editor->eqPanel().eqNodeDockChips (0);
     ASSERT_EQ (first.size(), 4u);
     EXPECT_EQ (first[0].label, "English (US)");
     EXPECT_EQ (first[1].label, "SNAP SOFT");
@@ -337,7 +337,7 @@ TEST_F (EditorEqDock, VowelBellChipsAndReadouts)
     first[1].setOn (true);
     EXPECT_EQ (overlay->vowelPad().glyphMode, 2);
 
-    const auto second = editor->eqNodeDockChips (1);
+    const auto second = editor->eqPanel().eqNodeDockChips (1);
     ASSERT_EQ (second.size(), 2u);
     EXPECT_EQ (second[0].label, "SLOT -");
     EXPECT_EQ (second[1].label, "ON");
@@ -353,17 +353,17 @@ TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
     set (ui::eqtarget::qId (overlay->getTarget(), 2), 1.0f);
     overlay->primeValueCache();
     overlay->setDbRange (3.0f);
-    EXPECT_TRUE (editor->refreshDockedEqResponse());
-    EXPECT_FALSE (editor->refreshDockedEqResponse());
+    EXPECT_TRUE (editor->eqPanel().refreshDockedEqResponse());
+    EXPECT_FALSE (editor->eqPanel().refreshDockedEqResponse());
     overlay->setDbRange (6.0f);
-    EXPECT_TRUE (editor->refreshDockedEqResponse());
+    EXPECT_TRUE (editor->eqPanel().refreshDockedEqResponse());
     overlay->setDbRange (3.0f);
-    EXPECT_TRUE (editor->refreshDockedEqResponse());
+    EXPECT_TRUE (editor->eqPanel().refreshDockedEqResponse());
 
     juce::Image image (juce::Image::ARGB, 200, 140, true);
     {
         juce::Graphics g (image);
-        editor->paintDockedEqResponse (g, { 0.0f, 20.0f, 200.0f, 100.0f });
+        editor->eqPanel().paintDockedEqResponse (g, { 0.0f, 20.0f, 200.0f, 100.0f });
     }
     // Centre 70, half height 50: +6 dB at a 3 dB range stops at 1.1 half heights, y 15.
     const auto x = (int) std::round (200.0f * overlay->frequencyToUnit (1000.0f));
@@ -374,8 +374,8 @@ TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
 
     // Another claim docked: the cache is dropped once.
     editor->getDockBroker().install (editor->findDockClaim ("curve"));
-    EXPECT_TRUE (editor->refreshDockedEqResponse());
-    EXPECT_FALSE (editor->refreshDockedEqResponse());
+    EXPECT_TRUE (editor->eqPanel().refreshDockedEqResponse());
+    EXPECT_FALSE (editor->eqPanel().refreshDockedEqResponse());
 }
 
 TEST_F (EditorEqDock, TheVowelPadFaceJumpsToThePointerAndFollowsPastItsEdges)
@@ -388,7 +388,7 @@ TEST_F (EditorEqDock, TheVowelPadFaceJumpsToThePointerAndFollowsPastItsEdges)
     EXPECT_FALSE (docked().view().sides[0].alt.edgeFollow);
     for (const int type : { bell, lowPass, tiltShelf })
     {
-        const auto face = editor->eqNodeDockFace (false, type, "1 NODE");
+        const auto face = editor->eqPanel().eqNodeDockFace (false, type, "1 NODE");
         EXPECT_FALSE (face.jumpOnPress) << type;
         EXPECT_FALSE (face.edgeFollow) << type;
     }
@@ -459,7 +459,7 @@ TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeep
     set (ui::eqtarget::blendId (t, 2), 0.5f);
     keys.mods = ctrl;
     tick();
-    ASSERT_TRUE (editor->eqTypePeekOn);
+    ASSERT_TRUE (editor->eqPanel().isTypePeekOn());
     EXPECT_TRUE (docked().view().sides[0].singleFace);
     EXPECT_TRUE (docked().view().sides[0].main.isRing());
     expectAt (docked().view().sides[0].altPos, { 2.5f, overlay->fields().fieldNorm (t, 2, 1) }, "ring and count");
@@ -473,7 +473,7 @@ TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeep
     // Ctrl with Alt is no peek: the node's own faces come back.
     keys.mods = ctrlAlt;
     tick();
-    EXPECT_FALSE (editor->eqTypePeekOn);
+    EXPECT_FALSE (editor->eqPanel().isTypePeekOn());
     EXPECT_FALSE (docked().view().sides[0].singleFace);
     EXPECT_EQ (docked().view().sides[0].main.xCaption, "FREQ");
     EXPECT_EQ (docked().view().sides[0].main.yCaption, "GAIN");
@@ -482,14 +482,14 @@ TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeep
     keys.mods = ctrl;
     set (ui::eqtarget::enabledId (t, 2), 0.0f);
     tick();
-    EXPECT_FALSE (editor->eqTypePeekOn) << "off node";
+    EXPECT_FALSE (editor->eqPanel().isTypePeekOn()) << "off node";
     dockNode (3, vowelBell, 500.0f);
     tick();
-    EXPECT_FALSE (editor->eqTypePeekOn) << "Vowel Bell";
+    EXPECT_FALSE (editor->eqPanel().isTypePeekOn()) << "Vowel Bell";
     dockNode (4, bell);
     editor->getDockBroker().install (editor->findDockClaim ("curve"));
     tick();
-    EXPECT_FALSE (editor->eqTypePeekOn) << "another claim";
+    EXPECT_FALSE (editor->eqPanel().isTypePeekOn()) << "another claim";
 }
 
 TEST_F (EditorEqDockTick, AVowelBellsFaceFollowsTheKeysOrTheLatchedOnes)
@@ -508,26 +508,26 @@ TEST_F (EditorEqDockTick, AVowelBellsFaceFollowsTheKeysOrTheLatchedOnes)
     {
         keys.mods = c.mods;
         tick();
-        EXPECT_EQ (editor->eqDockFace, c.face) << c.face;
+        EXPECT_EQ (editor->eqPanel().dockFace(), c.face) << c.face;
         EXPECT_EQ (docked().view().sides[0].main.xCaption, c.xCaption) << c.face;
         EXPECT_EQ (docked().view().sides[0].singleFace, c.single) << c.face;
     }
     EXPECT_EQ (docked().view().sides[0].main.name, "4 VOWEL BELL");
 
     // Latched keys win over the live ones.
-    editor->latchedEqModifiers = ctrlAlt;
+    editor->eqPanel().latchModifiers (ctrlAlt);
     keys.mods = noKeys;
     tick();
-    EXPECT_EQ (editor->eqDockFace, 3);
-    editor->latchedEqModifiers.reset();
+    EXPECT_EQ (editor->eqPanel().dockFace(), 3);
+    editor->eqPanel().latchModifiers (std::nullopt);
     tick();
-    EXPECT_EQ (editor->eqDockFace, 0);
+    EXPECT_EQ (editor->eqPanel().dockFace(), 0);
 
     // Another claim docked: face 0 whatever the keys.
     keys.mods = ctrl;
     editor->getDockBroker().install (editor->findDockClaim ("curve"));
     tick();
-    EXPECT_EQ (editor->eqDockFace, 0);
+    EXPECT_EQ (editor->eqPanel().dockFace(), 0);
 }
 
 TEST_F (EditorEqDockTick, TheTickRefreshesANewNodeOrTypeAndKeepsTheHandlesOnTheValues)
@@ -579,7 +579,7 @@ TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemA
     const auto t = overlay->getTarget();
     keys.mods = ctrl;
     tick();
-    ASSERT_EQ (editor->eqDockFace, 2);
+    ASSERT_EQ (editor->eqPanel().dockFace(), 2);
     overlay->fields().setFieldFromNorm (t, 1, 10, 0.8f);
     overlay->fields().setFieldFromNorm (t, 1, 9, 0.3f);
     tick();
@@ -594,9 +594,9 @@ TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemA
     keys.mods = ctrlAlt;
     tick();
     keys.mods = ctrl;
-    EXPECT_TRUE (editor->dockEqNode (2));
-    EXPECT_EQ (editor->getTickState().eqDockMainX, -1.0f);
-    EXPECT_EQ (editor->getTickState().eqDockCmdY, -1.0f);
+    EXPECT_TRUE (editor->eqPanel().dockEqNode (2));
+    EXPECT_EQ (editor->eqPanel().handlesSeen().mainX, -1.0f);
+    EXPECT_EQ (editor->eqPanel().handlesSeen().cmdY, -1.0f);
     docked().setPosition (0.1f, 0.1f);
     tick();
     expectAt (docked().view().sides[0].mainPos, norms (1, 10, 9), "placed again");
@@ -616,7 +616,7 @@ TEST_F (EditorEqDockTick, TheDockedResponseIsTakenEachFrameAndRepaintsTheControl
     juce::Image image (juce::Image::ARGB, 200, 100, true);
     {
         juce::Graphics g (image);
-        editor->paintDockedEqResponse (g, { 0.0f, 0.0f, 200.0f, 100.0f });
+        editor->eqPanel().paintDockedEqResponse (g, { 0.0f, 0.0f, 200.0f, 100.0f });
     }
     EXPECT_GT (image.getPixelAt (5, 50).getAlpha(), 0) << "the frame took the node's response";
 
@@ -652,7 +652,7 @@ namespace
             auto pad = overlay->vowelPad();
             pad.orientation = orientation;
             overlay->setVowelPad (pad);
-            editor->refreshEqNodeClaim();
+            editor->eqPanel().refreshEqNodeClaim();
             ui::setPaintedTextRecording (true);
             juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
             {

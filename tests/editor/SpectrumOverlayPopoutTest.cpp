@@ -242,7 +242,7 @@ TEST_F (EqSlotMenu, ANodeWithoutASlotOffersNoReleaseAndChoosingThreeTakesTheThir
     auto& e = open();
     const int side = 1, node = 4;
     ASSERT_EQ (processor->pools().eqSlotOf (side, node), -1);
-    auto menu = e.buildEqSlotMenu (side, node);
+    auto menu = e.eqPanel().buildEqSlotMenu (side, node);
     bool sawRelease = false;
     int items = 0;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -264,12 +264,12 @@ TEST_F (EqSlotMenu, ANodeWithoutASlotOffersNoReleaseAndChoosingThreeTakesTheThir
 
     int refreshes = 0;
     e.slotClaimRefresh = [&refreshes] { ++refreshes; };
-    e.onEqSlotMenuResult (side, node, 3);
+    e.eqPanel().onEqSlotMenuResult (side, node, 3);
     EXPECT_EQ (processor->pools().eqSlotOf (side, node), 2);
     EXPECT_EQ (processor->history().undoManager().getUndoDescriptions()[0], "EQ host slot");
     EXPECT_EQ (refreshes, 1);
 
-    auto ticked = e.buildEqSlotMenu (side, node);
+    auto ticked = e.eqPanel().buildEqSlotMenu (side, node);
     for (juce::PopupMenu::MenuItemIterator it (ticked); it.next();)
     {
         const auto& item = it.getItem();
@@ -286,9 +286,9 @@ TEST_F (EqSlotMenu, ANodeWithoutASlotOffersNoReleaseAndChoosingThreeTakesTheThir
     EXPECT_EQ (processor->pools().eqSlotOf (side, node), -1) << "the claim is one undoable step";
     ASSERT_TRUE (processor->history().redo());
     EXPECT_EQ (processor->pools().eqSlotOf (side, node), 2);
-    e.onEqSlotMenuResult (side, node, 100);
+    e.eqPanel().onEqSlotMenuResult (side, node, 100);
     EXPECT_EQ (processor->pools().eqSlotOf (side, node), -1);
-    e.onEqSlotMenuResult (side, node, 0);
+    e.eqPanel().onEqSlotMenuResult (side, node, 0);
     EXPECT_EQ (refreshes, 2);
 }
 

@@ -1,4 +1,4 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/EqPanel.h"
 
 #include "ui/VowelGlyphsClear.h"
 #include "zemra/PadFaceLabels.h"
@@ -13,11 +13,11 @@
 
 #include <cmath>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
-    constexpr int vowelType = ui::SpectrumOverlay::vowelType;
+    constexpr int vowelType = SpectrumOverlay::vowelType;
     constexpr int tiltShelfType = 8;
     constexpr int ringSize = 7;
     constexpr int ringTypes[ringSize]{ 3, 6, 0, 5, 1, 2, 4 };
@@ -40,19 +40,33 @@ namespace
     {
         if (node < 0)
             return "NODE -";
-        return juce::String (node + 1) + " " + ui::eqtarget::eqTypeName (type).toUpperCase();
+        return juce::String (node + 1) + " " + eqtarget::eqTypeName (type).toUpperCase();
     }
+    constexpr int releaseSlotId = 100;
+    constexpr int eqSlotCount = 16;
 } // namespace
+
+EqPanel::EqPanel (Wiring wiring)
+    : processor (wiring.processor)
+    , spectrumOverlay (wiring.overlay)
+    , dockedGizmo (wiring.dockedControl)
+    , dockBroker (wiring.broker)
+    , showMenu (std::move (wiring.showMenu))
+    , slotsChanged (std::move (wiring.slotsChanged))
+{
+}
+
+EqPanel::~EqPanel() = default;
 
 //==============================================================================
 // The peek ring
 
-int ShaperAudioProcessorEditor::peekRingType (int index) noexcept
+int EqPanel::peekRingType (int index) noexcept
 {
     return index < 0 ? ringTypes[0] : ringTypes[juce::jmin (index, ringSize - 1)];
 }
 
-int ShaperAudioProcessorEditor::peekRingIndex (int type) noexcept
+int EqPanel::peekRingIndex (int type) noexcept
 {
     for (int i = 0; i < ringSize; ++i)
         if (ringTypes[i] == type)
@@ -60,12 +74,12 @@ int ShaperAudioProcessorEditor::peekRingIndex (int type) noexcept
     return -1;
 }
 
-juce::String ShaperAudioProcessorEditor::peekRingName (int index)
+juce::String EqPanel::peekRingName (int index)
 {
-    return index >= 0 && index < ringSize ? ui::eqtarget::eqTypeName (ringTypes[index]) : juce::String();
+    return index >= 0 && index < ringSize ? eqtarget::eqTypeName (ringTypes[index]) : juce::String();
 }
 
-juce::StringArray ShaperAudioProcessorEditor::peekRingNames()
+juce::StringArray EqPanel::peekRingNames()
 {
     juce::StringArray names;
     for (int i = 0; i < ringSize; ++i)
@@ -73,21 +87,21 @@ juce::StringArray ShaperAudioProcessorEditor::peekRingNames()
     return names;
 }
 
-float ShaperAudioProcessorEditor::eqTypePeekPosition (int node) const
+float EqPanel::eqTypePeekPosition (int node) const
 {
     const auto t = spectrumOverlay.getTarget();
-    const auto type = spectrumOverlay.fields().rawField (ui::eqtarget::typeId (t, node), -1.0f);
+    const auto type = spectrumOverlay.fields().rawField (eqtarget::typeId (t, node), -1.0f);
     const int i = std::isfinite (type) ? peekRingIndex ((int) type) : -1;
     if (i < 0)
         return 0.0f;
-    const auto blend = spectrumOverlay.fields().rawField (ui::eqtarget::blendId (t, node), 0.0f);
-    const auto blendType = spectrumOverlay.fields().rawField (ui::eqtarget::blendTypeId (t, node), 0.0f);
+    const auto blend = spectrumOverlay.fields().rawField (eqtarget::blendId (t, node), 0.0f);
+    const auto blendType = spectrumOverlay.fields().rawField (eqtarget::blendTypeId (t, node), 0.0f);
     if (blend > 0.0f && (int) blendType == ringTypes[(i + 1) % ringSize])
         return (float) i + juce::jmin (blend, 1.0f);
     return (float) i;
 }
 
-void ShaperAudioProcessorEditor::setPeekField (const juce::String& id, float value)
+void EqPanel::setPeekField (const juce::String& id, float value)
 {
     auto* parameter = spectrumOverlay.fields().parameterOf (id);
     if (parameter == nullptr)
@@ -103,14 +117,14 @@ void ShaperAudioProcessorEditor::setPeekField (const juce::String& id, float val
         parameter->setValueNotifyingHost (normalised);
 }
 
-void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float freqPos)
+void EqPanel::applyEqTypePeek (int node, float ringPos, float freqPos)
 {
     if (node < 0)
         return;
     const ProgrammaticChange programmatic;
     const auto t = spectrumOverlay.getTarget();
 
-    const auto freqId = ui::eqtarget::freqId (t, node);
+    const auto freqId = eqtarget::freqId (t, node);
     if (auto* freq = spectrumOverlay.fields().parameterOf (freqId);
         freq != nullptr && dockGestureRunning && !dockTouchedIds.contains (freqId))
     {
@@ -119,7 +133,7 @@ void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float
     }
     spectrumOverlay.fields().setFieldFromNorm (t, node, freqAxis, juce::jlimit (0.0f, 1.0f, freqPos));
 
-    const auto typeId = ui::eqtarget::typeId (t, node);
+    const auto typeId = eqtarget::typeId (t, node);
     if (typeId.isEmpty())
         return;
 
@@ -139,8 +153,8 @@ void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float
 
     const int type = ringTypes[i];
     const int blendType = ringTypes[(i + 1) % ringSize];
-    setPeekField (ui::eqtarget::blendTypeId (t, node), (float) blendType);
-    setPeekField (ui::eqtarget::blendId (t, node), f);
+    setPeekField (eqtarget::blendTypeId (t, node), (float) blendType);
+    setPeekField (eqtarget::blendId (t, node), f);
 
     // The type itself is written only on entering another sector of the ring.
     if (i != eqLastPeekIndex)
@@ -152,22 +166,22 @@ void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float
             setPeekField (typeId, (float) type);
     }
 
-    const auto slopeId = ui::eqtarget::slopeId (t, node);
+    const auto slopeId = eqtarget::slopeId (t, node);
     if (spectrumOverlay.fields().parameterOf (slopeId) != nullptr)
     {
-        auto range = ui::eqtarget::slopeRangeOfType (type);
+        auto range = eqtarget::slopeRangeOfType (type);
         if (f > 0.0f && type != blendType)
-            range = range.getUnionWith (ui::eqtarget::slopeRangeOfType (blendType));
+            range = range.getUnionWith (eqtarget::slopeRangeOfType (blendType));
         setPeekField (slopeId, range.clipValue (spectrumOverlay.fields().rawField (slopeId, 12.0f)));
     }
 
     // Pass, notch and band types carry no gain.
-    if (!ui::eqtarget::isGainType (type) && (f <= 0.0f || !ui::eqtarget::isGainType (blendType)) &&
+    if (!eqtarget::isGainType (type) && (f <= 0.0f || !eqtarget::isGainType (blendType)) &&
         std::abs (spectrumOverlay.fields().cachedGain (t, node)) >= 0.01f)
-        setPeekField (ui::eqtarget::gainId (t, node), 0.0f);
+        setPeekField (eqtarget::gainId (t, node), 0.0f);
 }
 
-zemra::DualXYFace ShaperAudioProcessorEditor::buildTypePeekFace() const
+zemra::DualXYFace EqPanel::buildTypePeekFace() const
 {
     zemra::DualXYFace face;
     face.kind = zemra::DualXYFace::ring;
@@ -181,10 +195,10 @@ zemra::DualXYFace ShaperAudioProcessorEditor::buildTypePeekFace() const
     return face;
 }
 
-void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
+void EqPanel::setEqTypeFacePeek (bool on)
 {
     eqTypePeekOn = on;
-    auto* claim = findDockClaim ("eqNode");
+    auto* claim = nodeClaim;
     if (on)
     {
         dockedGizmo.setFace (buildTypePeekFace());
@@ -210,7 +224,7 @@ void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
 //==============================================================================
 // Nodes, faces and fields
 
-int ShaperAudioProcessorEditor::activeEqNode() const
+int EqPanel::activeEqNode() const
 {
     const auto node = spectrumOverlay.selectedNode();
     if (node < 0 || node >= spectrumOverlay.nodeCount() ||
@@ -219,18 +233,18 @@ int ShaperAudioProcessorEditor::activeEqNode() const
     return node;
 }
 
-int ShaperAudioProcessorEditor::eqNodeType (int node) const
+int EqPanel::eqNodeType (int node) const
 {
     if (!spectrumOverlay.isStageTarget() || node < 0)
         return -1;
-    const auto raw = spectrumOverlay.fields().rawField (ui::eqtarget::typeId (spectrumOverlay.getTarget(), node), NAN);
+    const auto raw = spectrumOverlay.fields().rawField (eqtarget::typeId (spectrumOverlay.getTarget(), node), NAN);
     return std::isfinite (raw) ? (int) raw : -1;
 }
 
-void ShaperAudioProcessorEditor::setEqDockField (int node, int axis, float value)
+void EqPanel::setEqDockField (int node, int axis, float value)
 {
     const auto t = spectrumOverlay.getTarget();
-    const auto id = ui::eqtarget::axisParamId (t, node, axis);
+    const auto id = eqtarget::axisParamId (t, node, axis);
     if (id.isEmpty())
         return;
     if (dockGestureRunning && !dockTouchedIds.contains (id))
@@ -242,7 +256,7 @@ void ShaperAudioProcessorEditor::setEqDockField (int node, int axis, float value
     spectrumOverlay.fields().setFieldFromNorm (t, node, axis, value);
 }
 
-void ShaperAudioProcessorEditor::moveEqNodeOnAltFace (int node, float x, float y)
+void EqPanel::moveEqNodeOnAltFace (int node, float x, float y)
 {
     const auto axes = eqfields::vowelFaceAxes (eqDockFace);
     setEqDockField (node, axes.x, x);
@@ -254,7 +268,7 @@ void ShaperAudioProcessorEditor::moveEqNodeOnAltFace (int node, float x, float y
     }
 }
 
-bool ShaperAudioProcessorEditor::followEqVowelModifiers()
+bool EqPanel::followEqVowelModifiers()
 {
     const auto node = activeEqNode();
     if (node < 0 || eqNodeType (node) != vowelType)
@@ -263,7 +277,7 @@ bool ShaperAudioProcessorEditor::followEqVowelModifiers()
     return dockEqNode (eqfields::vowelFaceFromKeys (keys.isCtrlDown(), keys.isAltDown()));
 }
 
-juce::Point<float> ShaperAudioProcessorEditor::eqFacePosition (int face, int node) const
+juce::Point<float> EqPanel::eqFacePosition (int face, int node) const
 {
     const auto t = spectrumOverlay.getTarget();
     const auto norm = [this, t, node] (int axis) { return spectrumOverlay.fields().fieldNorm (t, node, axis); };
@@ -284,13 +298,13 @@ juce::Point<float> ShaperAudioProcessorEditor::eqFacePosition (int face, int nod
     }
 }
 
-zemra::DualXYFace ShaperAudioProcessorEditor::buildVowelFace (int face, const juce::String& title) const
+zemra::DualXYFace EqPanel::buildVowelFace (int face, const juce::String& title) const
 {
     const auto axes = eqfields::vowelFaceAxes (face);
     zemra::DualXYFace built;
     built.kind = zemra::DualXYFace::pad;
-    built.xCaption = ui::eqtarget::axisName (axes.x);
-    built.yCaption = ui::eqtarget::axisName (axes.y);
+    built.xCaption = eqtarget::axisName (axes.x);
+    built.yCaption = eqtarget::axisName (axes.y);
     built.showTitle = false;
     built.ringMax = 16.0f;
     built.unipolar = true;
@@ -301,15 +315,15 @@ zemra::DualXYFace ShaperAudioProcessorEditor::buildVowelFace (int face, const ju
     return built;
 }
 
-zemra::DualXYFace ShaperAudioProcessorEditor::eqNodeDockFace (bool cmd, int type, const juce::String& title) const
+zemra::DualXYFace EqPanel::eqNodeDockFace (bool cmd, int type, const juce::String& title) const
 {
     const auto axes = cmd ? eqfields::altFaceAxes (type) : eqfields::faceAxes (type);
     zemra::DualXYFace face;
     face.kind = zemra::DualXYFace::pad;
     face.unipolar = true;
     face.ringMax = 16.0f;
-    face.xCaption = ui::eqtarget::axisName (axes.x);
-    face.yCaption = ui::eqtarget::axisName (axes.y);
+    face.xCaption = eqtarget::axisName (axes.x);
+    face.yCaption = eqtarget::axisName (axes.y);
     if (type == vowelType && !cmd)
     {
         const bool across = spectrumOverlay.vowelPad().orientation == 1;
@@ -324,7 +338,7 @@ zemra::DualXYFace ShaperAudioProcessorEditor::eqNodeDockFace (bool cmd, int type
     return face;
 }
 
-bool ShaperAudioProcessorEditor::dockEqNode (int face)
+bool EqPanel::dockEqNode (int face)
 {
     if (face == eqDockFace)
         return false;
@@ -332,7 +346,7 @@ bool ShaperAudioProcessorEditor::dockEqNode (int face)
     eqDockFace = face;
 
     // Faces 0 and 1 are installed together; only a built face needs the control re-docked.
-    auto* claim = findDockClaim ("eqNode");
+    auto* claim = nodeClaim;
     const bool built = previous >= 2 || face >= 2;
     if (!built || claim == nullptr || dockBroker.activeClaim() != claim || eqTypePeekOn)
         return false;
@@ -360,7 +374,7 @@ bool ShaperAudioProcessorEditor::dockEqNode (int face)
     }
     vowelPick = {};
     // The frame tick places both handles afresh on the new faces.
-    tickState.forgetEqDockHandles();
+    seenHandles.forgetHandles();
     dockedGizmo.contentChanged();
     return true;
 }
@@ -368,9 +382,9 @@ bool ShaperAudioProcessorEditor::dockEqNode (int face)
 //==============================================================================
 // The claim: its install refresh, readouts and backdrop
 
-void ShaperAudioProcessorEditor::refreshEqNodeClaim()
+void EqPanel::refreshEqNodeClaim()
 {
-    auto* claim = findDockClaim ("eqNode");
+    auto* claim = nodeClaim;
     if (claim == nullptr)
         return;
     const auto node = activeEqNode();
@@ -410,7 +424,7 @@ void ShaperAudioProcessorEditor::refreshEqNodeClaim()
     }
 }
 
-void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption, juce::String& value) const
+void EqPanel::eqNodeReadout (int face, juce::String& caption, juce::String& value) const
 {
     const auto node = activeEqNode();
     if (node < 0)
@@ -435,7 +449,7 @@ void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption,
         }
         else
         {
-            caption = ui::eqtarget::eqTypeName (type) + " (off ring)";
+            caption = eqtarget::eqTypeName (type) + " (off ring)";
         }
         value = text (freqAxis);
         return;
@@ -474,7 +488,7 @@ void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption,
     value = ui::EqNodeFields::floorText (spectrumOverlay.fields().fieldNorm (t, node, floorAxis), balance);
 }
 
-void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area)
+void EqPanel::paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area)
 {
     if (eqTypePeekOn)
         return;
@@ -492,7 +506,7 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
     // The face writes its axis captions, readouts and name over the glyphs; the glyphs keep clear
     // of them, so that neither covers the other.
     std::vector<juce::Rectangle<float>> faceTexts;
-    if (const auto* claim = findDockClaim ("eqNode"))
+    if (const auto* claim = nodeClaim)
     {
         const auto& face = claim->mainFace;
         juce::String caption, value;
@@ -513,11 +527,11 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
         spectrumOverlay.vowelPad().language, spectrumOverlay.vowelPad().orientation, colours, faceTexts);
 }
 
-bool ShaperAudioProcessorEditor::refreshDockedEqResponse()
+bool EqPanel::refreshDockedEqResponse()
 {
     auto& cache = dockedEqResponse;
     const auto node = activeEqNode();
-    if (dockBroker.activeClaim() != findDockClaim ("eqNode") || node < 0)
+    if (dockBroker.activeClaim() != nodeClaim || node < 0)
     {
         const bool had = cache.node >= 0;
         cache = {};
@@ -561,7 +575,7 @@ bool ShaperAudioProcessorEditor::refreshDockedEqResponse()
     return true;
 }
 
-void ShaperAudioProcessorEditor::paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const
+void EqPanel::paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const
 {
     const auto& cache = dockedEqResponse;
     const auto count = juce::jmin (cache.frequencies.size(), cache.db.size());
@@ -630,9 +644,9 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
+void EqPanel::followEqNodeDock (juce::ModifierKeys liveKeys)
 {
-    auto* claim = findDockClaim ("eqNode");
+    auto* claim = nodeClaim;
     const bool lent = claim != nullptr && dockBroker.activeClaim() == claim;
     const auto t = spectrumOverlay.getTarget();
     const auto selected = spectrumOverlay.selectedNode();
@@ -640,7 +654,7 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
     const bool enabled = node >= 0 && spectrumOverlay.fields().nodeEnabled (t, node);
     const auto type = eqNodeType (node);
     const auto keys = latchedEqModifiers.value_or (liveKeys);
-    auto& seen = tickState;
+    auto& seen = seenHandles;
 
     // Ctrl alone turns the docked control into the type ring of an enabled node that has one.
     const bool peek = lent && enabled && type != vowelType && keys.isCtrlDown() && !keys.isAltDown();
@@ -650,10 +664,10 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
     {
         const auto ring = eqTypePeekPosition (node);
         const auto freq = spectrumOverlay.fields().fieldNorm (t, node, freqAxis);
-        if (movedPast (ring, freq, seen.eqDockCmdX, seen.eqDockCmdY))
+        if (movedPast (ring, freq, seen.cmdX, seen.cmdY))
         {
-            seen.eqDockCmdX = ring;
-            seen.eqDockCmdY = freq;
+            seen.cmdX = ring;
+            seen.cmdY = freq;
             dockedGizmo.setAltFacePosition (ring, freq);
         }
     }
@@ -664,10 +678,10 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
 
     if (lent)
     {
-        if (node != seen.eqDockNode || type != seen.eqDockType)
+        if (node != seen.node || type != seen.type)
         {
-            seen.eqDockNode = node;
-            seen.eqDockType = type;
+            seen.node = node;
+            seen.type = type;
             refreshEqNodeClaim();
         }
         if (spectrumOverlay.isNodeGestureOpen())
@@ -680,24 +694,24 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
             const bool built = eqDockFace >= 2;
             const auto main =
                 built ? eqFacePosition (eqDockFace, node) : spectrumOverlay.typeFacePosition (t, node, type);
-            if (movedPast (main.x, main.y, seen.eqDockMainX, seen.eqDockMainY))
+            if (movedPast (main.x, main.y, seen.mainX, seen.mainY))
             {
-                seen.eqDockMainX = main.x;
-                seen.eqDockMainY = main.y;
+                seen.mainX = main.x;
+                seen.mainY = main.y;
                 dockedGizmo.setPosition (main.x, main.y);
                 if (built)
                 {
-                    seen.eqDockCmdX = main.x;
-                    seen.eqDockCmdY = main.y;
+                    seen.cmdX = main.x;
+                    seen.cmdY = main.y;
                     dockedGizmo.setAltFacePosition (main.x, main.y);
                 }
             }
             if (type == vowelType)
             {
                 const auto amount = spectrumOverlay.fields().fieldNorm (t, node, amountAxis);
-                if (std::abs (amount - seen.eqDockAmount) > handleStep)
+                if (std::abs (amount - seen.amount) > handleStep)
                 {
-                    seen.eqDockAmount = amount;
+                    seen.amount = amount;
                     dockedGizmo.contentChanged();
                 }
             }
@@ -706,10 +720,10 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
                 const auto axes = eqfields::altFaceAxes (type);
                 const auto cmdX = spectrumOverlay.fields().fieldNorm (t, node, axes.x);
                 const auto cmdY = spectrumOverlay.fields().fieldNorm (t, node, axes.y);
-                if (movedPast (cmdX, cmdY, seen.eqDockCmdX, seen.eqDockCmdY))
+                if (movedPast (cmdX, cmdY, seen.cmdX, seen.cmdY))
                 {
-                    seen.eqDockCmdX = cmdX;
-                    seen.eqDockCmdY = cmdY;
+                    seen.cmdX = cmdX;
+                    seen.cmdY = cmdY;
                     dockedGizmo.setAltFacePosition (cmdX, cmdY);
                 }
             }
@@ -723,11 +737,10 @@ void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
 //==============================================================================
 // Moves, gestures, wheel and chips
 
-void ShaperAudioProcessorEditor::configureEqNodeClaim()
+void EqPanel::configureEqNodeClaim (DockClaim& eqNodeClaim)
 {
-    auto* claim = findDockClaim ("eqNode");
-    if (claim == nullptr)
-        return;
+    nodeClaim = &eqNodeClaim;
+    auto* claim = nodeClaim;
 
     claim->onMainMoved = [this] (float x, float y)
     {
@@ -870,7 +883,7 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
     claim->padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> area) { paintEqNodeBackdrop (g, area); };
 }
 
-std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNodeDockChips (int page)
+std::vector<zemra::DualXYControl::ToggleChip> EqPanel::eqNodeDockChips (int page)
 {
     std::vector<zemra::DualXYControl::ToggleChip> chips;
     const auto t = spectrumOverlay.getTarget();
@@ -880,12 +893,12 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
         zemra::DualXYControl::ToggleChip chip;
         chip.label = "ON";
         chip.isOn = [this, t, node]
-        { return spectrumOverlay.fields().rawField (ui::eqtarget::enabledId (t, node), 0.0f) > 0.5f; };
+        { return spectrumOverlay.fields().rawField (eqtarget::enabledId (t, node), 0.0f) > 0.5f; };
         chip.setOn = [this, t, node] (bool on)
         {
             {
                 const ProgrammaticChange programmatic;
-                if (auto* enabled = spectrumOverlay.fields().parameterOf (ui::eqtarget::enabledId (t, node)))
+                if (auto* enabled = spectrumOverlay.fields().parameterOf (eqtarget::enabledId (t, node)))
                 {
                     eqnode::beginGesture (*enabled);
                     enabled->setValueNotifyingHost (on ? 1.0f : 0.0f);
@@ -941,7 +954,7 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
 
     if (spectrumOverlay.isStageTarget())
     {
-        const auto side = ui::eqtarget::sideOf (t);
+        const auto side = eqtarget::sideOf (t);
         const auto slot = processor.pools().eqSlotOf (side, node);
         zemra::DualXYControl::ToggleChip slotChip;
         slotChip.label = slot < 0 ? juce::String ("SLOT -") : "SLOT " + juce::String (slot + 1);
@@ -953,4 +966,42 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
     return chips;
 }
 
-} // namespace shaper
+//==============================================================================
+// The node's EQ host slot
+
+juce::PopupMenu EqPanel::buildEqSlotMenu (int side, int node)
+{
+    auto& pools = processor.pools();
+    const int current = pools.eqSlotOf (side, node);
+    juce::PopupMenu menu;
+    for (int slot = 0; slot < eqSlotCount; ++slot)
+        menu.addItem (slot + 1, pools.eqSlotLabel (slot), true, slot == current);
+    menu.addSeparator();
+    menu.addItem (releaseSlotId, "No slot (free this node's)", current >= 0, false);
+    return menu;
+}
+
+void EqPanel::onEqSlotMenuResult (int side, int node, int result)
+{
+    if (result != releaseSlotId && (result < 1 || result > eqSlotCount))
+        return;
+    // Assigning takes the slot from whichever node held it. A curve step's restore keeps locked
+    // claims, so the claim is recorded as a step of the whole state.
+    const int slot = result == releaseSlotId ? -1 : result - 1;
+    processor.history().runWholeStateStep ("EQ host slot",
+                                           [this, side, node, slot]
+                                           {
+                                               processor.pools().assignEqSlot (side, node, slot);
+                                               return true;
+                                           });
+    if (slotsChanged != nullptr)
+        slotsChanged();
+}
+
+void EqPanel::showEqSlotMenu (int side, int node)
+{
+    showMenu (buildEqSlotMenu (side, node), spectrumOverlay,
+              [this, side, node] (int result) { onEqSlotMenuResult (side, node, result); });
+}
+
+} // namespace shaper::ui
