@@ -34,8 +34,6 @@ struct FrameTickState
 
     // Other remembered values
     bool layerBInUse = false;
-    bool startupShown = false;
-    bool startupPending = false;
     double tempoUsed = 0.0;
     int inDetailOn = -1; // -1 not yet seen, else 0 or 1
     int outDetailOn = -1;

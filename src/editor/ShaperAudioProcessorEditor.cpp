@@ -109,6 +109,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                             dockedGizmo.repaint();
                     } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
+    , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
+                      [this] (const juce::String& key) { return elementRectForKey (key); },
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); },
+                      [this] (const juce::File& folder) { revealFolder (folder); } })
     , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
                          [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this))
@@ -308,7 +312,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     padGestureActive = false;
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
-    skinPicker.reset();
+    overlayLayer.closeSkinPicker();
     ui::clearTuneRoot (content);
     processor.editorSide().setEditorOpen (false);
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);

@@ -29,6 +29,7 @@
 #include "editor/MorphPad.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
+#include "editor/OverlayLayer.h"
 #include "editor/PadClipboard.h"
 #include "editor/PresetBar.h"
 #include "editor/ResetCluster.h"
@@ -203,7 +204,6 @@ public:
     void runFitRecheck (bool force);
     void applyTooltipSetting();
     /** The pop-ups' close, reference and element-rectangle callbacks. */
-    void wirePopups();
 
     //==============================================================================
     // Showing menus
@@ -248,15 +248,9 @@ public:
     //==============================================================================
     // Skin picker, settings menu, folder menus and their platform seams
 
-    /** Opens the skin picker (items from a fresh scan when empty); nothing while one exists. */
-    void openSkinPicker (std::vector<ui::SkinPicker::Item> items);
-    /** The picker's choose and reveal callbacks. */
-    ui::SkinPicker::Host skinPickerHost();
-    /** One picker item per scanned skin. */
-    static std::vector<ui::SkinPicker::Item> pickerItems();
-    /** Deletes the picker once it has hidden itself. */
-    void dropHiddenSkinPicker();
-    ui::SkinPicker* getSkinPicker() noexcept { return skinPicker.get(); }
+    /** A new skin picker's place: over the output column down to the output fader's value box,
+        or under the settings button when the column is not laid out. */
+    void placeSkinPicker (ui::SkinPicker& picker);
     void showSettingsMenu();
     juce::PopupMenu buildSettingsMenu();
     juce::PopupMenu buildFolderMenu (const juce::String& title, const juce::String& key, const juce::File& folder);
@@ -802,8 +796,6 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
-    /** The tour, the help pop-up or one of the two information pop-ups is open. */
-    bool anyPopupOpen() const noexcept;
     /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
     bool anyTransientOpen() const;
     /** Closes every open pop-up and transient view at once (what Escape does). */
@@ -849,7 +841,6 @@ public:
         screen on one side: opens the docked control's pop-up there, if the editor still exists. */
     std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
     bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
-    ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
     ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
     // Stage overview: its snapshot, link colours, showing and callbacks
     /** Fills a default snapshot for the stage views: the cells' flags, colours and names; with
@@ -875,27 +866,7 @@ public:
     //==============================================================================
     // Info, help and tour pop-ups and the start-up notices
 
-    /** Fills and opens the what's-new panel: the entries since the last seen version, or all. */
-    void showWhatsNew (bool sinceLastSeen);
-    /** Shows the next start-up notice: 0 none (the sequence is over), 1 the early-access notice,
-        2 the tour, 3 the release notes. */
-    int showStartupNotices();
-    /** The editor has a native window of its own or through an ancestor. */
-    bool editorOnScreen() const;
-    /** Starts the tour unless it was shown once before. */
-    void showTourOnce();
-    /** Closes the help pop-up, covers the editor with the tour and starts it. */
-    void startTour();
-    /** Opens the help pop-up over the whole editor. */
-    void openHelp();
-    /** The frame tick's first-run step: arms once on screen, then shows the next notice on each
-        frame without an open pop-up until none is left. */
-    void runStartupSequence();
-    /** The frame tick's pop-up step: the two info pop-ups' and the help pop-up's Escape polls. */
-    void pollPopupCloses();
-    ui::HelpPopup& getHelpPopup() noexcept { return helpPopup; }
-    ui::InfoPopup& getNoticePopup() noexcept { return noticePopup; }
-    ui::InfoPopup& getWhatsNewPopup() noexcept { return whatsNewPopup; }
+    ui::OverlayLayer& overlays() noexcept { return overlayLayer; }
 
     //==============================================================================
     // Level displays: the meters, handles and their frame-tick steps are the global strip's
@@ -1295,19 +1266,10 @@ private:
     FullScopeOutside fullScopeOutside;
 
     // 36-42: pop-ups, settings, skin watcher and the pop-up layer
-    ui::HelpPopup helpPopup;
-    bool helpOpen = false;
+    ui::OverlayLayer overlayLayer;
     SettingsButton settingsButton{ {} };
-    std::unique_ptr<ui::SkinPicker> skinPicker;
-    bool skinPickerOpen = false;
     SkinWatcher skinWatcher{ [this] { applySkin(); } };
-    ui::TourOverlay tourOverlay;
-    bool tourOpen = false;
     juce::Component popupLayer;
-    ui::InfoPopup noticePopup{ "notice.title", "notice.body", "OK" };
-    bool noticeOpen = false;
-    ui::InfoPopup whatsNewPopup{ "whatsnew.title", "whatsnew.body", "CLOSE" };
-    bool whatsNewOpen = false;
 
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
     ScrollScopeVeil scrollScopeVeil;

@@ -173,10 +173,7 @@ void ShaperAudioProcessorEditor::buildControls()
     makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
     applyTooltipSetting();
     wireSettingsMenu();
-    for (juce::Component* popup : { (juce::Component*) &helpPopup, (juce::Component*) &noticePopup,
-                                    (juce::Component*) &whatsNewPopup, (juce::Component*) &tourOverlay })
-        content.addChildComponent (*popup);
-    wirePopups();
+    overlayLayer.addToHost();
     popupLayer.setInterceptsMouseClicks (false, true);
     content.addAndMakeVisible (popupLayer);
     popupLayer.setAlwaysOnTop (true);
@@ -282,7 +279,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "framesCaption", &framesCaption },
         { "fullScopeRoot", &fullScopePanel },
         { "gridRevealSlider", &gridRevealSlider },
-        { "helpPopupRoot", &helpPopup },
+        { "helpPopupRoot", &overlayLayer.getHelpPopup() },
         { "inGain", &inGain },
         { "inGainReadout", &inGainReadout },
         { "inLabel", &captions[2] },
@@ -338,7 +335,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "subtitleLabel", &captions[1] },
         { "tameGlyph", &tameGlyph },
         { "titleLabel", &captions[0] },
-        { "tourOverlay", &tourOverlay },
+        { "tourOverlay", &overlayLayer.getTourOverlay() },
         { "tR", &radialKnob },
         { "tRLabel", &captions[22] },
         { "undoBtn", &undoBtn },

@@ -42,7 +42,7 @@ namespace
 bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
-    if (tourOverlay.handleKey (key))
+    if (overlayLayer.getTourOverlay().handleKey (key))
         return true;
 
     if (code == juce::KeyPress::escapeKey)
@@ -50,7 +50,7 @@ bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         // A full-size scope or a pad pop-up open on its own is something Escape closes too, so the
         // transient surfaces count as well as the pop-ups.
         const bool somethingOpen = stageOverview.isPinned() || curveEditor.getDrawState() != 0 ||
-                                   getKeyTarget() != nullptr || anyPopupOpen() || anyTransientOpen();
+                                   getKeyTarget() != nullptr || overlayLayer.anyPopupOpen() || anyTransientOpen();
         if (!somethingOpen)
             return false;
         ui::armEscapeLatch();
@@ -60,7 +60,7 @@ bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::F1Key)
     {
-        startTour();
+        overlayLayer.startTour();
         return true;
     }
 
@@ -161,14 +161,9 @@ void ShaperAudioProcessorEditor::parentHierarchyChanged()
 //==============================================================================
 // Pop-ups and transient surfaces
 
-bool ShaperAudioProcessorEditor::anyPopupOpen() const noexcept
-{
-    return tourOverlay.isOpen() || helpPopup.isOpen() || noticePopup.isOpen() || whatsNewPopup.isOpen();
-}
-
 bool ShaperAudioProcessorEditor::anyTransientOpen() const
 {
-    if (editorState.fullScope() || anyPopupOpen())
+    if (editorState.fullScope() || overlayLayer.anyPopupOpen())
         return true;
     if (morphPad.isVisible())
         return true;
@@ -189,11 +184,11 @@ bool ShaperAudioProcessorEditor::anyTransientOpen() const
 
 void ShaperAudioProcessorEditor::closeTransientSurfaces()
 {
-    tourOverlay.dismiss();
-    helpPopup.close();
+    overlayLayer.getTourOverlay().dismiss();
+    overlayLayer.getHelpPopup().close();
     setKeyTarget (nullptr);
-    noticePopup.close();
-    whatsNewPopup.close();
+    overlayLayer.getNoticePopup().close();
+    overlayLayer.getWhatsNewPopup().close();
     if (fullAreaPopupShowing())
     {
         dismissFullAreaPopup();

@@ -14,6 +14,10 @@ namespace
 {
     const juce::Identifier fontPxProperty{ "fontPx" };
     constexpr float fontTolerance = 0.01f;
+    constexpr int pickerBottomLimit = 938;
+    constexpr int pickerRightEdge = 905;
+    constexpr int pickerGapBelowButton = 6;
+    constexpr int smallestDockedPickerHeight = 120;
 
     void place (juce::Component& component, int x, int y, int width, int height)
     {
@@ -259,8 +263,8 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     syncBakedVeil();
     rebakeSkin();
     // An open tour's holes sit over controls that may just have moved.
-    if (tourOverlay.isOpen())
-        tourOverlay.refreshHoles();
+    if (overlayLayer.getTourOverlay().isOpen())
+        overlayLayer.getTourOverlay().refreshHoles();
     content.repaint();
 }
 
@@ -316,11 +320,8 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
     // Header and the pop-up layers
     for (const char* key : { "titleLabel", "subtitleLabel", "undoBtn", "redoBtn", "settingsBtn" })
         keyedBounds (key);
-    const auto whole = content.getLocalBounds();
-    for (juce::Component* layer :
-         { (juce::Component*) &helpPopup, (juce::Component*) &tourOverlay, (juce::Component*) &noticePopup,
-           (juce::Component*) &whatsNewPopup, (juce::Component*) &popupLayer })
-        layer->setBounds (whole);
+    overlayLayer.fillHost();
+    popupLayer.setBounds (content.getLocalBounds());
     placeFullAreaPopup();
 
     for (const char* key : { "presetPrevBtn",
@@ -501,6 +502,30 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::
         if (!c->isVisible())
             return {};
     return content.getLocalArea (component->getParentComponent(), component->getBounds());
+}
+
+void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
+{
+    const auto outPanel = elementRectForKey ("panel_OUT");
+    if (!outPanel.isEmpty())
+    {
+        const auto y = outPanel.getY();
+        auto height = std::min (pickerBottomLimit - y, picker.getHeight());
+        if (!outGain.getBounds().isEmpty())
+        {
+            const auto sliderBottom = content.getLocalArea (&outGain, outGain.getLocalBounds()).getBottom();
+            const auto limit = sliderBottom - outGain.getTextBoxHeight() - 2 - y;
+            height = std::min (pickerBottomLimit - y, std::max (smallestDockedPickerHeight, limit));
+        }
+        picker.setBounds (outPanel.getX(), y, outPanel.getWidth(), height);
+    }
+    else
+    {
+        const auto button = content.getLocalArea (&settingsButton, settingsButton.getLocalBounds());
+        const auto y = button.getBottom() + pickerGapBelowButton;
+        picker.setBounds (pickerRightEdge - picker.getWidth(), y, picker.getWidth(),
+                          std::min (pickerBottomLimit - y, picker.getHeight()));
+    }
 }
 
 } // namespace shaper

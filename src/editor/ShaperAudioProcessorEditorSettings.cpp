@@ -55,13 +55,13 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildSettingsMenu()
                   [safe]
                   {
                       if (safe != nullptr)
-                          safe->startTour();
+                          safe->overlays().startTour();
                   });
     menu.addItem ("What's New",
                   [safe]
                   {
                       if (safe != nullptr)
-                          safe->showWhatsNew (false);
+                          safe->overlays().showWhatsNew (false);
                   });
 
     const auto screen = settings::getInt ("uiScreenPct", 0);
@@ -120,7 +120,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildSettingsMenu()
                   [safe]
                   {
                       if (safe != nullptr)
-                          safe->openSkinPicker ({});
+                          safe->overlays().openSkinPicker ({});
                   });
     menu.addItem ("Preset author name...",
                   [safe]
@@ -194,7 +194,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildFolderMenu (const juce::String&
 void ShaperAudioProcessorEditor::showHelpPopup()
 {
     // The help pop-up resets its scroll and lays out its text as it opens.
-    openHelp();
+    overlayLayer.openHelp();
 }
 
 juce::Rectangle<int> ShaperAudioProcessorEditor::frameGridEditorArea() const

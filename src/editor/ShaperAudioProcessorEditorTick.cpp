@@ -145,7 +145,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
 
     // 8: the first-run sequence arms once the editor is on screen and shows the next notice on a
     // frame with no pop-up open.
-    static void startupNotice (Editor& e, const Frame&) { e.runStartupSequence(); }
+    static void startupNotice (Editor& e, const Frame&) { e.overlayLayer.runStartupSequence(); }
 
     // 8 (the keys): focus left on the holding window comes back to the editor.
     static void keyboardFocus (Editor& e, const Frame&) { e.dialogHost.reclaimKeyboardFocus(); }
@@ -153,7 +153,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 9
     static void popups (Editor& e, const Frame& frame)
     {
-        e.pollPopupCloses();
+        e.overlayLayer.pollPopupCloses();
         if (frame.escape && e.spectrumOverlay.eqPopoutNode() >= 0)
             e.spectrumOverlay.dismissEqPopout();
         e.spectrumOverlay.syncEqPopout();
@@ -163,7 +163,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void spectrumOverlayHold (Editor& e, const Frame&) { e.advanceOverlayHold(); }
 
     // 11
-    static void tourKeys (Editor& e, const Frame&) { e.tourOverlay.pollKeys(); }
+    static void tourKeys (Editor& e, const Frame&) { e.overlayLayer.getTourOverlay().pollKeys(); }
 
     // 12
     static void stageOverview (Editor& e, const Frame& frame)

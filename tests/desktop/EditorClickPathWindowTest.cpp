@@ -128,21 +128,21 @@ namespace
         EXPECT_EQ (editor->getHeight(), 1120) << "80% of the display's height";
 
         // The early-access notice, closed with its button.
-        ASSERT_TRUE (deliverUntil ([this] { return editor->getNoticePopup().isOpen(); }));
+        ASSERT_TRUE (deliverUntil ([this] { return editor->overlays().getNoticePopup().isOpen(); }));
         juce::Component* ok = nullptr;
-        for (auto* child : editor->getNoticePopup().getChildren())
+        for (auto* child : editor->overlays().getNoticePopup().getChildren())
             if (dynamic_cast<juce::TextButton*> (child) != nullptr)
                 ok = child;
         ASSERT_NE (ok, nullptr);
         click (at (*ok, 0.5f, 0.5f));
-        EXPECT_FALSE (editor->getNoticePopup().isOpen());
+        EXPECT_FALSE (editor->overlays().getNoticePopup().isOpen());
 
         // The tour follows; its close cross puts it away.
-        auto& tour = editor->getTourOverlay();
+        auto& tour = editor->overlays().getTourOverlay();
         ASSERT_TRUE (deliverUntil ([&tour] { return tour.isOpen(); }));
         click (at (tour, tour.getCloseBounds().getCentre()));
         EXPECT_FALSE (tour.isOpen());
-        EXPECT_FALSE (editor->anyPopupOpen());
+        EXPECT_FALSE (editor->overlays().anyPopupOpen());
 
         // A drag in pad 1 moves its handle and opens nothing.
         auto& pad1 = editor->getWarpPads()[0];

@@ -142,8 +142,8 @@ namespace
         {
             const auto point = at (grid, cell.first, cell.second);
             auto* hit = editor->getComponentAt (point.roundToInt());
-            ASSERT_TRUE (reaches (grid, point))
-                << (hit != nullptr ? typeid (*hit).name() : "none") << " " << editor->getNoticePopup().getTitle();
+            ASSERT_TRUE (reaches (grid, point)) << (hit != nullptr ? typeid (*hit).name() : "none") << " "
+                                                << editor->overlays().getNoticePopup().getTitle();
             click (point, ctrl);
             deliverPosted();
             EXPECT_EQ (tameValue (0), tame) << "TAME stays";
@@ -288,10 +288,10 @@ namespace
 
         // The notice's OK button and what lies under it alike.
         settings::setBool ("earlyAccessNoticeShown", false);
-        editor->runStartupSequence();
-        ASSERT_TRUE (editor->getNoticePopup().isOpen());
+        editor->overlays().runStartupSequence();
+        ASSERT_TRUE (editor->overlays().getNoticePopup().isOpen());
         juce::Component* ok = nullptr;
-        for (auto* child : editor->getNoticePopup().getChildren())
+        for (auto* child : editor->overlays().getNoticePopup().getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*> (child))
                 ok = button;
         ASSERT_NE (ok, nullptr);
@@ -300,7 +300,7 @@ namespace
         log.clicks.clear();
         log.doubleClicks = 0;
         quickClick (okCentre);
-        ASSERT_FALSE (editor->getNoticePopup().isOpen());
+        ASSERT_FALSE (editor->overlays().getNoticePopup().isOpen());
         quickClick (okCentre);
         EXPECT_EQ (log.clicks, (std::vector<int>{ 1, 1 }));
         EXPECT_EQ (log.doubleClicks, 0);

@@ -50,21 +50,21 @@ namespace
     TEST_F (EditorFirstRunWindow, AFirstRunShowsTheNoticeThenTheTourOneAfterTheOther)
     {
         auto& shown = openOnScreen();
-        ASSERT_TRUE (shown.editorOnScreen());
-        shown.runStartupSequence();
-        ASSERT_TRUE (shown.getNoticePopup().isOpen());
-        EXPECT_TRUE (shown.getNoticePopup().isFillMode());
-        EXPECT_EQ (shown.getNoticePopup().getTitle(), "Early Access Notice");
-        shown.runStartupSequence();
-        EXPECT_FALSE (shown.getTourOverlay().isOpen()) << "nothing follows while a notice is open";
+        ASSERT_NE (shown.getPeer(), nullptr);
+        shown.overlays().runStartupSequence();
+        ASSERT_TRUE (shown.overlays().getNoticePopup().isOpen());
+        EXPECT_TRUE (shown.overlays().getNoticePopup().isFillMode());
+        EXPECT_EQ (shown.overlays().getNoticePopup().getTitle(), "Early Access Notice");
+        shown.overlays().runStartupSequence();
+        EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen()) << "nothing follows while a notice is open";
 
-        shown.getNoticePopup().close();
-        shown.runStartupSequence();
-        ASSERT_TRUE (shown.getTourOverlay().isOpen());
-        shown.getTourOverlay().dismiss();
-        shown.runStartupSequence();
-        EXPECT_FALSE (shown.getWhatsNewPopup().isOpen()) << "the notes only after an update";
-        EXPECT_FALSE (shown.getTickState().startupPending) << "the sequence is over";
+        shown.overlays().getNoticePopup().close();
+        shown.overlays().runStartupSequence();
+        ASSERT_TRUE (shown.overlays().getTourOverlay().isOpen());
+        shown.overlays().getTourOverlay().dismiss();
+        shown.overlays().runStartupSequence();
+        EXPECT_FALSE (shown.overlays().getWhatsNewPopup().isOpen()) << "the notes only after an update";
+        EXPECT_FALSE (shown.overlays().isStartupPending()) << "the sequence is over";
     }
 
     TEST_F (EditorFirstRunWindow, EscapeOnTheNoticeClosesItAndTheTourStillFollows)
@@ -79,7 +79,7 @@ namespace
             double nowMs = 0.0;
             const auto frame = [&shown, &nowMs] { shown.tickFrame (33.0, nowMs += 33.0); };
             frame();
-            ASSERT_TRUE (shown.getNoticePopup().isOpen());
+            ASSERT_TRUE (shown.overlays().getNoticePopup().isOpen());
 
             keys.holdEscape();
             if (asKeyPress)
@@ -88,17 +88,18 @@ namespace
             }
             for (int held = 0; held < 4; ++held)
                 frame();
-            EXPECT_FALSE (shown.getNoticePopup().isOpen());
-            EXPECT_TRUE (shown.getTourOverlay().isOpen()) << "the Escape that closed the notice keeps the tour";
+            EXPECT_FALSE (shown.overlays().getNoticePopup().isOpen());
+            EXPECT_TRUE (shown.overlays().getTourOverlay().isOpen())
+                << "the Escape that closed the notice keeps the tour";
             EXPECT_TRUE (settings::getBool ("tourShown", false));
 
             keys.releaseAll();
             frame();
-            EXPECT_TRUE (shown.getTourOverlay().isOpen());
+            EXPECT_TRUE (shown.overlays().getTourOverlay().isOpen());
 
             keys.holdEscape();
             frame();
-            EXPECT_FALSE (shown.getTourOverlay().isOpen()) << "a fresh Escape closes the tour";
+            EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen()) << "a fresh Escape closes the tour";
             keys.releaseAll();
             window.reset();
             editor.reset();
@@ -111,19 +112,19 @@ namespace
         settings::setBool ("tourShown", true);
         settings::setString ("lastSeenVersion", "0.8.2");
         auto& shown = openOnScreen();
-        shown.runStartupSequence();
-        ASSERT_TRUE (shown.getWhatsNewPopup().isOpen());
-        shown.getWhatsNewPopup().close();
-        shown.runStartupSequence();
-        EXPECT_FALSE (shown.getTickState().startupPending);
-        EXPECT_FALSE (shown.anyPopupOpen());
+        shown.overlays().runStartupSequence();
+        ASSERT_TRUE (shown.overlays().getWhatsNewPopup().isOpen());
+        shown.overlays().getWhatsNewPopup().close();
+        shown.overlays().runStartupSequence();
+        EXPECT_FALSE (shown.overlays().isStartupPending());
+        EXPECT_FALSE (shown.overlays().anyPopupOpen());
 
         window.reset();
         editor.reset();
         auto& again = openOnScreen();
-        again.runStartupSequence();
-        EXPECT_FALSE (again.anyPopupOpen()) << "the next start shows nothing";
-        EXPECT_FALSE (again.getTickState().startupPending);
+        again.overlays().runStartupSequence();
+        EXPECT_FALSE (again.overlays().anyPopupOpen()) << "the next start shows nothing";
+        EXPECT_FALSE (again.overlays().isStartupPending());
     }
 
 } // namespace

@@ -110,8 +110,8 @@ namespace
     TEST_F (EditorFocusWindow, TheSkinPickerTakesTheTypingAndAClickOutsideOnlyClosesIt)
     {
         editor->grabKeyboardFocus();
-        editor->openSkinPicker ({ { "Ember", {}, {} }, { "Frost", {}, {} } });
-        auto* picker = editor->getSkinPicker();
+        editor->overlays().openSkinPicker ({ { "Ember", {}, {} }, { "Frost", {}, {} } });
+        auto* picker = editor->overlays().getSkinPicker();
         ASSERT_NE (picker, nullptr);
         ASSERT_TRUE (picker->isShowing());
         EXPECT_TRUE (picker->getSearchBox().hasKeyboardFocus (false));

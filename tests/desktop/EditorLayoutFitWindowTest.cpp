@@ -127,21 +127,21 @@ namespace
         overlay.closeEqPopout();
 
         settings::setBool ("earlyAccessNoticeShown", false);
-        editor->showStartupNotices();
-        ASSERT_TRUE (editor->getNoticePopup().isOpen());
+        editor->overlays().showStartupNotices();
+        ASSERT_TRUE (editor->overlays().getNoticePopup().isOpen());
         checkAll ("early-access notice");
-        editor->getNoticePopup().close();
+        editor->overlays().getNoticePopup().close();
 
-        editor->showWhatsNew (false);
+        editor->overlays().showWhatsNew (false);
         checkAll ("release notes");
-        editor->getWhatsNewPopup().close();
+        editor->overlays().getWhatsNewPopup().close();
 
-        editor->openHelp();
+        editor->overlays().openHelp();
         checkAll ("help pop-up");
-        editor->getHelpPopup().close();
+        editor->overlays().getHelpPopup().close();
 
-        editor->startTour();
-        auto& tour = editor->getTourOverlay();
+        editor->overlays().startTour();
+        auto& tour = editor->overlays().getTourOverlay();
         for (int card = 1; tour.isOpen() && card < 200; ++card)
         {
             checkAll ("tour card " + juce::String (card));

@@ -70,7 +70,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        auto& tour = shown.getTourOverlay();
+        auto& tour = shown.overlays().getTourOverlay();
         const int stage = shown.getEditedStage();
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
         EXPECT_NE (shown.getEditedStage(), stage) << "without the tour Right steps the stage";
@@ -361,7 +361,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        shown.getTourOverlay().start();
+        shown.overlays().getTourOverlay().start();
         shown.setFullScope (true);
         shown.getMorphPad().setVisible (true);
         shown.getStageOverview().setVisible (true);
@@ -372,7 +372,7 @@ namespace
 
         shown.closeTransientSurfaces();
         EXPECT_FALSE (shown.anyTransientOpen());
-        EXPECT_FALSE (shown.getTourOverlay().isOpen());
+        EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.isFullScope());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
         EXPECT_FALSE (shown.getStageOverview().isPinned());

@@ -31,8 +31,8 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        EXPECT_EQ (shown.showStartupNotices(), 1);
-        auto& notice = shown.getNoticePopup();
+        EXPECT_EQ (shown.overlays().showStartupNotices(), 1);
+        auto& notice = shown.overlays().getNoticePopup();
         EXPECT_TRUE (notice.isOpen());
         EXPECT_TRUE (notice.isFillMode());
         EXPECT_EQ (notice.getTitle(), "Early Access Notice");
@@ -43,17 +43,17 @@ namespace
         EXPECT_EQ (notice.getBounds(), shown.getContent().getLocalBounds());
         EXPECT_TRUE (settings::getBool ("earlyAccessNoticeShown", false));
         EXPECT_EQ (settings::getString ("lastSeenVersion", {}), "0.9.0");
-        EXPECT_TRUE (shown.anyPopupOpen());
+        EXPECT_TRUE (shown.overlays().anyPopupOpen());
 
         notice.close();
-        EXPECT_FALSE (shown.anyPopupOpen());
-        EXPECT_EQ (shown.showStartupNotices(), 2);
-        EXPECT_TRUE (shown.getTourOverlay().isOpen());
+        EXPECT_FALSE (shown.overlays().anyPopupOpen());
+        EXPECT_EQ (shown.overlays().showStartupNotices(), 2);
+        EXPECT_TRUE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_TRUE (settings::getBool ("tourShown", false));
 
-        shown.getTourOverlay().dismiss();
-        EXPECT_EQ (shown.showStartupNotices(), 0) << "a first install does not show its own notes";
-        EXPECT_FALSE (shown.getWhatsNewPopup().isOpen());
+        shown.overlays().getTourOverlay().dismiss();
+        EXPECT_EQ (shown.overlays().showStartupNotices(), 0) << "a first install does not show its own notes";
+        EXPECT_FALSE (shown.overlays().getWhatsNewPopup().isOpen());
     }
 
     TEST_F (EditorNotices, AnUpdateShowsTheNewerNotesOnceAndTheMenuShowsThemAll)
@@ -71,17 +71,17 @@ namespace
         {
             upToDate (c.lastSeen);
             auto& shown = open();
-            EXPECT_EQ (shown.showStartupNotices(), c.result) << c.lastSeen;
-            EXPECT_EQ (shown.getWhatsNewPopup().isOpen(), c.result == 3) << c.lastSeen;
+            EXPECT_EQ (shown.overlays().showStartupNotices(), c.result) << c.lastSeen;
+            EXPECT_EQ (shown.overlays().getWhatsNewPopup().isOpen(), c.result == 3) << c.lastSeen;
             if (c.result == 3)
             {
-                EXPECT_EQ (describe (shown.getWhatsNewPopup()), c.lines) << c.lastSeen;
-                EXPECT_EQ (shown.getWhatsNewPopup().getTitle(), "What's New in QUORVANEL 0.9.0");
-                EXPECT_FALSE (shown.getWhatsNewPopup().isFillMode());
+                EXPECT_EQ (describe (shown.overlays().getWhatsNewPopup()), c.lines) << c.lastSeen;
+                EXPECT_EQ (shown.overlays().getWhatsNewPopup().getTitle(), "What's New in QUORVANEL 0.9.0");
+                EXPECT_FALSE (shown.overlays().getWhatsNewPopup().isFillMode());
             }
             EXPECT_EQ (settings::getString ("lastSeenVersion", {}), "0.9.0") << c.lastSeen;
-            shown.getWhatsNewPopup().close();
-            EXPECT_EQ (shown.showStartupNotices(), 0) << "the next start shows nothing";
+            shown.overlays().getWhatsNewPopup().close();
+            EXPECT_EQ (shown.overlays().showStartupNotices(), 0) << "the next start shows nothing";
             editor.reset();
         }
     }
@@ -90,16 +90,16 @@ namespace
     {
         upToDate ("0.9.0");
         auto& shown = open();
-        shown.getHelpPopup().setBounds (shown.getContent().getLocalBounds());
-        shown.openHelp();
-        ASSERT_TRUE (shown.getHelpPopup().isOpen());
-        shown.showWhatsNew (false);
-        EXPECT_FALSE (shown.getHelpPopup().isOpen()) << "the notes close the help first";
-        EXPECT_EQ (describe (shown.getWhatsNewPopup()), "0:Version 0.9.0|2:First Early Access release.");
+        shown.overlays().getHelpPopup().setBounds (shown.getContent().getLocalBounds());
+        shown.overlays().openHelp();
+        ASSERT_TRUE (shown.overlays().getHelpPopup().isOpen());
+        shown.overlays().showWhatsNew (false);
+        EXPECT_FALSE (shown.overlays().getHelpPopup().isOpen()) << "the notes close the help first";
+        EXPECT_EQ (describe (shown.overlays().getWhatsNewPopup()), "0:Version 0.9.0|2:First Early Access release.");
         EXPECT_EQ (settings::getString ("lastSeenVersion", {}), "0.9.0");
 
-        shown.showWhatsNew (true);
-        EXPECT_EQ (describe (shown.getWhatsNewPopup()), "1:Nothing new to report yet.");
+        shown.overlays().showWhatsNew (true);
+        EXPECT_EQ (describe (shown.overlays().getWhatsNewPopup()), "1:Nothing new to report yet.");
     }
 
     TEST_F (EditorNotices, EveryPopupCountsAsOpen)
@@ -111,18 +111,18 @@ namespace
             std::function<void()> openIt;
         };
         const Case cases[] = {
-            { "tour", [&] { shown.startTour(); } },
-            { "help", [&] { shown.openHelp(); } },
-            { "notice", [&] { shown.showStartupNotices(); } },
-            { "notes", [&] { shown.showWhatsNew (false); } },
+            { "tour", [&] { shown.overlays().startTour(); } },
+            { "help", [&] { shown.overlays().openHelp(); } },
+            { "notice", [&] { shown.overlays().showStartupNotices(); } },
+            { "notes", [&] { shown.overlays().showWhatsNew (false); } },
         };
         for (const auto& c : cases)
         {
-            ASSERT_FALSE (shown.anyPopupOpen()) << c.what;
+            ASSERT_FALSE (shown.overlays().anyPopupOpen()) << c.what;
             c.openIt();
-            EXPECT_TRUE (shown.anyPopupOpen()) << c.what;
+            EXPECT_TRUE (shown.overlays().anyPopupOpen()) << c.what;
             shown.closeTransientSurfaces();
-            EXPECT_FALSE (shown.anyPopupOpen()) << c.what;
+            EXPECT_FALSE (shown.overlays().anyPopupOpen()) << c.what;
         }
     }
 
@@ -130,11 +130,11 @@ namespace
     {
         upToDate ("0.9.0");
         auto& shown = open();
-        shown.openHelp();
-        shown.startTour();
-        auto& tour = shown.getTourOverlay();
+        shown.overlays().openHelp();
+        shown.overlays().startTour();
+        auto& tour = shown.overlays().getTourOverlay();
         ASSERT_TRUE (tour.isOpen());
-        EXPECT_FALSE (shown.getHelpPopup().isOpen());
+        EXPECT_FALSE (shown.overlays().getHelpPopup().isOpen());
         EXPECT_EQ (tour.getBounds(), shown.getContent().getLocalBounds());
         EXPECT_FALSE (tour.getTargetRects().empty()) << "the editor supplies its element rectangles";
 
@@ -143,15 +143,15 @@ namespace
         const MouseScript mouse{ tour, tour.getReferenceBounds().getCentre().toFloat(), leftButton };
         tour.mouseDown (mouse.press());
         EXPECT_FALSE (tour.isOpen());
-        EXPECT_TRUE (shown.getHelpPopup().isOpen());
+        EXPECT_TRUE (shown.overlays().getHelpPopup().isOpen());
     }
 
     TEST_F (EditorNotices, ALayoutPassMovesTheHolesOfAnOpenTour)
     {
         upToDate ("0.9.0");
         auto& shown = open();
-        shown.startTour();
-        auto& tour = shown.getTourOverlay();
+        shown.overlays().startTour();
+        auto& tour = shown.overlays().getTourOverlay();
         ASSERT_TRUE (tour.isOpen());
         ASSERT_EQ (tour.getPages()[0].steps[0].at, juce::StringArray ("curveEditor"));
         ASSERT_EQ (tour.getTargetRects().size(), 1u);
@@ -178,24 +178,24 @@ namespace
     TEST_F (EditorNotices, TheTourRunsOnceFromTheFirstRunOnlyAndAnytimeByHand)
     {
         auto& shown = open();
-        shown.showTourOnce();
-        EXPECT_TRUE (shown.getTourOverlay().isOpen());
+        shown.overlays().showTourOnce();
+        EXPECT_TRUE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_TRUE (settings::getBool ("tourShown", false));
-        shown.getTourOverlay().dismiss();
-        shown.showTourOnce();
-        EXPECT_FALSE (shown.getTourOverlay().isOpen());
+        shown.overlays().getTourOverlay().dismiss();
+        shown.overlays().showTourOnce();
+        EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         ASSERT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
-        EXPECT_TRUE (shown.getTourOverlay().isOpen()) << "F1 starts it any time";
+        EXPECT_TRUE (shown.overlays().getTourOverlay().isOpen()) << "F1 starts it any time";
     }
 
     TEST_F (EditorNotices, TheSequenceWaitsForTheScreenAndEndsWhenNothingIsLeft)
     {
         upToDate ("0.9.0");
         auto& shown = open();
-        EXPECT_FALSE (shown.editorOnScreen());
-        shown.runStartupSequence();
-        EXPECT_FALSE (shown.getTickState().startupPending) << "not armed off screen";
-        EXPECT_FALSE (shown.getTickState().startupShown);
+        EXPECT_EQ (shown.getPeer(), nullptr);
+        shown.overlays().runStartupSequence();
+        EXPECT_FALSE (shown.overlays().isStartupPending()) << "not armed off screen";
+        EXPECT_FALSE (shown.overlays().isStartupShown());
     }
 
 } // namespace

@@ -161,7 +161,7 @@ namespace
         tick(); // Escape seen up
         shown.getCurveEditor().setDrawMode (true);
         shown.setFullScope (true);
-        shown.getTourOverlay().start();
+        shown.overlays().getTourOverlay().start();
         shown.getMorphPad().setVisible (true);
         shown.getStageOverview().setVisible (true);
         shown.getStageOverview().setPinned (true);
@@ -170,7 +170,7 @@ namespace
         tick();
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
         EXPECT_FALSE (shown.isFullScope());
-        EXPECT_FALSE (shown.getTourOverlay().isOpen());
+        EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
         EXPECT_FALSE (shown.getStageOverview().isVisible());
         EXPECT_FALSE (shown.anyTransientOpen());

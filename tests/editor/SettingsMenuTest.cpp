@@ -252,7 +252,7 @@ namespace
     {
         makeSkin ("Amber");
         run ({ "Skins..." });
-        auto* first = editor->getSkinPicker();
+        auto* first = editor->overlays().getSkinPicker();
         ASSERT_NE (first, nullptr);
         EXPECT_EQ (first->getParentComponent(), &editor->getContent());
         EXPECT_TRUE (first->isVisible());
@@ -266,13 +266,13 @@ namespace
         EXPECT_LE (first->getBottom(), 938);
         EXPECT_EQ (first->getItems().size(), 1u);
 
-        editor->openSkinPicker ({});
-        EXPECT_EQ (editor->getSkinPicker(), first) << "opening twice keeps the first";
+        editor->overlays().openSkinPicker ({});
+        EXPECT_EQ (editor->overlays().getSkinPicker(), first) << "opening twice keeps the first";
 
         first->close (true);
-        EXPECT_EQ (editor->getSkinPicker(), first) << "deleted on a later message";
+        EXPECT_EQ (editor->overlays().getSkinPicker(), first) << "deleted on a later message";
         deliverPosted();
-        EXPECT_EQ (editor->getSkinPicker(), nullptr);
+        EXPECT_EQ (editor->overlays().getSkinPicker(), nullptr);
     }
 
     TEST_F (SettingsMenu, WithoutAnOutputPanelThePickerEndsAt905)
@@ -283,11 +283,11 @@ namespace
         entry.hasBounds = true;
         editor->runLayoutPass();
         ASSERT_TRUE (editor->elementRectForKey ("panel_OUT").isEmpty());
-        editor->openSkinPicker ({ { "Amber", {}, {} } });
+        editor->overlays().openSkinPicker ({ { "Amber", {}, {} } });
         ui::tuneRegistry().entry ("panel_OUT") = saved;
         editor->runLayoutPass();
 
-        auto* picker = editor->getSkinPicker();
+        auto* picker = editor->overlays().getSkinPicker();
         ASSERT_NE (picker, nullptr);
         const auto button =
             editor->getContent().getLocalArea (&keyed ("settingsBtn"), keyed ("settingsBtn").getLocalBounds());
@@ -302,7 +302,7 @@ namespace
         makeSkin ("Basalt");
         ui::skin::select ("Amber");
         BroadcastCounter broadcasts;
-        const auto host = editor->skinPickerHost();
+        const auto host = editor->overlays().skinPickerHost();
         struct Case
         {
             const char* name;
@@ -410,7 +410,7 @@ namespace
     {
         const auto user = ui::skin::userSkinsFolder();
         ASSERT_FALSE (user.exists());
-        editor->skinPickerHost().onReveal();
+        editor->overlays().skinPickerHost().onReveal();
         EXPECT_TRUE (user.isDirectory());
         EXPECT_EQ (revealed, juce::StringArray (user.getFullPathName()));
     }
