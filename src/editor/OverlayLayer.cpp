@@ -1,8 +1,8 @@
 #include "editor/OverlayLayer.h"
 
 #include "state/Settings.h"
-#include "ui/skin/SkinLibrary.h"
 #include "ui/help/WhatsNew.h"
+#include "ui/skin/SkinLibrary.h"
 
 namespace shaper::ui
 {
@@ -14,9 +14,8 @@ namespace
 
     std::vector<InfoPopup::Line> noticeLines()
     {
-        return { { InfoPopup::text,
-                   "We will do our best to ensure updates do not break or change the sound of your "
-                   "presets and sessions, and it might happen as we solidify into v1.0." },
+        return { { InfoPopup::text, "We will do our best to ensure updates do not break or change the sound of your "
+                                    "presets and sessions, and it might happen as we solidify into v1.0." },
                  { InfoPopup::text, "Enjoy QUORVANEL and thank you for the support!" },
                  { InfoPopup::signOff, "Sincerely," },
                  { InfoPopup::strongSignOff, "Harrow Teland" } };

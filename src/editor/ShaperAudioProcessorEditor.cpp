@@ -18,10 +18,11 @@ namespace
     // does not start it.
     constexpr double publicationHoldPastMs = 141.0;
     constexpr int lastStage = numStages - 1;
-    // Where the scope claims and the colour claim's drag feel sit among the editor's claims and
-    // drag configurations (their construction order).
+    // Where the scope claims, the stereo ring's claim and the colour claim's drag feel sit among the
+    // editor's claims and drag configurations (their construction order).
     constexpr size_t eyeClaimIndex = 1;
     constexpr size_t scrollClaimIndex = 2;
+    constexpr size_t ringClaimIndex = 4;
     constexpr size_t scopeColourClaimIndex = 8;
     constexpr size_t scopeColourDragIndex = 10;
     constexpr int lastTraceSource = 4;
@@ -72,10 +73,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
-    , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stereoValuesOf (stage); },
+    , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
                         [this] (juce::Component* anchor) { return showNoGlideMenu (stereoGlideParams(), anchor); },
-                        [this] { return anyNoGlide (stereoGlideParams()); }, [this] { resetStereo(); },
-                        [this] (float delta) { nudgeStereoSpread (delta); } })
+                        [this] { return anyNoGlide (stereoGlideParams()); }, [this] { stageSide.resetStereo(); },
+                        [this] (float delta) { stageSide.nudgeStereoSpread (delta); } })
     , bipolarGlyph ({ dockBroker, owner, curveEditor },
                     { editorState, bipolarButton,
                       [this] (juce::Component* anchor) { return showNoGlideMenu (bipolarGlideParams(), anchor); },
@@ -132,6 +133,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                         slotClaimRefresh();
                     repaint();
                 } })
+    , stageSide ({ owner, editorState, dockBroker, dockedGizmo, stereoRingIcon, [this] { refreshEditTarget(); },
+                   [this] { return noGlideChips (stereoGlideParams()); },
+                   [this] { return anyNoGlide (stereoGlideParams()); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
@@ -173,7 +177,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
     wireScopePanels();
     setUpFullAreaPopup();
-    wireStereoClaim();
+    stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
     wireSpectrumOverlay();
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();

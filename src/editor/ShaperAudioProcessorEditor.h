@@ -42,6 +42,7 @@
 #include "editor/SettingsButton.h"
 #include "editor/SkinWatcher.h"
 #include "editor/SpectrumOverlay.h"
+#include "editor/StagePanel.h"
 #include "editor/StereoRingIcon.h"
 #include "editor/TameGlyph.h"
 #include "editor/ValueBoxLnF.h"
@@ -765,20 +766,10 @@ public:
     void repaintNoGlideMarks();
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
-    /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
-    using StereoValues = ui::StereoRingIcon::Values;
-    StereoValues stereoValuesOf (int stage);
-    /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
-    void refreshStereoRing();
-    /** The ring's double click: to the defaults, or from the defaults to fully independent L/R. */
-    void resetStereo();
-    /** The ring's wheel: the spread by 0.02 per step, stopping once at the middle. */
-    void nudgeStereoSpread (float delta);
+    /** The stereo ring's values and claim. */
+    ui::StagePanel& stagePanel() noexcept { return stageSide; }
     /** The "IN" and "CURVE" captions name the stage. */
     void setStageLabels (int stage);
-    DockClaim& getStereoClaim() noexcept;
-    bool isStereoGestureActive() const noexcept { return stereoGestureActive; }
-    int getStereoChangeCount() const noexcept { return stereoChangeCount; }
     ResetCluster& getResetCluster() noexcept { return resetCluster; }
     StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
     CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
@@ -1059,9 +1050,6 @@ public:
     void stepLookahead (float deltaY);
     void paintCompressorPreview (juce::Graphics& g, juce::Rectangle<float> area);
     void wireQuadDisplays();
-    void wireRingDisplays();
-    void installRingClaim();
-    void paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius);
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -1397,14 +1385,9 @@ private:
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
     std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
-    // Reset cluster and stereo ring state
-    void wireStereoClaim();
+    // Reset cluster state
     void installNoGlideHooks (ui::VelocitySlider& slider);
     bool curveMixResetting = false;
-    bool stereoGestureActive = false;
-    StereoValues shownStereo;
-    juce::String shownStereoLabel;
-    int stereoChangeCount = 0;
 
     // Pad hold and collapse flags
     int watchedStage = -1;
@@ -1521,9 +1504,9 @@ private:
     int overlayTicksUnchanged = 0;
     AlgoPageActions algoPageActions;
     std::array<ui::OverSlopePreview, 2> overPreviews;
-    std::array<juce::RangedAudioParameter*, 3> heldStereo{};
     // The EQ node dock and the node's host slot menu; last, so that it goes first.
     ui::EqPanel eqDock;
+    ui::StagePanel stageSide;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

@@ -35,7 +35,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
 
     bindClipControls();
     refreshEditTarget();
-    refreshStereoRing();
+    stageSide.refreshStereoRing();
     bipolarButton.setToggleState (curveSymmetryBelowFull (stage), juce::dontSendNotification);
 
     bipolarGlyph.repaintIfMoved();
@@ -110,7 +110,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     bipolarButton.setToggleState (curveSymmetryBelowFull (shown), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
     compGlyph.repaintIfMoved();
-    refreshStereoRing();
+    stageSide.refreshStereoRing();
     for (const auto claim : { quadClaim, ctcClaim, ringClaim })
         refreshClaimIfDocked (dockClaims[claim]);
 }

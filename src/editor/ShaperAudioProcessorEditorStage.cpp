@@ -297,4 +297,11 @@ void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
         selectStage (next);
 }
 
+void ShaperAudioProcessorEditor::setStageLabels (int stage)
+{
+    const auto& label = stageLabel (stage);
+    captions[2].setText ("IN " + label, juce::dontSendNotification);
+    captions[3].setText ("CURVE " + label, juce::dontSendNotification);
+}
+
 } // namespace shaper

@@ -536,7 +536,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 50
-    static void stereoRing (Editor& e, const Frame&) { e.refreshStereoRing(); }
+    static void stereoRing (Editor& e, const Frame&) { e.stageSide.refreshStereoRing(); }
 
     // 51
     static void flushHeldRepaints (Editor& e)

@@ -180,7 +180,7 @@ namespace
         const auto& prefix = stagePrefixString (stage);
         parameter (*processor, prefix + "chanInd").setValueNotifyingHost (1.0f);
         shown.refreshEditTarget();
-        auto& stereo = shown.getStereoClaim();
+        auto& stereo = shown.stagePanel().getStereoClaim();
         ASSERT_TRUE (stereo.onClick);
         stereo.onClick();
         ASSERT_TRUE (shown.isEditLayerB());

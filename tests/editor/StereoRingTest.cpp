@@ -38,7 +38,7 @@ namespace
         }
 
         juce::String id (const char* suffix) { return stagePrefixString (editor->getEditedStage()) + suffix; }
-        ShaperAudioProcessorEditor::StereoValues values() { return editor->stereoValuesOf (editor->getEditedStage()); }
+        ui::StagePanel::StereoValues values() { return editor->stagePanel().stereoValuesOf (editor->getEditedStage()); }
 
         /** Press at the centre, a 3 px step that starts the drag, then the movement; released there. */
         void drag (juce::Point<float> by, juce::ModifierKeys mods = leftButton)
@@ -86,8 +86,8 @@ namespace
 
         setPlain (*processor, id ("chanSep"), 1.0f);
         const int before = undoSteps();
-        shown.nudgeStereoSpread (1.0f);
-        shown.nudgeStereoSpread (0.0f);
+        shown.stagePanel().nudgeStereoSpread (1.0f);
+        shown.stagePanel().nudgeStereoSpread (0.0f);
         EXPECT_EQ (undoSteps(), before) << "nothing moved at the end or without a delta";
     }
 
@@ -112,8 +112,8 @@ namespace
             EXPECT_NEAR (values().angle, c.angle, 1.0e-3f) << c.dx << (c.mods.isShiftDown() ? " shift" : "");
             EXPECT_FALSE (ring().isDragging());
             EXPECT_FALSE (editor->getDockBroker().isGestureActive()) << "the drag's gesture ended";
-            EXPECT_FALSE (editor->isStereoGestureActive());
-            EXPECT_EQ (editor->getDockBroker().activeClaim(), &editor->getStereoClaim());
+            EXPECT_FALSE (editor->stagePanel().isStereoGestureActive());
+            EXPECT_EQ (editor->getDockBroker().activeClaim(), &editor->stagePanel().getStereoClaim());
             if (c.angle != 0.0f)
             {
                 EXPECT_EQ (undoSteps(), steps + 1);
@@ -153,7 +153,7 @@ namespace
             r.mouseUp (script.event ({ 15.0f, 15.0f }, {}));
         };
         click();
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), &shown.getStereoClaim());
+        EXPECT_EQ (shown.getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
         EXPECT_FALSE (shown.isEditLayerB()) << "shared curves: nothing to switch";
 
         setPlain (*processor, id ("chanInd"), 1.0f);
@@ -167,7 +167,7 @@ namespace
         click();
         ASSERT_TRUE (shown.isEditLayerB());
         setPlain (*processor, id ("chanInd"), 0.0f);
-        shown.refreshStereoRing();
+        shown.stagePanel().refreshStereoRing();
         EXPECT_FALSE (shown.isEditLayerB());
     }
 
@@ -190,24 +190,24 @@ namespace
         EXPECT_EQ (values().independence, 0.0f);
         EXPECT_EQ (values().angle, 0.0f);
         EXPECT_EQ (values().spread, 0.5f);
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), &shown.getStereoClaim());
+        EXPECT_EQ (shown.getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
     }
 
     TEST_F (RingRig, RefreshingCountsOnlyRealChanges)
     {
         auto& shown = open();
-        shown.refreshStereoRing();
-        const int count = shown.getStereoChangeCount();
-        shown.refreshStereoRing();
-        EXPECT_EQ (shown.getStereoChangeCount(), count);
+        shown.stagePanel().refreshStereoRing();
+        const int count = shown.stagePanel().getStereoChangeCount();
+        shown.stagePanel().refreshStereoRing();
+        EXPECT_EQ (shown.stagePanel().getStereoChangeCount(), count);
         setPlain (*processor, id ("chanAng"), 2.0f);
-        shown.refreshStereoRing();
-        EXPECT_EQ (shown.getStereoChangeCount(), count + 1);
+        shown.stagePanel().refreshStereoRing();
+        EXPECT_EQ (shown.stagePanel().getStereoChangeCount(), count + 1);
         // A peeked stage is the one read.
         setPlain (*processor, "c1r1_chanAng", 0.0f);
         shown.peekStage (c1r1);
-        shown.refreshStereoRing();
-        EXPECT_EQ (shown.getStereoChangeCount(), count + 1 + (shown.getPeekedStage() == c1r1 ? 1 : 0));
+        shown.stagePanel().refreshStereoRing();
+        EXPECT_EQ (shown.stagePanel().getStereoChangeCount(), count + 1 + (shown.getPeekedStage() == c1r1 ? 1 : 0));
     }
 
     TEST_F (RingRig, SharedCurvesShowStInADimRingAndSeparateOnesTheLayer)
@@ -242,7 +242,7 @@ namespace
     TEST_F (RingRig, TheStereoClaimWritesWrappedAnglesTheSpreadAndOffersItsChips)
     {
         auto& shown = open();
-        auto& claim = shown.getStereoClaim();
+        auto& claim = shown.stagePanel().getStereoClaim();
         ASSERT_TRUE (claim.onAltMoved && claim.onFineValue && claim.facePosition && claim.defaultPosition);
         // The moves write the parameters the drag holds.
         claim.onGestureBegin();

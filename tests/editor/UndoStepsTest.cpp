@@ -156,7 +156,7 @@ namespace
                          [this] {
                              moveClaim (claim ("ring"), { { 1.5f, 0.6f }, { 2.5f, 1.0f } }, true);
                          });
-        expectExactStep ("Stereo spread", [this] { editor->nudgeStereoSpread (1.0f); });
+        expectExactStep ("Stereo spread", [this] { editor->stagePanel().nudgeStereoSpread (1.0f); });
         expectExactStep ("No glide", [this, prefix] { ui::noglide::toggle (*processor, prefix + "drive"); });
         processor->parameters().getParameter (prefix + "overSlope")->setValueNotifyingHost (0.7f);
         processor->history().commitUndoTransaction ("Set up");

@@ -1,0 +1,408 @@
+#include "editor/StagePanel.h"
+
+#include "editor/EditorValues.h"
+#include "editor/NoGlide.h"
+#include "params/ParamIds.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/TuneKeys.h"
+#include "ui/skin/GlobalColours.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace shaper::ui
+{
+namespace
+{
+
+    constexpr float ringPositions = 8.0f;
+    constexpr float spreadStep = 0.02f;
+    constexpr float neutralSpread = 0.5f;
+    constexpr float atDefaultsTolerance = 0.001f;
+
+    const char* const stereoSuffixes[] = { "chanAng", "chanInd", "chanSep" };
+
+    // A plain value written as the host sees it: snapped, normalised, host notified.
+    void writePlain (juce::RangedAudioParameter& parameter, float plain)
+    {
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    }
+
+    float defaultPlain (const juce::RangedAudioParameter& parameter)
+    {
+        return parameter.convertFrom0to1 (parameter.getDefaultValue());
+    }
+    constexpr int longestAngleText = 24;
+    constexpr int routings = 8;
+    constexpr std::uint8_t markAlpha = 0xd9;
+    constexpr std::uint8_t haloAlpha = 0xeb;
+    constexpr float haloOffset = 1.2f;
+
+    // The channel a ring position sends to, one letter per routing.
+    const std::array<const char*, routings> channelLetters{ "M", "R", "S", "-L", "-M", "-R", "-S", "L" };
+
+    float rawOr0 (ShaperAudioProcessor& processor, const juce::String& id)
+    {
+        const auto raw = processor.findRawParameterValue (id);
+        return raw.exists() ? raw.get() : 0.0f;
+    }
+
+    int wrapRouting (long position) noexcept
+    {
+        return (int) (((position % routings) + routings) % routings);
+    }
+
+    // Half the angle between the two split channels, in ring positions.
+    float halfSeparation (float spread, int labels) noexcept
+    {
+        return (70.0f * spread + 10.0f) * (float) labels / 360.0f;
+    }
+} // namespace
+
+StagePanel::StagePanel (Wiring wiring)
+    : processor (wiring.processor)
+    , editorState (wiring.state)
+    , dockBroker (wiring.broker)
+    , dockedGizmo (wiring.dockedControl)
+    , stereoRingIcon (wiring.ringIcon)
+    , refreshEditTarget (std::move (wiring.refreshEditTarget))
+    , noGlideChips (std::move (wiring.noGlideChips))
+    , anyNoGlide (std::move (wiring.anyNoGlide))
+{
+}
+
+StagePanel::~StagePanel() = default;
+
+StagePanel::StereoValues StagePanel::stereoValuesOf (int stage)
+{
+    StereoValues values;
+    const auto& prefix = stagePrefixString (stage);
+    if (prefix.isEmpty())
+        return values;
+    if (const auto angle = processor.findRawParameterValue (prefix + "chanAng"); angle.exists())
+        values.angle = angle.get();
+    if (const auto independence = processor.findRawParameterValue (prefix + "chanInd"); independence.exists())
+        values.independence = juce::jlimit (0.0f, 1.0f, independence.get());
+    values.spread = stageSpread (processor.parameters(), stage);
+    return values;
+}
+
+void StagePanel::refreshStereoRing()
+{
+    // A drag of the ring writes these values itself; its end refreshes once.
+    if (stereoGestureActive)
+        return;
+
+    if (editorState.editLayerB() && stereoValuesOf (editorState.editedStage()).independence <= 0.0f)
+    {
+        editorState.setEditLayerB (false);
+        refreshEditTarget();
+    }
+
+    const int stage = editorState.peekedOrEditedStage();
+    const auto values = stereoValuesOf (stage);
+    const auto& label = stageLabel (stage);
+    if (values.angle == shownStereo.angle && values.independence == shownStereo.independence &&
+        values.spread == shownStereo.spread && label == shownStereoLabel)
+        return;
+
+    shownStereo = values;
+    shownStereoLabel = label;
+    auto& claim = getStereoClaim();
+    if (dockBroker.activeClaim() == &claim && claim.onInstall)
+        claim.onInstall();
+    ++stereoChangeCount;
+    stereoRingIcon.repaint();
+}
+
+void StagePanel::resetStereo()
+{
+    const auto& prefix = stagePrefixString (editorState.editedStage());
+    auto* angle = processor.findParameter (prefix + "chanAng");
+    auto* independence = processor.findParameter (prefix + "chanInd");
+    if (prefix.isEmpty() || angle == nullptr || independence == nullptr)
+        return;
+    auto* spread = processor.findParameter (prefix + "chanSep");
+
+    float angleTarget = defaultPlain (*angle);
+    float independenceTarget = defaultPlain (*independence);
+    const float spreadTarget = spread != nullptr ? defaultPlain (*spread) : neutralSpread;
+
+    // At the defaults already: the second double click sends the curves apart on plain L/R.
+    const auto now = stereoValuesOf (editorState.editedStage());
+    const float turn = std::abs (now.angle - angleTarget);
+    const float ringDistance = std::min (turn, ringPositions - turn);
+    if (ringDistance <= atDefaultsTolerance &&
+        std::abs (now.independence - independenceTarget) <= atDefaultsTolerance &&
+        std::abs (now.spread - spreadTarget) <= atDefaultsTolerance)
+    {
+        angleTarget = 0.0f;
+        independenceTarget = independence->getNormalisableRange().end;
+    }
+
+    auto& claim = getStereoClaim();
+    if (claim.onGestureBegin)
+        claim.onGestureBegin();
+    writePlain (*angle, angleTarget);
+    writePlain (*independence, independenceTarget);
+    if (spread != nullptr)
+        writePlain (*spread, spreadTarget);
+    if (editorState.editLayerB())
+    {
+        editorState.setEditLayerB (false);
+        refreshEditTarget();
+    }
+    if (claim.onGestureEnd)
+        claim.onGestureEnd();
+    dockedGizmo.repaint();
+}
+
+void StagePanel::nudgeStereoSpread (float delta)
+{
+    auto* spread = processor.findParameter (stagePrefixString (editorState.editedStage()) + "chanSep");
+    if (spread == nullptr || delta == 0.0f)
+        return;
+    const float from = stageSpread (processor.parameters(), editorState.editedStage());
+    float to = juce::jlimit (0.0f, 1.0f, delta > 0.0f ? from + spreadStep : from - spreadStep);
+    // The wheel stops once at the middle on its way across.
+    if ((to - neutralSpread) * (from - neutralSpread) < 0.0f)
+        to = neutralSpread;
+    if (to == from)
+        return;
+
+    spread->beginChangeGesture();
+    writePlain (*spread, to);
+    spread->endChangeGesture();
+    processor.history().commitUndoTransaction ("Stereo spread");
+    refreshStereoRing();
+}
+
+
+
+void StagePanel::wireStereoClaim (DockClaim& stereoClaim)
+{
+    ringClaim = &stereoClaim;
+    auto& claim = stereoClaim;
+    stereoRingIcon.bindClaim (claim);
+    const auto stereoParameter = [this] (const char* suffix)
+    { return processor.findParameter (stagePrefixString (editorState.editedStage()) + suffix); };
+
+    // A drag keeps the parameters it started on, so a stage change under it writes nothing else.
+    claim.onGestureBegin = [this, stereoParameter]
+    {
+        stereoGestureActive = true;
+        for (size_t i = 0; i < heldStereo.size(); ++i)
+        {
+            heldStereo[i] = stereoParameter (stereoSuffixes[i]);
+            if (heldStereo[i] != nullptr)
+                heldStereo[i]->beginChangeGesture();
+        }
+    };
+    claim.onGestureEnd = [this]
+    {
+        for (auto*& parameter : heldStereo)
+        {
+            if (parameter != nullptr)
+                parameter->endChangeGesture();
+            parameter = nullptr;
+        }
+        stereoGestureActive = false;
+        processor.history().commitUndoTransaction ("Stereo routing");
+        refreshStereoRing();
+    };
+    // The ring: the angle in routing positions, wrapped, and how far apart the two curves run.
+    claim.onAltMoved = [this] (float angle, float independence)
+    {
+        if (auto* parameter = heldStereo[0])
+        {
+            float wrapped = std::fmod (angle, ringPositions);
+            if (wrapped < 0.0f)
+                wrapped += ringPositions;
+            writePlain (*parameter, wrapped);
+        }
+        if (auto* parameter = heldStereo[1])
+            writePlain (*parameter, independence);
+        if (independence <= 0.0f && editorState.editLayerB())
+        {
+            editorState.setEditLayerB (false);
+            refreshEditTarget();
+        }
+    };
+    claim.onFineValue = [this] (float spread)
+    {
+        if (auto* parameter = heldStereo[2])
+            writePlain (*parameter, spread);
+    };
+    claim.fineValue = [this] { return stageSpread (processor.parameters(), glyphStage()); };
+    // A click switches the edited layer while the stage's curves run apart.
+    claim.onClick = [this]
+    {
+        if (stereoValuesOf (editorState.editedStage()).independence <= 0.0f)
+            return;
+        editorState.setEditLayerB (!editorState.editLayerB());
+        refreshEditTarget();
+        dockedGizmo.repaint();
+    };
+    claim.facePosition = [this] (int)
+    {
+        const auto values = stereoValuesOf (editorState.editedStage());
+        return juce::Point<float> (values.angle, values.independence);
+    };
+    claim.defaultPosition = [stereoParameter] (int, float& angle, float& independence)
+    {
+        const auto* angleParameter = stereoParameter ("chanAng");
+        const auto* independenceParameter = stereoParameter ("chanInd");
+        angle = angleParameter != nullptr ? defaultPlain (*angleParameter) : 0.0f;
+        independence = independenceParameter != nullptr ? defaultPlain (*independenceParameter) : 0.0f;
+    };
+    claim.onWheel = [this] (const juce::MouseWheelDetails& wheel)
+    {
+        nudgeStereoSpread (wheel.deltaY);
+        return true;
+    };
+    claim.onDoubleClick = [this]
+    {
+        resetStereo();
+        return true;
+    };
+    claim.chipsProvider = [this] (int) { return noGlideChips(); };
+    wireRingDisplays();
+}
+
+
+void StagePanel::wireRingDisplays()
+{
+    auto& claim = getStereoClaim();
+    claim.readoutText = [this] (int, juce::String& caption, juce::String& value)
+    {
+        const int stage = glyphStage();
+        const auto& prefix = stagePrefixString (stage);
+        const auto* angle = processor.findParameter (prefix + "chanAng");
+        caption = angle != nullptr ? angle->getText (angle->getValue(), longestAngleText) : juce::String();
+        const float independence = rawOr0 (processor, prefix + "chanInd");
+        value = "SPLIT " + juce::String (juce::roundToInt (100.0f * independence)) + " %";
+        if (independence > 0.0f)
+            value << (editorState.editLayerB() ? " B" : " A");
+    };
+    claim.onInstall = [this] { installRingClaim(); };
+    claim.ringOverlay = [this] (juce::Graphics& g, juce::Point<float> centre, float radius)
+    { paintRingMarkers (g, centre, radius); };
+}
+
+void StagePanel::installRingClaim()
+{
+    // A drag places the handle itself; moving it under the pointer would fight the drag.
+    if (stereoGestureActive)
+        return;
+    const int stage = glyphStage();
+    const auto& prefix = stagePrefixString (stage);
+    const float angle = rawOr0 (processor, prefix + "chanAng");
+    const float independence = rawOr0 (processor, prefix + "chanInd");
+    const auto& labels = getStereoClaim().mainFace.items;
+    const int count = std::max (labels.size(), 1);
+
+    dockedGizmo.setAltFacePosition (angle, independence);
+    // Ties round to even, as the ring's own label does.
+    const long rounded = std::lrint (angle);
+    dockedGizmo.setTitle (labels[(int) (((rounded % count) + count) % count)]);
+
+    const auto linkText = independence <= 0.0f
+                              ? juce::String ("LINKED")
+                              : "SPREAD " + juce::String (juce::roundToInt (100.0f * independence)) + " %";
+    const float spread = stageSpread (processor.parameters(), stage);
+    const auto separationText = juce::String (juce::roundToInt ((spread - 0.5f) * 140.0f + 90.0f)) +
+                                juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
+
+    juce::String letterA, letterB;
+    if (count == routings)
+    {
+        const float half = halfSeparation (spread, count);
+        letterA = channelLetters[(size_t) wrapRouting (std::lround (angle - half))];
+        letterB = channelLetters[(size_t) wrapRouting (std::lround (angle + half))];
+    }
+    dockedGizmo.setRingCaptions (letterA.isEmpty() ? juce::String() : "A = " + letterA,
+                                 letterB.isEmpty() ? juce::String() : "B = " + letterB, linkText, separationText);
+}
+
+void StagePanel::paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+        if (anyNoGlide())
+        noglide::paintMark (g, { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius },
+                                colours::accent.withAlpha (markAlpha));
+
+    const int stage = glyphStage();
+    const auto& prefix = stagePrefixString (stage);
+    const auto angleRaw = processor.findRawParameterValue (prefix + "chanAng");
+    const auto independenceRaw = processor.findRawParameterValue (prefix + "chanInd");
+    if (!angleRaw.exists() || !independenceRaw.exists() || !(independenceRaw.get() > 0.0f))
+        return;
+
+    const int count = std::max (getStereoClaim().mainFace.items.size(), 1);
+    const float position = angleRaw.get();
+    const float half = halfSeparation (stageSpread (processor.parameters(), stage), count);
+    const float labelDistance =
+        0.62f -
+        0.3f * std::clamp (std::abs (half - (float) count / 8.0f) / (25.0f * (float) count / 360.0f), 0.0f, 1.0f);
+    const float r = radius;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const bool isB = channel == 1;
+        const float v = isB ? position + half : position - half;
+        const float theta = v / (float) count * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
+        const juce::Point<float> direction (std::cos (theta), std::sin (theta));
+        const bool current = isB == editorState.editLayerB();
+        const float size = current ? std::clamp (0.2f * r, 10.0f, 19.0f) : std::clamp (0.165f * r, 9.0f, 16.0f);
+        const auto colour = isB ? colours::accent : colours::preEq;
+
+        const juce::Line<float> spoke (centre + direction * (0.14f * r), centre + direction * (0.7f * r));
+        if (current)
+        {
+            g.setColour (colour.withAlpha ((std::uint8_t) 0x4c));
+            g.drawLine (spoke, 7.5f);
+            g.setColour (colour.withAlpha ((std::uint8_t) 0x8c));
+            g.drawLine (spoke, 5.0f);
+            g.setColour (colour);
+            g.drawLine (spoke, 3.4f);
+        }
+        else
+        {
+            g.setColour (colour.withAlpha ((std::uint8_t) 0xb2));
+            g.drawLine (spoke, 1.8f);
+        }
+
+        const float side = 1.4f * (current ? 1.15f * size : size);
+        const auto letterBox = juce::Rectangle<float> (side, side).withCentre (centre + direction * (0.79f * r));
+        const auto letter = tuneText (g, "ring.channelLetter", letterBox, isB ? "B" : "A",
+                                          current ? 1.15f * size : size, juce::Font::bold);
+        g.setColour (colours::panel.withAlpha (haloAlpha));
+        static constexpr std::array<std::pair<float, float>, 8> haloSteps{ { { -1.0f, 0.0f },
+                                                                             { 1.0f, 0.0f },
+                                                                             { 0.0f, -1.0f },
+                                                                             { 0.0f, 1.0f },
+                                                                             { -0.7f, -0.7f },
+                                                                             { 0.7f, -0.7f },
+                                                                             { -0.7f, 0.7f },
+                                                                             { 0.7f, 0.7f } } };
+        for (const auto& [dx, dy] : haloSteps)
+            g.drawText (letter, letterBox.translated (dx * haloOffset, dy * haloOffset), juce::Justification::centred,
+                        false);
+        g.setColour (current ? colour : colour.withAlpha (markAlpha));
+        g.drawText (letter, letterBox, juce::Justification::centred, false);
+
+        int degrees = juce::roundToInt (v * 360.0f / (float) count);
+        degrees = ((degrees + 179) % 360 + 360) % 360 - 179;
+        const float lift = isB ? 1.2f * size : -1.2f * size;
+        const juce::Rectangle<float> angleBox (
+            centre.x + labelDistance * r * direction.x - lift * direction.y - 0.34f * r,
+            centre.y + labelDistance * r * direction.y + lift * direction.x - 0.7f * size, 0.68f * r, 1.4f * size);
+        const juce::String angleText =
+            juce::String (isB ? "B " : "A ") + (degrees > 0 ? "+" : "") + juce::String (degrees);
+        const auto shown = tuneText (g, "ring.channelAngle", angleBox, angleText, size, 0);
+        g.setColour (current ? colour : colour.withAlpha ((std::uint8_t) 0xcc));
+        g.drawText (shown, angleBox, juce::Justification::centred, false);
+    }
+}
+
+} // namespace shaper::ui
