@@ -49,6 +49,7 @@ BakeScratch::BakeScratch()
         record.values = zeroedBuffer (tableSize);
     blendSaved = zeroedBuffer (blendBufferSize);
     blendResult = zeroedBuffer (blendBufferSize);
+    baseLayer.values = zeroedBuffer (baseLayerPointCount);
 }
 
 BakeScratch::~BakeScratch() = default;

@@ -30,6 +30,7 @@ public:
     static constexpr int belowCurveCount = 32;
     static constexpr int blendBufferSize = 4097;
     static constexpr int cachedSegments = 32;
+    static constexpr int baseLayerPointCount = 4102; // coarse and fine points of a table
 
     /** One segment-bound op's table, keyed by what built it. */
     struct BoundTable
@@ -69,6 +70,17 @@ public:
         float foldShape = 0.0f, foldSpan = 0.0f, foldCount = 0.0f, foldHeight = 1.0f, foldTaper = 0.0f;
         float foldNodeTaper = 0.5f;
         float bendS = 0.0f, bendSignedEL = 0.0f;
+    };
+
+    /** Gap 0's base layer of one curve (one without a stored base table) at all 4102 table
+        points, keyed by what it reads; filled by a whole bake. A later bake of the same curve
+        whose base layer has not moved (only a chain control moved, say) reads it instead of
+        evaluating the nodes again. */
+    struct BaseLayerPoints
+    {
+        std::uint64_t key = 0;
+        const CurveModel* curve = nullptr;
+        std::unique_ptr<float[]> values;
     };
 
     struct FoldCornerCache
@@ -112,6 +124,7 @@ public:
 
     ShapeRunCache shapeRuns;
     FoldCornerCache foldCorners;
+    BaseLayerPoints baseLayer;
 
     /** The overshoot-fit memo of the segment values evaluated with this workspace. */
     SegmentFitEntry fitTable[segmentFitTableSize]{};

@@ -1,7 +1,9 @@
 #include "curve/CurveModel.h"
 
 #include "chain/CurveTable.h"
+#include "chain/Fnv1a.h"
 #include "curve/BakeScope.h"
+#include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
 #include "curve/SoftEdge.h"
 
@@ -53,6 +55,18 @@ namespace
     bool namesRecord (const std::vector<CurveFrame>& frames, int n) noexcept
     {
         return n >= 0 && size_t (n) < frames.size();
+    }
+
+    constexpr std::uint64_t baseLayerKeySalt = 0xba5e1a7e;
+    static_assert (BakeScratch::baseLayerPointCount == CurveTable::totalPointCount);
+
+    // What the base layer of a curve reads, as the scratch's curve-below records key it: the
+    // shape hash and the curve itself.
+    std::uint64_t baseLayerKey (const CurveModel& curve) noexcept
+    {
+        std::uint64_t h = Fnv1a::fold (curve.shapeHash(), baseLayerKeySalt);
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&curve)));
+        return h != 0 ? h : 1;
     }
 
     std::unique_ptr<CurveModel> snapshotOf (const CurveModel& curve)
@@ -115,10 +129,39 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
 
     // With full point symmetry the post pass writes the negative half from the positive one.
     const bool halfOnly = symW >= 1.0f;
-    for (int i = halfOnly ? coarseCentre : 0; i <= coarseLast; ++i)
-        table.coarse[i] = playable (evaluateShaped (ops, CurveTable::pointInput (i), inScope));
-    for (int j = halfOnly ? fineCentre : 0; j <= fineLast; ++j)
-        table.fine[j] = playable (evaluateShaped (ops, CurveTable::pointInput (fineOffset + j), inScope));
+    BakeScratch* scratch = inScope ? bakeScope.scopeScratch : nullptr;
+    if (scratch != nullptr && baseTable.empty() && shapeReadsBaseLayerAtX (ops))
+    {
+        // The node curve at every point comes from the scratch when the last whole bake with it
+        // was of this curve with the same nodes (the symmetry, and so the half, is in the key);
+        // only the chain's y-ops run again. A stored base table is left out: its values are
+        // written in place, with no revision to key them by.
+        auto& base = scratch->baseLayer;
+        const std::uint64_t key = baseLayerKey (*this);
+        const bool fresh = base.curve != this || base.key != key;
+        base.curve = nullptr; // until every point is written
+        float* values = base.values.get();
+        const auto shaped = [&] (int point)
+        {
+            const float x = CurveTable::pointInput (point);
+            if (fresh)
+                values[point] = evaluateBaseLayer (ops, x, inScope);
+            return playable (shapedFromBaseLayer (ops, x, values[point]));
+        };
+        for (int i = halfOnly ? coarseCentre : 0; i <= coarseLast; ++i)
+            table.coarse[i] = shaped (i);
+        for (int j = halfOnly ? fineCentre : 0; j <= fineLast; ++j)
+            table.fine[j] = shaped (fineOffset + j);
+        base.key = key;
+        base.curve = this;
+    }
+    else
+    {
+        for (int i = halfOnly ? coarseCentre : 0; i <= coarseLast; ++i)
+            table.coarse[i] = playable (evaluateShaped (ops, CurveTable::pointInput (i), inScope));
+        for (int j = halfOnly ? fineCentre : 0; j <= fineLast; ++j)
+            table.fine[j] = playable (evaluateShaped (ops, CurveTable::pointInput (fineOffset + j), inScope));
+    }
 
     const SoftEdge edge =
         ops.softEdgePresent ? makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1]) : SoftEdge{};

@@ -355,6 +355,12 @@ public:
     float evaluateShaped (const EvalOps& ops, float x, bool inScope);
     /** [the evaluating thread] The value of gap m at x, clamped to [-1, 1]. */
     float evaluateGap (const EvalOps& ops, int gap, float x, bool inScope);
+    /** [any thread] The shaped value is the base layer read at x itself with gap 0's y-ops on it
+        (no run, no x-op before the base layer): shapedFromBaseLayer then gives evaluateShaped. */
+    bool shapeReadsBaseLayerAtX (const EvalOps& ops) const noexcept;
+    /** [the evaluating thread] evaluateShaped (ops, x) from the base layer's value at x, where
+        shapeReadsBaseLayerAtX holds. */
+    float shapedFromBaseLayer (const EvalOps& ops, float x, float base) const noexcept;
     /** [the evaluating thread] The output of run r at x. */
     float runOutput (const EvalOps& ops, int run, float x, bool inScope);
     /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */

@@ -39,6 +39,19 @@ namespace
         return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
     }
 
+    // Gap m's y-ops in chain order on v, each seeing x bent only by the x-ops applied outside it
+    // (xs[k] is x after k of the gap's x-ops, steps of them in all).
+    float applyGapYOps (const EvalOps& ops, int gap, const float* xs, int steps, float v) noexcept
+    {
+        const auto* corners = ops.cornerSets();
+        for (int k = ops.gapYStart[gap]; k < ops.gapYStart[gap + 1]; ++k)
+        {
+            const int m = ops.yList[k];
+            v = applyYOp (ops.ops[m], corners, xs[std::min (int (ops.xAfter[m]), steps)], v);
+        }
+        return v;
+    }
+
     bool bendsFlat (const SegmentRecipe& r) noexcept
     {
         return std::abs (r.bendS) <= SegmentRecipe::shapedBendThreshold &&
@@ -222,14 +235,22 @@ float CurveModel::evaluateGap (const EvalOps& ops, int gap, float x, bool inScop
     else
         v = runOutput (ops, gap - 1, x, inScope);
 
-    // y-ops in chain order, each seeing x bent only by the x-ops applied outside it.
     if (listed)
-        for (int k = ops.gapYStart[gap]; k < ops.gapYStart[gap + 1]; ++k)
-        {
-            const int m = ops.yList[k];
-            v = applyYOp (ops.ops[m], corners, xs[std::min (int (ops.xAfter[m]), steps)], v);
-        }
+        v = applyGapYOps (ops, gap, xs, steps, v);
     return clampUnit (v);
+}
+
+bool CurveModel::shapeReadsBaseLayerAtX (const EvalOps& ops) const noexcept
+{
+    // No table-level run, no x-op in gap 0, no segment-bound op and no published gap 0: the
+    // shaped value is gap 0's y-ops on the base layer read at x itself.
+    return ops.runCount == 0 && ops.gapXStart[0] == ops.gapXStart[1] && ops.boundCount == 0 &&
+           !(publishedTable != nullptr && publishedGap == 0);
+}
+
+float CurveModel::shapedFromBaseLayer (const EvalOps& ops, float x, float base) const noexcept
+{
+    return clampUnit (applyGapYOps (ops, 0, &x, 0, base));
 }
 
 float CurveModel::runInput (const EvalOps& ops, int run, float x, bool inScope)

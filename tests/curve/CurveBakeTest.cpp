@@ -1,4 +1,5 @@
 #include "chain/CurveTable.h"
+#include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
 #include "curve/CurveModel.h"
 #include "curve/SoftEdge.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -572,6 +574,72 @@ namespace
         EXPECT_EQ (points.count, 0);
         curveWithChain (0.0f, { { "curve.lp", 0, 0.3f } })->collectBreakpoints (points);
         EXPECT_EQ (points.count, 0);
+    }
+
+    // A bake that keeps the base layer of the last one made with the same scratch gives the table
+    // a fresh scratch gives, when only a chain control moved and when the nodes moved too.
+    TEST (CurvePipelineChain, ABakeAfterAMoveMatchesTheBakeOfAFreshScratch)
+    {
+        for (float symW : { 0.0f, 0.5f, 1.0f })
+        {
+            auto curve = curveWithChain (symW, { { "warp.quantize", 0, 9.3f } });
+            EvalOps ops;
+            buildEvalOps (*curve, ops, nullptr);
+            ASSERT_TRUE (curve->shapeReadsBaseLayerAtX (ops));
+            auto kept = std::make_unique<BakeScratch>();
+            auto table = blankTable();
+            curve->bake (*table, kept.get());
+
+            const auto matchesAFreshBake = [&] (const char* move)
+            {
+                curve->bake (*table, kept.get());
+                auto fresh = std::make_unique<BakeScratch>();
+                auto expected = blankTable();
+                curve->bake (*expected, fresh.get());
+                for (int i = 0; i < CurveTable::totalPointCount; ++i)
+                    ASSERT_EQ (table->point (i), expected->point (i)) << move << " symW " << symW << " entry " << i;
+            };
+            ASSERT_TRUE (curve->setAlgoControl ("warp.quantize", 0, 11.7f));
+            matchesAFreshBake ("step count");
+            ASSERT_TRUE (curve->setNodes (
+                test::nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } })));
+            curve->syncMirrors();
+            matchesAFreshBake ("nodes");
+            ASSERT_TRUE (curve->setAlgoControl ("warp.quantize", 0, 4.2f));
+            matchesAFreshBake ("step count after the nodes");
+        }
+    }
+
+    // The kept base layer is what the next bake reads while only the chain moved: a planted value
+    // shows through; once the nodes move it is evaluated again.
+    TEST (CurvePipelineChain, OnlyAMovedBaseLayerIsEvaluatedAgain)
+    {
+        auto curve = curveWithChain (0.0f, { { "warp.quantize", 0, 9.3f } });
+        auto scratch = std::make_unique<BakeScratch>();
+        auto table = blankTable();
+        curve->bake (*table, scratch.get());
+
+        constexpr float planted = 0.25f;
+        std::fill_n (scratch->baseLayer.values.get(), BakeScratch::baseLayerPointCount, planted);
+        ASSERT_TRUE (curve->setAlgoControl ("warp.quantize", 0, 11.7f));
+        curve->bake (*table, scratch.get());
+        EvalOps ops;
+        buildEvalOps (*curve, ops, nullptr);
+        const float quantised = curve->shapedFromBaseLayer (ops, 0.0f, planted);
+        EXPECT_NE (quantised, planted);
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            ASSERT_EQ (table->point (i), quantised) << i;
+
+        ASSERT_TRUE (
+            curve->setNodes (test::nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } })));
+        curve->syncMirrors();
+        std::fill_n (scratch->baseLayer.values.get(), BakeScratch::baseLayerPointCount, planted);
+        curve->bake (*table, scratch.get());
+        auto fresh = std::make_unique<BakeScratch>();
+        auto expected = blankTable();
+        curve->bake (*expected, fresh.get());
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            ASSERT_EQ (table->point (i), expected->point (i)) << i;
     }
 
     TEST (CurvePipelineChain, ActiveGammaIsNotTheIdentity)
