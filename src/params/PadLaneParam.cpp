@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace shaper::padlane
 {
@@ -171,15 +172,38 @@ bool isLaneParamId (const juce::String& id)
     return parseLaneParamId (id, stage, pad, side, lane);
 }
 
+namespace
+{
+    struct LaneLabel
+    {
+        juce::String id, name;
+    };
+
+    // Every instance's layout has the same lanes: their identifiers and names are spelled once per
+    // process (thread-safe static initialisation) and shared, as JUCE strings share their text.
+    const std::vector<LaneLabel>& laneLabels()
+    {
+        static const std::vector<LaneLabel> labels = []
+        {
+            std::vector<LaneLabel> all;
+            all.reserve ((size_t) (numStages * lanesPerStage));
+            for (int stage = 0; stage < numStages; ++stage)
+                for (int pad = 0; pad < numPads; ++pad)
+                    for (int side = 0; side < numSides; ++side)
+                        for (int lane = 0; lane < numLanes; ++lane)
+                            all.push_back (
+                                { laneParamId (stage, pad, side, lane), laneParamName (stage, pad, side, lane) });
+            return all;
+        }();
+        return labels;
+    }
+} // namespace
+
 void addLaneParameters (juce::AudioProcessorParameterGroup& group)
 {
-    for (int stage = 0; stage < numStages; ++stage)
-        for (int pad = 0; pad < numPads; ++pad)
-            for (int side = 0; side < numSides; ++side)
-                for (int lane = 0; lane < numLanes; ++lane)
-                    group.addChild (
-                        std::make_unique<LaneParam> (juce::ParameterID{ laneParamId (stage, pad, side, lane), 1 },
-                                                     laneParamName (stage, pad, side, lane)));
+    // In stage, pad, side and lane order, as the labels were made.
+    for (const auto& label : laneLabels())
+        group.addChild (std::make_unique<LaneParam> (juce::ParameterID{ label.id, 1 }, label.name));
 }
 
 } // namespace shaper::padlane

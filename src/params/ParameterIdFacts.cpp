@@ -83,7 +83,8 @@ bool ParameterIdFacts::describes (const juce::Array<juce::AudioProcessorParamete
     return true;
 }
 
-std::shared_ptr<const ParameterIdFacts> ParameterIdFacts::of (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+std::shared_ptr<const ParameterIdFacts>
+ParameterIdFacts::of (const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     // The table of the last list that needed one is kept; a list with other identifiers (a test's
     // own layout) gets a new one, which is kept in its place, so a kept table never answers for

@@ -23,17 +23,17 @@ public:
     {
         juce::String id; // empty where the parameter is not a ranged one
         bool ranged = false;
-        bool padLane = false;      // a pad lane identifier, as the lanes parse it
-        bool slotLane = false;     // "eqSlot", "nodeSlot", "segSlot" or "padLane" and a digit
-        std::uint32_t scope = 0;   // the rule's scope
-        int morphClass = 0;        // the rule's morph class
-        int stage = -1;            // of the identifier's stage prefix
-        int linkGroup = -1;        // the first link group whose list holds the suffix
-        int linkSlot = -1;         // the suffix's position in that group's list
-        juce::String linkSuffix;   // the suffix, where there is a link group
-        bool routingSend = false;  // one of the send identifiers, at sendAddress
+        bool padLane = false;     // a pad lane identifier, as the lanes parse it
+        bool slotLane = false;    // "eqSlot", "nodeSlot", "segSlot" or "padLane" and a digit
+        std::uint32_t scope = 0;  // the rule's scope
+        int morphClass = 0;       // the rule's morph class
+        int stage = -1;           // of the identifier's stage prefix
+        int linkGroup = -1;       // the first link group whose list holds the suffix
+        int linkSlot = -1;        // the suffix's position in that group's list
+        juce::String linkSuffix;  // the suffix, where there is a link group
+        bool routingSend = false; // one of the send identifiers, at sendAddress
         SendAddress sendAddress;
-        bool laneAddress = false;  // a pad lane spelled without a leading zero, at these numbers
+        bool laneAddress = false; // a pad lane spelled without a leading zero, at these numbers
         int laneStage = 0, lanePad = 0, laneSide = 0, lane = 0;
     };
 

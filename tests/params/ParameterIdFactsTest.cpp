@@ -120,7 +120,8 @@ namespace
         EXPECT_TRUE (facts->at (layout.size() - 1).laneAddress);
 
         ListHolder shorter;
-        shorter.addParameter (new juce::AudioParameterFloat (juce::ParameterID{ "c1r1_drive", 1 }, "drive", 0.0f, 1.0f, 0.5f));
+        shorter.addParameter (
+            new juce::AudioParameterFloat (juce::ParameterID{ "c1r1_drive", 1 }, "drive", 0.0f, 1.0f, 0.5f));
         const auto shorterFacts = ParameterIdFacts::of (shorter.getParameters());
         expectFactsOfIdentifiers (shorter.getParameters(), *shorterFacts);
         EXPECT_EQ (shorterFacts->at (0).stage, (int) c1r1);
