@@ -90,7 +90,8 @@ void refreshLinkTables (benchmark::State& state)
 {
     auto processor = makeProcessor();
     shaper::LinkTables tables;
-    tables.build (processor->getParameters(), processor->parameterSet().morphCache());
+    tables.build (processor->getParameters(), processor->parameterSet().morphCache(),
+                  processor->parameterSet().idFacts());
     shaper::LinkState a, b;
     b.linkIds[shaper::curveGroup].fill (1);
     b.exclusions[shaper::eqGroup][3].add ("eqN2Freq");

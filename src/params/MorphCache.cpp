@@ -14,19 +14,33 @@ MorphCache::~MorphCache()
     detach();
 }
 
+namespace
+{
+    bool isMorphClassKind (bool slotLane, int morphClass) noexcept
+    {
+        return !slotLane && (morphClass == ParamRule::blended || morphClass == ParamRule::switched);
+    }
+} // namespace
+
 bool MorphCache::isMorphClassId (const juce::String& id)
 {
     for (const char* lanePrefix : { "eqSlot", "nodeSlot", "segSlot", "padLane" })
         if (id.startsWith (lanePrefix) && juce::CharacterFunctions::isDigit (id[(int) std::strlen (lanePrefix)]))
             return false;
 
-    const int morph = ParamRule::classOf (id);
-    return morph == ParamRule::blended || morph == ParamRule::switched;
+    return isMorphClassKind (false, ParamRule::classOf (id));
 }
 
 void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         juce::AudioProcessorValueTreeState& tree)
 {
+    build (parameters, tree, *ParameterIdFacts::of (parameters));
+}
+
+void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                        juce::AudioProcessorValueTreeState& tree, const ParameterIdFacts& facts)
+{
+    jassert (facts.size() == parameters.size());
     detach();
     numParameters = parameters.size();
     numMorphClass = 0;
@@ -41,8 +55,9 @@ void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& param
 
     for (int i = 0; i < numParameters; ++i)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
-        const bool isMorph = ranged != nullptr && isMorphClassId (ranged->paramID);
+        const auto& fact = facts.at (i);
+        auto* ranged = fact.ranged ? static_cast<juce::RangedAudioParameter*> (parameters[i]) : nullptr;
+        const bool isMorph = ranged != nullptr && isMorphClassKind (fact.slotLane, fact.morphClass);
         parameterAt[(size_t) i] = ranged;
         if (ranged != nullptr)
             indexById.emplace (ranged->paramID, i);

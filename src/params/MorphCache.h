@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterIdFacts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -29,6 +31,9 @@ public:
         copies their current plain values; attaches the listener to each of them. */
     void build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
                 juce::AudioProcessorValueTreeState& tree);
+    /** [message thread] The same, with the list's identifier facts at hand. */
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::AudioProcessorValueTreeState& tree,
+                const ParameterIdFacts& facts);
 
     /** [message thread] Removes the listener from every parameter it was attached to. */
     void detach();

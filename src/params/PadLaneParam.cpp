@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace shaper::padlane
 {
@@ -108,6 +109,55 @@ juce::String LaneParam::getText (float shownValue, int maximumStringLength) cons
     return cut (controlText (*control, shownValue), maximumStringLength);
 }
 
+namespace
+{
+    juce::String spellLaneName (int stage, int pad, int side, int lane)
+    {
+        // Appended into one string: the layout names 960 lanes.
+        juce::String name (stageLabel (stage));
+        name.preallocateBytes (name.getNumBytesAsUTF8() + 32);
+        name << " ";
+        if (pad == tamePad)
+            name << "Tame";
+        else
+            name << "Pad " << (pad + 1);
+        name << " " << (side == 0 ? "A" : "B") << " " << laneAxisName (lane);
+        return name;
+    }
+
+    struct LaneLabel
+    {
+        juce::String id, name;
+    };
+
+    // Every instance's layout has the same lanes: their identifiers and names are spelled once per
+    // process (thread-safe static initialisation) and shared, as JUCE strings share their text.
+    const std::vector<LaneLabel>& laneLabels()
+    {
+        static const std::vector<LaneLabel> labels = []
+        {
+            std::vector<LaneLabel> all;
+            all.reserve ((size_t) (numStages * lanesPerStage));
+            for (int stage = 0; stage < numStages; ++stage)
+                for (int pad = 0; pad < numPads; ++pad)
+                    for (int side = 0; side < numSides; ++side)
+                        for (int lane = 0; lane < numLanes; ++lane)
+                            all.push_back (
+                                { laneParamId (stage, pad, side, lane), spellLaneName (stage, pad, side, lane) });
+            return all;
+        }();
+        return labels;
+    }
+
+    int laneLabelIndex (int stage, int pad, int side, int lane) noexcept
+    {
+        if (stage < 0 || stage >= numStages || pad < 0 || pad >= numPads || side < 0 || side >= numSides || lane < 0 ||
+            lane >= numLanes)
+            return -1;
+        return ((stage * numPads + pad) * numSides + side) * numLanes + lane;
+    }
+} // namespace
+
 juce::String laneParamId (int stage, int pad, int side, int lane)
 {
     return "padLane" + juce::String (stage) + "_" + juce::String (pad) + (side == 0 ? "A" : "B") + juce::String (lane);
@@ -120,16 +170,8 @@ juce::String laneAxisName (int lane)
 
 juce::String laneParamName (int stage, int pad, int side, int lane)
 {
-    // Appended into one string: the layout names 960 lanes for every instance.
-    juce::String name (stageLabel (stage));
-    name.preallocateBytes (name.getNumBytesAsUTF8() + 32);
-    name << " ";
-    if (pad == tamePad)
-        name << "Tame";
-    else
-        name << "Pad " << (pad + 1);
-    name << " " << (side == 0 ? "A" : "B") << " " << laneAxisName (lane);
-    return name;
+    const int index = laneLabelIndex (stage, pad, side, lane);
+    return index >= 0 ? laneLabels()[(size_t) index].name : spellLaneName (stage, pad, side, lane);
 }
 
 bool parseLaneParamId (const juce::String& id, int& stage, int& pad, int& side, int& lane)
@@ -173,13 +215,9 @@ bool isLaneParamId (const juce::String& id)
 
 void addLaneParameters (juce::AudioProcessorParameterGroup& group)
 {
-    for (int stage = 0; stage < numStages; ++stage)
-        for (int pad = 0; pad < numPads; ++pad)
-            for (int side = 0; side < numSides; ++side)
-                for (int lane = 0; lane < numLanes; ++lane)
-                    group.addChild (
-                        std::make_unique<LaneParam> (juce::ParameterID{ laneParamId (stage, pad, side, lane), 1 },
-                                                     laneParamName (stage, pad, side, lane)));
+    // In stage, pad, side and lane order, as the labels were made.
+    for (const auto& label : laneLabels())
+        group.addChild (std::make_unique<LaneParam> (juce::ParameterID{ label.id, 1 }, label.name));
 }
 
 } // namespace shaper::padlane

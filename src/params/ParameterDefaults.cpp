@@ -22,6 +22,13 @@ namespace
 
 void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
+    build (parameters, *ParameterIdFacts::of (parameters));
+}
+
+void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                               const ParameterIdFacts& facts)
+{
+    jassert (facts.size() == parameters.size());
     indexMap.clear();
     defaults.clear();
     nonStage.clear();
@@ -29,13 +36,14 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
     defaults.reserve ((size_t) parameters.size());
 
     // One walk fills both lists, each in parameter order.
-    for (auto* parameter : parameters)
+    for (int index = 0; index < parameters.size(); ++index)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
+        const auto& fact = facts.at (index);
+        if (!fact.ranged)
             continue;
+        auto* ranged = static_cast<juce::RangedAudioParameter*> (parameters[index]);
 
-        if (!padlane::isLaneParamId (ranged->paramID))
+        if (!fact.padLane)
         {
             const auto& range = ranged->getNormalisableRange();
             indexMap.emplace (ranged->paramID, (int) defaults.size());
@@ -43,7 +51,7 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
                 { ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
         }
 
-        if (ParamRule::scopeOf (ranged->paramID) != ParamRule::stageBound)
+        if (fact.scope != ParamRule::stageBound)
             nonStage.push_back (ranged);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterIdFacts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <unordered_map>
@@ -27,6 +29,8 @@ public:
         is the tree's own parameters (every identifier in it is one the tree knows); pad lanes get no
         record. */
     void build (const juce::Array<juce::AudioProcessorParameter*>& parameters);
+    /** [message thread] The same, with the list's identifier facts at hand. */
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, const ParameterIdFacts& facts);
 
     /** [message thread] Stores each record's default into the tree wherever the stored plain value
         differs from it in any bit; returns how many values it replaced. */

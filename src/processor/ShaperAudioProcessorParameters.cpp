@@ -88,7 +88,7 @@ void ShaperAudioProcessor::configureParameters()
         for (const char* suffix : { "look", "scSrc" })
             parameterTree.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
-    linkManager.buildLinkTables();
+    linkManager.buildLinkTables (processorParameters.idFacts());
 }
 
 void ShaperAudioProcessor::releaseParameters()

@@ -49,9 +49,9 @@ namespace
 //==============================================================================
 // Tables
 
-void LinkManager::buildLinkTables()
+void LinkManager::buildLinkTables (const ParameterIdFacts& facts)
 {
-    linkTables.build (parameters.processor.getParameters(), morphCache);
+    linkTables.build (parameters.processor.getParameters(), morphCache, facts);
     deferredPropagations.resize (linkTables.size());
     for (int index = 0; index < linkTables.size(); ++index)
         if (linkTables.isListened (index))

@@ -98,7 +98,7 @@ public:
 
     /** [message thread, construction] Builds the per-parameter link tables, attaches the link
         listener and sizes the conflict tables. */
-    void buildLinkTables();
+    void buildLinkTables (const ParameterIdFacts& facts);
     /** [message thread] Detaches the link listener from the parameters it was attached to. */
     void detachListener();
     /** [message thread, edit lock] Rebuilds the derived link tables when the link state changed;

@@ -8,14 +8,6 @@ namespace shaper
 
 namespace
 {
-    bool isLaneId (const juce::String& id)
-    {
-        for (const char* lanePrefix : { "eqSlot", "nodeSlot", "segSlot", "padLane" })
-            if (id.startsWith (lanePrefix) && juce::CharacterFunctions::isDigit (id[(int) std::strlen (lanePrefix)]))
-                return true;
-        return false;
-    }
-
     /** Names that share one conflict entry with another name of their group. */
     int canonicalSlotFor (int group, const juce::String& name, int slot)
     {
@@ -26,10 +18,31 @@ namespace
             return list.indexOf ("chanAng");
         return slot;
     }
+
+    using EqSlotTable = std::array<std::array<std::int32_t, eqnode::numFields>, eqnode::numNodes>;
+
+    // The EQ group's list is fixed, so the slot of every node field is too: worked out once per
+    // process (thread-safe static initialisation) and copied into each instance's table.
+    const EqSlotTable& eqSlotTable()
+    {
+        static const EqSlotTable table = []
+        {
+            EqSlotTable slots{};
+            const auto& eqList = linkGroupParams (eqGroup);
+            for (int node = 0; node < eqnode::numNodes; ++node)
+                for (int field = 0; field < eqnode::numFields; ++field)
+                    slots[(size_t) node][(size_t) field] =
+                        eqList.indexOf ("eqN" + juce::String (node + 1) + eqfields::fieldId (field));
+            return slots;
+        }();
+        return table;
+    }
 } // namespace
 
-void LinkTables::build (const juce::Array<juce::AudioProcessorParameter*>& parameterList, const MorphCache& morphCache)
+void LinkTables::build (const juce::Array<juce::AudioProcessorParameter*>& parameterList, const MorphCache& morphCache,
+                        const ParameterIdFacts& facts)
 {
+    jassert (facts.size() == parameterList.size());
     numParameters = parameterList.size();
     const auto count = (size_t) numParameters;
     groups.assign (count, -1);
@@ -55,22 +68,23 @@ void LinkTables::build (const juce::Array<juce::AudioProcessorParameter*>& param
 
     for (int i = 0; i < numParameters; ++i)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameterList[i]);
+        const auto& fact = facts.at (i);
+        auto* ranged = fact.ranged ? static_cast<juce::RangedAudioParameter*> (parameterList[i]) : nullptr;
         parameters[(size_t) i] = ranged;
         gestureDepths[(size_t) i].store (0);
         busyCounts[(size_t) i].store (0);
         if (ranged == nullptr)
             continue;
         isBool[(size_t) i] = ranged->isBoolean() ? 1 : 0;
-        if (isLaneId (ranged->paramID))
+        if (fact.slotLane)
             continue;
 
-        const int g = linkGroupOfParamId (ranged->paramID);
+        const int g = fact.linkGroup;
         if (g < 0)
             continue;
-        const auto name = paramIdSuffix (ranged->paramID);
-        const int s = stageFromParamId (ranged->paramID.toRawUTF8());
-        const int slot = linkGroupParams (g).indexOf (name);
+        const auto& name = fact.linkSuffix;
+        const int s = fact.stage;
+        const int slot = fact.linkSlot;
         groups[(size_t) i] = (std::int8_t) g;
         stages[(size_t) i] = (std::int8_t) s;
         suffixes[(size_t) i] = name;
@@ -79,11 +93,7 @@ void LinkTables::build (const juce::Array<juce::AudioProcessorParameter*>& param
         partners[(size_t) ((g * slotsPerRow + slot) * numStages + s)] = i;
     }
 
-    const auto& eqList = linkGroupParams (eqGroup);
-    for (int node = 0; node < eqnode::numNodes; ++node)
-        for (int field = 0; field < eqnode::numFields; ++field)
-            eqSlots[(size_t) node][(size_t) field] =
-                eqList.indexOf ("eqN" + juce::String (node + 1) + eqfields::fieldId (field));
+    eqSlots = eqSlotTable();
 
     propagates = std::make_unique<std::atomic<std::uint8_t>[]> ((size_t) (numLinkGroups * numStages * slotsPerRow));
     for (int i = 0; i < numLinkGroups * numStages * slotsPerRow; ++i)

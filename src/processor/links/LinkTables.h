@@ -2,6 +2,7 @@
 
 #include "params/LinkState.h"
 #include "params/MorphCache.h"
+#include "params/ParameterIdFacts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,8 +23,10 @@ namespace shaper
 class LinkTables
 {
 public:
-    /** [message thread] Sizes and fills the per-parameter tables; derived tables start all zero. */
-    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, const MorphCache& morphCache);
+    /** [message thread] Sizes and fills the per-parameter tables from the list and its identifier
+        facts; derived tables start all zero. */
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, const MorphCache& morphCache,
+                const ParameterIdFacts& facts);
 
     /** [message thread, edit lock] Rebuilds the derived tables unless the state equals the one of
         the last refresh; true when it rebuilt them. */

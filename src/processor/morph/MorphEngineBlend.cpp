@@ -8,12 +8,10 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/FloatCompare.h"
-#include "params/ParamRule.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
 #include "state/MorphPresence.h"
 #include "state/MorphWeights.h"
-#include "state/SlotFunctions.h"
 #include "state/StateTreeKeys.h"
 
 #include <algorithm>
@@ -88,6 +86,7 @@ namespace
 void MorphEngine::configureMorph()
 {
     const auto& flat = processor.getParameters();
+    const auto& facts = processor.parameterSet().idFacts();
     morphParameters.assign ((size_t) flat.size(), nullptr);
     morphRowOfParameter.assign ((size_t) flat.size(), -1);
     morphRowTemplate.clear();
@@ -97,19 +96,19 @@ void MorphEngine::configureMorph()
 
     for (int index = 0; index < flat.size(); ++index)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (flat[index]);
-        if (ranged == nullptr)
+        const auto& fact = facts.at (index);
+        if (!fact.ranged)
             continue;
+        auto* ranged = static_cast<juce::RangedAudioParameter*> (flat[index]);
         morphParameters[(size_t) index] = ranged;
-        const auto id = ranged->getParameterID();
 
-        SendAddress address;
-        if (parseRoutingParamId (id.toRawUTF8(), address))
-            routingSendParameters[(size_t) sendIndex (address)] = ranged;
+        if (fact.routingSend)
+            routingSendParameters[(size_t) sendIndex (fact.sendAddress)] = ranged;
 
-        const int morphClass = ParamRule::classOf (id);
-        if (slot::isSlotParameterId (id) || (morphClass != interpolatedClass && morphClass != steppedClass))
+        const int morphClass = fact.morphClass;
+        if (fact.slotLane || (morphClass != interpolatedClass && morphClass != steppedClass))
             continue;
+        const auto id = ranged->getParameterID();
 
         MorphParamItem row;
         row.parameterIndex = index;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace shaper
@@ -60,18 +59,20 @@ void PadSystem::bindLaneParameters()
         }
 
     // The lanes are found in the host's flat list, which is the tree's own parameters: each lane's
-    // identifier names its address, so no identifier is built or searched for.
-    for (auto* each : processor.getParameters())
+    // identifier names its address (the identifier facts hold it, parsed), so no identifier is built
+    // or searched for.
+    const auto& flat = processor.getParameters();
+    const auto& facts = processor.parameterSet().idFacts();
+    for (int index = 0; index < flat.size(); ++index)
     {
-        auto* parameter = dynamic_cast<padlane::LaneParam*> (each);
-        int stage = 0, pad = 0, side = 0, lane = 0;
-        if (parameter == nullptr || !padlane::parseLaneParamId (parameter->paramID, stage, pad, side, lane))
+        const auto& fact = facts.at (index);
+        if (!fact.laneAddress)
             continue;
-        // Only the identifier's own spelling (no leading zero in the stage number).
-        const int spelledLength = (int) std::strlen ("padLane") + (stage >= 10 ? 2 : 1) + (int) std::strlen ("_0A0");
-        if (parameter->paramID.length() != spelledLength)
+        auto* parameter = dynamic_cast<padlane::LaneParam*> (flat[index]);
+        if (parameter == nullptr)
             continue;
-        auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
+        auto& record = padStages[(size_t) fact.laneStage]
+                           .lanes[(size_t) StagePadLanes::laneIndex (fact.lanePad, fact.laneSide, fact.lane)];
         record.parameter = parameter;
         record.raw = processor.parameters().getRawParameterValue (parameter->paramID);
     }

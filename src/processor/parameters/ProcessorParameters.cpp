@@ -39,11 +39,12 @@ ProcessorParameters::ProcessorParameters (juce::AudioProcessorValueTreeState& pa
 
 void ProcessorParameters::build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters)
 {
-    parameterDefaults.build (hostParameters);
+    parameterIdFacts = ParameterIdFacts::of (hostParameters);
+    parameterDefaults.build (hostParameters, *parameterIdFacts);
     parameterDefaults.seed (tree);
 
     // Before any address is handed out: morph-class addresses point into the cache.
-    morphValues.build (hostParameters, tree);
+    morphValues.build (hostParameters, tree, *parameterIdFacts);
 
     cachedParameters.cache ([this] (const juce::String& id) { return rawParameterValue (id); },
                             [this] (const juce::String& id) { return tree.getParameter (id); },

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace shaper
 {
@@ -34,7 +35,8 @@ public:
     ProcessorParameters (const ProcessorParameters&) = delete;
     ProcessorParameters& operator= (const ProcessorParameters&) = delete;
 
-    /** [message thread, construction] Builds the default table and seeds the tree with it, builds
+    /** [message thread, construction] Takes the list's identifier facts, builds the default table
+        and seeds the tree with it, builds
         the morph cache (before any address is handed out: morph-class addresses point into it),
         caches the addresses and reads the construction switches. */
     void build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters);
@@ -85,6 +87,8 @@ public:
     const ParameterDefaults& defaults() const noexcept { return parameterDefaults; }
     const FiniteParameterReader& reader() const noexcept { return parameterReader; }
     const MorphCache& morphCache() const noexcept { return morphValues; }
+    /** [any thread] The facts of the flat list's identifiers, index by index. */
+    const ParameterIdFacts& idFacts() const noexcept { return *parameterIdFacts; }
     /** [message thread] The morph blend's holds on the cache. */
     MorphCache& morphCache() noexcept { return morphValues; }
 
@@ -98,6 +102,7 @@ private:
     EqNodes& eqNodeModel;
     std::atomic<float>& silenceGateThreshold;
 
+    std::shared_ptr<const ParameterIdFacts> parameterIdFacts;
     ParameterDefaults parameterDefaults;
     MorphCache morphValues;
     CachedParameters cachedParameters;
