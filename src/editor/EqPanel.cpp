@@ -18,6 +18,8 @@ namespace shaper::ui
 namespace
 {
     constexpr int vowelType = SpectrumOverlay::vowelType;
+    // The overlay is repainted at least this often while nothing it shows changes.
+    constexpr int ticksBetweenRepaints = 15;
     constexpr int tiltShelfType = 8;
     constexpr int ringSize = 7;
     constexpr int ringTypes[ringSize]{ 3, 6, 0, 5, 1, 2, 4 };
@@ -48,6 +50,7 @@ namespace
 
 EqPanel::EqPanel (Wiring wiring)
     : processor (wiring.processor)
+    , editorState (wiring.state)
     , spectrumOverlay (wiring.overlay)
     , dockedGizmo (wiring.dockedControl)
     , dockBroker (wiring.broker)
@@ -57,6 +60,41 @@ EqPanel::EqPanel (Wiring wiring)
 }
 
 EqPanel::~EqPanel() = default;
+
+//==============================================================================
+// The overlay's view and frame steps
+
+void EqPanel::applyOverlayViewState()
+{
+    spectrumOverlay.setHistoryOn (editorState.waterfall());
+    if (editorState.eqDisplayRange() > 0.0f)
+        spectrumOverlay.setDbRange (editorState.eqDisplayRange());
+}
+
+void EqPanel::advanceOverlayHold()
+{
+    spectrumOverlay.advanceBandHold();
+}
+
+void EqPanel::refreshSpectrumOverlay (double dtMs, double nowMs, bool motionInFlight)
+{
+    // An overlay without its processor draws nothing, so there is nothing to bring up to date.
+    if (!spectrumOverlay.hasProcessor())
+        return;
+    if (spectrumOverlay.isHistoryOn())
+    {
+        // The trails drift between captures, so every frame is drawn.
+        spectrumOverlay.captureHistory (dtMs);
+        spectrumOverlay.repaint();
+        return;
+    }
+    const auto signature = spectrumOverlay.signature (motionInFlight, nowMs);
+    if (signature == overlaySignatureSeen && ++overlayTicksUnchanged < ticksBetweenRepaints)
+        return;
+    overlaySignatureSeen = signature;
+    overlayTicksUnchanged = 0;
+    spectrumOverlay.repaint();
+}
 
 //==============================================================================
 // The peek ring

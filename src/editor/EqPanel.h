@@ -2,6 +2,7 @@
 
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/EditorState.h"
 #include "editor/SpectrumOverlay.h"
 #include "ui/VowelPad.h"
 #include "zemra/DualXYControl.h"
@@ -22,12 +23,13 @@ class ShaperAudioProcessor;
 namespace shaper::ui
 {
 
-// The EQ side of the editor around the spectrum overlay: the "eqNode" dock claim that lends the
-// docked XY control to the overlay's selected node (its faces by node type, the Vowel Bell's four
-// faces chosen by the keys, the Ctrl type-peek ring, the readouts, chips and the node's response
-// drawn behind the pad, the gestures and undo steps of a docked drag) and the node's EQ host slot
-// menu. Owned by the editor, which owns the overlay, the docked control, its broker and the claim,
-// and hands them over at construction (so the panel itself is never shown); message thread only.
+// The EQ side of the editor around the spectrum overlay: the overlay's restored view and its frame
+// steps (the band hold, the history captures, the repaint when what it shows changed), the "eqNode" dock claim that
+// lends the docked XY control to the overlay's selected node (its faces by node type, the Vowel Bell's four faces
+// chosen by the keys, the Ctrl type-peek ring, the readouts, chips and the node's response drawn behind the pad, the
+// gestures and undo steps of a docked drag) and the node's EQ host slot menu. Owned by the editor, which owns the
+// overlay, the docked control, its broker and the claim, and hands them over at construction (so the panel itself is
+// never shown); message thread only.
 class EqPanel final : public juce::Component
 {
 public:
@@ -35,6 +37,7 @@ public:
     struct Wiring
     {
         ShaperAudioProcessor& processor;
+        const EditorState& state;
         SpectrumOverlay& overlay;
         zemra::DualXYControl& dockedControl;
         DockBroker& broker;
@@ -46,6 +49,14 @@ public:
 
     explicit EqPanel (Wiring wiring);
     ~EqPanel() override;
+
+    /** The overlay shows the view state's history switch and display range. */
+    void applyOverlayViewState();
+    /** The frame's band-hold step of the overlay. */
+    void advanceOverlayHold();
+    /** The frame's overlay step: the history captures and a repaint on each frame while they show,
+        else a repaint when its signature (with motionInFlight) changed or every 15th frame. */
+    void refreshSpectrumOverlay (double dtMs, double nowMs, bool motionInFlight);
 
     /** Takes the "eqNode" claim and installs its moves, gestures, wheel, chips, readouts and backdrop. */
     void configureEqNodeClaim (DockClaim& claim);
@@ -112,12 +123,15 @@ private:
     void setPeekField (const juce::String& id, float value);
 
     ShaperAudioProcessor& processor;
+    const EditorState& editorState;
     SpectrumOverlay& spectrumOverlay;
     zemra::DualXYControl& dockedGizmo;
     DockBroker& dockBroker;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
     std::function<void()> slotsChanged;
     DockClaim* nodeClaim = nullptr;
+    std::uint64_t overlaySignatureSeen = 0;
+    int overlayTicksUnchanged = 0;
 
     int eqDockFace = 0;
     bool eqTypePeekOn = false;

@@ -120,7 +120,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
-    , eqDock ({ owner, spectrumOverlay, dockedGizmo, dockBroker,
+    , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker,
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 {
                     showEditorMenu (std::move (menu), target,
@@ -365,7 +365,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
         scopes.editScopeValues().beatsIndex = view.beatsIndex;
     }
 
-    applyOverlayViewState();
+    eqDock.applyOverlayViewState();
     ui::SpectrumOverlay::Target shown{ editorState.editedStage(), editorState.preSideShown() };
     if (view.valid && (view.detailView == 0 || view.detailView == 1))
         shown.stage = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;

@@ -1493,15 +1493,7 @@ private:
     int oscilloscopeAlphaByte = -1;
     int vectorscopeAlphaByte = -1;
 
-public:
-    // Spectrum overlay: its restored view state, the press-and-hold step, the change-signature repaint
-    void applyOverlayViewState();
-    void advanceOverlayHold();
-    void refreshSpectrumOverlay (double dtMs, double nowMs);
-
 private:
-    std::uint64_t overlaySignatureSeen = 0;
-    int overlayTicksUnchanged = 0;
     AlgoPageActions algoPageActions;
     std::array<ui::OverSlopePreview, 2> overPreviews;
     // The EQ node dock and the node's host slot menu; last, so that it goes first.

@@ -160,7 +160,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 10
-    static void spectrumOverlayHold (Editor& e, const Frame&) { e.advanceOverlayHold(); }
+    static void spectrumOverlayHold (Editor& e, const Frame&) { e.eqDock.advanceOverlayHold(); }
 
     // 11
     static void tourKeys (Editor& e, const Frame&) { e.overlayLayer.getTourOverlay().pollKeys(); }
@@ -300,7 +300,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 25
     static void spectrumOverlayRepaint (Editor& e, const Frame& frame)
     {
-        e.refreshSpectrumOverlay (frame.dtMs, frame.nowMs);
+        e.eqDock.refreshSpectrumOverlay (frame.dtMs, frame.nowMs, e.tickState.motionInFlight);
     }
     // 26: the undo and redo buttons follow the history once they draw their state.
 

@@ -178,8 +178,6 @@ void StagePanel::nudgeStereoSpread (float delta)
     refreshStereoRing();
 }
 
-
-
 void StagePanel::wireStereoClaim (DockClaim& stereoClaim)
 {
     ringClaim = &stereoClaim;
@@ -270,7 +268,6 @@ void StagePanel::wireStereoClaim (DockClaim& stereoClaim)
     wireRingDisplays();
 }
 
-
 void StagePanel::wireRingDisplays()
 {
     auto& claim = getStereoClaim();
@@ -327,9 +324,9 @@ void StagePanel::installRingClaim()
 
 void StagePanel::paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-        if (anyNoGlide())
+    if (anyNoGlide())
         noglide::paintMark (g, { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius },
-                                colours::accent.withAlpha (markAlpha));
+                            colours::accent.withAlpha (markAlpha));
 
     const int stage = glyphStage();
     const auto& prefix = stagePrefixString (stage);
@@ -375,7 +372,7 @@ void StagePanel::paintRingMarkers (juce::Graphics& g, juce::Point<float> centre,
         const float side = 1.4f * (current ? 1.15f * size : size);
         const auto letterBox = juce::Rectangle<float> (side, side).withCentre (centre + direction * (0.79f * r));
         const auto letter = tuneText (g, "ring.channelLetter", letterBox, isB ? "B" : "A",
-                                          current ? 1.15f * size : size, juce::Font::bold);
+                                      current ? 1.15f * size : size, juce::Font::bold);
         g.setColour (colours::panel.withAlpha (haloAlpha));
         static constexpr std::array<std::pair<float, float>, 8> haloSteps{ { { -1.0f, 0.0f },
                                                                              { 1.0f, 0.0f },
