@@ -74,13 +74,16 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
     , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
-                        [this] (juce::Component* anchor) { return showNoGlideMenu (stereoGlideParams(), anchor); },
-                        [this] { return anyNoGlide (stereoGlideParams()); }, [this] { stageSide.resetStereo(); },
+                        [this] (juce::Component* anchor)
+                        { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
+                        [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
+                        [this] { stageSide.resetStereo(); },
                         [this] (float delta) { stageSide.nudgeStereoSpread (delta); } })
     , bipolarGlyph ({ dockBroker, owner, curveEditor },
                     { editorState, bipolarButton,
-                      [this] (juce::Component* anchor) { return showNoGlideMenu (bipolarGlideParams(), anchor); },
-                      [this] { return anyNoGlide (bipolarGlideParams()); },
+                      [this] (juce::Component* anchor)
+                      { return stageSide.showNoGlideMenu (stageSide.bipolarGlideParams(), anchor); },
+                      [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
                       [this] (int stage)
                       {
                           setSymResetMark (stage, false);
@@ -134,8 +137,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     repaint();
                 } })
     , stageSide ({ owner, editorState, dockBroker, dockedGizmo, stereoRingIcon, [this] { refreshEditTarget(); },
-                   [this] { return noGlideChips (stereoGlideParams()); },
-                   [this] { return anyNoGlide (stereoGlideParams()); } })
+                   [this] (juce::PopupMenu menu, juce::Component& target)
+                   { showEditorMenu (std::move (menu), target); },
+                   *this, [this] { repaintNoGlideMarks(); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.

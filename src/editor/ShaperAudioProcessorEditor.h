@@ -738,7 +738,6 @@ public:
     //==============================================================================
     // Reset cluster, no-glide controls and the stereo ring
 
-    using GlideParams = ui::noglide::ParamList;
     /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
     void showResetClusterMenu();
     juce::PopupMenu buildResetClusterMenu() const;
@@ -751,22 +750,11 @@ public:
     void resetCurve (bool withStereo);
     /** Selects the stage, resets its curve and records "Reset curve". */
     void resetCurveOf (int stage);
-    /** The shown stage's bipolar and collapse amounts, and its angle and spread. */
-    GlideParams bipolarGlideParams() const;
-    GlideParams stereoGlideParams() const;
-    bool anyNoGlide (const GlideParams& list);
-    std::vector<zemra::DualXYControl::ToggleChip> noGlideChips (const GlideParams& list);
-    /** The no-glide menu of the list, or an empty one when no entry can be marked. */
-    juce::PopupMenu buildNoGlideMenu (const GlideParams& list, int& itemCount);
-    /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
-    bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
-    void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
-    /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
-    void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
+    /** Every control that draws a no-glide step mark repaints. */
     void repaintNoGlideMarks();
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
-    /** The stereo ring's values and claim. */
+    /** The stereo ring's values and claim, and the no-glide controls. */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
     /** The "IN" and "CURVE" captions name the stage. */
     void setStageLabels (int stage);
@@ -1386,7 +1374,6 @@ private:
 
     std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
     // Reset cluster state
-    void installNoGlideHooks (ui::VelocitySlider& slider);
     bool curveMixResetting = false;
 
     // Pad hold and collapse flags

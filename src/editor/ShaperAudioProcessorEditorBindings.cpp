@@ -31,7 +31,7 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
     if (processor.parameters().getParameter (id) != nullptr)
         holder = std::make_unique<SliderAttachment> (processor.parameters(), id, slider);
     slider.getProperties().set (ui::paramIdProperty, id);
-    installNoGlideHooks (slider);
+    stageSide.installNoGlideHooks (slider);
 }
 
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,

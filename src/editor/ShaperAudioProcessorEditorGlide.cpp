@@ -1,5 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "chain/SignalPrimitives.h"
 #include "params/ValueTexts.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
@@ -18,6 +19,14 @@ namespace
     constexpr int lastSyncPosition = 14;
     // The response panel's driving wave stays at its start.
     constexpr double glidePreviewPhase = 0.0;
+    constexpr float defaultGlideMs = 50.0f;
+    constexpr float shortestGlideSeconds = 0.001f;
+
+    float rawOr (ShaperAudioProcessor& processor, const juce::String& id, float fallback)
+    {
+        const auto value = processor.findRawParameterValue (id);
+        return value.exists() ? value.get() : fallback;
+    }
 
     void setPlainNotifying (juce::RangedAudioParameter& parameter, float plain)
     {
@@ -225,6 +234,14 @@ void ShaperAudioProcessorEditor::paintGlideReadout (juce::Graphics& g, juce::Rec
     const auto subText = ui::tuneText (g, "smooth.sub", subBox, subLine, small, juce::Font::plain);
     g.setColour (colours::textDim.withAlpha ((std::uint8_t) 0xd9));
     g.drawFittedText (subText, subBox.toNearestInt(), juce::Justification::centred, 1, 0.6f);
+}
+
+float ShaperAudioProcessorEditor::glideSeconds()
+{
+    const float milliseconds = rawOr (processor, "smoothMs", defaultGlideMs);
+    const int sync = (int) rawOr (processor, "smoothSync", 0.0f);
+    const float seconds = syncedSeconds (milliseconds, sync, processor.audioEngine().hostTempo());
+    return std::max (seconds, shortestGlideSeconds);
 }
 
 } // namespace shaper

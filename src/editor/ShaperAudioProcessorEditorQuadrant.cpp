@@ -30,10 +30,10 @@ void ShaperAudioProcessorEditor::wireQuadDisplays()
         caption = "SYM " + juce::String (juce::roundToInt (percentOf (processor, stage, "symWarp"))) + " %";
         value = "COLL " + juce::String (juce::roundToInt (percentOf (processor, stage, "qcCollapse"))) + " %";
     };
-    quad.chipsProvider = [this] (int) { return noGlideChips (bipolarGlideParams()); };
+    quad.chipsProvider = [this] (int) { return stageSide.noGlideChips (stageSide.bipolarGlideParams()); };
     quad.padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> area)
     {
-        if (anyNoGlide (bipolarGlideParams()))
+        if (stageSide.anyNoGlide (stageSide.bipolarGlideParams()))
             ui::noglide::paintMark (g, area, ui::colours::accent.withAlpha (markAlpha));
     };
     quad.onInstall = [this]

@@ -304,4 +304,12 @@ void ShaperAudioProcessorEditor::setStageLabels (int stage)
     captions[3].setText ("CURVE " + label, juce::dontSendNotification);
 }
 
+void ShaperAudioProcessorEditor::repaintNoGlideMarks()
+{
+    repaint();
+    bipolarGlyph.repaint();
+    stereoRingIcon.repaint();
+    dockedGizmo.repaint();
+}
+
 } // namespace shaper

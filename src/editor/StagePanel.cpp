@@ -58,6 +58,8 @@ namespace
     {
         return (70.0f * spread + 10.0f) * (float) labels / 360.0f;
     }
+    // The step mark is drawn at this alpha over every control whose parameter jumps.
+    constexpr juce::uint8 noGlideMarkAlpha = 217;
 } // namespace
 
 StagePanel::StagePanel (Wiring wiring)
@@ -67,8 +69,9 @@ StagePanel::StagePanel (Wiring wiring)
     , dockedGizmo (wiring.dockedControl)
     , stereoRingIcon (wiring.ringIcon)
     , refreshEditTarget (std::move (wiring.refreshEditTarget))
-    , noGlideChips (std::move (wiring.noGlideChips))
-    , anyNoGlide (std::move (wiring.anyNoGlide))
+    , showMenu (std::move (wiring.showMenu))
+    , menuHost (wiring.menuHost)
+    , repaintNoGlideMarks (std::move (wiring.repaintNoGlideMarks))
 {
 }
 
@@ -264,7 +267,7 @@ void StagePanel::wireStereoClaim (DockClaim& stereoClaim)
         resetStereo();
         return true;
     };
-    claim.chipsProvider = [this] (int) { return noGlideChips(); };
+    claim.chipsProvider = [this] (int) { return noGlideChips (stereoGlideParams()); };
     wireRingDisplays();
 }
 
@@ -324,7 +327,7 @@ void StagePanel::installRingClaim()
 
 void StagePanel::paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-    if (anyNoGlide())
+    if (anyNoGlide (stereoGlideParams()))
         noglide::paintMark (g, { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius },
                             colours::accent.withAlpha (markAlpha));
 
@@ -400,6 +403,113 @@ void StagePanel::paintRingMarkers (juce::Graphics& g, juce::Point<float> centre,
         g.setColour (current ? colour : colour.withAlpha ((std::uint8_t) 0xcc));
         g.drawText (shown, angleBox, juce::Justification::centred, false);
     }
+}
+
+//==============================================================================
+// No-glide controls
+
+StagePanel::GlideParams StagePanel::bipolarGlideParams() const
+{
+    const auto& prefix = stagePrefixString (editorState.peekedOrEditedStage());
+    return { { prefix + "symWarp", "bipolar" }, { prefix + "qcCollapse", "collapse" } };
+}
+
+StagePanel::GlideParams StagePanel::stereoGlideParams() const
+{
+    const auto& prefix = stagePrefixString (editorState.peekedOrEditedStage());
+    return { { prefix + "chanAng", "angle" }, { prefix + "chanSep", "spread" } };
+}
+
+bool StagePanel::anyNoGlide (const GlideParams& list)
+{
+    for (const auto& [id, label] : list)
+        if (noglide::isSet (processor, id))
+            return true;
+    return false;
+}
+
+std::vector<zemra::DualXYControl::ToggleChip> StagePanel::noGlideChips (const GlideParams& list)
+{
+    std::vector<zemra::DualXYControl::ToggleChip> chips;
+    juce::Component::SafePointer<StagePanel> self (this);
+    for (const auto& entry : noglide::glideEntries (processor, list))
+    {
+        zemra::DualXYControl::ToggleChip chip;
+        chip.label = entry.label.isEmpty() ? juce::String ("NO GLIDE") : "NO GLIDE: " + entry.label.toUpperCase();
+        chip.isOn = [self, id = entry.id] { return self != nullptr && noglide::isSet (self->processor, id); };
+        if (entry.followsDrive)
+        {
+            // It shares the drive's mark: shown faint and switched from the drive.
+            chip.isDimmed = [] { return true; };
+        }
+        else
+        {
+            chip.setOn = [self, id = entry.id] (bool)
+            {
+                if (self == nullptr)
+                    return;
+                noglide::toggle (self->processor, id);
+                self->repaintNoGlideMarks();
+            };
+        }
+        chips.push_back (std::move (chip));
+    }
+    return chips;
+}
+
+juce::PopupMenu StagePanel::buildNoGlideMenu (const GlideParams& list, int& itemCount)
+{
+    juce::Component::SafePointer<StagePanel> self (this);
+    juce::PopupMenu menu;
+    itemCount = noglide::addItems (menu, processor, list,
+                                   [self]
+                                   {
+                                       if (self != nullptr)
+                                           self->repaintNoGlideMarks();
+                                   });
+    return menu;
+}
+
+bool StagePanel::showNoGlideMenu (const GlideParams& list, juce::Component* anchor)
+{
+    int itemCount = 0;
+    auto menu = buildNoGlideMenu (list, itemCount);
+    if (itemCount == 0)
+        return false;
+
+    // The items carry their own actions.
+    showMenu (std::move (menu), anchor != nullptr ? *anchor : menuHost);
+    return true;
+}
+
+void StagePanel::showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor)
+{
+    showNoGlideMenu ({ { paramId, {} } }, &anchor);
+}
+
+void StagePanel::paintNoGlideMark (juce::Graphics& g, juce::Component& control)
+{
+    for (auto* c = &control; c != nullptr; c = c->getParentComponent())
+    {
+        const auto* id = c->getProperties().getVarPointer (paramIdProperty);
+        if (id == nullptr)
+            continue;
+        const auto paramId = id->toString();
+        if (paramId.isNotEmpty() && noglide::isSet (processor, paramId))
+            noglide::paintMark (g, control.getLocalBounds().toFloat(), colours::accent.withAlpha (noGlideMarkAlpha));
+        return;
+    }
+}
+
+void StagePanel::installNoGlideHooks (VelocitySlider& slider)
+{
+    juce::Component::SafePointer<juce::Component> target (&slider);
+    slider.onParamRightClick = [this, target] (const juce::String& paramId)
+    {
+        if (target != nullptr)
+            showNoGlideMenuFor (paramId, *target);
+    };
+    slider.paintOverlay = [this] (juce::Graphics& g, juce::Slider& painted) { paintNoGlideMark (g, painted); };
 }
 
 } // namespace shaper::ui

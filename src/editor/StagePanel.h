@@ -3,7 +3,9 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
+#include "editor/NoGlide.h"
 #include "editor/StereoRingIcon.h"
+#include "ui/VelocitySlider.h"
 #include "zemra/DualXYControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,10 +23,12 @@ class ShaperAudioProcessor;
 namespace shaper::ui
 {
 
-// The stage side of the editor; so far the stereo ring of the edited stage: its values, its "ring"
-// dock claim (the drag of the routing angle and the split, the fine spread, the click that switches
-// the edited layer, the wheel and the double-click reset), the ring's readouts, captions and
-// channel markers on the docked control, and the refresh the frame tick asks for. Owned by the
+// The stage side of the editor; so far the stereo ring of the edited stage and the no-glide
+// controls. The ring: its values, its "ring" dock claim (the drag of the routing angle and the
+// split, the fine spread, the click that switches the edited layer, the wheel and the double-click
+// reset), the ring's readouts, captions and channel markers on the docked control, and the refresh
+// the frame tick asks for. The no-glide controls: the lists of parameters a control moves, their
+// menus and chips, and the step mark painted over a control whose parameter jumps. Owned by the
 // editor, which owns the ring icon, the docked control, its broker and the claim and hands them
 // over at construction (so the panel itself is never shown); message thread only.
 class StagePanel final : public juce::Component
@@ -40,9 +44,12 @@ public:
         StereoRingIcon& ringIcon;
         /** The edited layer changed: the edit target follows it. */
         std::function<void()> refreshEditTarget;
-        /** The ring's no-glide switches as chips, and whether any is set. */
-        std::function<std::vector<zemra::DualXYControl::ToggleChip>()> noGlideChips;
-        std::function<bool()> anyNoGlide;
+        /** Shows a menu whose items carry their own actions at a target. */
+        std::function<void (juce::PopupMenu, juce::Component&)> showMenu;
+        /** Where a no-glide menu opens when no anchor is given (the editor). */
+        juce::Component& menuHost;
+        /** A no-glide switch moved: everything that draws a step mark repaints. */
+        std::function<void()> repaintNoGlideMarks;
     };
 
     explicit StagePanel (Wiring wiring);
@@ -64,6 +71,25 @@ public:
     /** How many times the ring showed new values (its repaints). */
     int getStereoChangeCount() const noexcept { return stereoChangeCount; }
 
+    //==============================================================================
+    // No-glide controls
+
+    using GlideParams = noglide::ParamList;
+    /** The shown stage's bipolar and collapse amounts, and its angle and spread. */
+    GlideParams bipolarGlideParams() const;
+    GlideParams stereoGlideParams() const;
+    bool anyNoGlide (const GlideParams& list);
+    std::vector<zemra::DualXYControl::ToggleChip> noGlideChips (const GlideParams& list);
+    /** The no-glide menu of the list, or an empty one when no entry can be marked. */
+    juce::PopupMenu buildNoGlideMenu (const GlideParams& list, int& itemCount);
+    /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
+    bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
+    void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
+    void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
+    /** A right click on the slider's parameter opens its no-glide menu; the slider paints its mark. */
+    void installNoGlideHooks (VelocitySlider& slider);
+
 private:
     void wireRingDisplays();
     void installRingClaim();
@@ -77,8 +103,9 @@ private:
     zemra::DualXYControl& dockedGizmo;
     StereoRingIcon& stereoRingIcon;
     std::function<void()> refreshEditTarget;
-    std::function<std::vector<zemra::DualXYControl::ToggleChip>()> noGlideChips;
-    std::function<bool()> anyNoGlide;
+    std::function<void (juce::PopupMenu, juce::Component&)> showMenu;
+    juce::Component& menuHost;
+    std::function<void()> repaintNoGlideMarks;
     DockClaim* ringClaim = nullptr;
 
     bool stereoGestureActive = false;

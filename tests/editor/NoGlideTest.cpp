@@ -72,7 +72,7 @@ namespace
         for (const auto& c : cases)
         {
             int count = -1;
-            const auto menu = shown.buildNoGlideMenu (c.list, count);
+            const auto menu = shown.stagePanel().buildNoGlideMenu (c.list, count);
             const auto items = itemsOf (menu);
             EXPECT_EQ (count, (int) c.texts.size());
             ASSERT_EQ (items.size(), c.texts.size());
@@ -83,7 +83,7 @@ namespace
                 EXPECT_FALSE (items[i].ticked);
             }
         }
-        EXPECT_FALSE (shown.showNoGlideMenu ({ { "c2r1_mix", {} } }, nullptr)) << "no item, no menu";
+        EXPECT_FALSE (shown.stagePanel().showNoGlideMenu ({ { "c2r1_mix", {} } }, nullptr)) << "no item, no menu";
         EXPECT_EQ (ui::noglide::addItems (*std::make_unique<juce::PopupMenu>(), *processor, { { "c2r1_mix", {} } }, {}),
                    0);
     }
@@ -97,14 +97,14 @@ namespace
         {
             processor->model().setNoGlide ("c2r1_drive", driveMarked);
             int count = 0;
-            const auto items = itemsOf (shown.buildNoGlideMenu (list, count));
+            const auto items = itemsOf (shown.stagePanel().buildNoGlideMenu (list, count));
             ASSERT_EQ (items.size(), 2u);
             EXPECT_EQ (items[1].text, "No glide (jump): gain (follows drive while linked)");
             EXPECT_FALSE (items[1].enabled);
             EXPECT_EQ (items[1].ticked, driveMarked);
             EXPECT_EQ (ui::noglide::isSet (*processor, "c2r1_outGain"), driveMarked);
 
-            const auto alone = itemsOf (shown.buildNoGlideMenu ({ { "c2r1_outGain", "gain" } }, count));
+            const auto alone = itemsOf (shown.stagePanel().buildNoGlideMenu ({ { "c2r1_outGain", "gain" } }, count));
             ASSERT_EQ (alone.size(), 1u);
             EXPECT_EQ (alone[0].text, "No glide (jump) (follows drive while linked)");
         }
@@ -119,7 +119,7 @@ namespace
     {
         auto& shown = open();
         int count = 0;
-        const auto menu = shown.buildNoGlideMenu ({ { "c3r2_chanSep", {} } }, count);
+        const auto menu = shown.stagePanel().buildNoGlideMenu ({ { "c3r2_chanSep", {} } }, count);
         const int before = undoSteps (*processor);
         choose (menu, "No glide (jump)");
         EXPECT_TRUE (ui::noglide::isSet (*processor, "c3r2_chanSep"));
@@ -143,7 +143,7 @@ namespace
     TEST_F (NoGlide, ChipsCaptionSwitchAndLockTheirParameters)
     {
         auto& shown = open();
-        auto one = shown.noGlideChips ({ { "c1r1_chanAng", "angle" } });
+        auto one = shown.stagePanel().noGlideChips ({ { "c1r1_chanAng", "angle" } });
         ASSERT_EQ (one.size(), 1u);
         EXPECT_EQ (one[0].label, "NO GLIDE");
         ASSERT_TRUE (one[0].isOn && one[0].setOn);
@@ -152,16 +152,16 @@ namespace
         one[0].setOn (true);
         EXPECT_TRUE (one[0].isOn());
         EXPECT_EQ (undoSteps (*processor), before + 1);
-        EXPECT_TRUE (shown.anyNoGlide ({ { "c1r1_mix", {} }, { "c1r1_chanAng", {} } }));
-        EXPECT_FALSE (shown.anyNoGlide ({}));
+        EXPECT_TRUE (shown.stagePanel().anyNoGlide ({ { "c1r1_mix", {} }, { "c1r1_chanAng", {} } }));
+        EXPECT_FALSE (shown.stagePanel().anyNoGlide ({}));
 
-        const auto two = shown.noGlideChips (shown.bipolarGlideParams());
+        const auto two = shown.stagePanel().noGlideChips (shown.stagePanel().bipolarGlideParams());
         ASSERT_EQ (two.size(), 2u);
         EXPECT_EQ (two[0].label, "NO GLIDE: BIPOLAR");
         EXPECT_EQ (two[1].label, "NO GLIDE: COLLAPSE");
 
         setPlain (*processor, "c1r1_invLink", 1.0f);
-        const auto linked = shown.noGlideChips ({ { "c1r1_drive", "drive" }, { "c1r1_outGain", "gain" } });
+        const auto linked = shown.stagePanel().noGlideChips ({ { "c1r1_drive", "drive" }, { "c1r1_outGain", "gain" } });
         ASSERT_EQ (linked.size(), 2u);
         ASSERT_TRUE (linked[1].isOn && linked[1].isDimmed);
         EXPECT_TRUE (linked[1].isDimmed()) << "locked to the drive";
@@ -172,17 +172,17 @@ namespace
         ASSERT_TRUE (linked[0].setOn);
         linked[0].setOn (true);
         EXPECT_TRUE (linked[1].isOn());
-        EXPECT_TRUE (shown.noGlideChips ({ { "c1r1_mix", "mix" } }).empty());
+        EXPECT_TRUE (shown.stagePanel().noGlideChips ({ { "c1r1_mix", "mix" } }).empty());
     }
 
     TEST_F (NoGlide, TheShownStagesListsAndTheGlideTime)
     {
         auto& shown = open();
-        const auto bipolar = shown.bipolarGlideParams();
+        const auto bipolar = shown.stagePanel().bipolarGlideParams();
         ASSERT_EQ (bipolar.size(), 2u);
         EXPECT_EQ (bipolar[0], (std::pair<juce::String, juce::String> ("c2r2_symWarp", "bipolar")));
         EXPECT_EQ (bipolar[1], (std::pair<juce::String, juce::String> ("c2r2_qcCollapse", "collapse")));
-        const auto stereo = shown.stereoGlideParams();
+        const auto stereo = shown.stagePanel().stereoGlideParams();
         ASSERT_EQ (stereo.size(), 2u);
         EXPECT_EQ (stereo[0].first, "c2r2_chanAng");
         EXPECT_EQ (stereo[1], (std::pair<juce::String, juce::String> ("c2r2_chanSep", "spread")));
@@ -243,7 +243,7 @@ namespace
         auto viaParent = blankImage (40, 20);
         {
             juce::Graphics g (viaParent);
-            shown.paintNoGlideMark (g, child);
+            shown.stagePanel().paintNoGlideMark (g, child);
         }
         EXPECT_GT (alphaAt (viaParent, 33, 7), 0);
     }
