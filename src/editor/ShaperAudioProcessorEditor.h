@@ -897,8 +897,6 @@ public:
 
     /** Re-attaches the stage controls to the target stage (the peeked one during a peek). */
     void bindClipControls();
-    /** The over-slope slider's text for its value. */
-    static juce::String overSlopeText (double value);
     /** Resets a stage's EQ nodes, curve, frames, gains, mix, look and over slope, and its render
         state; no undo step of its own. */
     void resetStageContents (int stage);
@@ -1011,10 +1009,7 @@ public:
     ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
-    // OVER, glide, compressor, quadrant and stereo-ring claims: callbacks, readouts and backdrops
-    void wireOverClaim();
-    /** The shown stage's OVER back to its default and handed back to the curve, as "Reset OVER". */
-    void resetOverSlope();
+    // Glide, compressor and quadrant claims: callbacks, readouts and backdrops
     /** "1.00 s" from 999.95 ms, whole milliseconds from 10 ms, else one decimal. */
     static juce::String glideTimeText (double milliseconds);
     /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
@@ -1482,7 +1477,6 @@ private:
 
 private:
     AlgoPageActions algoPageActions;
-    std::array<ui::OverSlopePreview, 2> overPreviews;
     // The EQ node dock and the node's host slot menu; last, so that it goes first.
     ui::EqPanel eqDock;
     ui::StagePanel stageSide;

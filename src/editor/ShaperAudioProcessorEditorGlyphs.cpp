@@ -15,6 +15,7 @@ namespace
     constexpr size_t tameClaimIndex = 6;
     constexpr size_t ctcClaimIndex = 7;
     constexpr size_t scopeColourClaimIndex = 8;
+    constexpr size_t overClaimIndex = 10;
 
     float clamp01 (float v) noexcept
     {
@@ -158,7 +159,8 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     wireQuadDisplays();
     wireCompressorDisplays();
     wireGlideControls();
-    wireOverClaim();
+    stageSide.wireOverClaim (dockClaims[overClaimIndex], overSlopeSlider,
+                             [this] (float x) { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
 }
 
 void ShaperAudioProcessorEditor::bipolarButtonClicked()

@@ -34,13 +34,6 @@ namespace
     }
 } // namespace
 
-juce::String ShaperAudioProcessorEditor::overSlopeText (double value)
-{
-    if (value <= 0.0005)
-        return "OVER CLIP";
-    return "OVER " + juce::String (1.0 / value, value > 0.5 ? 2 : 1) + ":1";
-}
-
 void ShaperAudioProcessorEditor::bindClipControls()
 {
     const int target = editorState.peekedOrEditedStage();
@@ -81,7 +74,7 @@ void ShaperAudioProcessorEditor::bindClipControls()
         doubleClickToDefault (overSlopeSlider, overSlopeId);
     }
     overSlopeSlider.setEnabled (hasOverSlope);
-    overSlopeSlider.textFromValueFunction = overSlopeText;
+    overSlopeSlider.textFromValueFunction = ui::StagePanel::overSlopeText;
     overSlopeSlider.updateText();
 
     bandOutStripLabel.setVisible (!ui::tuneRegistry().isHidden ("bandOutStripLabel"));

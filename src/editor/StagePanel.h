@@ -4,6 +4,7 @@
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
 #include "editor/NoGlide.h"
+#include "editor/OverGlyphSlider.h"
 #include "editor/StereoRingIcon.h"
 #include "ui/VelocitySlider.h"
 #include "zemra/DualXYControl.h"
@@ -23,8 +24,8 @@ class ShaperAudioProcessor;
 namespace shaper::ui
 {
 
-// The stage side of the editor; so far the stereo ring of the edited stage and the no-glide
-// controls. The ring: its values, its "ring" dock claim (the drag of the routing angle and the
+// The stage side of the editor; so far the stereo ring of the edited stage, the OVER claim and the
+// no-glide controls. The ring: its values, its "ring" dock claim (the drag of the routing angle and the
 // split, the fine spread, the click that switches the edited layer, the wheel and the double-click
 // reset), the ring's readouts, captions and channel markers on the docked control, and the refresh
 // the frame tick asks for. The no-glide controls: the lists of parameters a control moves, their
@@ -72,6 +73,18 @@ public:
     int getStereoChangeCount() const noexcept { return stereoChangeCount; }
 
     //==============================================================================
+    // The OVER claim
+
+    /** Takes the "over" claim (the shown stage's over slope on the docked control: drag, reset,
+        readout and the two slope previews behind the pad) and styles the OVER slider, whose picture
+        continues the curve through curveSampler. */
+    void wireOverClaim (DockClaim& claim, OverGlyphSlider& slider, std::function<float (float)> curveSampler);
+    /** The shown stage's OVER back to its default and handed back to the curve, as "Reset OVER". */
+    void resetOverSlope();
+    /** "OVER CLIP" at 0, else "OVER n:1" for the slope's ratio (two decimals above 0.5). */
+    static juce::String overSlopeText (double value);
+
+    //==============================================================================
     // No-glide controls
 
     using GlideParams = noglide::ParamList;
@@ -113,6 +126,8 @@ private:
     juce::String shownStereoLabel;
     int stereoChangeCount = 0;
     std::array<juce::RangedAudioParameter*, 3> heldStereo{};
+    OverGlyphSlider* overSlopeSlider = nullptr;
+    std::array<OverSlopePreview, 2> overPreviews;
 
     JUCE_DECLARE_NON_COPYABLE (StagePanel)
 };

@@ -42,7 +42,7 @@ namespace
 
     TEST_P (OverSlopeText, ShowsTheRatioOrClip)
     {
-        EXPECT_EQ (ShaperAudioProcessorEditor::overSlopeText (GetParam().value), GetParam().text);
+        EXPECT_EQ (ui::StagePanel::overSlopeText (GetParam().value), GetParam().text);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, OverSlopeText,

@@ -160,7 +160,7 @@ namespace
         expectExactStep ("No glide", [this, prefix] { ui::noglide::toggle (*processor, prefix + "drive"); });
         processor->parameters().getParameter (prefix + "overSlope")->setValueNotifyingHost (0.7f);
         processor->history().commitUndoTransaction ("Set up");
-        expectExactStep ("Reset OVER", [this] { editor->resetOverSlope(); });
+        expectExactStep ("Reset OVER", [this] { editor->stagePanel().resetOverSlope(); });
         {
             ShaperAudioProcessor::EditLock lock (*processor);
             processor->model().curveForEdit (stage, 0).nodes[1].y = 0.4f;
