@@ -1032,7 +1032,6 @@ public:
     /** The edited stage's lookahead by a quarter millisecond per wheel step, as "Lookahead". */
     void stepLookahead (float deltaY);
     void paintCompressorPreview (juce::Graphics& g, juce::Rectangle<float> area);
-    void wireQuadDisplays();
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests

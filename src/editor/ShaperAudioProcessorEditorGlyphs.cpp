@@ -156,7 +156,7 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     compGlyph.bindClaim (ctc, glyphClaimOpen[2]);
     scopeColourGlyph.bindClaim (dockClaims[scopeColourClaimIndex], scopeColourClaimOpen);
 
-    wireQuadDisplays();
+    stageSide.wireQuadDisplays (quad, glyphClaimOpen[0]);
     wireCompressorDisplays();
     wireGlideControls();
     stageSide.wireOverClaim (dockClaims[overClaimIndex], overSlopeSlider,

@@ -70,6 +70,12 @@ namespace
         const auto raw = processor.findRawParameterValue (stagePrefixString (stage) + "overSlope");
         return raw.exists() ? std::clamp (raw.get(), 0.0f, 1.0f) : 0.0f;
     }
+
+    float percentOf (ShaperAudioProcessor& processor, int stage, const char* name)
+    {
+        const auto raw = processor.findRawParameterValue (stagePrefixString (stage) + name);
+        return raw.exists() ? std::clamp (raw.get(), 0.0f, 100.0f) : 0.0f;
+    }
 } // namespace
 
 StagePanel::StagePanel (Wiring wiring)
@@ -504,6 +510,35 @@ void StagePanel::resetOverSlope()
     processor.model().setOverSlopeManual (stage, false);
     processor.history().commitUndoTransaction ("Reset OVER");
     overSlopeSlider->repaint();
+}
+
+//==============================================================================
+// The quadrant claim
+
+void StagePanel::wireQuadDisplays (DockClaim& quad, const bool& glyphDragging)
+{
+    quad.readoutText = [this] (int, juce::String& caption, juce::String& value)
+    {
+        const int stage = glyphStage();
+        caption = "SYM " + juce::String (juce::roundToInt (percentOf (processor, stage, "symWarp"))) + " %";
+        value = "COLL " + juce::String (juce::roundToInt (percentOf (processor, stage, "qcCollapse"))) + " %";
+    };
+    quad.chipsProvider = [this] (int) { return noGlideChips (bipolarGlideParams()); };
+    quad.padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        if (anyNoGlide (bipolarGlideParams()))
+            noglide::paintMark (g, area, colours::accent.withAlpha (noGlideMarkAlpha));
+    };
+    quad.onInstall = [this, &glyphDragging]
+    {
+        // A drag of the glyph moves the handle itself.
+        if (glyphDragging)
+            return;
+        const int stage = glyphStage();
+        dockedGizmo.setPosition (percentOf (processor, stage, "qcCollapse") / 100.0f,
+                                 1.0f - percentOf (processor, stage, "symWarp") / 100.0f);
+        dockedGizmo.setTitle ("CLIP " + stageLabel (stage));
+    };
 }
 
 //==============================================================================

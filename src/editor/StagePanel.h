@@ -24,8 +24,8 @@ class ShaperAudioProcessor;
 namespace shaper::ui
 {
 
-// The stage side of the editor; so far the stereo ring of the edited stage, the OVER claim and the
-// no-glide controls. The ring: its values, its "ring" dock claim (the drag of the routing angle and the
+// The stage side of the editor; so far the stereo ring of the edited stage, the OVER and quadrant
+// claims and the no-glide controls. The ring: its values, its "ring" dock claim (the drag of the routing angle and the
 // split, the fine spread, the click that switches the edited layer, the wheel and the double-click
 // reset), the ring's readouts, captions and channel markers on the docked control, and the refresh
 // the frame tick asks for. The no-glide controls: the lists of parameters a control moves, their
@@ -83,6 +83,14 @@ public:
     void resetOverSlope();
     /** "OVER CLIP" at 0, else "OVER n:1" for the slope's ratio (two decimals above 0.5). */
     static juce::String overSlopeText (double value);
+
+    //==============================================================================
+    // The quadrant claim
+
+    /** Takes the "quad" claim: the shown stage's symmetry and collapse readouts, its no-glide chips
+        and mark, and the handle placed on install unless the glyph's own drag (glyphDragging, which
+        outlives the claim) holds it. */
+    void wireQuadDisplays (DockClaim& claim, const bool& glyphDragging);
 
     //==============================================================================
     // No-glide controls
