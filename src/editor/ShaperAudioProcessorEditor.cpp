@@ -137,9 +137,12 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     repaint();
                 } })
     , stageSide ({ owner, editorState, dockBroker, dockedGizmo, stereoRingIcon, [this] { refreshEditTarget(); },
-                   [this] (juce::PopupMenu menu, juce::Component& target)
-                   { showEditorMenu (std::move (menu), target); },
-                   *this, [this] { repaintNoGlideMarks(); } })
+                   [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
+                   { showEditorMenu (std::move (menu), target, {}, atMouse); },
+                   *this, [this] { repaintNoGlideMarks(); }, [this] (int stage) { return stageColour (stage); },
+                   [this] { return levelStrip.getGainReductionText(); },
+                   [this] (juce::PopupMenu& menu, std::function<void()> more)
+                   { buildCompressorMenu (menu, std::move (more)); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.

@@ -1026,12 +1026,6 @@ public:
     /** The glide backdrop's big line (note name or time) and its line below. */
     std::pair<juce::String, juce::String> glideReadoutLines();
     void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
-    /** "0 ms", two decimals below 10 ms, else whole milliseconds. */
-    static juce::String compressorTimeText (double milliseconds);
-    void wireCompressorDisplays();
-    /** The edited stage's lookahead by a quarter millisecond per wheel step, as "Lookahead". */
-    void stepLookahead (float deltaY);
-    void paintCompressorPreview (juce::Graphics& g, juce::Rectangle<float> area);
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests

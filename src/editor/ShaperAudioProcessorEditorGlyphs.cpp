@@ -157,7 +157,7 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     scopeColourGlyph.bindClaim (dockClaims[scopeColourClaimIndex], scopeColourClaimOpen);
 
     stageSide.wireQuadDisplays (quad, glyphClaimOpen[0]);
-    wireCompressorDisplays();
+    stageSide.wireCompressorDisplays (ctc, glyphClaimOpen[2]);
     wireGlideControls();
     stageSide.wireOverClaim (dockClaims[overClaimIndex], overSlopeSlider,
                              [this] (float x) { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });

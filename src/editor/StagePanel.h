@@ -24,9 +24,9 @@ class ShaperAudioProcessor;
 namespace shaper::ui
 {
 
-// The stage side of the editor; so far the stereo ring of the edited stage, the OVER and quadrant
-// claims and the no-glide controls. The ring: its values, its "ring" dock claim (the drag of the routing angle and the
-// split, the fine spread, the click that switches the edited layer, the wheel and the double-click
+// The stage side of the editor; so far the stereo ring of the edited stage, the OVER, quadrant and
+// compressor claims and the no-glide controls. The ring: its values, its "ring" dock claim (the drag of the routing
+// angle and the split, the fine spread, the click that switches the edited layer, the wheel and the double-click
 // reset), the ring's readouts, captions and channel markers on the docked control, and the refresh
 // the frame tick asks for. The no-glide controls: the lists of parameters a control moves, their
 // menus and chips, and the step mark painted over a control whose parameter jumps. Owned by the
@@ -45,12 +45,18 @@ public:
         StereoRingIcon& ringIcon;
         /** The edited layer changed: the edit target follows it. */
         std::function<void()> refreshEditTarget;
-        /** Shows a menu whose items carry their own actions at a target. */
-        std::function<void (juce::PopupMenu, juce::Component&)> showMenu;
+        /** Shows a menu whose items carry their own actions at a target (at the mouse when asked). */
+        std::function<void (juce::PopupMenu, juce::Component&, bool atMouse)> showMenu;
         /** Where a no-glide menu opens when no anchor is given (the editor). */
         juce::Component& menuHost;
         /** A no-glide switch moved: everything that draws a step mark repaints. */
         std::function<void()> repaintNoGlideMarks;
+        /** A stage's colour (ARGB) for the dynamics preview. */
+        std::function<std::uint32_t (int)> stageColour;
+        /** The gain-reduction readout's text. */
+        std::function<juce::String()> gainReductionText;
+        /** Fills the compressor's context menu; more opens the docked control's pop-up. */
+        std::function<void (juce::PopupMenu&, std::function<void()> more)> buildCompressorMenu;
     };
 
     explicit StagePanel (Wiring wiring);
@@ -93,6 +99,19 @@ public:
     void wireQuadDisplays (DockClaim& claim, const bool& glyphDragging);
 
     //==============================================================================
+    // The compressor claim
+
+    /** Takes the "ctc" claim: attack, release, lookahead and asymmetry readouts, the lookahead
+        wheel, the SIDECH chip, the context menu, the dynamics preview behind the pad and the handles
+        placed on install unless the glyph's own drag (glyphDragging) holds them. */
+    void wireCompressorDisplays (DockClaim& claim, const bool& glyphDragging);
+    /** The edited stage's lookahead by a quarter millisecond per wheel step, as "Lookahead". */
+    void stepLookahead (float deltaY);
+    void paintCompressorPreview (juce::Graphics& g, juce::Rectangle<float> area);
+    /** "0 ms", two decimals below 10 ms, else whole milliseconds. */
+    static juce::String compressorTimeText (double milliseconds);
+
+    //==============================================================================
     // No-glide controls
 
     using GlideParams = noglide::ParamList;
@@ -124,9 +143,12 @@ private:
     zemra::DualXYControl& dockedGizmo;
     StereoRingIcon& stereoRingIcon;
     std::function<void()> refreshEditTarget;
-    std::function<void (juce::PopupMenu, juce::Component&)> showMenu;
+    std::function<void (juce::PopupMenu, juce::Component&, bool)> showMenu;
     juce::Component& menuHost;
     std::function<void()> repaintNoGlideMarks;
+    std::function<std::uint32_t (int)> stageColour;
+    std::function<juce::String()> gainReductionText;
+    std::function<void (juce::PopupMenu&, std::function<void()>)> buildCompressorMenu;
     DockClaim* ringClaim = nullptr;
 
     bool stereoGestureActive = false;

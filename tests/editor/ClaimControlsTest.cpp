@@ -356,8 +356,8 @@ namespace
     {
         const auto traces = ui::dynamicsTraces (10.0, 3000.0);
         EXPECT_EQ (traces.windowMs, 8000.0);
-        EXPECT_EQ ("STEP " + ShaperAudioProcessorEditor::compressorTimeText (traces.windowMs), "STEP 8000 ms");
-        EXPECT_EQ (ShaperAudioProcessorEditor::compressorTimeText (0.0), "0 ms");
+        EXPECT_EQ ("STEP " + ui::StagePanel::compressorTimeText (traces.windowMs), "STEP 8000 ms");
+        EXPECT_EQ (ui::StagePanel::compressorTimeText (0.0), "0 ms");
     }
 
     TEST_F (ClaimControls, CompressorWheelStepsTheLookaheadUpToItsEnd)

@@ -136,7 +136,7 @@ namespace
         expectExactStep ("Adjust knob", [this] { dragUp (keyed ("dpAmount"), 30.0f); });
         expectExactStep ("Adjust knob", [this] { dragUp (keyed ("kneeKnob"), 30.0f); });
         expectExactStep ("Glide", [this] { moveClaim (claim ("smooth"), { { 0.6f, 0.2f }, { 0.7f, 0.45f } }); });
-        expectExactStep ("Lookahead", [this] { editor->stepLookahead (1.0f); });
+        expectExactStep ("Lookahead", [this] { editor->stagePanel().stepLookahead (1.0f); });
     }
 
     TEST_F (UndoSteps, StageKnobsAndClaimsUndoExactly)
