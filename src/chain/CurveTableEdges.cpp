@@ -103,32 +103,86 @@ namespace
         return std::abs (a - b) > jumpThreshold;
     }
 
+    /** The score of a cell with two steps on each side (2 <= c, c + 3 <= lastPoint): jumpScore's
+        value, in a form the compiler can run over many cells at once. */
+    inline float interiorScore (const float* y, int c) noexcept
+    {
+        const float s = y[c + 1] - y[c];
+        const float dl1 = y[c] - y[c - 1];
+        const float dr1 = y[c + 2] - y[c + 1];
+        const float dl2 = y[c - 1] - y[c - 2];
+        const float dr2 = y[c + 3] - y[c + 2];
+        const float lo1 = std::min (dl1, dr1);
+        const float hi1 = std::max (dl1, dr1);
+        const float lo2 = std::min (dl2, dr2);
+        const float hi2 = std::max (dl2, dr2);
+        const float score1 = std::max (lo1 - s, s - hi1) - (hi1 - lo1);
+        const float score2 = std::max (lo2 - s, s - hi2) - (hi2 - lo2);
+        return std::max (score1, score2);
+    }
+
+    /** Calls visit (cell, score) for every cell of firstCell..lastCell (clamped to 1..lastPoint - 2)
+        that scores above the threshold, in rising order. Most cells of a table score nothing, so
+        the interior is scored in blocks without a branch per cell and a block is walked only when
+        one of its cells passes. */
+    template <typename Visit>
+    void forEachCandidate (const float* y, int lastPoint, int firstCell, int lastCell, Visit&& visit) noexcept
+    {
+        constexpr int blockCells = 64;
+        firstCell = std::max (firstCell, 1);
+        lastCell = std::min (lastCell, lastPoint - 2);
+        const int interiorLast = std::min (lastCell, lastPoint - 3);
+        float scores[blockCells];
+        int c = firstCell;
+        while (c <= lastCell)
+        {
+            if (c < 2 || c > interiorLast)
+            {
+                const float score = CurveTable::jumpScore (y, lastPoint, c);
+                if (score > scoreThreshold)
+                    visit (c, score);
+                ++c;
+                continue;
+            }
+            const int n = std::min (blockCells, interiorLast - c + 1);
+            const float* at = y + c;
+            int passing = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                scores[k] = interiorScore (at, k);
+                passing += scores[k] > scoreThreshold ? 1 : 0;
+            }
+            if (passing > 0)
+                for (int k = 0; k < n; ++k)
+                    if (scores[k] > scoreThreshold)
+                        visit (c + k, scores[k]);
+            c += n;
+        }
+    }
+
     int collectCandidates (const Section& s, Candidate* list, int capacity) noexcept
     {
         int count = 0;
-        for (int c = 1; c <= s.lastPoint - 2; ++c)
-        {
-            const float score = CurveTable::jumpScore (s.y, s.lastPoint, c);
-            if (!(score > scoreThreshold))
-                continue;
+        forEachCandidate (s.y, s.lastPoint, 1, s.lastPoint - 2,
+                          [&] (int c, float score)
+                          {
+                              if (count < capacity)
+                              {
+                                  list[count++] = { c, score };
+                                  return;
+                              }
 
-            if (count < capacity)
-            {
-                list[count++] = { c, score };
-                continue;
-            }
+                              int weakest = 0;
+                              for (int k = 1; k < count; ++k)
+                                  if (list[k].score <= list[weakest].score)
+                                      weakest = k; // equal scores: the later (larger) cell goes first
 
-            int weakest = 0;
-            for (int k = 1; k < count; ++k)
-                if (list[k].score <= list[weakest].score)
-                    weakest = k; // equal scores: the later (larger) cell goes first
-
-            if (score > list[weakest].score)
-            {
-                std::move (list + weakest + 1, list + count, list + weakest);
-                list[count - 1] = { c, score };
-            }
-        }
+                              if (score > list[weakest].score)
+                              {
+                                  std::move (list + weakest + 1, list + count, list + weakest);
+                                  list[count - 1] = { c, score };
+                              }
+                          });
         return count;
     }
 
@@ -231,11 +285,11 @@ namespace
                  int endMargin, CurveTable::Edge* edges, int& storedCount, std::uint32_t* mask, int maskWords) noexcept
     {
         storedCount = 0;
-        if (!CurveTable::hasJumpCandidate (s.y, s.lastPoint, 1, s.lastPoint - 2))
-            return 0;
-
+        // One scan finds and collects the candidates; a table without any has no jump to locate.
         Candidate candidates[coarseCandidateCapacity];
         const int candidateCount = collectCandidates (s, candidates, capacity);
+        if (candidateCount == 0)
+            return 0;
 
         CurveTable::Edge stored[coarseCandidateCapacity];
         int count = 0;
@@ -369,12 +423,9 @@ float CurveTable::jumpScore (const float* y, int lastPoint, int c) noexcept
 
 bool CurveTable::hasJumpCandidate (const float* y, int lastPoint, int firstCell, int lastCell) noexcept
 {
-    firstCell = std::max (firstCell, 1);
-    lastCell = std::min (lastCell, lastPoint - 2);
-    for (int c = firstCell; c <= lastCell; ++c)
-        if (jumpScore (y, lastPoint, c) > scoreThreshold)
-            return true;
-    return false;
+    bool found = false;
+    forEachCandidate (y, lastPoint, firstCell, lastCell, [&found] (int, float) { found = true; });
+    return found;
 }
 
 int CurveTable::findCoarseEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast,

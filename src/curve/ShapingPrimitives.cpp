@@ -26,6 +26,19 @@ namespace
         return std::min (std::max (v, lo), hi);
     }
 
+    /** std::round for the level index of a bake, where it runs for every table point: below 2^23
+        the whole part is exact as an int and the fraction exact as a float, so halves round away
+        from zero as std::round rounds them (zero comes back unsigned, which the level arithmetic
+        drops); anything else (NaN, huge, negative) goes to std::round. */
+    inline float roundLevel (float z) noexcept
+    {
+        constexpr float exactWholeLimit = 8388608.0f; // 2^23: every float above is whole
+        if (!(z >= 0.0f && z < exactWholeLimit))
+            return std::round (z);
+        const float whole = float (int (z));
+        return z - whole >= 0.5f ? whole + 1.0f : whole;
+    }
+
     float quantizeTo (float v, float steps)
     {
         // Truncate in floating point so that huge step counts never overflow an int.
@@ -33,7 +46,7 @@ namespace
         if (!(levels > 1.0f))
             return v;
         const float u = clampUnit ((v + 1.0f) * 0.5f, 0.0f, 1.0f);
-        return std::round ((levels - 1.0f) * u) / (levels - 1.0f) * 2.0f - 1.0f;
+        return roundLevel ((levels - 1.0f) * u) / (levels - 1.0f) * 2.0f - 1.0f;
     }
 
     float quantizeBlended (float v, float stepsA, float stepsB, float blend)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -192,6 +193,37 @@ namespace
         shaper::test::ScopedAllocationGuard guard;
         CurveTable::findEdges (*table, evaluator, 0, 0);
         EXPECT_EQ (guard.count(), 0u);
+    }
+
+    // The candidate search scores the cells in blocks; every range it is asked about must give
+    // what the score of each of its cells gives, wherever a jump falls against the blocks and the
+    // section's ends.
+    TEST (CurveTableEdges, CandidateSearchAgreesWithEveryCellsScore)
+    {
+        constexpr float candidateScore = 1e-4f; // the analysis's threshold for a candidate
+        constexpr int last = CurveTable::coarseLastPoint;
+        for (int jumpCell : { 1, 2, 3, 63, 64, 65, 66, 67, 130, 1000, last - 4, last - 3, last - 2 })
+        {
+            SCOPED_TRACE (jumpCell);
+            float y[CurveTable::coarsePointCount];
+            for (int i = 0; i <= last; ++i)
+                y[i] = 0.5f * coarseX (i) + (i > jumpCell ? 0.01f : 0.0f);
+
+            // passesUpTo[k]: some cell 1..k scores above the threshold.
+            std::vector<bool> passesUpTo ((size_t) last, false);
+            bool any = false;
+            for (int c = 1; c <= last - 2; ++c)
+            {
+                const bool passes = CurveTable::jumpScore (y, last, c) > candidateScore;
+                any = any || passes;
+                passesUpTo[(size_t) c] = any;
+                ASSERT_EQ (CurveTable::hasJumpCandidate (y, last, c, c), passes) << "cell " << c;
+            }
+            ASSERT_TRUE (any);
+            for (int c = 1; c <= last - 2; ++c)
+                ASSERT_EQ (CurveTable::hasJumpCandidate (y, last, 1, c), passesUpTo[(size_t) c]) << "cells 1.." << c;
+            EXPECT_FALSE (CurveTable::hasJumpCandidate (y, last, jumpCell + 4, last));
+        }
     }
 
     // The switch is read once at start-up, so it is tested in a child run of this executable.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace shaper::model
@@ -90,6 +92,39 @@ namespace
         EXPECT_FLOAT_EQ (quantizeBlend (0.6f, 3.0f, 2.0f, 0.5f), 1.0f);
         EXPECT_FLOAT_EQ (quantizeWarp (-0.3f, 3.0f, 5.0f, 0.5f), 0.5f * (0.0f + -0.5f));
         EXPECT_TRUE (std::isfinite (quantizeWarp (0.3f, 1.0e30f, 0.0f, 0.0f)));
+    }
+
+    // The level of an input rounds half away from zero, bit for bit as std::round does, also on
+    // the exact halves between two levels and on the floats next to them.
+    TEST (ShapingPrimitivesTest, QuantiserLevelsRoundAsStdRound)
+    {
+        const auto expected = [] (float v, float steps)
+        {
+            const float levels = std::trunc (steps);
+            const float u = std::min (std::max ((v + 1.0f) * 0.5f, 0.0f), 1.0f);
+            return std::round ((levels - 1.0f) * u) / (levels - 1.0f) * 2.0f - 1.0f;
+        };
+        for (float steps : { 2.0f, 3.0f, 17.0f, 18.5f, 1000.0f, 3.0e7f })
+        {
+            const float span = std::trunc (steps) - 1.0f;
+            std::vector<float> inputs{ -1.0f, 1.0f, 0.0f };
+            for (int level = 0; level < 40; ++level)
+            {
+                // The input whose level index is level + 1/2, and its neighbours.
+                const float half = (float (level) + 0.5f) / span * 2.0f - 1.0f;
+                inputs.push_back (half);
+                inputs.push_back (std::nextafter (half, -2.0f));
+                inputs.push_back (std::nextafter (half, 2.0f));
+            }
+            for (int i = 0; i <= 4096; ++i)
+                inputs.push_back (float (i - 2048) / 2048.0f);
+            for (float v : inputs)
+            {
+                const float want = expected (v, steps);
+                const float got = quantizeWarp (v, steps, 0.0f, 0.0f);
+                ASSERT_EQ (std::memcmp (&want, &got, sizeof (float)), 0) << "v " << v << " steps " << steps;
+            }
+        }
     }
 
     TEST (ShapingPrimitivesTest, ValueWarps)
