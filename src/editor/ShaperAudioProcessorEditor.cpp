@@ -143,6 +143,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    [this] { return levelStrip.getGainReductionText(); },
                    [this] (juce::PopupMenu& menu, std::function<void()> more)
                    { buildCompressorMenu (menu, std::move (more)); } })
+    , padSide ({ owner, editorState, [this] { afterPadEdit(); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.

@@ -31,6 +31,7 @@
 #include "editor/OverGlyphSlider.h"
 #include "editor/OverlayLayer.h"
 #include "editor/PadClipboard.h"
+#include "editor/PadPanel.h"
 #include "editor/PresetBar.h"
 #include "editor/ResetCluster.h"
 #include "editor/ScopeColourGlyph.h"
@@ -343,9 +344,6 @@ public:
     /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
         nodes, 2 nudge). */
     Randomizer::Target curveRollTarget (int mode) const noexcept;
-    /** Runs a roll command 700000-700063 (16 x scope + action) for the stage and pad; false for
-        any other id. */
-    bool runRollCommand (int id, int stage, int pad);
     /** What follows a curve roll or history step that changed the curve. */
     void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
@@ -540,12 +538,8 @@ public:
     void afterPadEdit();
     /** 0 the single-pad clipboard, 1 the bank clipboard. */
     const PadClipboard& getPadClipboard (int which) const noexcept { return padClipboards[(size_t) (which & 1)]; }
-    /** The randomiser's target of a roll command's scope and action for a stage and pad. */
-    Randomizer::Target rollTarget (int scope, int action, int stage, int pad) const noexcept;
-    /** A seed from two steps of the randomiser's generator. */
-    std::uint64_t drawRollSeed();
-    /** Appends the roll items of a scope (0 curve, 1 pad, 2 stage, 3 all stages). */
-    void addRollItems (juce::PopupMenu& menu, int scope, int stage, int pad);
+    /** The roll commands (so far the pad side's part). */
+    ui::PadPanel& padPanel() noexcept { return padSide; }
     /** "Wheel", "Alt-wheel", "Ctrl-wheel" for kinds 0-2 (clamped). */
     static juce::String wheelKindName (int kind);
     /** The binding menu of one control of an algorithm instance placed on a pad slot. */
@@ -1473,6 +1467,7 @@ private:
     // The EQ node dock and the node's host slot menu; last, so that it goes first.
     ui::EqPanel eqDock;
     ui::StagePanel stageSide;
+    ui::PadPanel padSide;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

@@ -156,7 +156,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
 {
     const int layer = editorState.editLayerB() ? 1 : 0;
     auto& randomizer = processor.editorSide().randomizer();
-    if (presetLibraryBar.handlePartMenuItem (id) || runRollCommand (id, editorState.editedStage(), -1))
+    if (presetLibraryBar.handlePartMenuItem (id) || padSide.runRollCommand (id, editorState.editedStage(), -1))
         return;
     if (id >= firstRollItem && id <= firstRollItem + 2)
     {

@@ -325,7 +325,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildPadObjectMenu (int pad)
     if (!tame)
     {
         juce::PopupMenu roll;
-        addRollItems (roll, padRollScope, stage, pad);
+        padSide.addRollItems (roll, padRollScope, stage, pad);
         menu.addSubMenu ("Randomize", roll);
         menu.addSeparator();
     }
@@ -352,7 +352,7 @@ void ShaperAudioProcessorEditor::onPadMenuResult (int pad, int id)
         return;
     if (id >= firstRollCommand && id <= lastRollCommand)
     {
-        runRollCommand (id, stage, pad);
+        padSide.runRollCommand (id, stage, pad);
         return;
     }
     if (id == copyPadItem)

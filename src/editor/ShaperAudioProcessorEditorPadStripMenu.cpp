@@ -49,7 +49,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildPadStripMenu()
     addPadBankMenu (menu, stage);
 
     juce::PopupMenu roll;
-    addRollItems (roll, stageRollScope, stage, 0);
+    padSide.addRollItems (roll, stageRollScope, stage, 0);
     menu.addSubMenu ("Randomize stage", roll);
     return menu;
 }

@@ -153,7 +153,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
 
 void ShaperAudioProcessorEditor::onStageMenuCommand (int stage, int id)
 {
-    if (!isStageId (stage) || presetLibraryBar.handlePartMenuItem (id) || runRollCommand (id, stage, -1) ||
+    if (!isStageId (stage) || presetLibraryBar.handlePartMenuItem (id) || padSide.runRollCommand (id, stage, -1) ||
         runStageSubmenuCommand (stage, id))
         return;
 

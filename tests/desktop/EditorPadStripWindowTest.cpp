@@ -226,10 +226,10 @@ namespace
             << "no history yet";
 
         // Three entries with the position at the last: back, not forward.
-        const auto target = editor->rollTarget (2, 0, stage(), 0);
+        const auto target = editor->padPanel().rollTarget (2, 0, stage(), 0);
         auto& randomizer = processor->editorSide().randomizer();
         for (int roll = 0; roll < 8 && randomizer.historyInfo (target).count < 3; ++roll)
-            ASSERT_TRUE (editor->runRollCommand (700032, stage(), 0));
+            ASSERT_TRUE (editor->padPanel().runRollCommand (700032, stage(), 0));
         ASSERT_EQ (randomizer.historyInfo (target).count, 3);
         ASSERT_EQ (randomizer.historyInfo (target).index, 2);
         auto rolled = editor->buildPadStripMenu();

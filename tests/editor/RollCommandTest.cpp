@@ -20,7 +20,7 @@ namespace
     std::vector<Item> rollItems (ShaperAudioProcessorEditor& editor, int scope, int stage, int pad)
     {
         juce::PopupMenu menu;
-        editor.addRollItems (menu, scope, stage, pad);
+        editor.padPanel().addRollItems (menu, scope, stage, pad);
         std::vector<Item> items;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             items.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isEnabled, it.getItem().isTicked });
@@ -81,9 +81,9 @@ namespace
         const int stage = shown.getEditedStage();
         auto& randomizer = processor->editorSide().randomizer();
 
-        EXPECT_TRUE (shown.runRollCommand (700004, stage, -1));
+        EXPECT_TRUE (shown.padPanel().runRollCommand (700004, stage, -1));
         EXPECT_TRUE (randomizer.isCurveHeld (stage, 0));
-        EXPECT_TRUE (shown.runRollCommand (700004, stage, -1));
+        EXPECT_TRUE (shown.padPanel().runRollCommand (700004, stage, -1));
         EXPECT_FALSE (randomizer.isCurveHeld (stage, 0)) << "twice leaves the hold as it was";
 
         struct Case
@@ -94,23 +94,23 @@ namespace
         for (const auto& c : { Case{ 6, 4 }, Case{ 1, 1 }, Case{ -1, 0 }, Case{ 9, 3 } })
         {
             const auto before = randomizer.holds().pads;
-            EXPECT_TRUE (shown.runRollCommand (700020, stage, c.pad));
+            EXPECT_TRUE (shown.padPanel().runRollCommand (700020, stage, c.pad));
             EXPECT_EQ (randomizer.holds().pads ^ before, std::uint64_t{ 1 } << (5 * stage + c.bit)) << c.pad;
             const auto ticked = rollItems (shown, 1, stage, c.pad).back();
             EXPECT_TRUE (ticked.ticked) << c.pad;
-            shown.runRollCommand (700020, stage, c.pad);
+            shown.padPanel().runRollCommand (700020, stage, c.pad);
         }
 
         const auto undo = processor->history().undoManager().getUndoDescription();
         for (const int id : { 700036, 700052 })
         {
-            EXPECT_TRUE (shown.runRollCommand (id, stage, 0)) << id;
+            EXPECT_TRUE (shown.padPanel().runRollCommand (id, stage, 0)) << id;
             EXPECT_EQ (randomizer.holds().pads, 0u) << id;
             EXPECT_EQ (randomizer.holds().curves, 0u) << id;
         }
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), undo);
-        EXPECT_FALSE (shown.runRollCommand (700064, stage, 0));
-        EXPECT_FALSE (shown.runRollCommand (699999, stage, 0));
+        EXPECT_FALSE (shown.padPanel().runRollCommand (700064, stage, 0));
+        EXPECT_FALSE (shown.padPanel().runRollCommand (699999, stage, 0));
     }
 
     TEST_F (RollCommand, ASeedTakesTwoGeneratorStepsAndEachRollDrawsItsOwn)
@@ -122,24 +122,24 @@ namespace
 
         const auto s1 = lcgStep (start);
         const auto s2 = lcgStep (s1);
-        EXPECT_EQ (shown.drawRollSeed(), (s1 >> 16) << 32 | (s2 >> 16));
+        EXPECT_EQ (shown.padPanel().drawRollSeed(), (s1 >> 16) << 32 | (s2 >> 16));
         EXPECT_EQ ((std::uint64_t) generator.getSeed(), s2);
 
         // A pad roll draws one seed (two steps); two rolls give two snapshots.
         const int stage = shown.getEditedStage();
-        const auto target = shown.rollTarget (1, 0, stage, 0);
+        const auto target = shown.padPanel().rollTarget (1, 0, stage, 0);
         generator.setSeed ((juce::int64) start);
-        EXPECT_TRUE (shown.runRollCommand (700016, stage, 0));
+        EXPECT_TRUE (shown.padPanel().runRollCommand (700016, stage, 0));
         EXPECT_EQ ((std::uint64_t) generator.getSeed(), s2);
         const auto afterOne = processor->editorSide().randomizer().historyInfo (target);
-        EXPECT_TRUE (shown.runRollCommand (700016, stage, 0));
+        EXPECT_TRUE (shown.padPanel().runRollCommand (700016, stage, 0));
         EXPECT_EQ ((std::uint64_t) generator.getSeed(), lcgStep (lcgStep (s2)));
         const auto afterTwo = processor->editorSide().randomizer().historyInfo (target);
         EXPECT_GE (afterOne.count, 1);
         EXPECT_EQ (afterTwo.count, afterOne.count + 1) << "the second seed rolled new values";
 
         EXPECT_TRUE (rollItems (shown, 1, stage, 0)[2].enabled) << "back has a snapshot to go to";
-        EXPECT_TRUE (shown.runRollCommand (700018, stage, 0));
+        EXPECT_TRUE (shown.padPanel().runRollCommand (700018, stage, 0));
         EXPECT_EQ (processor->editorSide().randomizer().historyInfo (target).index, afterTwo.index - 1);
         EXPECT_TRUE (rollItems (shown, 1, stage, 0)[3].enabled) << "forward again";
     }
@@ -148,7 +148,7 @@ namespace
     {
         auto& shown = open();
         const int stage = shown.getEditedStage();
-        shown.runRollCommand (700016, stage, 0);
+        shown.padPanel().runRollCommand (700016, stage, 0);
         shown.peekStage (c1r1);
         ASSERT_GE (shown.getPeekedStage(), 0);
         for (const int scope : { 0, 1, 2, 3 })

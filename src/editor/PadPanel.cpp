@@ -1,11 +1,10 @@
-// The roll commands: the 64 menu ids that roll, step or hold a curve, a pad, a stage or every
-// stage, the menu items that offer them, and what the editor refreshes after a roll.
+#include "editor/PadPanel.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "engine/StageId.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -51,7 +50,16 @@ namespace
     }
 } // namespace
 
-Randomizer::Target ShaperAudioProcessorEditor::rollTarget (int scope, int action, int stage, int pad) const noexcept
+PadPanel::PadPanel (Wiring wiring)
+    : processor (wiring.processor)
+    , editorState (wiring.state)
+    , afterPadEdit (std::move (wiring.afterPadEdit))
+{
+}
+
+PadPanel::~PadPanel() = default;
+
+Randomizer::Target PadPanel::rollTarget (int scope, int action, int stage, int pad) const noexcept
 {
     Randomizer::Target target;
     target.kind = scope;
@@ -62,7 +70,7 @@ Randomizer::Target ShaperAudioProcessorEditor::rollTarget (int scope, int action
     return target;
 }
 
-bool ShaperAudioProcessorEditor::runRollCommand (int id, int stage, int pad)
+bool PadPanel::runRollCommand (int id, int stage, int pad)
 {
     const int offset = id - firstRollCommand;
     if (offset < 0 || offset >= rollCommandCount)
@@ -92,12 +100,12 @@ bool ShaperAudioProcessorEditor::runRollCommand (int id, int stage, int pad)
         result = randomizer.roll (target, drawRollSeed());
 
     // A refusal (nothing to roll, held, no history, either end of it) changes nothing.
-    if (result.ok)
+    if (result.ok && afterPadEdit != nullptr)
         afterPadEdit();
     return true;
 }
 
-std::uint64_t ShaperAudioProcessorEditor::drawRollSeed()
+std::uint64_t PadPanel::drawRollSeed()
 {
     // Two steps of the randomiser's 48-bit generator, bits 16-47 of each, the first one high.
     auto& generator = processor.editorSide().randomizer().rollGenerator();
@@ -106,7 +114,7 @@ std::uint64_t ShaperAudioProcessorEditor::drawRollSeed()
     return (std::uint64_t) high << 32 | low;
 }
 
-void ShaperAudioProcessorEditor::addRollItems (juce::PopupMenu& menu, int scope, int stage, int pad)
+void PadPanel::addRollItems (juce::PopupMenu& menu, int scope, int stage, int pad)
 {
     if (scope < curveScope || scope > allStagesScope)
         return;
@@ -136,4 +144,4 @@ void ShaperAudioProcessorEditor::addRollItems (juce::PopupMenu& menu, int scope,
                       stageKnown && randomizer.isCurveHeld (stage, editorState.editLayerB() ? 1 : 0));
 }
 
-} // namespace shaper
+} // namespace shaper::ui
