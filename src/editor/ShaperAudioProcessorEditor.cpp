@@ -48,11 +48,11 @@ namespace
                  [e] { return e->padHitOwner(); },
                  [e] { e->syncFrameGrid(); },
                  [e] { e->syncMorphPad(); },
-                 [e] (int cell) { e->showFrameCellMenu (cell); },
-                 [e] (int cell) { e->showMorphCellMenu (cell); },
+                 [e] (int cell) { e->padPanel().showFrameCellMenu (cell); },
+                 [e] (int cell) { e->padPanel().showMorphCellMenu (cell); },
                  [e] { return e->morphPadPoint(); },
-                 [e] { return e->morphCellsRevision(); },
-                 [e] (int cell) { return e->morphCellCurve (cell); },
+                 [e] { return e->padPanel().morphCellsRevision(); },
+                 [e] (int cell) { return e->padPanel().morphCellCurve (cell); },
                  [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
                  [e] { e->openFrameGridEditor(); },
                  [e] { e->presetBar().choosePresetFile ({}); },
@@ -143,7 +143,16 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    [this] { return levelStrip.getGainReductionText(); },
                    [this] (juce::PopupMenu& menu, std::function<void()> more)
                    { buildCompressorMenu (menu, std::move (more)); } })
-    , padSide ({ owner, editorState, [this] { afterPadEdit(); } })
+    , padSide ({ owner, editorState, [this] { afterPadEdit(); },
+                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
+                         bool atMouse, bool reportDismissal)
+                 {
+                     showEditorMenu (
+                         std::move (menu), target,
+                         [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id) { onResult (id); },
+                         atMouse, reportDismissal);
+                 },
+                 morphPad, gridPad, [this] { syncMorphPad(); }, [this] { syncFrameGrid(); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.

@@ -440,17 +440,6 @@ public:
     void syncFrameGrid();
     /** Appends the curve as a new frame; a full grid answers with a menu that says so. */
     void saveFrameToGrid();
-    /** Layer A's table of the edited stage in the morph cell's state; null for an empty cell. */
-    const CurveTable* morphCellCurve (int cell);
-    /** Changes whenever a morph cell is stored, cleared, swapped, loaded or prepared. */
-    std::uint64_t morphCellsRevision() const noexcept;
-    void showMorphCellMenu (int cell);
-    /** The morph cell menu; the preset files of its load submenu land in presetFiles by item id. */
-    juce::PopupMenu buildMorphCellMenu (int cell, std::map<int, juce::File>& presetFiles);
-    void handleMorphCellMenu (int cell, int id, const std::map<int, juce::File>& presetFiles);
-    void showFrameCellMenu (int cell);
-    juce::PopupMenu buildFrameCellMenu (int cell);
-    void handleFrameCellMenu (int cell, int id);
     /** Shows the frame grid editor over the curve area on the edited stage. */
     void openFrameGridEditor();
     /** Asks for a WAV file to import into the edited stage's frame grid. */
@@ -538,7 +527,7 @@ public:
     void afterPadEdit();
     /** 0 the single-pad clipboard, 1 the bank clipboard. */
     const PadClipboard& getPadClipboard (int which) const noexcept { return padClipboards[(size_t) (which & 1)]; }
-    /** The roll commands (so far the pad side's part). */
+    /** The roll commands and the cell menus (so far the pad side's part). */
     ui::PadPanel& padPanel() noexcept { return padSide; }
     /** "Wheel", "Alt-wheel", "Ctrl-wheel" for kinds 0-2 (clamped). */
     static juce::String wheelKindName (int kind);

@@ -114,7 +114,7 @@ void ShaperAudioProcessorEditor::syncMorphPad()
         return;
 
     const auto point = morphPadPoint();
-    const auto revision = morphCellsRevision();
+    const auto revision = padSide.morphCellsRevision();
     if ((double) point.x == morphPadX && (double) point.y == morphPadY && revision == morphPadRevision)
         return;
     morphPadX = point.x;

@@ -111,7 +111,7 @@ TEST_F (EditorMenuWindow, ADismissedMenuAnswersZeroOnlyWhenAskedAndTheMorphCellM
     }
 
     // The morph cell menu is one that asks: its dismissal repaints the pad after the resync.
-    editor->showMorphCellMenu (1);
+    editor->padPanel().showMorphCellMenu (1);
     auto* window = openMenuWindow (editor.get());
     ASSERT_NE (window, nullptr);
     const juce::Component::SafePointer<juce::Component> shown (window);

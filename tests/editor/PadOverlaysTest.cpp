@@ -296,7 +296,7 @@ namespace
     {
         using Items = std::vector<std::pair<juce::String, bool>>;
         std::map<int, juce::File> files;
-        const auto empty = topItems (editor->buildMorphCellMenu (2, files));
+        const auto empty = topItems (editor->padPanel().buildMorphCellMenu (2, files));
         EXPECT_EQ (empty,
                    (Items{ { "Save the current state to cell 3", true },
                            { "Clear cell 3", false },
@@ -305,14 +305,14 @@ namespace
                              false } }));
 
         ASSERT_TRUE (processor->frames().saveFrameToCell (editor->getEditedStage(), 15));
-        EXPECT_EQ (topItems (editor->buildFrameCellMenu (15)),
+        EXPECT_EQ (topItems (editor->padPanel().buildFrameCellMenu (15)),
                    (Items{ { "Save current curve here (overwrite cell 16)", true }, { "Clear cell 16", true } }));
-        EXPECT_EQ (topItems (editor->buildFrameCellMenu (4)),
+        EXPECT_EQ (topItems (editor->padPanel().buildFrameCellMenu (4)),
                    (Items{ { "Save current curve here (cell 5)", true }, { "Clear cell 5", false } }));
 
-        const auto texts = captureMenu ([this] { editor->showFrameCellMenu (15); });
+        const auto texts = captureMenu ([this] { editor->padPanel().showFrameCellMenu (15); });
         EXPECT_EQ (texts, juce::StringArray ("Save current curve here (overwrite cell 16)", "Clear cell 16"));
-        editor->handleFrameCellMenu (15, 1);
+        editor->padPanel().handleFrameCellMenu (15, 1);
         EXPECT_FALSE (frameHeld (15));
         EXPECT_EQ (lastStep(), "Delete frame");
     }
@@ -333,7 +333,7 @@ namespace
         const auto texts = captureMenu (
             [&]
             {
-                auto menu = editor->buildMorphCellMenu (0, files);
+                auto menu = editor->padPanel().buildMorphCellMenu (0, files);
                 editor->showEditorMenu (menu, editor->getMorphPad());
             });
         juce::StringArray expected ("Save the current state to cell 1", "Clear cell 1", "Load preset into cell 1", "A",
@@ -344,14 +344,15 @@ namespace
         EXPECT_EQ (files[100].getFileName(), "A.quorvanelpreset");
         EXPECT_EQ (files[101].getFileName(), "b.quorvanelpreset");
 
-        editor->handleMorphCellMenu (0, 101, files);
+        editor->padPanel().handleMorphCellMenu (0, 101, files);
         EXPECT_FALSE (morphFilled (0)) << "a file that is no state leaves the cell";
-        editor->handleMorphCellMenu (0, 999, files);
+        editor->padPanel().handleMorphCellMenu (0, 999, files);
         EXPECT_FALSE (morphFilled (0)) << "an unknown id does nothing";
-        editor->handleMorphCellMenu (0, 100, files);
+        editor->padPanel().handleMorphCellMenu (0, 100, files);
         EXPECT_TRUE (morphFilled (0));
-        EXPECT_EQ (topItems (editor->buildMorphCellMenu (0, files)).back().second, true) << "clear grid enabled";
-        editor->handleMorphCellMenu (0, 3, files);
+        EXPECT_EQ (topItems (editor->padPanel().buildMorphCellMenu (0, files)).back().second, true)
+            << "clear grid enabled";
+        editor->padPanel().handleMorphCellMenu (0, 3, files);
         EXPECT_EQ (processor->morph().countMorphCells(), 0);
         folder.deleteRecursively();
     }
