@@ -139,8 +139,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , stageSide ({ owner, editorState, dockBroker, dockedGizmo, stereoRingIcon, [this] { refreshEditTarget(); },
                    [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
                    { showEditorMenu (std::move (menu), target, {}, atMouse); },
-                   *this, [this] { repaintNoGlideMarks(); }, [this] (int stage) { return stageColour (stage); },
-                   [this] { return levelStrip.getGainReductionText(); },
+                   *this, [this] { repaintNoGlideMarks(); }, [this] { return levelStrip.getGainReductionText(); },
                    [this] (juce::PopupMenu& menu, std::function<void()> more)
                    { buildCompressorMenu (menu, std::move (more)); } })
     , padSide ({ owner, editorState, [this] { afterPadEdit(); },
@@ -311,7 +310,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     presetLibraryBar.cancelSend();
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
-    unwatchEditedStage();
+    stageSide.unwatchEditedStage();
     // Send drags still open end their gestures and commit while the processor's parameters are there.
     stageOverview.flushPendingEdits();
     // An open node pop-out ends its placement edit while the parameters are there.
@@ -464,7 +463,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
         if (auto* claim = findDockClaim (title))
             refreshClaimIfDocked (*claim);
     };
-    wiring.stageColour = [this] (int stage) { return stageColour (stage); };
+    wiring.stageColour = [this] (int stage) { return stageSide.stageColour (stage); };
     wiring.cycleScrollScopeHeight = [this] { cycleScrollScopeHeight(); };
     wiring.resetScrollScope = [this] { resetScrollScope(); };
     wiring.drawClipBands = [this] (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,

@@ -857,23 +857,14 @@ public:
     }
 
     //==============================================================================
-    // Pad hold on the edited stage, per-stage collapse flags and stage colours
+    // Per-stage collapse flags
 
-    /** Releases the registered pad hold, if any, then holds the edited stage's shown pad side, so
-        its host-automatable lanes stay in one open change gesture. */
-    void watchEditedStage();
-    /** Releases the registered pad hold only (the editor closing). */
-    void unwatchEditedStage();
-    /** The registered hold (stage, side); stage -1 when none. */
-    std::pair<int, int> watchedPad() const noexcept { return { watchedStage, watchedSide }; }
     bool stageCollapseFlag (int stage) const noexcept { return isStageId (stage) && collapseFlags[(size_t) stage]; }
     void setStageCollapseFlag (int stage, bool on) noexcept
     {
         if (isStageId (stage))
             collapseFlags[(size_t) stage] = on;
     }
-    /** The stage's own colour (ARGB) or, when it has none, the colour of its grid place. */
-    std::uint32_t stageColour (int stage) const;
 
     //==============================================================================
     // Stage control binding, stage reset and delete, column bands
@@ -1348,8 +1339,6 @@ private:
     bool curveMixResetting = false;
 
     // Pad hold and collapse flags
-    int watchedStage = -1;
-    int watchedSide = 0;
     std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };
     std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;

@@ -86,7 +86,7 @@ void ShaperAudioProcessorEditor::collectStageViews (Snapshot& snapshot, bool ful
                 cell.linkState = (std::uint8_t) (1 + (processor.links().linkOutOfSync (group, stage) ? 1 : 0));
         cell.linkColour = cell.linkState != 0 ? stageLinkColour (stage) : 0u;
 
-        cell.colour = stageColour (stage);
+        cell.colour = stageSide.stageColour (stage);
         cell.colourKey = "";
         cell.name = stageDisplayName (stage);
 

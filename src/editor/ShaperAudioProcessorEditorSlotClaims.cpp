@@ -137,7 +137,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     bridge.beginEdit = [this]
     {
         padDragging = true;
-        watchEditedStage();
+        stageSide.watchEditedStage();
     };
     bridge.endEdit = [this, caption = category.caption]
     {

@@ -120,7 +120,7 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
     radialKnob.onDragStart = [this]
     {
         setTransformDrag (true);
-        watchEditedStage();
+        stageSide.watchEditedStage();
     };
     radialKnob.onDragEnd = [this]
     {

@@ -5,6 +5,7 @@
 #include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
+#include "ui/DefaultStageColour.h"
 #include "ui/PanelGraphics.h"
 #include "ui/skin/GlobalColours.h"
 
@@ -103,13 +104,43 @@ StagePanel::StagePanel (Wiring wiring)
     , showMenu (std::move (wiring.showMenu))
     , menuHost (wiring.menuHost)
     , repaintNoGlideMarks (std::move (wiring.repaintNoGlideMarks))
-    , stageColour (std::move (wiring.stageColour))
     , gainReductionText (std::move (wiring.gainReductionText))
     , buildCompressorMenu (std::move (wiring.buildCompressorMenu))
 {
 }
 
 StagePanel::~StagePanel() = default;
+
+//==============================================================================
+// The pad hold and the stage colours
+
+// While the editor holds the edited stage's pad, the processor keeps the pad's host-automatable
+// lanes in an open change gesture. Only one hold is registered at a time, so moving it to another
+// stage or side first lets go of the old one.
+void StagePanel::watchEditedStage()
+{
+    unwatchEditedStage();
+    watchedStage = editorState.editedStage();
+    watchedSide = editorState.editLayerB() ? 1 : 0;
+    processor.pads().beginPadGesture (watchedStage, watchedSide);
+}
+
+void StagePanel::unwatchEditedStage()
+{
+    if (watchedStage < 0)
+        return;
+    processor.pads().endPadGesture (watchedStage, watchedSide);
+    watchedStage = -1;
+    watchedSide = 0;
+}
+
+std::uint32_t StagePanel::stageColour (int stage) const
+{
+    if (isStageId (stage))
+        if (const auto own = processor.editorSide().uiProperties().stageColours[(size_t) stage]; own != 0)
+            return own;
+    return defaultStageColour (stage);
+}
 
 StagePanel::StereoValues StagePanel::stereoValuesOf (int stage)
 {

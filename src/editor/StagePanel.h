@@ -13,7 +13,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace shaper
@@ -24,8 +26,9 @@ class ShaperAudioProcessor;
 namespace shaper::ui
 {
 
-// The stage side of the editor; so far the stereo ring of the edited stage, the OVER, quadrant and
-// compressor claims and the no-glide controls. The ring: its values, its "ring" dock claim (the drag of the routing
+// The stage side of the editor; so far the edited stage's pad hold and the stage colours, the
+// stereo ring of the edited stage, the OVER, quadrant and compressor claims and the no-glide
+// controls. The ring: its values, its "ring" dock claim (the drag of the routing
 // angle and the split, the fine spread, the click that switches the edited layer, the wheel and the double-click
 // reset), the ring's readouts, captions and channel markers on the docked control, and the refresh
 // the frame tick asks for. The no-glide controls: the lists of parameters a control moves, their
@@ -51,8 +54,6 @@ public:
         juce::Component& menuHost;
         /** A no-glide switch moved: everything that draws a step mark repaints. */
         std::function<void()> repaintNoGlideMarks;
-        /** A stage's colour (ARGB) for the dynamics preview. */
-        std::function<std::uint32_t (int)> stageColour;
         /** The gain-reduction readout's text. */
         std::function<juce::String()> gainReductionText;
         /** Fills the compressor's context menu; more opens the docked control's pop-up. */
@@ -61,6 +62,16 @@ public:
 
     explicit StagePanel (Wiring wiring);
     ~StagePanel() override;
+
+    /** Releases the registered pad hold, if any, then holds the edited stage's shown pad side, so
+        its host-automatable lanes stay in one open change gesture. */
+    void watchEditedStage();
+    /** Releases the registered pad hold only (the editor closing). */
+    void unwatchEditedStage();
+    /** The registered hold (stage, side); stage -1 when none. */
+    std::pair<int, int> watchedPad() const noexcept { return { watchedStage, watchedSide }; }
+    /** The stage's own colour (ARGB) or, when it has none, the colour of its grid place. */
+    std::uint32_t stageColour (int stage) const;
 
     using StereoValues = StereoRingIcon::Values;
     /** A stage's routing angle, channel independence and spread from its parameters. */
@@ -146,11 +157,12 @@ private:
     std::function<void (juce::PopupMenu, juce::Component&, bool)> showMenu;
     juce::Component& menuHost;
     std::function<void()> repaintNoGlideMarks;
-    std::function<std::uint32_t (int)> stageColour;
     std::function<juce::String()> gainReductionText;
     std::function<void (juce::PopupMenu&, std::function<void()>)> buildCompressorMenu;
     DockClaim* ringClaim = nullptr;
 
+    int watchedStage = -1;
+    int watchedSide = 0;
     bool stereoGestureActive = false;
     StereoValues shownStereo;
     juce::String shownStereoLabel;

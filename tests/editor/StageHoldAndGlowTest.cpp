@@ -123,18 +123,18 @@ namespace
         auto& shown = open();
         const int edited = shown.getEditedStage();
         auto& pads = processor->pads();
-        shown.watchEditedStage();
-        shown.watchEditedStage();
+        shown.stagePanel().watchEditedStage();
+        shown.stagePanel().watchEditedStage();
         EXPECT_EQ (pads.handOnCount (edited, 0), 1);
-        EXPECT_EQ (shown.watchedPad(), std::make_pair (edited, 0));
+        EXPECT_EQ (shown.stagePanel().watchedPad(), std::make_pair (edited, 0));
 
-        shown.unwatchEditedStage();
+        shown.stagePanel().unwatchEditedStage();
         EXPECT_EQ (pads.handOnCount (edited, 0), 0);
-        EXPECT_EQ (shown.watchedPad().first, -1);
-        shown.unwatchEditedStage(); // nothing held: nothing released
+        EXPECT_EQ (shown.stagePanel().watchedPad().first, -1);
+        shown.stagePanel().unwatchEditedStage(); // nothing held: nothing released
         EXPECT_EQ (pads.handOnCount (edited, 0), 0);
 
-        shown.watchEditedStage();
+        shown.stagePanel().watchEditedStage();
         editor.reset(); // closing lets go
         EXPECT_EQ (pads.handOnCount (edited, 0), 0);
     }
@@ -148,13 +148,13 @@ namespace
         GestureLog host;
         lane->addListener (&host);
 
-        shown.watchEditedStage();
+        shown.stagePanel().watchEditedStage();
         EXPECT_EQ (host.begun, 1);
         EXPECT_EQ (host.ended, 0);
-        shown.watchEditedStage(); // moved onto itself: closed, then opened again
+        shown.stagePanel().watchEditedStage(); // moved onto itself: closed, then opened again
         EXPECT_EQ (host.begun, 2);
         EXPECT_EQ (host.ended, 1);
-        shown.unwatchEditedStage();
+        shown.stagePanel().unwatchEditedStage();
         EXPECT_EQ (host.begun, 2);
         EXPECT_EQ (host.ended, 2);
         lane->removeListener (&host);
@@ -174,11 +174,11 @@ namespace
         for (const auto& c : places)
         {
             EXPECT_EQ (ui::defaultStageColour (c.stage), c.expected) << c.stage;
-            EXPECT_EQ (shown.stageColour (c.stage), c.expected) << c.stage;
+            EXPECT_EQ (shown.stagePanel().stageColour (c.stage), c.expected) << c.stage;
         }
         processor->editorSide().uiProperties().stageColours[(size_t) c3r2] = 0xff102030u;
-        EXPECT_EQ (shown.stageColour (c3r2), 0xff102030u);
-        EXPECT_EQ (shown.stageColour (c3r1), 0xff66ffb2u);
+        EXPECT_EQ (shown.stagePanel().stageColour (c3r2), 0xff102030u);
+        EXPECT_EQ (shown.stagePanel().stageColour (c3r1), 0xff66ffb2u);
     }
 
     TEST_F (StageHoldAndGlow, EveryStagesCollapseFlagStartsSet)

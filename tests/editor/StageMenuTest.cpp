@@ -174,7 +174,7 @@ namespace
             EXPECT_EQ (word, row.word) << row.id;
         }
         EXPECT_EQ (undoName (*processor), before);
-        EXPECT_EQ (shown.stageColour (c4r3), ui::defaultStageColour (c4r3));
+        EXPECT_EQ (shown.stagePanel().stageColour (c4r3), ui::defaultStageColour (c4r3));
     }
 
     TEST_F (StageMenu, CreateResetAndDeleteAreNamedStepsAndResetKeepsTheEditedStage)
