@@ -322,52 +322,50 @@ juce::String readoutWithoutName (const juce::String& readout, const juce::String
 //==================================================================================================
 // Pad face
 
-void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> bounds, const PadPaint& pad,
-                                  const Scheme& colours)
+namespace
 {
-    drawingAltFace = pad.altFace;
+    using PadPaint = DualXYControl::PadPaint;
+    using Scheme = DualXYControl::Scheme;
 
-    const Square sq (bounds);
-    const float m = sq.m, left = sq.left, top = sq.top;
-    const float f = std::max ((float) juce::roundToInt (0.085f * m), 8.0f);
-    const bool hasBox = pad.handleBox.x > 0.0f && pad.handleBox.y > 0.0f;
-
-    const auto pixel = pad.unipolar ? juce::Point<float> (left + pad.handle.x * m, top + m - pad.handle.y * m)
-                                    : juce::Point<float> (left + m / 2.0f + pad.handle.x * m / 2.0f,
-                                                          top + m / 2.0f - pad.handle.y * m / 2.0f);
-
-    g.setColour (colours.border);
-    g.drawRect (sq.area(), 1.0f);
-
-    // Grid of the snapping axes; the step count is capped so that no value can stall a paint.
-    g.setColour (colours.line);
-    if (pad.snapX && pad.stepsX > 0)
+    /** The snapping axes' grid and marks through the handle, and a bipolar pad's centre cross. */
+    void paintPadGrid (juce::Graphics& g, const Square& sq, const PadPaint& pad, juce::Point<float> pixel,
+                       const Scheme& colours)
     {
-        const int steps = std::min (pad.stepsX, maxDivisions);
-        for (int i = 0; i <= steps; ++i)
-            g.drawLine (left + (float) i * m / (float) steps, top, left + (float) i * m / (float) steps, top + m, 1.0f);
-    }
-    if (pad.snapY && pad.stepsY > 0)
-    {
-        const int steps = std::min (pad.stepsY, maxDivisions);
-        for (int i = 0; i <= steps; ++i)
-            g.drawLine (left, top + (float) i * m / (float) steps, left + m, top + (float) i * m / (float) steps, 1.0f);
-    }
+        const float m = sq.m, left = sq.left, top = sq.top;
 
-    g.setColour (snapMark.withAlpha ((juce::uint8) 0xe6));
-    if (pad.snapX)
-        g.drawLine (pixel.x, top, pixel.x, top + m, 1.6f);
-    if (pad.snapY)
-        g.drawLine (left, pixel.y, left + m, pixel.y, 1.6f);
+        // The step count is capped so that no value can stall a paint.
+        g.setColour (colours.line);
+        if (pad.snapX && pad.stepsX > 0)
+        {
+            const int steps = std::min (pad.stepsX, maxDivisions);
+            for (int i = 0; i <= steps; ++i)
+                g.drawLine (left + (float) i * m / (float) steps, top, left + (float) i * m / (float) steps, top + m,
+                            1.0f);
+        }
+        if (pad.snapY && pad.stepsY > 0)
+        {
+            const int steps = std::min (pad.stepsY, maxDivisions);
+            for (int i = 0; i <= steps; ++i)
+                g.drawLine (left, top + (float) i * m / (float) steps, left + m, top + (float) i * m / (float) steps,
+                            1.0f);
+        }
 
-    if (!pad.unipolar)
-    {
-        g.setColour (colours.accent.withAlpha ((juce::uint8) 0x21));
-        g.drawLine (left, top + m / 2.0f, left + m, top + m / 2.0f, 1.0f);
-        g.drawLine (left + m / 2.0f, top, left + m / 2.0f, top + m, 1.0f);
+        g.setColour (snapMark.withAlpha ((juce::uint8) 0xe6));
+        if (pad.snapX)
+            g.drawLine (pixel.x, top, pixel.x, top + m, 1.6f);
+        if (pad.snapY)
+            g.drawLine (left, pixel.y, left + m, pixel.y, 1.6f);
+
+        if (!pad.unipolar)
+        {
+            g.setColour (colours.accent.withAlpha ((juce::uint8) 0x21));
+            g.drawLine (left, top + m / 2.0f, left + m, top + m / 2.0f, 1.0f);
+            g.drawLine (left + m / 2.0f, top, left + m / 2.0f, top + m, 1.0f);
+        }
     }
 
-    if (pad.titleHidden && (pad.unipolar || pad.name.isNotEmpty()))
+    /** A pad without its title, unipolar or named: axis captions, their readouts and the name. */
+    void paintAxisLabels (juce::Graphics& g, const Square& sq, const PadPaint& pad, const Scheme& colours)
     {
         const auto boxes = padFaceLabelBoxes (sq.area());
         const float labelHeight = boxes.labelHeight;
@@ -406,9 +404,11 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
                        Justification::centred);
         }
     }
-    else if (pad.titleHidden)
+
+    /** A bipolar pad without a name: the four poles of its two axes, in font height f. */
+    void paintPoleLabels (juce::Graphics& g, const Square& sq, const PadPaint& pad, float f, const Scheme& colours)
     {
-        // A bipolar pad without a name: the four poles of its two axes.
+        const float m = sq.m, left = sq.left, top = sq.top;
         const auto yName = joined (pad.yPrefix, pad.yCaption);
         const auto xName = joined (pad.xPrefix, pad.xCaption);
         g.setColour (axisCaptionColour (colours));
@@ -425,8 +425,11 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         drawTuned (g, "pad.poleLabel", { left + m / 2.0f + handleClearance, top + m / 2.0f - f, poleWidth, 2.0f * f },
                    xName + " +", f, juce::Font::plain, Justification::centredRight);
     }
-    else if (!hasBox)
+
+    /** A titled slope pad: the slope ends on the four sides, in font height f. */
+    void paintSlopeLabels (juce::Graphics& g, const Square& sq, const PadPaint& pad, float f, const Scheme& colours)
     {
+        const float m = sq.m, left = sq.left, top = sq.top;
         g.setColour (axisCaptionColour (colours));
         drawTuned (g, "pad.slopeLabel", { left, top + 2.0f, m, f + 2.0f }, pad.orientation ? "LOG" : "EXP", f,
                    juce::Font::plain, Justification::centredTop);
@@ -438,16 +441,10 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
                    juce::Font::plain, Justification::centredRight);
     }
 
-    if (pad.padBackdrop != nullptr && *pad.padBackdrop)
+    /** The slope curve the handle stands for: y bends the input, x the output. */
+    void paintSlopeCurve (juce::Graphics& g, const Square& sq, const PadPaint& pad, const Scheme& colours)
     {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (sq.area().toNearestInt());
-        (*pad.padBackdrop) (g, sq.area());
-    }
-
-    if (!pad.titleHidden && !hasBox)
-    {
-        // The slope curve the handle stands for: y bends the input, x the output.
+        const float m = sq.m, left = sq.left, top = sq.top;
         const float s = pad.handle.y * (pad.orientation ? 1.0f : -1.0f);
         const int n = std::max ((int) m, 2);
         const float inputBend = std::pow (18.0f, -s);
@@ -474,6 +471,74 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         g.strokePath (curve, juce::PathStrokeType (width));
     }
 
+    /** The handle: the box of a pad that sizes one, else a disc on a stem from the pad's origin. */
+    void paintPadHandle (juce::Graphics& g, const Square& sq, const PadPaint& pad, juce::Point<float> pixel,
+                         const Scheme& colours)
+    {
+        const float m = sq.m, left = sq.left, top = sq.top;
+        if (pad.handleBox.x > 0.0f && pad.handleBox.y > 0.0f)
+        {
+            const float bw = juce::jlimit (0.02f, 1.0f, pad.handleBox.x) * m;
+            const float bh = juce::jlimit (0.02f, 1.0f, pad.handleBox.y) * m;
+            const juce::Rectangle<float> box (within (left, left + m - bw, pixel.x - bw / 2.0f),
+                                              within (top, top + m - bh, pixel.y - bh / 2.0f), bw, bh);
+            g.setColour (colours.bright.withAlpha ((juce::uint8) 0x24));
+            g.fillRect (box);
+            g.setColour (colours.bright);
+            g.drawRect (box, 1.6f);
+            return;
+        }
+
+        const float r = handleRadius (m);
+        const juce::Point<float> dot (within (left + r + 1.0f, left + m - r - 1.0f, pixel.x),
+                                      within (top + r + 1.0f, top + m - r - 1.0f, pixel.y));
+        const auto stemFrom = pad.unipolar ? juce::Point<float> (left, top + m) : sq.area().getCentre();
+        g.setColour (colours.accent.withAlpha ((juce::uint8) 0x66));
+        g.drawLine ({ stemFrom, dot }, 1.0f);
+        const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (dot);
+        g.setColour (handleDisc);
+        g.fillEllipse (disc);
+        g.setColour (colours.bright);
+        g.drawEllipse (disc, 1.7f);
+        g.fillEllipse (juce::Rectangle<float> (0.76f * r, 0.76f * r).withCentre (dot));
+    }
+} // namespace
+
+void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> bounds, const PadPaint& pad,
+                                  const Scheme& colours)
+{
+    drawingAltFace = pad.altFace;
+
+    const Square sq (bounds);
+    const float m = sq.m, left = sq.left, top = sq.top;
+    const float f = std::max ((float) juce::roundToInt (0.085f * m), 8.0f);
+    const bool hasBox = pad.handleBox.x > 0.0f && pad.handleBox.y > 0.0f;
+
+    const auto pixel = pad.unipolar ? juce::Point<float> (left + pad.handle.x * m, top + m - pad.handle.y * m)
+                                    : juce::Point<float> (left + m / 2.0f + pad.handle.x * m / 2.0f,
+                                                          top + m / 2.0f - pad.handle.y * m / 2.0f);
+
+    g.setColour (colours.border);
+    g.drawRect (sq.area(), 1.0f);
+    paintPadGrid (g, sq, pad, pixel, colours);
+
+    if (pad.titleHidden && (pad.unipolar || pad.name.isNotEmpty()))
+        paintAxisLabels (g, sq, pad, colours);
+    else if (pad.titleHidden)
+        paintPoleLabels (g, sq, pad, f, colours);
+    else if (!hasBox)
+        paintSlopeLabels (g, sq, pad, f, colours);
+
+    if (pad.padBackdrop != nullptr && *pad.padBackdrop)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (sq.area().toNearestInt());
+        (*pad.padBackdrop) (g, sq.area());
+    }
+
+    if (!pad.titleHidden && !hasBox)
+        paintSlopeCurve (g, sq, pad, colours);
+
     if (pad.lockActive && (pad.lockHint == 0 || pad.lockHint == 1))
     {
         const float dashes[] = { 5.0f, 4.0f };
@@ -483,31 +548,7 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         g.drawDashedLine (line, dashes, 2, 1.5f);
     }
 
-    if (hasBox)
-    {
-        const float bw = juce::jlimit (0.02f, 1.0f, pad.handleBox.x) * m;
-        const float bh = juce::jlimit (0.02f, 1.0f, pad.handleBox.y) * m;
-        const juce::Rectangle<float> box (within (left, left + m - bw, pixel.x - bw / 2.0f),
-                                          within (top, top + m - bh, pixel.y - bh / 2.0f), bw, bh);
-        g.setColour (colours.bright.withAlpha ((juce::uint8) 0x24));
-        g.fillRect (box);
-        g.setColour (colours.bright);
-        g.drawRect (box, 1.6f);
-        return;
-    }
-
-    const float r = handleRadius (m);
-    const juce::Point<float> dot (within (left + r + 1.0f, left + m - r - 1.0f, pixel.x),
-                                  within (top + r + 1.0f, top + m - r - 1.0f, pixel.y));
-    const auto stemFrom = pad.unipolar ? juce::Point<float> (left, top + m) : sq.area().getCentre();
-    g.setColour (colours.accent.withAlpha ((juce::uint8) 0x66));
-    g.drawLine ({ stemFrom, dot }, 1.0f);
-    const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (dot);
-    g.setColour (handleDisc);
-    g.fillEllipse (disc);
-    g.setColour (colours.bright);
-    g.drawEllipse (disc, 1.7f);
-    g.fillEllipse (juce::Rectangle<float> (0.76f * r, 0.76f * r).withCentre (dot));
+    paintPadHandle (g, sq, pad, pixel, colours);
 }
 
 //==================================================================================================
