@@ -554,35 +554,26 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
 //==================================================================================================
 // Ring face
 
-void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bounds, const RingPaint& ring,
-                                   const Scheme& colours)
+namespace
 {
-    ringLineName = ring.lineName;
-    ringLineValue = ring.lineValue;
+    using RingPaint = DualXYControl::RingPaint;
+    using Scheme = DualXYControl::Scheme;
 
-    const float width = bounds.getWidth();
-    const float height = bounds.getHeight();
-    const float x0 = bounds.getX();
-    const float y0 = bounds.getY();
-    const float areaHeight = ring.countLine ? height - std::max (0.2f * height, 10.0f) : height;
-    const juce::Point<float> centre (x0 + width / 2.0f, y0 + areaHeight / 2.0f);
-    const float c = 0.37f * std::min (width, areaHeight);
-
-    static const juce::StringArray noItems;
-    const auto& items = ring.items != nullptr ? *ring.items : noItems;
-    const int itemCount = std::max (items.size(), 1);
-    const float slots = (float) itemCount;
-    const float ringMax = ring.ringMax > 0.0f ? ring.ringMax : 1.0f;
-    const float e = ring.count / ringMax;
-    float angle = std::isfinite (ring.angle) ? std::fmod (ring.angle, slots) : 0.0f;
-    if (angle < 0.0f)
-        angle += slots;
-    const auto direction = [slots] (float item)
-    { return item / slots * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi; };
-
-    // The count: a line under the ring, guide circles when it snaps, or a glowing disc.
-    if (ring.countLine)
+    /** The direction, in radians from 3 o'clock, of item position `item` on a ring of `slots`
+        items whose first item sits at 12 o'clock. */
+    float ringDirection (float item, float slots) noexcept
     {
+        return item / slots * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
+    }
+
+    /** The count as a line under the ring, with its name and value: e is the count over its maximum. */
+    void paintCountLine (juce::Graphics& g, juce::Rectangle<float> bounds, const RingPaint& ring, float e,
+                         const Scheme& colours)
+    {
+        const float width = bounds.getWidth();
+        const float height = bounds.getHeight();
+        const float x0 = bounds.getX();
+        const float y0 = bounds.getY();
         const float t = std::max (0.2f * height, 10.0f);
         const float y = y0 + height - t / 2.0f;
         const float u = std::max (0.06f * width, 4.0f);
@@ -614,7 +605,10 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
                        font, juce::Font::plain, Justification::topRight);
         }
     }
-    else if (ring.snapCount && ring.countSteps > 0)
+
+    /** A snapping count: a guide circle per step inside the ring of radius c, the count's own on top. */
+    void paintCountCircles (juce::Graphics& g, juce::Point<float> centre, float c, const RingPaint& ring, float e,
+                            const Scheme& colours)
     {
         const int steps = std::min (ring.countSteps, maxDivisions);
         g.setColour (colours.line);
@@ -634,7 +628,9 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
             g.drawEllipse (circle, v);
         }
     }
-    else
+
+    /** A free count: a glowing disc whose radius is the count's share of the ring's. */
+    void paintCountGlow (juce::Graphics& g, juce::Point<float> centre, float c, float e, const Scheme& colours)
     {
         const float radius = std::max (e * c, 0.001f);
         const auto disc = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
@@ -648,75 +644,93 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
         }
     }
 
-    const auto ringCircle = juce::Rectangle<float> (2.0f * c, 2.0f * c).withCentre (centre);
-    g.setColour (colours.border);
-    g.drawEllipse (ringCircle, std::max (0.18f * c, 6.0f));
-    g.setColour (colours.accent.withAlpha ((juce::uint8) 0x29));
-    g.drawEllipse (ringCircle, 2.0f);
-
-    if (ring.snapAngle && ring.angleSteps > 0)
+    /** The ring of radius c itself, with a spoke per angle step when the angle snaps. */
+    void paintRingTrack (juce::Graphics& g, juce::Point<float> centre, float c, const RingPaint& ring,
+                         const Scheme& colours)
     {
-        const int steps = std::min (ring.angleSteps, maxDivisions);
-        g.setColour (colours.line);
-        for (int i = 0; i < steps; ++i)
+        const auto ringCircle = juce::Rectangle<float> (2.0f * c, 2.0f * c).withCentre (centre);
+        g.setColour (colours.border);
+        g.drawEllipse (ringCircle, std::max (0.18f * c, 6.0f));
+        g.setColour (colours.accent.withAlpha ((juce::uint8) 0x29));
+        g.drawEllipse (ringCircle, 2.0f);
+
+        if (ring.snapAngle && ring.angleSteps > 0)
         {
-            const float a =
-                (float) i / (float) steps * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
-            g.drawLine ({ centre, onCircle (centre, c, a) }, 1.0f);
+            const int steps = std::min (ring.angleSteps, maxDivisions);
+            g.setColour (colours.line);
+            for (int i = 0; i < steps; ++i)
+            {
+                const float a =
+                    (float) i / (float) steps * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
+                g.drawLine ({ centre, onCircle (centre, c, a) }, 1.0f);
+            }
         }
     }
 
-    const float itemFont = juce::jlimit (8.0f, 16.0f, 0.185f * c);
-    for (int i = 0; i < itemCount; ++i)
+    /** The items around the ring: a glyph for a shape's name, else the name; the one the angle is
+        nearest is bright. */
+    void paintRingItems (juce::Graphics& g, juce::Point<float> centre, float c, const juce::StringArray& items,
+                         int itemCount, float angle, bool itemsAsText, const Scheme& colours)
     {
-        const float a = direction ((float) i);
-        const float distance = std::abs (angle - (float) i);
-        const bool selected = std::min (distance, slots - distance) <= 0.5f;
-        const auto label = itemLabel (items, i);
-        const int shape = ring.itemsAsText ? -1 : shapeOf (label);
-        if (shape >= 0)
+        const float slots = (float) itemCount;
+        const float itemFont = juce::jlimit (8.0f, 16.0f, 0.185f * c);
+        for (int i = 0; i < itemCount; ++i)
         {
-            const auto box = juce::Rectangle<float> (0.55f * c, 0.42f * c).withCentre (onCircle (centre, c, a));
-            g.setColour (selected ? colours.bright : colours.line);
-            g.strokePath (shapeGlyph (shape, box),
-                          juce::PathStrokeType (std::max (box.getWidth() / 26.0f * 1.5f, 0.8f)));
-            continue;
+            const float a = ringDirection ((float) i, slots);
+            const float distance = std::abs (angle - (float) i);
+            const bool selected = std::min (distance, slots - distance) <= 0.5f;
+            const auto label = itemLabel (items, i);
+            const int shape = itemsAsText ? -1 : shapeOf (label);
+            if (shape >= 0)
+            {
+                const auto box = juce::Rectangle<float> (0.55f * c, 0.42f * c).withCentre (onCircle (centre, c, a));
+                g.setColour (selected ? colours.bright : colours.line);
+                g.strokePath (shapeGlyph (shape, box),
+                              juce::PathStrokeType (std::max (box.getWidth() / 26.0f * 1.5f, 0.8f)));
+                continue;
+            }
+            const auto box =
+                juce::Rectangle<float> (0.94f * (juce::MathConstants<float>::twoPi * c / slots), 2.2f * itemFont)
+                    .withCentre (onCircle (centre, 1.16f * c, a));
+            const auto text = services().tunedText (g, "ring.itemName", box, label, itemFont,
+                                                    selected ? juce::Font::bold : juce::Font::plain);
+            g.setColour (selected ? colours.bright : colours.text.withAlpha ((juce::uint8) 0xb8));
+            g.drawFittedText (text, box.toNearestInt(), Justification::centred, 2, 0.9f);
         }
-        const auto box =
-            juce::Rectangle<float> (0.94f * (juce::MathConstants<float>::twoPi * c / slots), 2.2f * itemFont)
-                .withCentre (onCircle (centre, 1.16f * c, a));
-        const auto text = services().tunedText (g, "ring.itemName", box, label, itemFont,
-                                                selected ? juce::Font::bold : juce::Font::plain);
-        g.setColour (selected ? colours.bright : colours.text.withAlpha ((juce::uint8) 0xb8));
-        g.drawFittedText (text, box.toNearestInt(), Justification::centred, 2, 0.9f);
     }
 
-    if (ring.ringOverlay != nullptr && *ring.ringOverlay)
-        (*ring.ringOverlay) (g, centre, c);
-
-    const float needleAngle = direction (angle);
-    const auto tip = onCircle (centre, c - 0.275f * c, needleAngle);
-    const auto needle = ring.mutedNeedle ? colours.text.withAlpha ((juce::uint8) 0xb2) : colours.accent;
-    g.setColour (needle.withAlpha (ring.mutedNeedle ? 0.22f : 0.4f));
-    g.drawLine ({ centre, tip }, 4.5f);
-    g.setColour (needle);
-    g.drawLine ({ centre, tip }, 2.0f);
-
-    const float dotRadius = std::max (0.08f * c, 3.6f);
-    const auto dot = onCircle (centre, std::max (c * e, 0.001f), needleAngle);
-    const auto disc = juce::Rectangle<float> (2.0f * dotRadius, 2.0f * dotRadius).withCentre (dot);
-    g.setColour (handleDisc);
-    g.fillEllipse (disc);
-    g.setColour (colours.bright);
-    g.drawEllipse (disc, 1.7f);
-    g.fillEllipse (juce::Rectangle<float> (0.8f * dotRadius, 0.8f * dotRadius).withCentre (dot));
-
-    if (ring.captions != nullptr)
+    /** The needle towards the angle and the handle disc on it at the count's share e of radius c. */
+    void paintRingNeedle (juce::Graphics& g, juce::Point<float> centre, float c, float needleAngle, float e, bool muted,
+                          const Scheme& colours)
     {
-        const auto& captions = *ring.captions;
+        const auto tip = onCircle (centre, c - 0.275f * c, needleAngle);
+        const auto needle = muted ? colours.text.withAlpha ((juce::uint8) 0xb2) : colours.accent;
+        g.setColour (needle.withAlpha (muted ? 0.22f : 0.4f));
+        g.drawLine ({ centre, tip }, 4.5f);
+        g.setColour (needle);
+        g.drawLine ({ centre, tip }, 2.0f);
+
+        const float dotRadius = std::max (0.08f * c, 3.6f);
+        const auto dot = onCircle (centre, std::max (c * e, 0.001f), needleAngle);
+        const auto disc = juce::Rectangle<float> (2.0f * dotRadius, 2.0f * dotRadius).withCentre (dot);
+        g.setColour (handleDisc);
+        g.fillEllipse (disc);
+        g.setColour (colours.bright);
+        g.drawEllipse (disc, 1.7f);
+        g.fillEllipse (juce::Rectangle<float> (0.8f * dotRadius, 0.8f * dotRadius).withCentre (dot));
+    }
+
+    /** The corner captions (bottom-left, bottom-right, top-right, below it), sized from radius c. */
+    void paintRingCaptions (juce::Graphics& g, juce::Rectangle<float> bounds, float c,
+                            const std::array<juce::String, 4>& captions, const Scheme& colours)
+    {
         if (captions[0].isEmpty() && captions[1].isEmpty() && captions[2].isEmpty() && captions[3].isEmpty())
             return;
 
+        const float width = bounds.getWidth();
+        const float height = bounds.getHeight();
+        const float x0 = bounds.getX();
+        const float y0 = bounds.getY();
         const float font = juce::jlimit (9.0f, 14.0f, 0.17f * c);
         const float inset = std::max (0.06f * c, 3.0f);
         const float boxWidth = 0.42f * width;
@@ -751,6 +765,48 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
                        corners[i].justification);
         }
     }
+} // namespace
+
+void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bounds, const RingPaint& ring,
+                                   const Scheme& colours)
+{
+    ringLineName = ring.lineName;
+    ringLineValue = ring.lineValue;
+
+    const float width = bounds.getWidth();
+    const float height = bounds.getHeight();
+    const float areaHeight = ring.countLine ? height - std::max (0.2f * height, 10.0f) : height;
+    const juce::Point<float> centre (bounds.getX() + width / 2.0f, bounds.getY() + areaHeight / 2.0f);
+    const float c = 0.37f * std::min (width, areaHeight);
+
+    static const juce::StringArray noItems;
+    const auto& items = ring.items != nullptr ? *ring.items : noItems;
+    const int itemCount = std::max (items.size(), 1);
+    const float slots = (float) itemCount;
+    const float ringMax = ring.ringMax > 0.0f ? ring.ringMax : 1.0f;
+    const float e = ring.count / ringMax;
+    float angle = std::isfinite (ring.angle) ? std::fmod (ring.angle, slots) : 0.0f;
+    if (angle < 0.0f)
+        angle += slots;
+
+    // The count: a line under the ring, guide circles when it snaps, or a glowing disc.
+    if (ring.countLine)
+        paintCountLine (g, bounds, ring, e, colours);
+    else if (ring.snapCount && ring.countSteps > 0)
+        paintCountCircles (g, centre, c, ring, e, colours);
+    else
+        paintCountGlow (g, centre, c, e, colours);
+
+    paintRingTrack (g, centre, c, ring, colours);
+    paintRingItems (g, centre, c, items, itemCount, angle, ring.itemsAsText, colours);
+
+    if (ring.ringOverlay != nullptr && *ring.ringOverlay)
+        (*ring.ringOverlay) (g, centre, c);
+
+    paintRingNeedle (g, centre, c, ringDirection (angle, slots), e, ring.mutedNeedle, colours);
+
+    if (ring.captions != nullptr)
+        paintRingCaptions (g, bounds, c, *ring.captions, colours);
 }
 
 //==================================================================================================
