@@ -350,31 +350,6 @@ private:
         void resolve (const model::CurveModel& c) noexcept;
     };
 
-    // The steps of applyLiveControls: [message thread; audio thread in mode 2], neither locking nor
-    // allocating.
-    using LiveSlotValues = std::array<std::array<float, 8>, LiveControlTable::slotCount>;
-    /** What one glide step asks once: the stage layer, the step factor and the side of the thread. */
-    struct LiveGlideStep
-    {
-        int stage = 0;
-        int layer = 0;
-        float d = 1.0f;
-        bool renderingSide = false;
-        bool seedGlide = false;
-    };
-    /** Copies the values of the live slots the curve carries, resolving the slots again when the
-        table or the curve moved; false mid-rebuild or when the table changed under the copy. */
-    static bool copyLiveValues (const LiveControlTable& table, ResolvedLiveSlots& resolved,
-                                const model::CurveModel& curve, LiveSlotValues& values) noexcept;
-    /** Glides live slot n (whose copied values are `live`) into the op slot it resolved to. */
-    bool glideLiveSlot (const LiveGlideStep& step, const ResolvedLiveSlots& resolved, int n, std::array<float, 8>& live,
-                        model::CurveModel& curve, bool& steppedChange) noexcept;
-    /** The latch's seed in op slot h: a fresh one when a seeding glide sees control 1 drop to 0, or
-        the live one when a few latch steps from the curve's reach it; then the two slots after the
-        controls are cleared. */
-    bool seedLatch (const LiveGlideStep& step, int n, int h, int count, float latchBefore, std::array<float, 8>& live,
-                    model::CurveModel& curve) noexcept;
-
     struct PadGesture
     {
         int stage = -1;

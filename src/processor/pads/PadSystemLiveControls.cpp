@@ -41,114 +41,6 @@ namespace
             return k;
         return first ? curve.opSlotOfAlgo (desc->id) : -1;
     }
-
-    /** What one live slot's glide works out before it writes: each control's next value, the
-        blend groups that moved (a group is written whole or not at all) and the controls that
-        crossfade instead of gliding. */
-    struct SlotGlidePlan
-    {
-        std::array<float, 8> next{};
-        std::uint32_t changedGroups = 0;
-        std::uint8_t fadeSet = 0;
-    };
-
-    /** Steps each control of a live slot towards its target: a motion's value (mode 0) or the live
-        value (mode 3, stepped); flags a stepped change when a stepped control jumps. */
-    SlotGlidePlan planSlotGlide (MotionCapture& motion, int stage, int layer, int n, std::uint32_t uid, float d,
-                                 bool renderingSide, const std::array<std::uint16_t, 8>& codes,
-                                 const std::array<float, 8>& live, const float* g, int count,
-                                 bool& steppedChange) noexcept
-    {
-        SlotGlidePlan plan;
-        std::copy (g, g + 8, plan.next.begin());
-        for (int i = 0; i < count; ++i)
-        {
-            if (codes[(size_t) i] == 0)
-                continue;
-            const float held = live[(size_t) i];
-            const float was = g[i];
-            const int mode = codes[(size_t) i] & 0xff;
-            if (mode == 0)
-            {
-                // The motion of the live slot, on this thread's side (as motionValue reads it).
-                const float target = renderingSide ? motion.audioValue (stage, layer, n, i, uid, held)
-                                                   : motion.messageValue (stage, layer, n, i, uid, held);
-                if (std::abs (target - was) > glideTolerance)
-                {
-                    const float step = was + (target - was) * d;
-                    plan.next[(size_t) i] = step == was ? target : step;
-                }
-                else
-                {
-                    // Within the tolerance the glide lands on its target; stopping short would
-                    // leave the curve forever a hair away from the value the user set.
-                    plan.next[(size_t) i] = target;
-                }
-            }
-            else if (mode == 3)
-            {
-                if (d < 1.0f && std::abs (held - was) > glideTolerance)
-                {
-                    const float step = was + (held - was) * d;
-                    plan.next[(size_t) i] = step == was ? held : step;
-                }
-                else
-                    plan.next[(size_t) i] = held;
-            }
-            else if (mode == 4)
-                plan.fadeSet = (std::uint8_t) (plan.fadeSet | (1u << i));
-
-            if (uid != 0 && mode != 4 && plan.next[(size_t) i] != was)
-            {
-                plan.changedGroups |= 1u << ((codes[(size_t) i] >> 8) & 31);
-                if (mode == 3 && d >= 1.0f)
-                    steppedChange = true;
-            }
-        }
-        return plan;
-    }
-
-    /** Crossfade controls: the weight sits just after the controls, the parked values after it. A
-        pending change parks the old values and starts the weight at 1; the weight then glides to 0. */
-    bool glideCrossfades (float d, int h, int count, std::uint8_t fadeSet, const std::array<float, 8>& live,
-                          model::CurveModel& curve, bool& steppedChange) noexcept
-    {
-        const int fades = __builtin_popcount (fadeSet);
-        if (fades <= 0 || count + fades >= 8)
-            return false;
-        const float* g = curve.opSlots[(size_t) h].values;
-        const int weightSlot = count;
-        const float w = g[weightSlot];
-        bool pending = false;
-        for (int i = 0; i < count; ++i)
-            pending = pending || (((fadeSet >> i) & 1u) != 0 && live[(size_t) i] != g[i]);
-        bool any = false;
-        if (w > 0.0f && !(w <= fadeDoneWeight && pending))
-        {
-            float weight = w + (0.0f - w) * d;
-            if (std::abs (weight) <= glideTolerance || weight == w)
-                weight = 0.0f;
-            any = curve.setOpSlotControl (h, weightSlot, weight) || any;
-            if (weight == 0.0f)
-                for (int k = 0; k < fades; ++k)
-                    any = curve.setOpSlotControl (h, weightSlot + 1 + k, 0.0f) || any;
-        }
-        else if (pending)
-        {
-            if (d >= 1.0f)
-                steppedChange = true;
-            int park = weightSlot + 1;
-            for (int i = 0; i < count; ++i)
-            {
-                if (((fadeSet >> i) & 1u) == 0)
-                    continue;
-                any = curve.setOpSlotControl (h, park++, d >= 1.0f ? 0.0f : g[i]) || any;
-                any = curve.setOpSlotControl (h, i, live[(size_t) i]) || any;
-            }
-            any = curve.setOpSlotControl (h, weightSlot, d >= 1.0f ? 0.0f : 1.0f - d) || any;
-        }
-        return any;
-    }
 } // namespace
 
 //==============================================================================
@@ -324,27 +216,14 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
 
     // The thread does not change within the call: which side's motions apply, and whose
     // resolution of the slots is used, are asked once.
+    auto& motion = processor.motion();
     const bool renderingSide = services.onRenderingThread();
     auto& resolved = resolvedLive[(size_t) stage][(size_t) layer][renderingSide ? 1 : 0];
 
-    LiveSlotValues values;
-    if (!copyLiveValues (table, resolved, curve, values))
-        return false;
-
-    const LiveGlideStep step{ stage, layer, d, renderingSide, seedGlide };
-    bool any = false;
-    for (int n = 0; n < LiveControlTable::slotCount; ++n)
-        if (resolved.curveSlot[(size_t) n] >= 0)
-            any = glideLiveSlot (step, resolved, n, values[(size_t) n], curve, steppedChange) || any;
-    return any;
-}
-
-bool PadSystem::copyLiveValues (const LiveControlTable& table, ResolvedLiveSlots& resolved,
-                                const model::CurveModel& curve, LiveSlotValues& values) noexcept
-{
     // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values. The
     // slots are worked out again only when the table's slots or the curve's ops moved, and only
     // the values of the slots the curve carries are copied.
+    std::array<std::array<float, 8>, LiveControlTable::slotCount> values;
     const auto sequence = table.readBegin();
     if (LiveControlTable::isRebuilding (sequence))
         return false;
@@ -366,68 +245,146 @@ bool PadSystem::copyLiveValues (const LiveControlTable& table, ResolvedLiveSlots
         if (resolved.curveSlot[(size_t) n] >= 0)
             for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
                 values[(size_t) n][(size_t) i] = table.value (n, i);
-    return table.isUnchangedSince (sequence);
-}
+    if (!table.isUnchangedSince (sequence))
+        return false;
 
-bool PadSystem::glideLiveSlot (const LiveGlideStep& step, const ResolvedLiveSlots& resolved, int n,
-                               std::array<float, 8>& live, model::CurveModel& curve, bool& steppedChange) noexcept
-{
-    const int h = resolved.curveSlot[(size_t) n];
-    const auto* desc = resolved.descs[(size_t) n];
-    const auto uid = resolved.uids[(size_t) n];
-    const auto& codes = resolved.codes[(size_t) n];
-    const float* g = curve.opSlots[(size_t) h].values;
-    const int count = std::min (8, desc->controlCount);
-
-    const auto plan = planSlotGlide (processor.motion(), step.stage, step.layer, n, uid, step.d, step.renderingSide,
-                                     codes, live, g, count, steppedChange);
-    // Read before the writes below: the latch seeds its glide when this control has just dropped to 0.
-    const float latchBefore = g[1];
     bool any = false;
-    for (int i = 0; i < count; ++i)
-        if (codes[(size_t) i] != 0 && (codes[(size_t) i] & 0xff) != 4 &&
-            (plan.changedGroups & (1u << ((codes[(size_t) i] >> 8) & 31))) != 0)
-            any = curve.setOpSlotControl (h, i, plan.next[(size_t) i]) || any;
-
-    // While the grain's first control is at 0 its seed is taken as it is, not glided.
-    if (desc == grainDesc && g[0] == 0.0f && count > 2 && live[2] != g[2])
-        any = curve.setOpSlotControl (h, 2, live[2]) || any;
-
-    if (isLatch (*desc) && count > 2)
-        any = seedLatch (step, n, h, count, latchBefore, live, curve) || any;
-
-    return glideCrossfades (step.d, h, count, plan.fadeSet, live, curve, steppedChange) || any;
-}
-
-bool PadSystem::seedLatch (const LiveGlideStep& step, int n, int h, int count, float latchBefore,
-                           std::array<float, 8>& live, model::CurveModel& curve) noexcept
-{
-    const float* g = curve.opSlots[(size_t) h].values;
-    bool any = false;
-    bool seeded = false;
-    if (step.seedGlide && latchBefore != 0.0f && g[1] == 0.0f)
+    for (int n = 0; n < LiveControlTable::slotCount; ++n)
     {
-        const float seed = (float) latchStep (g[2]);
-        any = curve.setOpSlotControl (h, 2, seed) || any;
-        stagePads (step.stage).live[(size_t) step.layer].setValue (n, 2, seed);
-        live[2] = seed;
-        seeded = true;
-    }
-    else if (!step.seedGlide && live[2] != g[2])
-    {
-        float s = g[2];
-        for (int latchSteps = 0; latchSteps < maxLatchSteps && !seeded; ++latchSteps)
+        const int h = resolved.curveSlot[(size_t) n];
+        if (h < 0)
+            continue;
+        const auto* desc = resolved.descs[(size_t) n];
+        const auto uid = resolved.uids[(size_t) n];
+        const auto& codes = resolved.codes[(size_t) n];
+        auto& live = values[(size_t) n];
+        const float* g = curve.opSlots[(size_t) h].values;
+        const int count = std::min (8, desc->controlCount);
+
+        // 1.
+        std::array<float, 8> next{};
+        std::copy (g, g + 8, next.begin());
+        std::uint32_t changedGroups = 0;
+        std::uint8_t fadeSet = 0;
+        for (int i = 0; i < count; ++i)
         {
-            s = (float) latchStep (s);
-            seeded = s == live[2];
+            if (codes[(size_t) i] == 0)
+                continue;
+            const float held = live[(size_t) i];
+            const float was = g[i];
+            const int mode = codes[(size_t) i] & 0xff;
+            if (mode == 0)
+            {
+                // The motion of the live slot, on this thread's side (as motionValue reads it).
+                const float target = renderingSide ? motion.audioValue (stage, layer, n, i, uid, held)
+                                                   : motion.messageValue (stage, layer, n, i, uid, held);
+                if (std::abs (target - was) > glideTolerance)
+                {
+                    const float step = was + (target - was) * d;
+                    next[(size_t) i] = step == was ? target : step;
+                }
+                else
+                {
+                    // Within the tolerance the glide lands on its target; stopping short would
+                    // leave the curve forever a hair away from the value the user set.
+                    next[(size_t) i] = target;
+                }
+            }
+            else if (mode == 3)
+            {
+                if (d < 1.0f && std::abs (held - was) > glideTolerance)
+                {
+                    const float step = was + (held - was) * d;
+                    next[(size_t) i] = step == was ? held : step;
+                }
+                else
+                    next[(size_t) i] = held;
+            }
+            else if (mode == 4)
+                fadeSet = (std::uint8_t) (fadeSet | (1u << i));
+
+            // 2.
+            if (uid != 0 && mode != 4 && next[(size_t) i] != was)
+            {
+                changedGroups |= 1u << ((codes[(size_t) i] >> 8) & 31);
+                if (mode == 3 && d >= 1.0f)
+                    steppedChange = true;
+            }
         }
-        if (seeded)
+        const float latchBefore = g[1];
+        for (int i = 0; i < count; ++i)
+            if (codes[(size_t) i] != 0 && (codes[(size_t) i] & 0xff) != 4 &&
+                (changedGroups & (1u << ((codes[(size_t) i] >> 8) & 31))) != 0)
+                any = curve.setOpSlotControl (h, i, next[(size_t) i]) || any;
+
+        // 3.
+        if (desc == grainDesc && g[0] == 0.0f && count > 2 && live[2] != g[2])
             any = curve.setOpSlotControl (h, 2, live[2]) || any;
+
+        // 4.
+        if (isLatch (*desc) && count > 2)
+        {
+            bool seeded = false;
+            if (seedGlide && latchBefore != 0.0f && g[1] == 0.0f)
+            {
+                const float seed = (float) latchStep (g[2]);
+                any = curve.setOpSlotControl (h, 2, seed) || any;
+                stagePads (stage).live[(size_t) layer].setValue (n, 2, seed);
+                live[2] = seed;
+                seeded = true;
+            }
+            else if (!seedGlide && live[2] != g[2])
+            {
+                float s = g[2];
+                for (int step = 0; step < maxLatchSteps && !seeded; ++step)
+                {
+                    s = (float) latchStep (s);
+                    seeded = s == live[2];
+                }
+                if (seeded)
+                    any = curve.setOpSlotControl (h, 2, live[2]) || any;
+            }
+            if (seeded && count + 2 <= 8)
+                for (int k = count; k < count + 2; ++k)
+                    if (g[k] != 0.0f)
+                        any = curve.setOpSlotControl (h, k, 0.0f) || any;
+        }
+
+        // 5. Crossfade controls: the weight sits just after the controls, the parked values after it.
+        const int fades = __builtin_popcount (fadeSet);
+        if (fades > 0 && count + fades < 8)
+        {
+            const int weightSlot = count;
+            const float w = g[weightSlot];
+            bool pending = false;
+            for (int i = 0; i < count; ++i)
+                pending = pending || (((fadeSet >> i) & 1u) != 0 && live[(size_t) i] != g[i]);
+            if (w > 0.0f && !(w <= fadeDoneWeight && pending))
+            {
+                float weight = w + (0.0f - w) * d;
+                if (std::abs (weight) <= glideTolerance || weight == w)
+                    weight = 0.0f;
+                any = curve.setOpSlotControl (h, weightSlot, weight) || any;
+                if (weight == 0.0f)
+                    for (int k = 0; k < fades; ++k)
+                        any = curve.setOpSlotControl (h, weightSlot + 1 + k, 0.0f) || any;
+            }
+            else if (pending)
+            {
+                if (d >= 1.0f)
+                    steppedChange = true;
+                int park = weightSlot + 1;
+                for (int i = 0; i < count; ++i)
+                {
+                    if (((fadeSet >> i) & 1u) == 0)
+                        continue;
+                    any = curve.setOpSlotControl (h, park++, d >= 1.0f ? 0.0f : g[i]) || any;
+                    any = curve.setOpSlotControl (h, i, live[(size_t) i]) || any;
+                }
+                any = curve.setOpSlotControl (h, weightSlot, d >= 1.0f ? 0.0f : 1.0f - d) || any;
+            }
+        }
     }
-    if (seeded && count + 2 <= 8)
-        for (int k = count; k < count + 2; ++k)
-            if (g[k] != 0.0f)
-                any = curve.setOpSlotControl (h, k, 0.0f) || any;
     return any;
 }
 
