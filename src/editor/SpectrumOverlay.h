@@ -316,7 +316,17 @@ private:
     int figuresOf (Target t, eqresponse::NodeFigures* out) const;
     const eqkit::Engine* displayEngineOf (Target t);
     const skin::Palette& nodeColours() const;
+    /** Connects the node pop-out and its amount slider to the node's parameters (once, when the
+        pop-out is first made). */
     void wireEqPopout();
+    /** The amount slider: a gesture and an undo step per drag or single change; a wheel run
+        coalesces into one step. */
+    void wireEqPopoutAmount();
+    /** The edits of the pop-out: the stereo placement as one gesture over its three parameters
+        (moved back, they take back their exact values), and a type edit's undo step. */
+    void wireEqPopoutPlacement();
+    /** The pop-out's type menu, its clicks through to the nodes behind it, and its closing. */
+    void wireEqPopoutPointer();
     void placeAmountSlider();
     /** The one-band display engine (for slope readouts and the node pop-out). */
     bool displayResponse (int type, float freq, float gain, float q, float slope, const float* frequencies,

@@ -316,8 +316,14 @@ void SpectrumOverlay::syncEqPopout()
 //==============================================================================
 void SpectrumOverlay::wireEqPopout()
 {
-    auto& record = *eqPopout;
-    auto& amount = record.amount;
+    wireEqPopoutAmount();
+    wireEqPopoutPlacement();
+    wireEqPopoutPointer();
+}
+
+void SpectrumOverlay::wireEqPopoutAmount()
+{
+    auto& amount = eqPopout->amount;
     amount.setRange (0.0, 100.0, 0.0);
     amount.setDoubleClickReturnValue (true, 100.0);
     amount.setCaption (true, "AMOUNT");
@@ -375,8 +381,11 @@ void SpectrumOverlay::wireEqPopout()
         else
             nodeFields.commitStep ("Adjust EQ node amount");
     };
+}
 
-    auto& popout = record.popout;
+void SpectrumOverlay::wireEqPopoutPlacement()
+{
+    auto& popout = eqPopout->popout;
     popout.onEditBegin = [this] (eqkit::view::PopoutEdit kind)
     {
         auto& r = *eqPopout;
@@ -441,6 +450,11 @@ void SpectrumOverlay::wireEqPopout()
         r.placementEditOpen = false;
         nodeGesture.open = false;
     };
+}
+
+void SpectrumOverlay::wireEqPopoutPointer()
+{
+    auto& popout = eqPopout->popout;
     popout.onTypeChosen = [this] (const eqkit::BandParams& band)
     {
         auto& r = *eqPopout;

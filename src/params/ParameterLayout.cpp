@@ -430,184 +430,229 @@ float stageParamDefault (const char* name) noexcept
     return 0.0f;
 }
 
+namespace
+{
+    /** The input and output section (gains, clips, detail filters, mix, glide), column 3's band
+        split, band gains and listen switches, and oversampling. */
+    void addMainSection (Layout& layout)
+    {
+        // Step 1
+        layout.add (makeFloat ("inGain", "Input Gain", levelDbRange(), 0.0f, levelOptions()));
+        layout.add (makeFloat ("inClipKnee", "Clip Knee", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
+        layout.add (makeBool ("deltaOn", "Delta Listen", false));
+        layout.add (makeBool ("outClipOn", "Output Clipper", true));
+        layout.add (makeFloat ("outClipDb", "Ceiling", linear (-24.0f, 0.0f, 0.01f), 0.0f, labelled ("dBTP")));
+        layout.add (makeFloat ("outGain", "Output Gain", levelDbRange(), 0.0f, levelOptions()));
+        layout.add (makeBool ("autoGain", "Auto Gain", false));
+        layout.add (makeBool ("inDpOn", "Detail Preserve", false));
+        layout.add (makeFloat ("inDpCutoff", "Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f),
+                               1000.0f, labelled ("Hz")));
+        layout.add (makeFloat ("inDpAmount", "Detail Amount", linear (-60.0f, 0.0f, 0.1f), -6.0f, labelled ("dB")));
+        layout.add (makeFloat ("mix", "Mix", linear (0.0f, 100.0f, 0.1f), 100.0f, labelled ("%")));
+        addStage (layout, c4r1, "mix");
+        layout.add (makeFloat ("inDpCharacter", "Detail Mix", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
+        {
+            auto options = labelled ("ms");
+            options.text = [] (float value, int length) { return wholeNumberText (value, length); };
+            layout.add (makeFloat ("smoothMs", "Glide", skewedForCentre (1.0f, 5000.0f, 0.1f, 50.0f), 50.0f, options));
+        }
+        addBandSplit (layout, 3);
+
+        // Step 2: column 3's band gains and listen switches.
+        for (int band = 0; band < numRows; ++band)
+        {
+            addStage (layout, c3r1 + band, "outGain");
+            layout.add (bandListenParam (3, false, band));
+            layout.add (bandListenParam (3, true, band));
+        }
+
+        // Step 3
+        layout.add (
+            makeChoice ("osFactor", "Oversampling", { "Off", "2x", "4x", "8x", "16x", "32x", "64x" }, 0, false));
+    }
+
+    /** The first five stages' node counts, drive and mix, then the fades, ceilings and output
+        detail, then the first stages' frame positions and slew. */
+    void addFirstStagesAndFades (Layout& layout)
+    {
+        // Step 4
+        for (int stage : firstFive)
+            layout.add (nodeCountGroup (stage));
+
+        // Step 5
+        addStages (layout, { c3r1, c3r2, c3r3, c4r1 }, "drive");
+        addStages (layout, { c3r1, c3r2, c3r3 }, "mix");
+
+        // Step 6
+        layout.add (makeBool ("dcBlockOn", "DC Blocker", true));
+        layout.add (makeFloat ("fadeMs", "Fade", skewedForCentre (1.0f, 250.0f, 0.1f, 30.0f), 10.0f, labelled ("ms")));
+        layout.add (makeChoice ("fadeSync", "Fade Sync", syncNoteNames(), 0));
+        layout.add (makeChoice ("smoothSync", "Glide Sync", syncNoteNames(), 0));
+        layout.add (makeBool ("inClipOn", "Input Ceiling On", true));
+        layout.add (makeFloat ("inClipDb", "Input Ceiling", linear (-24.0f, 0.0f, 0.01f), 0.0f, labelled ("dB")));
+        layout.add (makeBool ("inClipTP", "Input Clip True-Peak", false, false));
+        layout.add (makeBool ("outDpOn", "Output Detail", false));
+        layout.add (
+            makeFloat ("outClipKnee", "Output Ceiling Knee", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
+        layout.add (makeFloat ("outDpCutoff", "Output Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f),
+                               1000.0f, labelled ("Hz")));
+        layout.add (
+            makeFloat ("outDpAmount", "Output Detail Amount", linear (-60.0f, 0.0f, 0.1f), -6.0f, labelled ("dB")));
+        layout.add (
+            makeFloat ("outDpCharacter", "Output Detail Character", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
+
+        // Step 7
+        addStages (layout, { c3r1, c3r2, c3r3, c4r1 }, "framePos");
+        addStage (layout, c2r1, "drive");
+        addStage (layout, c2r1, "mix");
+        addStage (layout, c2r1, "slew");
+        addStage (layout, c4r1, "slew");
+        addStages (layout, { c3r1, c3r2, c3r3 }, "slew");
+        addStage (layout, c2r1, "framePos");
+    }
+
+    /** The render and quality options, then the first five stages' output gain, timing and
+        channel controls. */
+    void addRenderOptionsAndDynamics (Layout& layout)
+    {
+        // Step 8
+        layout.add (makeBool ("clipAdaa", "ADAA", false, false));
+        layout.add (makeBool ("osHQ", "OS HQ", false, false));
+        layout.add (makeChoice ("clampMode", "CLAMP MODE",
+                                { "OFF", "ADAA", "OS4", "OS4+AA", "OS8", "OS8+AA", "OS16", "OS16+AA", "OS8 LIN",
+                                  "OS16 LIN", "OS2", "OS2+AA" },
+                                0, false));
+        layout.add (
+            makeChoice ("clampLim", "CLAMP LIM", { "Hard", "Bypass", "Lim", "Lim+LA16", "Lim+LA32" }, 0, false));
+        layout.add (makeChoice ("hqFilter", "HQ FILTER", { "Cheap", "Steep", "Deeper", "Rate A", "Rate B", "Rate D" },
+                                0, false));
+        layout.add (makeBool ("idleSuspend", "Idle Suspend", true));
+        layout.add (
+            makeChoice ("quality", "Quality",
+                        { "Bad", "Cheap", "Economy", "Good", "Great", "High", "Excellent", "Immaculate", "Custom" },
+                        defaultQualityIndex, false));
+        layout.add (makeChoice ("ceilLevel", "CEIL (safety)", { "Off", "Soft", "Hard" }, 0, false));
+
+        // Step 9
+        addStages (layout, { c2r1, c4r1 }, "outGain");
+
+        // Step 10
+        addStages (layout, { c3r1, c2r1, c4r1 }, "time");
+        addStages (layout, { c2r1, c3r1, c4r1 }, "asym");
+        addStages (layout, { c2r1, c3r1, c4r1 }, "look");
+        addStages (layout, { c3r2, c3r3 }, "time");
+        addStages (layout, { c3r2, c3r3 }, "asym");
+        addStages (layout, { c3r2, c3r3 }, "look");
+
+        // Step 11
+        for (const char* suffix : { "chanAng", "chanInd", "symWarp", "qcCollapse", "atk" })
+            addStages (layout, firstFive, suffix);
+    }
+
+    /** Curve interpolation, the first stages' frame Y and side-chain source, the morph position,
+        the detail EQ nodes and the first stages' link and separation switches. */
+    void addCurveMorphAndDetailControls (Layout& layout)
+    {
+        // Step 12
+        layout.add (makeChoice ("lutInterp", "CURVE INTERP", { "Linear", "Cubic", "Lanczos-3", "Monotone" }, 0, false));
+
+        // Step 13
+        addStages (layout, { c3r1, c3r2, c3r3, c4r1, c2r1 }, "framePosY");
+
+        // Step 14
+        addStages (layout, firstFive, "scSrc");
+
+        // Step 15
+        layout.add (makeFloat ("morphPos", "Morph X", linear (0.0f, 3.0f, 0.0001f), 0.0f));
+        layout.add (makeFloat ("morphY", "Morph Y", linear (0.0f, 3.0f, 0.0001f), 3.0f));
+
+        // Step 16
+        addDetailEqNodes (layout, "inDpEqN", "IN Detail");
+        addDetailEqNodes (layout, "outDpEqN", "OUT Detail");
+
+        // Step 17
+        addStages (layout, firstFive, "invLink");
+        addStages (layout, firstFive, "chanSep");
+    }
+
+    /** The cell and output sends, the other seven stages, the other columns' band splits, the
+        input's sends and the other columns' listen switches. */
+    void addSendsAndOtherStages (Layout& layout)
+    {
+        // Step 18: the cell sends, then the output sends.
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < numRows; ++row)
+                for (int target = 0; target < numRows; ++target)
+                    layout.add (sendParam (column, row, target));
+        for (int row = 0; row < numRows; ++row)
+            layout.add (sendParam (outputKind, row, -1));
+
+        // Step 19: the other seven stages, one after the other.
+        for (int stage = c1r1; stage < numStages; ++stage)
+        {
+            layout.add (nodeCountGroup (stage));
+            for (const char* suffix :
+                 { "drive", "mix", "outGain", "framePos", "framePosY", "slew", "time", "asym", "look", "chanAng",
+                   "chanInd", "symWarp", "qcCollapse", "atk", "scSrc", "invLink", "chanSep" })
+                addStage (layout, stage, suffix);
+        }
+
+        // Step 20
+        for (int column : { 1, 2, 4 })
+            addBandSplit (layout, column);
+
+        // Step 21
+        for (int target = 0; target < numRows; ++target)
+            layout.add (sendParam (inputKind, -1, target));
+
+        // Step 22
+        for (int column : { 1, 2, 4 })
+            for (int band = 0; band < numRows; ++band)
+            {
+                layout.add (bandListenParam (column, false, band));
+                layout.add (bandListenParam (column, true, band));
+            }
+    }
+
+    /** The slot pools, the pad lanes, the bus sends and the stages' over-slope lanes. */
+    void addPoolsLanesAndBusSends (Layout& layout)
+    {
+        // Step 23
+        addPoolGroup (layout, pool::eqKind(), eqfields::makeFieldSpecs());
+        addPoolGroup (layout, pool::nodeKind(), pool::nodeLaneDescs());
+        addPoolGroup (layout, pool::segKind(), pool::segmentLaneDescs());
+
+        // Step 24
+        {
+            auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("padLanes", "Pad Lanes", "|");
+            padlane::addLaneParameters (*group);
+            layout.add (std::move (group));
+        }
+
+        // Step 25: the bus sends, then the input's.
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < numRows; ++row)
+                layout.add (sendParam (column, row, busTarget));
+        layout.add (sendParam (inputKind, -1, busTarget));
+
+        // Step 26
+        if (!env::hideOverSlopeLane())
+            for (int stage = 0; stage < numStages; ++stage)
+                addStage (layout, stage, "overSlope");
+    }
+} // namespace
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     Layout layout;
 
-    // Step 1
-    layout.add (makeFloat ("inGain", "Input Gain", levelDbRange(), 0.0f, levelOptions()));
-    layout.add (makeFloat ("inClipKnee", "Clip Knee", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
-    layout.add (makeBool ("deltaOn", "Delta Listen", false));
-    layout.add (makeBool ("outClipOn", "Output Clipper", true));
-    layout.add (makeFloat ("outClipDb", "Ceiling", linear (-24.0f, 0.0f, 0.01f), 0.0f, labelled ("dBTP")));
-    layout.add (makeFloat ("outGain", "Output Gain", levelDbRange(), 0.0f, levelOptions()));
-    layout.add (makeBool ("autoGain", "Auto Gain", false));
-    layout.add (makeBool ("inDpOn", "Detail Preserve", false));
-    layout.add (makeFloat ("inDpCutoff", "Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f), 1000.0f,
-                           labelled ("Hz")));
-    layout.add (makeFloat ("inDpAmount", "Detail Amount", linear (-60.0f, 0.0f, 0.1f), -6.0f, labelled ("dB")));
-    layout.add (makeFloat ("mix", "Mix", linear (0.0f, 100.0f, 0.1f), 100.0f, labelled ("%")));
-    addStage (layout, c4r1, "mix");
-    layout.add (makeFloat ("inDpCharacter", "Detail Mix", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
-    {
-        auto options = labelled ("ms");
-        options.text = [] (float value, int length) { return wholeNumberText (value, length); };
-        layout.add (makeFloat ("smoothMs", "Glide", skewedForCentre (1.0f, 5000.0f, 0.1f, 50.0f), 50.0f, options));
-    }
-    addBandSplit (layout, 3);
-
-    // Step 2: column 3's band gains and listen switches.
-    for (int band = 0; band < numRows; ++band)
-    {
-        addStage (layout, c3r1 + band, "outGain");
-        layout.add (bandListenParam (3, false, band));
-        layout.add (bandListenParam (3, true, band));
-    }
-
-    // Step 3
-    layout.add (makeChoice ("osFactor", "Oversampling", { "Off", "2x", "4x", "8x", "16x", "32x", "64x" }, 0, false));
-
-    // Step 4
-    for (int stage : firstFive)
-        layout.add (nodeCountGroup (stage));
-
-    // Step 5
-    addStages (layout, { c3r1, c3r2, c3r3, c4r1 }, "drive");
-    addStages (layout, { c3r1, c3r2, c3r3 }, "mix");
-
-    // Step 6
-    layout.add (makeBool ("dcBlockOn", "DC Blocker", true));
-    layout.add (makeFloat ("fadeMs", "Fade", skewedForCentre (1.0f, 250.0f, 0.1f, 30.0f), 10.0f, labelled ("ms")));
-    layout.add (makeChoice ("fadeSync", "Fade Sync", syncNoteNames(), 0));
-    layout.add (makeChoice ("smoothSync", "Glide Sync", syncNoteNames(), 0));
-    layout.add (makeBool ("inClipOn", "Input Ceiling On", true));
-    layout.add (makeFloat ("inClipDb", "Input Ceiling", linear (-24.0f, 0.0f, 0.01f), 0.0f, labelled ("dB")));
-    layout.add (makeBool ("inClipTP", "Input Clip True-Peak", false, false));
-    layout.add (makeBool ("outDpOn", "Output Detail", false));
-    layout.add (makeFloat ("outClipKnee", "Output Ceiling Knee", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
-    layout.add (makeFloat ("outDpCutoff", "Output Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f),
-                           1000.0f, labelled ("Hz")));
-    layout.add (makeFloat ("outDpAmount", "Output Detail Amount", linear (-60.0f, 0.0f, 0.1f), -6.0f, labelled ("dB")));
-    layout.add (
-        makeFloat ("outDpCharacter", "Output Detail Character", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
-
-    // Step 7
-    addStages (layout, { c3r1, c3r2, c3r3, c4r1 }, "framePos");
-    addStage (layout, c2r1, "drive");
-    addStage (layout, c2r1, "mix");
-    addStage (layout, c2r1, "slew");
-    addStage (layout, c4r1, "slew");
-    addStages (layout, { c3r1, c3r2, c3r3 }, "slew");
-    addStage (layout, c2r1, "framePos");
-
-    // Step 8
-    layout.add (makeBool ("clipAdaa", "ADAA", false, false));
-    layout.add (makeBool ("osHQ", "OS HQ", false, false));
-    layout.add (makeChoice (
-        "clampMode", "CLAMP MODE",
-        { "OFF", "ADAA", "OS4", "OS4+AA", "OS8", "OS8+AA", "OS16", "OS16+AA", "OS8 LIN", "OS16 LIN", "OS2", "OS2+AA" },
-        0, false));
-    layout.add (makeChoice ("clampLim", "CLAMP LIM", { "Hard", "Bypass", "Lim", "Lim+LA16", "Lim+LA32" }, 0, false));
-    layout.add (
-        makeChoice ("hqFilter", "HQ FILTER", { "Cheap", "Steep", "Deeper", "Rate A", "Rate B", "Rate D" }, 0, false));
-    layout.add (makeBool ("idleSuspend", "Idle Suspend", true));
-    layout.add (makeChoice ("quality", "Quality",
-                            { "Bad", "Cheap", "Economy", "Good", "Great", "High", "Excellent", "Immaculate", "Custom" },
-                            defaultQualityIndex, false));
-    layout.add (makeChoice ("ceilLevel", "CEIL (safety)", { "Off", "Soft", "Hard" }, 0, false));
-
-    // Step 9
-    addStages (layout, { c2r1, c4r1 }, "outGain");
-
-    // Step 10
-    addStages (layout, { c3r1, c2r1, c4r1 }, "time");
-    addStages (layout, { c2r1, c3r1, c4r1 }, "asym");
-    addStages (layout, { c2r1, c3r1, c4r1 }, "look");
-    addStages (layout, { c3r2, c3r3 }, "time");
-    addStages (layout, { c3r2, c3r3 }, "asym");
-    addStages (layout, { c3r2, c3r3 }, "look");
-
-    // Step 11
-    for (const char* suffix : { "chanAng", "chanInd", "symWarp", "qcCollapse", "atk" })
-        addStages (layout, firstFive, suffix);
-
-    // Step 12
-    layout.add (makeChoice ("lutInterp", "CURVE INTERP", { "Linear", "Cubic", "Lanczos-3", "Monotone" }, 0, false));
-
-    // Step 13
-    addStages (layout, { c3r1, c3r2, c3r3, c4r1, c2r1 }, "framePosY");
-
-    // Step 14
-    addStages (layout, firstFive, "scSrc");
-
-    // Step 15
-    layout.add (makeFloat ("morphPos", "Morph X", linear (0.0f, 3.0f, 0.0001f), 0.0f));
-    layout.add (makeFloat ("morphY", "Morph Y", linear (0.0f, 3.0f, 0.0001f), 3.0f));
-
-    // Step 16
-    addDetailEqNodes (layout, "inDpEqN", "IN Detail");
-    addDetailEqNodes (layout, "outDpEqN", "OUT Detail");
-
-    // Step 17
-    addStages (layout, firstFive, "invLink");
-    addStages (layout, firstFive, "chanSep");
-
-    // Step 18: the cell sends, then the output sends.
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < numRows; ++row)
-            for (int target = 0; target < numRows; ++target)
-                layout.add (sendParam (column, row, target));
-    for (int row = 0; row < numRows; ++row)
-        layout.add (sendParam (outputKind, row, -1));
-
-    // Step 19: the other seven stages, one after the other.
-    for (int stage = c1r1; stage < numStages; ++stage)
-    {
-        layout.add (nodeCountGroup (stage));
-        for (const char* suffix :
-             { "drive", "mix", "outGain", "framePos", "framePosY", "slew", "time", "asym", "look", "chanAng", "chanInd",
-               "symWarp", "qcCollapse", "atk", "scSrc", "invLink", "chanSep" })
-            addStage (layout, stage, suffix);
-    }
-
-    // Step 20
-    for (int column : { 1, 2, 4 })
-        addBandSplit (layout, column);
-
-    // Step 21
-    for (int target = 0; target < numRows; ++target)
-        layout.add (sendParam (inputKind, -1, target));
-
-    // Step 22
-    for (int column : { 1, 2, 4 })
-        for (int band = 0; band < numRows; ++band)
-        {
-            layout.add (bandListenParam (column, false, band));
-            layout.add (bandListenParam (column, true, band));
-        }
-
-    // Step 23
-    addPoolGroup (layout, pool::eqKind(), eqfields::makeFieldSpecs());
-    addPoolGroup (layout, pool::nodeKind(), pool::nodeLaneDescs());
-    addPoolGroup (layout, pool::segKind(), pool::segmentLaneDescs());
-
-    // Step 24
-    {
-        auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("padLanes", "Pad Lanes", "|");
-        padlane::addLaneParameters (*group);
-        layout.add (std::move (group));
-    }
-
-    // Step 25: the bus sends, then the input's.
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < numRows; ++row)
-            layout.add (sendParam (column, row, busTarget));
-    layout.add (sendParam (inputKind, -1, busTarget));
-
-    // Step 26
-    if (!env::hideOverSlopeLane())
-        for (int stage = 0; stage < numStages; ++stage)
-            addStage (layout, stage, "overSlope");
+    // The parameters' order is their order in the host: each step appends to the ones before.
+    addMainSection (layout);
+    addFirstStagesAndFades (layout);
+    addRenderOptionsAndDynamics (layout);
+    addCurveMorphAndDetailControls (layout);
+    addSendsAndOtherStages (layout);
+    addPoolsLanesAndBusSends (layout);
 
     return layout;
 }

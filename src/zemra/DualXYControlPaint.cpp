@@ -322,52 +322,50 @@ juce::String readoutWithoutName (const juce::String& readout, const juce::String
 //==================================================================================================
 // Pad face
 
-void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> bounds, const PadPaint& pad,
-                                  const Scheme& colours)
+namespace
 {
-    drawingAltFace = pad.altFace;
+    using PadPaint = DualXYControl::PadPaint;
+    using Scheme = DualXYControl::Scheme;
 
-    const Square sq (bounds);
-    const float m = sq.m, left = sq.left, top = sq.top;
-    const float f = std::max ((float) juce::roundToInt (0.085f * m), 8.0f);
-    const bool hasBox = pad.handleBox.x > 0.0f && pad.handleBox.y > 0.0f;
-
-    const auto pixel = pad.unipolar ? juce::Point<float> (left + pad.handle.x * m, top + m - pad.handle.y * m)
-                                    : juce::Point<float> (left + m / 2.0f + pad.handle.x * m / 2.0f,
-                                                          top + m / 2.0f - pad.handle.y * m / 2.0f);
-
-    g.setColour (colours.border);
-    g.drawRect (sq.area(), 1.0f);
-
-    // Grid of the snapping axes; the step count is capped so that no value can stall a paint.
-    g.setColour (colours.line);
-    if (pad.snapX && pad.stepsX > 0)
+    /** The snapping axes' grid and marks through the handle, and a bipolar pad's centre cross. */
+    void paintPadGrid (juce::Graphics& g, const Square& sq, const PadPaint& pad, juce::Point<float> pixel,
+                       const Scheme& colours)
     {
-        const int steps = std::min (pad.stepsX, maxDivisions);
-        for (int i = 0; i <= steps; ++i)
-            g.drawLine (left + (float) i * m / (float) steps, top, left + (float) i * m / (float) steps, top + m, 1.0f);
-    }
-    if (pad.snapY && pad.stepsY > 0)
-    {
-        const int steps = std::min (pad.stepsY, maxDivisions);
-        for (int i = 0; i <= steps; ++i)
-            g.drawLine (left, top + (float) i * m / (float) steps, left + m, top + (float) i * m / (float) steps, 1.0f);
-    }
+        const float m = sq.m, left = sq.left, top = sq.top;
 
-    g.setColour (snapMark.withAlpha ((juce::uint8) 0xe6));
-    if (pad.snapX)
-        g.drawLine (pixel.x, top, pixel.x, top + m, 1.6f);
-    if (pad.snapY)
-        g.drawLine (left, pixel.y, left + m, pixel.y, 1.6f);
+        // The step count is capped so that no value can stall a paint.
+        g.setColour (colours.line);
+        if (pad.snapX && pad.stepsX > 0)
+        {
+            const int steps = std::min (pad.stepsX, maxDivisions);
+            for (int i = 0; i <= steps; ++i)
+                g.drawLine (left + (float) i * m / (float) steps, top, left + (float) i * m / (float) steps, top + m,
+                            1.0f);
+        }
+        if (pad.snapY && pad.stepsY > 0)
+        {
+            const int steps = std::min (pad.stepsY, maxDivisions);
+            for (int i = 0; i <= steps; ++i)
+                g.drawLine (left, top + (float) i * m / (float) steps, left + m, top + (float) i * m / (float) steps,
+                            1.0f);
+        }
 
-    if (!pad.unipolar)
-    {
-        g.setColour (colours.accent.withAlpha ((juce::uint8) 0x21));
-        g.drawLine (left, top + m / 2.0f, left + m, top + m / 2.0f, 1.0f);
-        g.drawLine (left + m / 2.0f, top, left + m / 2.0f, top + m, 1.0f);
+        g.setColour (snapMark.withAlpha ((juce::uint8) 0xe6));
+        if (pad.snapX)
+            g.drawLine (pixel.x, top, pixel.x, top + m, 1.6f);
+        if (pad.snapY)
+            g.drawLine (left, pixel.y, left + m, pixel.y, 1.6f);
+
+        if (!pad.unipolar)
+        {
+            g.setColour (colours.accent.withAlpha ((juce::uint8) 0x21));
+            g.drawLine (left, top + m / 2.0f, left + m, top + m / 2.0f, 1.0f);
+            g.drawLine (left + m / 2.0f, top, left + m / 2.0f, top + m, 1.0f);
+        }
     }
 
-    if (pad.titleHidden && (pad.unipolar || pad.name.isNotEmpty()))
+    /** A pad without its title, unipolar or named: axis captions, their readouts and the name. */
+    void paintAxisLabels (juce::Graphics& g, const Square& sq, const PadPaint& pad, const Scheme& colours)
     {
         const auto boxes = padFaceLabelBoxes (sq.area());
         const float labelHeight = boxes.labelHeight;
@@ -406,9 +404,11 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
                        Justification::centred);
         }
     }
-    else if (pad.titleHidden)
+
+    /** A bipolar pad without a name: the four poles of its two axes, in font height f. */
+    void paintPoleLabels (juce::Graphics& g, const Square& sq, const PadPaint& pad, float f, const Scheme& colours)
     {
-        // A bipolar pad without a name: the four poles of its two axes.
+        const float m = sq.m, left = sq.left, top = sq.top;
         const auto yName = joined (pad.yPrefix, pad.yCaption);
         const auto xName = joined (pad.xPrefix, pad.xCaption);
         g.setColour (axisCaptionColour (colours));
@@ -425,8 +425,11 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         drawTuned (g, "pad.poleLabel", { left + m / 2.0f + handleClearance, top + m / 2.0f - f, poleWidth, 2.0f * f },
                    xName + " +", f, juce::Font::plain, Justification::centredRight);
     }
-    else if (!hasBox)
+
+    /** A titled slope pad: the slope ends on the four sides, in font height f. */
+    void paintSlopeLabels (juce::Graphics& g, const Square& sq, const PadPaint& pad, float f, const Scheme& colours)
     {
+        const float m = sq.m, left = sq.left, top = sq.top;
         g.setColour (axisCaptionColour (colours));
         drawTuned (g, "pad.slopeLabel", { left, top + 2.0f, m, f + 2.0f }, pad.orientation ? "LOG" : "EXP", f,
                    juce::Font::plain, Justification::centredTop);
@@ -438,16 +441,10 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
                    juce::Font::plain, Justification::centredRight);
     }
 
-    if (pad.padBackdrop != nullptr && *pad.padBackdrop)
+    /** The slope curve the handle stands for: y bends the input, x the output. */
+    void paintSlopeCurve (juce::Graphics& g, const Square& sq, const PadPaint& pad, const Scheme& colours)
     {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (sq.area().toNearestInt());
-        (*pad.padBackdrop) (g, sq.area());
-    }
-
-    if (!pad.titleHidden && !hasBox)
-    {
-        // The slope curve the handle stands for: y bends the input, x the output.
+        const float m = sq.m, left = sq.left, top = sq.top;
         const float s = pad.handle.y * (pad.orientation ? 1.0f : -1.0f);
         const int n = std::max ((int) m, 2);
         const float inputBend = std::pow (18.0f, -s);
@@ -474,6 +471,74 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         g.strokePath (curve, juce::PathStrokeType (width));
     }
 
+    /** The handle: the box of a pad that sizes one, else a disc on a stem from the pad's origin. */
+    void paintPadHandle (juce::Graphics& g, const Square& sq, const PadPaint& pad, juce::Point<float> pixel,
+                         const Scheme& colours)
+    {
+        const float m = sq.m, left = sq.left, top = sq.top;
+        if (pad.handleBox.x > 0.0f && pad.handleBox.y > 0.0f)
+        {
+            const float bw = juce::jlimit (0.02f, 1.0f, pad.handleBox.x) * m;
+            const float bh = juce::jlimit (0.02f, 1.0f, pad.handleBox.y) * m;
+            const juce::Rectangle<float> box (within (left, left + m - bw, pixel.x - bw / 2.0f),
+                                              within (top, top + m - bh, pixel.y - bh / 2.0f), bw, bh);
+            g.setColour (colours.bright.withAlpha ((juce::uint8) 0x24));
+            g.fillRect (box);
+            g.setColour (colours.bright);
+            g.drawRect (box, 1.6f);
+            return;
+        }
+
+        const float r = handleRadius (m);
+        const juce::Point<float> dot (within (left + r + 1.0f, left + m - r - 1.0f, pixel.x),
+                                      within (top + r + 1.0f, top + m - r - 1.0f, pixel.y));
+        const auto stemFrom = pad.unipolar ? juce::Point<float> (left, top + m) : sq.area().getCentre();
+        g.setColour (colours.accent.withAlpha ((juce::uint8) 0x66));
+        g.drawLine ({ stemFrom, dot }, 1.0f);
+        const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (dot);
+        g.setColour (handleDisc);
+        g.fillEllipse (disc);
+        g.setColour (colours.bright);
+        g.drawEllipse (disc, 1.7f);
+        g.fillEllipse (juce::Rectangle<float> (0.76f * r, 0.76f * r).withCentre (dot));
+    }
+} // namespace
+
+void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> bounds, const PadPaint& pad,
+                                  const Scheme& colours)
+{
+    drawingAltFace = pad.altFace;
+
+    const Square sq (bounds);
+    const float m = sq.m, left = sq.left, top = sq.top;
+    const float f = std::max ((float) juce::roundToInt (0.085f * m), 8.0f);
+    const bool hasBox = pad.handleBox.x > 0.0f && pad.handleBox.y > 0.0f;
+
+    const auto pixel = pad.unipolar ? juce::Point<float> (left + pad.handle.x * m, top + m - pad.handle.y * m)
+                                    : juce::Point<float> (left + m / 2.0f + pad.handle.x * m / 2.0f,
+                                                          top + m / 2.0f - pad.handle.y * m / 2.0f);
+
+    g.setColour (colours.border);
+    g.drawRect (sq.area(), 1.0f);
+    paintPadGrid (g, sq, pad, pixel, colours);
+
+    if (pad.titleHidden && (pad.unipolar || pad.name.isNotEmpty()))
+        paintAxisLabels (g, sq, pad, colours);
+    else if (pad.titleHidden)
+        paintPoleLabels (g, sq, pad, f, colours);
+    else if (!hasBox)
+        paintSlopeLabels (g, sq, pad, f, colours);
+
+    if (pad.padBackdrop != nullptr && *pad.padBackdrop)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (sq.area().toNearestInt());
+        (*pad.padBackdrop) (g, sq.area());
+    }
+
+    if (!pad.titleHidden && !hasBox)
+        paintSlopeCurve (g, sq, pad, colours);
+
     if (pad.lockActive && (pad.lockHint == 0 || pad.lockHint == 1))
     {
         const float dashes[] = { 5.0f, 4.0f };
@@ -483,65 +548,32 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         g.drawDashedLine (line, dashes, 2, 1.5f);
     }
 
-    if (hasBox)
-    {
-        const float bw = juce::jlimit (0.02f, 1.0f, pad.handleBox.x) * m;
-        const float bh = juce::jlimit (0.02f, 1.0f, pad.handleBox.y) * m;
-        const juce::Rectangle<float> box (within (left, left + m - bw, pixel.x - bw / 2.0f),
-                                          within (top, top + m - bh, pixel.y - bh / 2.0f), bw, bh);
-        g.setColour (colours.bright.withAlpha ((juce::uint8) 0x24));
-        g.fillRect (box);
-        g.setColour (colours.bright);
-        g.drawRect (box, 1.6f);
-        return;
-    }
-
-    const float r = handleRadius (m);
-    const juce::Point<float> dot (within (left + r + 1.0f, left + m - r - 1.0f, pixel.x),
-                                  within (top + r + 1.0f, top + m - r - 1.0f, pixel.y));
-    const auto stemFrom = pad.unipolar ? juce::Point<float> (left, top + m) : sq.area().getCentre();
-    g.setColour (colours.accent.withAlpha ((juce::uint8) 0x66));
-    g.drawLine ({ stemFrom, dot }, 1.0f);
-    const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (dot);
-    g.setColour (handleDisc);
-    g.fillEllipse (disc);
-    g.setColour (colours.bright);
-    g.drawEllipse (disc, 1.7f);
-    g.fillEllipse (juce::Rectangle<float> (0.76f * r, 0.76f * r).withCentre (dot));
+    paintPadHandle (g, sq, pad, pixel, colours);
 }
 
 //==================================================================================================
 // Ring face
 
-void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bounds, const RingPaint& ring,
-                                   const Scheme& colours)
+namespace
 {
-    ringLineName = ring.lineName;
-    ringLineValue = ring.lineValue;
+    using RingPaint = DualXYControl::RingPaint;
+    using Scheme = DualXYControl::Scheme;
 
-    const float width = bounds.getWidth();
-    const float height = bounds.getHeight();
-    const float x0 = bounds.getX();
-    const float y0 = bounds.getY();
-    const float areaHeight = ring.countLine ? height - std::max (0.2f * height, 10.0f) : height;
-    const juce::Point<float> centre (x0 + width / 2.0f, y0 + areaHeight / 2.0f);
-    const float c = 0.37f * std::min (width, areaHeight);
-
-    static const juce::StringArray noItems;
-    const auto& items = ring.items != nullptr ? *ring.items : noItems;
-    const int itemCount = std::max (items.size(), 1);
-    const float slots = (float) itemCount;
-    const float ringMax = ring.ringMax > 0.0f ? ring.ringMax : 1.0f;
-    const float e = ring.count / ringMax;
-    float angle = std::isfinite (ring.angle) ? std::fmod (ring.angle, slots) : 0.0f;
-    if (angle < 0.0f)
-        angle += slots;
-    const auto direction = [slots] (float item)
-    { return item / slots * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi; };
-
-    // The count: a line under the ring, guide circles when it snaps, or a glowing disc.
-    if (ring.countLine)
+    /** The direction, in radians from 3 o'clock, of item position `item` on a ring of `slots`
+        items whose first item sits at 12 o'clock. */
+    float ringDirection (float item, float slots) noexcept
     {
+        return item / slots * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
+    }
+
+    /** The count as a line under the ring, with its name and value: e is the count over its maximum. */
+    void paintCountLine (juce::Graphics& g, juce::Rectangle<float> bounds, const RingPaint& ring, float e,
+                         const Scheme& colours)
+    {
+        const float width = bounds.getWidth();
+        const float height = bounds.getHeight();
+        const float x0 = bounds.getX();
+        const float y0 = bounds.getY();
         const float t = std::max (0.2f * height, 10.0f);
         const float y = y0 + height - t / 2.0f;
         const float u = std::max (0.06f * width, 4.0f);
@@ -573,7 +605,10 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
                        font, juce::Font::plain, Justification::topRight);
         }
     }
-    else if (ring.snapCount && ring.countSteps > 0)
+
+    /** A snapping count: a guide circle per step inside the ring of radius c, the count's own on top. */
+    void paintCountCircles (juce::Graphics& g, juce::Point<float> centre, float c, const RingPaint& ring, float e,
+                            const Scheme& colours)
     {
         const int steps = std::min (ring.countSteps, maxDivisions);
         g.setColour (colours.line);
@@ -593,7 +628,9 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
             g.drawEllipse (circle, v);
         }
     }
-    else
+
+    /** A free count: a glowing disc whose radius is the count's share of the ring's. */
+    void paintCountGlow (juce::Graphics& g, juce::Point<float> centre, float c, float e, const Scheme& colours)
     {
         const float radius = std::max (e * c, 0.001f);
         const auto disc = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
@@ -607,75 +644,93 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
         }
     }
 
-    const auto ringCircle = juce::Rectangle<float> (2.0f * c, 2.0f * c).withCentre (centre);
-    g.setColour (colours.border);
-    g.drawEllipse (ringCircle, std::max (0.18f * c, 6.0f));
-    g.setColour (colours.accent.withAlpha ((juce::uint8) 0x29));
-    g.drawEllipse (ringCircle, 2.0f);
-
-    if (ring.snapAngle && ring.angleSteps > 0)
+    /** The ring of radius c itself, with a spoke per angle step when the angle snaps. */
+    void paintRingTrack (juce::Graphics& g, juce::Point<float> centre, float c, const RingPaint& ring,
+                         const Scheme& colours)
     {
-        const int steps = std::min (ring.angleSteps, maxDivisions);
-        g.setColour (colours.line);
-        for (int i = 0; i < steps; ++i)
+        const auto ringCircle = juce::Rectangle<float> (2.0f * c, 2.0f * c).withCentre (centre);
+        g.setColour (colours.border);
+        g.drawEllipse (ringCircle, std::max (0.18f * c, 6.0f));
+        g.setColour (colours.accent.withAlpha ((juce::uint8) 0x29));
+        g.drawEllipse (ringCircle, 2.0f);
+
+        if (ring.snapAngle && ring.angleSteps > 0)
         {
-            const float a =
-                (float) i / (float) steps * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
-            g.drawLine ({ centre, onCircle (centre, c, a) }, 1.0f);
+            const int steps = std::min (ring.angleSteps, maxDivisions);
+            g.setColour (colours.line);
+            for (int i = 0; i < steps; ++i)
+            {
+                const float a =
+                    (float) i / (float) steps * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
+                g.drawLine ({ centre, onCircle (centre, c, a) }, 1.0f);
+            }
         }
     }
 
-    const float itemFont = juce::jlimit (8.0f, 16.0f, 0.185f * c);
-    for (int i = 0; i < itemCount; ++i)
+    /** The items around the ring: a glyph for a shape's name, else the name; the one the angle is
+        nearest is bright. */
+    void paintRingItems (juce::Graphics& g, juce::Point<float> centre, float c, const juce::StringArray& items,
+                         int itemCount, float angle, bool itemsAsText, const Scheme& colours)
     {
-        const float a = direction ((float) i);
-        const float distance = std::abs (angle - (float) i);
-        const bool selected = std::min (distance, slots - distance) <= 0.5f;
-        const auto label = itemLabel (items, i);
-        const int shape = ring.itemsAsText ? -1 : shapeOf (label);
-        if (shape >= 0)
+        const float slots = (float) itemCount;
+        const float itemFont = juce::jlimit (8.0f, 16.0f, 0.185f * c);
+        for (int i = 0; i < itemCount; ++i)
         {
-            const auto box = juce::Rectangle<float> (0.55f * c, 0.42f * c).withCentre (onCircle (centre, c, a));
-            g.setColour (selected ? colours.bright : colours.line);
-            g.strokePath (shapeGlyph (shape, box),
-                          juce::PathStrokeType (std::max (box.getWidth() / 26.0f * 1.5f, 0.8f)));
-            continue;
+            const float a = ringDirection ((float) i, slots);
+            const float distance = std::abs (angle - (float) i);
+            const bool selected = std::min (distance, slots - distance) <= 0.5f;
+            const auto label = itemLabel (items, i);
+            const int shape = itemsAsText ? -1 : shapeOf (label);
+            if (shape >= 0)
+            {
+                const auto box = juce::Rectangle<float> (0.55f * c, 0.42f * c).withCentre (onCircle (centre, c, a));
+                g.setColour (selected ? colours.bright : colours.line);
+                g.strokePath (shapeGlyph (shape, box),
+                              juce::PathStrokeType (std::max (box.getWidth() / 26.0f * 1.5f, 0.8f)));
+                continue;
+            }
+            const auto box =
+                juce::Rectangle<float> (0.94f * (juce::MathConstants<float>::twoPi * c / slots), 2.2f * itemFont)
+                    .withCentre (onCircle (centre, 1.16f * c, a));
+            const auto text = services().tunedText (g, "ring.itemName", box, label, itemFont,
+                                                    selected ? juce::Font::bold : juce::Font::plain);
+            g.setColour (selected ? colours.bright : colours.text.withAlpha ((juce::uint8) 0xb8));
+            g.drawFittedText (text, box.toNearestInt(), Justification::centred, 2, 0.9f);
         }
-        const auto box =
-            juce::Rectangle<float> (0.94f * (juce::MathConstants<float>::twoPi * c / slots), 2.2f * itemFont)
-                .withCentre (onCircle (centre, 1.16f * c, a));
-        const auto text = services().tunedText (g, "ring.itemName", box, label, itemFont,
-                                                selected ? juce::Font::bold : juce::Font::plain);
-        g.setColour (selected ? colours.bright : colours.text.withAlpha ((juce::uint8) 0xb8));
-        g.drawFittedText (text, box.toNearestInt(), Justification::centred, 2, 0.9f);
     }
 
-    if (ring.ringOverlay != nullptr && *ring.ringOverlay)
-        (*ring.ringOverlay) (g, centre, c);
-
-    const float needleAngle = direction (angle);
-    const auto tip = onCircle (centre, c - 0.275f * c, needleAngle);
-    const auto needle = ring.mutedNeedle ? colours.text.withAlpha ((juce::uint8) 0xb2) : colours.accent;
-    g.setColour (needle.withAlpha (ring.mutedNeedle ? 0.22f : 0.4f));
-    g.drawLine ({ centre, tip }, 4.5f);
-    g.setColour (needle);
-    g.drawLine ({ centre, tip }, 2.0f);
-
-    const float dotRadius = std::max (0.08f * c, 3.6f);
-    const auto dot = onCircle (centre, std::max (c * e, 0.001f), needleAngle);
-    const auto disc = juce::Rectangle<float> (2.0f * dotRadius, 2.0f * dotRadius).withCentre (dot);
-    g.setColour (handleDisc);
-    g.fillEllipse (disc);
-    g.setColour (colours.bright);
-    g.drawEllipse (disc, 1.7f);
-    g.fillEllipse (juce::Rectangle<float> (0.8f * dotRadius, 0.8f * dotRadius).withCentre (dot));
-
-    if (ring.captions != nullptr)
+    /** The needle towards the angle and the handle disc on it at the count's share e of radius c. */
+    void paintRingNeedle (juce::Graphics& g, juce::Point<float> centre, float c, float needleAngle, float e, bool muted,
+                          const Scheme& colours)
     {
-        const auto& captions = *ring.captions;
+        const auto tip = onCircle (centre, c - 0.275f * c, needleAngle);
+        const auto needle = muted ? colours.text.withAlpha ((juce::uint8) 0xb2) : colours.accent;
+        g.setColour (needle.withAlpha (muted ? 0.22f : 0.4f));
+        g.drawLine ({ centre, tip }, 4.5f);
+        g.setColour (needle);
+        g.drawLine ({ centre, tip }, 2.0f);
+
+        const float dotRadius = std::max (0.08f * c, 3.6f);
+        const auto dot = onCircle (centre, std::max (c * e, 0.001f), needleAngle);
+        const auto disc = juce::Rectangle<float> (2.0f * dotRadius, 2.0f * dotRadius).withCentre (dot);
+        g.setColour (handleDisc);
+        g.fillEllipse (disc);
+        g.setColour (colours.bright);
+        g.drawEllipse (disc, 1.7f);
+        g.fillEllipse (juce::Rectangle<float> (0.8f * dotRadius, 0.8f * dotRadius).withCentre (dot));
+    }
+
+    /** The corner captions (bottom-left, bottom-right, top-right, below it), sized from radius c. */
+    void paintRingCaptions (juce::Graphics& g, juce::Rectangle<float> bounds, float c,
+                            const std::array<juce::String, 4>& captions, const Scheme& colours)
+    {
         if (captions[0].isEmpty() && captions[1].isEmpty() && captions[2].isEmpty() && captions[3].isEmpty())
             return;
 
+        const float width = bounds.getWidth();
+        const float height = bounds.getHeight();
+        const float x0 = bounds.getX();
+        const float y0 = bounds.getY();
         const float font = juce::jlimit (9.0f, 14.0f, 0.17f * c);
         const float inset = std::max (0.06f * c, 3.0f);
         const float boxWidth = 0.42f * width;
@@ -710,6 +765,48 @@ void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bou
                        corners[i].justification);
         }
     }
+} // namespace
+
+void DualXYControl::paintRingFace (juce::Graphics& g, juce::Rectangle<float> bounds, const RingPaint& ring,
+                                   const Scheme& colours)
+{
+    ringLineName = ring.lineName;
+    ringLineValue = ring.lineValue;
+
+    const float width = bounds.getWidth();
+    const float height = bounds.getHeight();
+    const float areaHeight = ring.countLine ? height - std::max (0.2f * height, 10.0f) : height;
+    const juce::Point<float> centre (bounds.getX() + width / 2.0f, bounds.getY() + areaHeight / 2.0f);
+    const float c = 0.37f * std::min (width, areaHeight);
+
+    static const juce::StringArray noItems;
+    const auto& items = ring.items != nullptr ? *ring.items : noItems;
+    const int itemCount = std::max (items.size(), 1);
+    const float slots = (float) itemCount;
+    const float ringMax = ring.ringMax > 0.0f ? ring.ringMax : 1.0f;
+    const float e = ring.count / ringMax;
+    float angle = std::isfinite (ring.angle) ? std::fmod (ring.angle, slots) : 0.0f;
+    if (angle < 0.0f)
+        angle += slots;
+
+    // The count: a line under the ring, guide circles when it snaps, or a glowing disc.
+    if (ring.countLine)
+        paintCountLine (g, bounds, ring, e, colours);
+    else if (ring.snapCount && ring.countSteps > 0)
+        paintCountCircles (g, centre, c, ring, e, colours);
+    else
+        paintCountGlow (g, centre, c, e, colours);
+
+    paintRingTrack (g, centre, c, ring, colours);
+    paintRingItems (g, centre, c, items, itemCount, angle, ring.itemsAsText, colours);
+
+    if (ring.ringOverlay != nullptr && *ring.ringOverlay)
+        (*ring.ringOverlay) (g, centre, c);
+
+    paintRingNeedle (g, centre, c, ringDirection (angle, slots), e, ring.mutedNeedle, colours);
+
+    if (ring.captions != nullptr)
+        paintRingCaptions (g, bounds, c, *ring.captions, colours);
 }
 
 //==================================================================================================
