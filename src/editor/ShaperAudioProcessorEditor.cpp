@@ -57,12 +57,7 @@ namespace
                  [e] { e->openFrameGridEditor(); },
                  [e] { e->presetBar().choosePresetFile ({}); },
                  [e] { e->chooseWavetableFile(); },
-                 [e] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-                 {
-                     e->showEditorMenu (std::move (menu), target,
-                                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
-                                        { onResult (id); });
-                 } };
+                 editor.childMenuShower() };
     }
 } // namespace
 
@@ -99,13 +94,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , resetCluster ({ [this] { showResetClusterMenu(); },
                       [this] (int part, bool everyStage) { resetFromCluster (part, everyStage); } })
     , levelStrip (owner, editorState,
-                  { curveTimeGrLabel, ceilBtn, osBox, captions[6], captions[21],
-                    [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-                    {
-                        showEditorMenu (std::move (menu), target,
-                                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
-                                        { onResult (id); });
-                    },
+                  { curveTimeGrLabel, ceilBtn, osBox, captions[6], captions[21], childMenuShower(),
                     [this] { scrollScopeChrome.repaint(); },
                     [this]
                     {
@@ -123,13 +112,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
-    , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker,
-                [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-                {
-                    showEditorMenu (std::move (menu), target,
-                                    [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
-                                    { onResult (id); });
-                },
+    , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker, childMenuShower(),
                 [this]
                 {
                     if (slotClaimRefresh)
@@ -145,12 +128,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , padSide ({ owner, editorState, [this] { afterPadEdit(); },
                  [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                          bool atMouse, bool reportDismissal)
-                 {
-                     showEditorMenu (
-                         std::move (menu), target,
-                         [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id) { onResult (id); },
-                         atMouse, reportDismissal);
-                 },
+                 { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
                  morphPad, gridPad, [this] { syncMorphPad(); }, [this] { syncFrameGrid(); } })
 {
     processor.editorSide().setEditorOpen (true);

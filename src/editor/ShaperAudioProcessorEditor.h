@@ -221,6 +221,11 @@ public:
         editor. Items may carry their own actions instead of a result. */
     void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false,
                          bool reportDismissal = false);
+    /** showEditorMenu for a child or panel that is told the choice alone. */
+    void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
+                        bool atMouse = false, bool reportDismissal = false);
+    /** showChildMenu as the menu callback a child's wiring takes. */
+    std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> childMenuShower();
 
     //==============================================================================
     // The preset bar, the open dialog and the undo history

@@ -215,11 +215,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     // Each service reads the editor's seam when it runs, so that a chooser or menu capture set
     // later (by a test) is the one used.
     ui::PresetBar::Services services;
-    services.showMenu = [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-    {
-        showEditorMenu (std::move (menu), target,
-                        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id) { onResult (id); });
-    };
+    services.showMenu = childMenuShower();
     services.presetFolderMenu = [this]
     { return buildFolderMenu ("Presets", "presetFolder", shownFolder ("presetFolder")); };
     services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,

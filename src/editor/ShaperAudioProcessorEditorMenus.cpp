@@ -29,4 +29,24 @@ void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Com
                         });
 }
 
+void ShaperAudioProcessorEditor::showChildMenu (juce::PopupMenu menu, juce::Component& target,
+                                                std::function<void (int)> onResult, bool atMouse, bool reportDismissal)
+{
+    showEditorMenu (
+        std::move (menu), target,
+        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+        {
+            if (onResult)
+                onResult (id);
+        },
+        atMouse, reportDismissal);
+}
+
+std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)>
+ShaperAudioProcessorEditor::childMenuShower()
+{
+    return [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+    { showChildMenu (std::move (menu), target, std::move (onResult)); };
+}
+
 } // namespace shaper

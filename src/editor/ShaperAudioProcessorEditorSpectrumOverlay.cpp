@@ -28,11 +28,7 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
     };
     overlay.vowelSpan = [this] { return (float) std::min (dockedGizmo.getWidth(), dockedGizmo.getHeight()); };
     overlay.showMenu = [this] (juce::PopupMenu menu, std::function<void (int)> onResult)
-    {
-        showEditorMenu (
-            std::move (menu), spectrumOverlay,
-            [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id) { onResult (id); }, true);
-    };
+    { showChildMenu (std::move (menu), spectrumOverlay, std::move (onResult), true); };
 }
 
 } // namespace shaper
