@@ -87,12 +87,12 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , tameGlyph ({ dockBroker, owner, curveEditor }, tickState,
                  [this] (juce::Point<int> screenPosition) { showPadObjectMenu (slot::Slot::tameId, screenPosition); })
     , compGlyph ({ dockBroker, owner, curveEditor },
-                 [this] (juce::Component& glyph) { showEditorMenu (buildCompGlyphMenu(), glyph); })
+                 [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
     , scopeColourGlyph ({ dockBroker, owner, curveEditor },
                         { [this] (int trace) { scopes.openScopeColourPicker (trace); },
                           [this] (int trace) { return scopes.scopeTraceColour (trace); } })
-    , resetCluster ({ [this] { showResetClusterMenu(); },
-                      [this] (int part, bool everyStage) { resetFromCluster (part, everyStage); } })
+    , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
+                      [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
     , levelStrip (owner, editorState,
                   { curveTimeGrLabel, ceilBtn, osBox, captions[6], captions[21], childMenuShower(),
                     [this] { scrollScopeChrome.repaint(); },
@@ -119,12 +119,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                         slotClaimRefresh();
                     repaint();
                 } })
-    , stageSide ({ owner, editorState, dockBroker, dockedGizmo, stereoRingIcon, [this] { refreshEditTarget(); },
-                   [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
-                   { showEditorMenu (std::move (menu), target, {}, atMouse); },
-                   *this, [this] { repaintNoGlideMarks(); }, [this] { return levelStrip.getGainReductionText(); },
-                   [this] (juce::PopupMenu& menu, std::function<void()> more)
-                   { buildCompressorMenu (menu, std::move (more)); } })
+    , stageSide (stagePanelWiring())
     , padSide ({ owner, editorState, [this] { afterPadEdit(); },
                  [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                          bool atMouse, bool reportDismissal)
@@ -157,7 +152,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.addAndMakeVisible (stageGlyph);
     content.addChildComponent (stageSendLayer);
     wireStageOverview();
-    wireStageGlyph();
+    stageSide.wireStageGlyph();
     content.addChildComponent (linkBadge);
     scopeLookPanel.setVisible (false);
     adoptScopeLookControls();
@@ -468,6 +463,56 @@ int ShaperAudioProcessorEditor::defaultEditedStage() noexcept
 std::unique_ptr<ShaperAudioProcessorEditor::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
 {
     return std::make_unique<BoundsRelayListener>();
+}
+
+ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
+{
+    // Only references and callbacks are taken: the panel is built before the editor's constructor body.
+    return { processor,
+             editorState,
+             dockBroker,
+             dockedGizmo,
+             stereoRingIcon,
+             [this] { refreshEditTarget(); },
+             [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
+             { showEditorMenu (std::move (menu), target, {}, atMouse); },
+             *this,
+             [this] { repaintNoGlideMarks(); },
+             [this] { return levelStrip.getGainReductionText(); },
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
+             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+             curveEditor,
+             spectrumOverlay,
+             scopes,
+             presetLibraryBar,
+             bipolarButton,
+             bipolarGlyph,
+             tameGlyph,
+             compGlyph,
+             resetCluster,
+             stageGlyph,
+             stageOverview,
+             linkBadge,
+             [this] (int stage) { selectStage (stage); },
+             [this] (int stage) { resetStage (stage); },
+             [this] (int stage) { resetStageContents (stage); },
+             [this] (int stage) { deleteStage (stage); },
+             [this] (int column) { return columnBandCount (column); },
+             [this] (int stage) { addBandAndSelect (stage); },
+             [this] { syncOverlayBand(); },
+             [this] (int stage, bool on)
+             {
+                 setSymResetMark (stage, on);
+                 syncSymWarpFull();
+             },
+             [this] (int kind) { return partAddressFor (kind); },
+             [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
+             [this] (int stage, int a, int b, const juce::String& undoName) { swapPadsNamed (stage, a, b, undoName); },
+             [this] (int stage, int from, int to) { copyPadInStage (stage, from, to); },
+             [this] (ui::StageOverview::Snapshot& snapshot, bool full) { collectStageViews (snapshot, full); },
+             [this] (bool on) { setOverviewPinned (on); },
+             [this] (bool on) { setOverviewHovered (on); },
+             [this] (int stage) { return stageLinkColour (stage); } };
 }
 
 } // namespace shaper

@@ -724,25 +724,14 @@ public:
     int installImageCaches();
 
     //==============================================================================
-    // Reset cluster, no-glide controls and the stereo ring
+    // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
-    /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
-    void showResetClusterMenu();
-    juce::PopupMenu buildResetClusterMenu() const;
-    void handleResetClusterMenuResult (int id);
-    /** kind 0 the whole stage, 1 its EQ, 2 its edited curve; for every present stage when all is
-        set (and the edited one). One undo step. */
-    void resetFromCluster (int kind, bool all);
-    /** The edited layer's curve of the edited stage back to its neutral line (with the bipolar and
-        channel-independence amounts when withStereo); the caller names the undo step. */
-    void resetCurve (bool withStereo);
-    /** Selects the stage, resets its curve and records "Reset curve". */
-    void resetCurveOf (int stage);
     /** Every control that draws a no-glide step mark repaints. */
     void repaintNoGlideMarks();
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
-    /** The stereo ring's values and claim, and the no-glide controls. */
+    /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus and
+        the glyphs' claims. */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
     /** The "IN" and "CURVE" captions name the stage. */
     void setStageLabels (int stage);
@@ -896,29 +885,8 @@ public:
     void addBandAndSelect (int stage);
 
     //==============================================================================
-    // Stage menu, stage colours, and the full-area pop-up and EQ pop-out as Escape sees them
+    // The full-area pop-up and EQ pop-out as Escape sees them (the stage menu is the stage panel's)
 
-    /** The stage's menu at the mouse (to the menu capture when set); its choice reaches
-        onStageMenuCommand with the stage. The flag does not change the menu. */
-    void showStageContextMenu (int stage, bool fromOverview = false);
-    juce::PopupMenu buildStageMenu (int stage);
-    /** Carries out one stage menu id on the stage; ids no item produced do nothing. */
-    void onStageMenuCommand (int stage, int id);
-    // Stage menu submenus: copying to, linking with other stages and the pad order
-    /** The stages whose cells exist, column by column: c1r1, c1r2, c1r3, c2r1, ... c4r3. */
-    std::vector<int> existingCells() const;
-    juce::PopupMenu buildCopyToMenu (int stage);
-    juce::PopupMenu buildLinkMenu (int stage);
-    juce::PopupMenu buildPadsMenu (int stage);
-    /** Carries out a copy, link, curve part, re-sync or pad id (100-435) on the stage; false for
-        any other id. */
-    bool runStageSubmenuCommand (int stage, int id);
-    /** The stage colour pop-up at the mouse: picks show live, the last one is remembered on close. */
-    void openStageColourPicker (int stage);
-    /** Stores a stage's own colour word (0: its grid colour); no undo step. */
-    void setStageColourWord (int stage, std::uint32_t colour);
-    /** The column's band splits all removed as the one step "Change bands" (column 1-4). */
-    void removeBandSplits (int column);
     bool fullAreaPopupShowing() const;
     /** Closes the full-area pop-up and deletes its page; nothing when it is not showing. */
     void dismissFullAreaPopup();
@@ -932,10 +900,6 @@ public:
     bool eqPopoutActive() const noexcept;
     /** Cancels an interaction with the pop-out's node, as its own Escape does. */
     void dismissEqPopout();
-    /** The stage glyph's callbacks (and the overview's right click, the stage menu). */
-    void wireStageGlyph();
-    /** The frame's glyph pull and the link badge's colour and visibility for the edited stage. */
-    void followEditedStageViews();
     ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
 
     /** The holder of one of the controls bindClipControls binds, for tests. */
@@ -957,21 +921,8 @@ public:
     juce::String stageControlParamId (StageControl control);
 
     //==============================================================================
-    // Glyphs, their claims and the scrolling-scope chrome
+    // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
 
-    /** Gives the "quad" and "ctc" claims their values and binds the glyphs to their claims. */
-    void configureGlyphClaims();
-    /** The stage the glyphs and their claims show: the peeked stage during a peek, else the edited one. */
-    int glyphStage() const noexcept { return editorState.peekedOrEditedStage(); }
-    /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
-        or 100 (off), as the step "Symmetry". */
-    void bipolarButtonClicked();
-    /** Installs the compressor claim and opens the docked control's pop-up at its centre. */
-    void openCompressorPad();
-    /** The compressor menu with its "More controls..." item opening the compressor pad. */
-    juce::PopupMenu buildCompGlyphMenu();
-    /** Fills the compressor menu: the A-SYM switch and, when more is set, "More controls...". */
-    void buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more);
     /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
     void resetScrollScope();
     void applyScopeTraceColours();
@@ -1146,6 +1097,8 @@ private:
     void placeFollowers();
     /** The preset bar's services: the editor's menus, choosers, part targets and refresh. */
     ui::PresetBar::Services presetBarServices();
+    /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
+    ui::StagePanel::Wiring stagePanelWiring();
 
     // 1-2: the processor and its raw values read by the frame tick and the control callbacks
     ShaperAudioProcessor& processor;
@@ -1257,7 +1210,6 @@ private:
 
     // 62-68: warp pads and the pad and segment state
     std::array<zemra::DualXYControl, 4> warpPads;
-    std::array<bool, 3> glyphClaimOpen{};
     struct PadRecord
     {
         int stage = -1;
@@ -1340,8 +1292,6 @@ private:
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
     std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
-    // Reset cluster state
-    bool curveMixResetting = false;
 
     // Pad hold and collapse flags
     std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };

@@ -161,7 +161,13 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     over.config = &dragConfigs[overDrag];
     dockBroker.watch (&overSlopeSlider, &over);
 
-    configureGlyphClaims();
+    // The glyphs' claims: the stage panel gives them their values and binds the glyphs; the OVER
+    // slider's picture continues the curve.
+    stageSide.wireGlyphClaims (dockClaims[quadClaim], dockClaims[tameClaim], dockClaims[ctcClaim]);
+    scopeColourGlyph.bindClaim (dockClaims[scopeColourClaim], scopeColourClaimOpen);
+    wireGlideControls();
+    stageSide.wireOverClaim (dockClaims[overClaim], overSlopeSlider,
+                             [this] (float x) { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
 }
 
 ShaperAudioProcessorEditor::DockClaim* ShaperAudioProcessorEditor::findDockClaim (const juce::String& title) noexcept

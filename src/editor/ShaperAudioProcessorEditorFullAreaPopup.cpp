@@ -47,4 +47,18 @@ bool ShaperAudioProcessorEditor::isOnFloatingPanel (const juce::Component& compo
     return false;
 }
 
+//==============================================================================
+// The full-area pop-up as the keys and the frame tick see it
+
+bool ShaperAudioProcessorEditor::fullAreaPopupShowing() const
+{
+    return fullAreaPopup != nullptr && fullAreaPopup->isOpen();
+}
+
+void ShaperAudioProcessorEditor::dismissFullAreaPopup()
+{
+    if (fullAreaPopupShowing())
+        fullAreaPopup->dismiss();
+}
+
 } // namespace shaper

@@ -273,7 +273,7 @@ void ShaperAudioProcessorEditor::addPadBankMenu (juce::PopupMenu& menu, int stag
                  free && bankHeld);
 
     juce::PopupMenu sendTo, loadFrom;
-    for (const int other : existingCells())
+    for (const int other : stageSide.existingCells())
     {
         if (other == stage)
             continue;
@@ -302,7 +302,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildPadObjectMenu (int pad)
 
     // One submenu per present stage, the edited one first, each with the pads of the same family.
     juce::PopupMenu sendCopy;
-    auto stages = existingCells();
+    auto stages = stageSide.existingCells();
     stages.erase (std::remove (stages.begin(), stages.end(), stage), stages.end());
     stages.insert (stages.begin(), stage);
     for (const int target : stages)

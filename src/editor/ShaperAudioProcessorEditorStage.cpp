@@ -188,7 +188,7 @@ void ShaperAudioProcessorEditor::resetStageContents (int stage)
         selectStage (stage);
 
     processor.eqNodes().resetEqNodes (stage);
-    resetCurve (true);
+    stageSide.resetCurve (true);
     processor.frames().clearStageFrames (stage, editorState.editLayerB() ? 1 : 0);
 
     const juce::String& prefix = stagePrefixString (stage);

@@ -180,7 +180,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 12 (the glyph's pull) and 13
-    static void stageGlyphAndLinkBadge (Editor& e, const Frame&) { e.followEditedStageViews(); }
+    static void stageGlyphAndLinkBadge (Editor& e, const Frame&) { e.stageSide.followEditedStageViews(); }
 
     // 14: the stage peek follows the pointer over the stage overview. Other peeks (a held stage
     // key, a curve drag's resume) are left alone while the overview is hidden: only the end of an

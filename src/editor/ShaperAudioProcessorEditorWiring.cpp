@@ -39,9 +39,9 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
     {
         wheelStart();
-        processor.model().setOverSlopeManual (glyphStage(), true);
+        processor.model().setOverSlopeManual (stageSide.glyphStage(), true);
     };
-    overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (glyphStage(), false); };
+    overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
 
     waterfallBtn.onClick = [this]
     {
@@ -51,7 +51,7 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
             spectrumOverlay.resetHistory();
         spectrumOverlay.repaint();
     };
-    resetCurveButton.onClick = [this] { resetCurveOf (editorState.editedStage()); };
+    resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     undoBtn.onClick = [this] { stepHistory (false, 1); };
     redoBtn.onClick = [this] { stepHistory (true, 1); };
     undoBtn.onListWanted = [this] { showHistoryMenu (false); };

@@ -2,11 +2,18 @@
 
 #include "editor/EditorValues.h"
 #include "editor/NoGlide.h"
+#include "editor/PresetBar.h"
+#include "editor/ScopePanel.h"
+#include "params/LinkState.h"
 #include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
+#include "ui/CallOutLaunch.h"
 #include "ui/DefaultStageColour.h"
+#include "ui/LinkBadge.h"
 #include "ui/PanelGraphics.h"
+#include "ui/StageColourPopupContent.h"
+#include "ui/StageGlyph.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
@@ -105,7 +112,35 @@ StagePanel::StagePanel (Wiring wiring)
     , menuHost (wiring.menuHost)
     , repaintNoGlideMarks (std::move (wiring.repaintNoGlideMarks))
     , gainReductionText (std::move (wiring.gainReductionText))
-    , buildCompressorMenu (std::move (wiring.buildCompressorMenu))
+    , showChoiceMenu (std::move (wiring.showChoiceMenu))
+    , curveView (wiring.curveView)
+    , overlayView (wiring.overlayView)
+    , scopes (wiring.scopes)
+    , presetBar (wiring.presetBar)
+    , bipolarButton (wiring.bipolarButton)
+    , bipolarGlyph (wiring.bipolarGlyph)
+    , tameGlyph (wiring.tameGlyph)
+    , compGlyph (wiring.compGlyph)
+    , resetCluster (wiring.resetCluster)
+    , stageGlyph (wiring.stageGlyph)
+    , stageOverview (wiring.stageOverview)
+    , linkBadge (wiring.linkBadge)
+    , selectStage (std::move (wiring.selectStage))
+    , resetStage (std::move (wiring.resetStage))
+    , resetStageContents (std::move (wiring.resetStageContents))
+    , deleteStage (std::move (wiring.deleteStage))
+    , columnBandCount (std::move (wiring.columnBandCount))
+    , addBandAndSelect (std::move (wiring.addBandAndSelect))
+    , syncOverlayBand (std::move (wiring.syncOverlayBand))
+    , setSymResetMark (std::move (wiring.setSymResetMark))
+    , partAddressFor (std::move (wiring.partAddressFor))
+    , runRollCommand (std::move (wiring.runRollCommand))
+    , swapPads (std::move (wiring.swapPads))
+    , copyPad (std::move (wiring.copyPad))
+    , collectStageViews (std::move (wiring.collectStageViews))
+    , setOverviewPinned (std::move (wiring.setOverviewPinned))
+    , setOverviewHovered (std::move (wiring.setOverviewHovered))
+    , stageLinkColour (std::move (wiring.stageLinkColour))
 {
 }
 
@@ -841,6 +876,868 @@ void StagePanel::installNoGlideHooks (VelocitySlider& slider)
             showNoGlideMenuFor (paramId, *target);
     };
     slider.paintOverlay = [this] (juce::Graphics& g, juce::Slider& painted) { paintNoGlideMark (g, painted); };
+}
+
+//==============================================================================
+// The reset cluster
+
+namespace
+{
+    // The reset kinds of the cluster and its menu.
+    constexpr int resetStageKind = 0;
+    constexpr int resetEqKind = 1;
+    constexpr int resetCurveKind = 2;
+
+    // Undo step names by kind: one stage, every stage.
+    const char* const resetStepNames[3][2] = { { "Reset stage", "Reset all stages" },
+                                               { "Reset EQ", "Reset all EQ" },
+                                               { "Reset curve", "Reset all curves" } };
+
+    // Menu ids and the (kind, all) each one asks for.
+    struct ResetChoice
+    {
+        int id;
+        const char* text;
+        int kind;
+        bool all;
+    };
+    constexpr ResetChoice resetChoices[] = {
+        { 1, "Reset EQ", resetEqKind, false },           { 2, "Reset curve", resetCurveKind, false },
+        { 3, "Reset stage", resetStageKind, false },     { 4, "Reset all EQ", resetEqKind, true },
+        { 5, "Reset all curves", resetCurveKind, true }, { 6, "Reset all stages", resetStageKind, true }
+    };
+
+    void writeDefault (ShaperAudioProcessor& processor, const juce::String& id)
+    {
+        if (auto* parameter = processor.findParameter (id))
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    }
+} // namespace
+
+juce::PopupMenu StagePanel::buildResetClusterMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Reset (selected stage)");
+    for (const auto& choice : resetChoices)
+    {
+        if (choice.id == 4)
+        {
+            menu.addSeparator();
+            menu.addSectionHeader ("All stages");
+        }
+        menu.addItem (choice.id, choice.text);
+    }
+    return menu;
+}
+
+void StagePanel::showResetClusterMenu()
+{
+    showChoiceMenu (
+        buildResetClusterMenu(), resetCluster, [this] (int id) { handleResetClusterMenuResult (id); }, false);
+}
+
+void StagePanel::handleResetClusterMenuResult (int id)
+{
+    for (const auto& choice : resetChoices)
+        if (choice.id == id)
+            resetFromCluster (choice.kind, choice.all);
+}
+
+void StagePanel::resetFromCluster (int kind, bool all)
+{
+    if (kind < resetStageKind || kind > resetCurveKind)
+        return;
+    const int edited = editorState.editedStage();
+    std::vector<int> stages = all ? existingCells() : std::vector<int>();
+    if (std::find (stages.begin(), stages.end(), edited) == stages.end())
+        stages.push_back (edited);
+
+    // One step for the whole reset: the per-stage resets inside it record nothing of their own.
+    processor.history().runWholeStateStep (resetStepNames[kind][all ? 1 : 0],
+                                           [this, kind, edited, &stages]
+                                           {
+                                               for (const int stage : stages)
+                                               {
+                                                   if (kind == resetStageKind)
+                                                       resetStage (stage);
+                                                   else if (kind == resetEqKind)
+                                                       processor.eqNodes().resetEqNodes (stage);
+                                                   else
+                                                   {
+                                                       if (stage != editorState.editedStage())
+                                                           selectStage (stage);
+                                                       resetCurve (false);
+                                                   }
+                                               }
+                                               if (editorState.editedStage() != edited)
+                                                   selectStage (edited);
+                                               refreshEditTarget();
+                                               curveView.repaint();
+                                               overlayView.repaint();
+                                               return true;
+                                           });
+}
+
+void StagePanel::resetCurve (bool withStereo)
+{
+    const int stage = editorState.editedStage();
+    const auto& prefix = stagePrefixString (stage);
+    if (prefix.isEmpty())
+        return;
+    processor.frames().clearStageFrames (stage, editorState.editLayerB() ? 1 : 0);
+
+    if (withStereo)
+    {
+        writeDefault (processor, prefix + "symWarp");
+        setSymResetMark (stage, true);
+        writeDefault (processor, prefix + "chanInd");
+    }
+    if (editorState.editLayerB())
+        return;
+
+    // The curve mix goes back to its default (the whole reset curve heard) as one host gesture, and
+    // the bar bound to it follows. Sending it to 0 would silence the curve the user just reset.
+    curveMixResetting = true;
+    processor.pads().beginPadGesture (stage, 0);
+    if (auto* mix = processor.findParameter (prefix + "mix"))
+    {
+        mix->beginChangeGesture();
+        mix->setValueNotifyingHost (mix->getDefaultValue());
+        curveView.repaint();
+        mix->endChangeGesture();
+    }
+    processor.pads().endPadGesture (stage, 0);
+    curveMixResetting = false;
+}
+
+void StagePanel::resetCurveOf (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    if (stage != editorState.editedStage())
+        selectStage (stage);
+    resetCurve (false);
+    refreshEditTarget();
+    curveView.repaint();
+    processor.history().commitUndoTransaction ("Reset curve");
+}
+
+//==============================================================================
+// The one menu of a stage (from the overview, the stage glyph and the editor's own keys), what its
+// ids do, the stage colour pop-up, and the randomiser's stage scopes.
+
+namespace
+{
+    constexpr int resetItem = 1;
+    constexpr int deleteItem = 2;
+    constexpr int compressorItem = 3;
+    constexpr int firstNamedColourItem = 300;
+    constexpr int defaultColourItem = 320;
+    constexpr int unsplitItem = 321;
+    constexpr int addBandItem = 322;
+    constexpr int createItem = 323;
+    constexpr int splitThreeItem = 324;
+    constexpr int moreColoursItem = 325;
+
+    constexpr int firstRollCommand = 700000;
+    constexpr int rollScopeSize = 16;
+    constexpr int stageRollScope = 2;
+    constexpr int allStagesRollScope = 3;
+    // The actions within a roll scope.
+    constexpr int rollAction = 0;
+    constexpr int rollWithAlgorithmsAction = 1;
+    constexpr int backAction = 2;
+    constexpr int forwardAction = 3;
+
+    struct NamedColour
+    {
+        const char* name;
+        std::uint32_t word;
+    };
+    constexpr std::array<NamedColour, 8> namedColours{ { { "Red", 0xffe0574fu },
+                                                         { "Orange", 0xffff9f43u },
+                                                         { "Yellow", 0xfff2d04bu },
+                                                         { "Green", 0xff54d6a0u },
+                                                         { "Teal", 0xff3cc8c8u },
+                                                         { "Blue", 0xff4a8dffu },
+                                                         { "Violet", 0xffb478ffu },
+                                                         { "Pink", 0xffff6fb5u } } };
+
+    int rollId (int scope, int action) noexcept
+    {
+        return firstRollCommand + scope * rollScopeSize + action;
+    }
+} // namespace
+
+//==============================================================================
+// Building and showing the menu
+
+void StagePanel::showStageContextMenu (int stage, bool /*fromOverview*/)
+{
+    if (!isStageId (stage))
+        return;
+    showChoiceMenu (
+        buildStageMenu (stage), menuHost, [this, stage] (int id) { onStageMenuCommand (stage, id); }, true);
+}
+
+juce::PopupMenu StagePanel::buildStageMenu (int stage)
+{
+    juce::PopupMenu menu;
+    if (!isStageId (stage))
+        return menu;
+
+    if (!processor.grid().cellExists (stage))
+    {
+        menu.addItem (createItem, "Create");
+        menu.addSeparator();
+    }
+    menu.addItem (resetItem, "Reset stage");
+    menu.addItem (deleteItem, "Delete");
+
+    const int bands = columnBandCount (stageColumnDigit (stage));
+    if (bands > 1)
+    {
+        menu.addItem (unsplitItem, "Unsplit column");
+        if (bands == 2)
+            menu.addItem (addBandItem, "Add third band");
+    }
+    else
+    {
+        menu.addItem (addBandItem, "Split column into 2 bands");
+        menu.addItem (splitThreeItem, "Split column into 3 bands");
+    }
+
+    const std::uint32_t own = processor.editorSide().uiProperties().stageColours[(size_t) stage];
+    juce::PopupMenu colours;
+    for (size_t i = 0; i < namedColours.size(); ++i)
+        colours.addColouredItem (firstNamedColourItem + (int) i, namedColours[i].name,
+                                 juce::Colour (namedColours[i].word), true, own == namedColours[i].word);
+    colours.addSeparator();
+    colours.addItem (defaultColourItem, "Default colour", own != 0, own == 0);
+    colours.addSeparator();
+    colours.addItem (moreColoursItem, "More colours...");
+    menu.addSubMenu ("Colour", colours);
+
+    menu.addSeparator();
+    menu.addItem (compressorItem, "Compressor...");
+    menu.addSeparator();
+    menu.addSubMenu ("Copy to", buildCopyToMenu (stage));
+    menu.addSubMenu ("Link", buildLinkMenu (stage));
+    menu.addSubMenu ("Pads", buildPadsMenu (stage));
+
+    // The stage's part entries, their ids restarting at 800000 for this menu.
+    presetBar.clearPartMenuItems();
+    auto partTarget = partAddressFor (parts::stage);
+    partTarget.stage = stage;
+    presetBar.addPartsSubmenu (menu, parts::stage, partTarget);
+
+    // A preview of another stage would roll what is not shown, so the randomiser waits for it to end.
+    const auto& randomizer = processor.editorSide().randomizer();
+    const bool free = !editorState.peeking();
+    const auto historyItems = [&randomizer, free] (Randomizer::Target target)
+    {
+        const auto info = randomizer.historyInfo (target);
+        return std::make_pair (free && info.count > 0, free && info.index >= 0 && info.index < info.count - 1);
+    };
+    juce::PopupMenu roll;
+    for (const int scope : { stageRollScope, allStagesRollScope })
+    {
+        const bool all = scope == allStagesRollScope;
+        if (all)
+            roll.addSeparator();
+        const juce::String name = all ? "Randomize all stages" : "Randomize stage";
+        Randomizer::Target target;
+        target.kind = scope;
+        target.stage = all ? 8 : stage;
+        target.layer = editorState.editLayerB() ? 1 : 0;
+        const auto [back, forward] = historyItems (target);
+        roll.addItem (rollId (scope, rollAction), name, free);
+        roll.addItem (rollId (scope, rollWithAlgorithmsAction), name + " + new algorithms", free);
+        roll.addItem (rollId (scope, backAction), all ? "Back (all stages)" : "Back", back);
+        roll.addItem (rollId (scope, forwardAction), all ? "Forward (all stages)" : "Forward", forward);
+    }
+    menu.addSubMenu ("Randomize stage", roll);
+    return menu;
+}
+
+//==============================================================================
+// Carrying out a choice
+
+void StagePanel::onStageMenuCommand (int stage, int id)
+{
+    if (!isStageId (stage) || presetBar.handlePartMenuItem (id) || runRollCommand (id, stage) ||
+        runStageSubmenuCommand (stage, id))
+        return;
+
+    if (id >= firstNamedColourItem && id < firstNamedColourItem + (int) namedColours.size())
+    {
+        setStageColourWord (stage, namedColours[(size_t) (id - firstNamedColourItem)].word);
+        return;
+    }
+
+    const int column = stageColumnDigit (stage);
+    switch (id)
+    {
+    case createItem:
+        processor.grid().createCell (stage);
+        refreshEditTarget();
+        break;
+    case resetItem:
+    {
+        // The reset works through the edited stage; the menu's reset then goes back to the stage
+        // that was edited before, unlike the cluster's.
+        const int kept = editorState.editedStage();
+        resetStageContents (stage);
+        if (editorState.editedStage() != kept)
+            selectStage (kept);
+        refreshEditTarget();
+        curveView.repaint();
+        overlayView.repaint();
+        processor.history().commitUndoTransaction ("Reset stage");
+        break;
+    }
+    case deleteItem:
+        deleteStage (stage);
+        break;
+    case compressorItem:
+        selectStage (stage);
+        openCompressorPad();
+        break;
+    case unsplitItem:
+        selectStage (stage);
+        removeBandSplits (column);
+        break;
+    case addBandItem:
+        addBandAndSelect (stage);
+        break;
+    case splitThreeItem:
+        selectStage (stage);
+        if (columnBandCount (column) == 1)
+            processor.history().runWholeStateStep ("Change bands",
+                                                   [this, stage]
+                                                   {
+                                                       addBandAndSelect (stage);
+                                                       addBandAndSelect (stage);
+                                                       return true;
+                                                   });
+        break;
+    case defaultColourItem:
+        setStageColourWord (stage, 0);
+        break;
+    case moreColoursItem:
+        openStageColourPicker (stage);
+        break;
+    default:
+        break;
+    }
+}
+
+void StagePanel::removeBandSplits (int column)
+{
+    if (column < 1 || column > numColumns || columnBandCount (column) < 2)
+        return;
+    processor.history().runWholeStateStep ("Change bands",
+                                           [this, column]
+                                           {
+                                               // Each removal takes one band off; a column has at most three.
+                                               for (int i = 0; i < 2 && columnBandCount (column) > 1; ++i)
+                                                   processor.grid().removeBand (column - 1, false);
+                                               return true;
+                                           });
+    syncOverlayBand();
+}
+
+//==============================================================================
+// Stage colours
+
+void StagePanel::setStageColourWord (int stage, std::uint32_t colour)
+{
+    if (isStageId (stage))
+        processor.editorSide().uiProperties().stageColours[(size_t) stage] = colour;
+}
+
+void StagePanel::openStageColourPicker (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    const std::uint32_t current = processor.editorSide().uiProperties().stageColours[(size_t) stage];
+    auto popup =
+        std::make_unique<StageColourPopupContent> (current, defaultStageColour (stage), scopes.stagePaletteRow());
+
+    // The box deletes its content from the message loop, possibly after the editor has gone, so
+    // the callbacks act only while the editor (and with it this panel) exists.
+    juce::Component::SafePointer<StagePanel> safe (this);
+    popup->onColourChanged = [safe, stage] (std::uint32_t colour)
+    {
+        if (safe != nullptr)
+            safe->setStageColourWord (stage, colour);
+    };
+    popup->onFinished = [safe] (std::uint32_t colour)
+    {
+        if (safe != nullptr)
+            safe->scopes.rememberRecentColour (colour);
+    };
+
+    auto* top = menuHost.getTopLevelComponent();
+    const auto onTop = top->getLocalPoint (nullptr, juce::Desktop::getMousePosition());
+    const auto mouse = menuHost.getLocalPoint (top, onTop);
+    launchCallOutBox (std::move (popup), { mouse.x, mouse.y, 1, 1 }, menuHost);
+}
+
+//==============================================================================
+// The stage menu's "Copy to", "Link" and "Pads" submenus and the commands their ids carry out.
+// The submenus are built afresh each time the stage menu opens, from the link state and the stages
+// as they are then; nothing here keeps state between menus.
+
+namespace
+{
+    // Copy targets: 100 + 16 x group + stage; group 5 copies everything, stage 15 every other cell.
+    constexpr int firstCopyItem = 100;
+    constexpr int everythingGroup = 5;
+    // Link targets: 200 + 16 x group + stage; stage 15 links every stage in the group.
+    constexpr int firstLinkItem = 200;
+    constexpr int groupStride = 16;
+    constexpr int allStagesTarget = 15;
+    // The CURVE link's parts: 280 + bit index.
+    constexpr int firstCurvePartItem = 280;
+    constexpr int resyncItem = 290;
+    // Pads: 400 + 4a + b swaps pads a and b, 420 + 4a + b copies pad a onto pad b.
+    constexpr int firstSwapItem = 400;
+    constexpr int firstCopyPadItem = 420;
+    constexpr int padCount = 4;
+
+    constexpr std::array<const char*, 4> curvePartNames{ "Scalars", "Nodes", "Segments", "Warps" };
+
+    juce::String padName (int pad)
+    {
+        return "Pad " + juce::String (pad + 1);
+    }
+
+    /** s and t are linked together in the group: both have partners there and share their id. */
+    bool linkedTogether (const ShaperAudioProcessor& processor, int group, int s, int t)
+    {
+        const auto& links = processor.links();
+        return links.hasLinkPartners (group, s) && links.hasLinkPartners (group, t) &&
+               links.state().linkIdOf (group, s) == links.state().linkIdOf (group, t);
+    }
+} // namespace
+
+std::vector<int> StagePanel::existingCells() const
+{
+    std::vector<int> stages;
+    for (int column = 1; column <= numColumns; ++column)
+        for (int row = 1; row <= numRows; ++row)
+            if (const int stage = stageAt (column, row); processor.grid().cellExists (stage))
+                stages.push_back (stage);
+    return stages;
+}
+
+//==============================================================================
+// The submenus
+
+juce::PopupMenu StagePanel::buildCopyToMenu (int stage)
+{
+    const auto cells = existingCells();
+    const auto groupMenu = [&cells, stage] (int group)
+    {
+        juce::PopupMenu sub;
+        int listed = 0;
+        for (const int target : cells)
+            if (target != stage)
+            {
+                sub.addItem (firstCopyItem + groupStride * group + target, stagePrefixString (target));
+                ++listed;
+            }
+        if (listed > 1)
+        {
+            sub.addSeparator();
+            sub.addItem (firstCopyItem + groupStride * group + allStagesTarget, "All stages");
+        }
+        return sub;
+    };
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Everything", groupMenu (everythingGroup));
+    menu.addSeparator();
+    for (int group = 0; group < numLinkGroups; ++group)
+        menu.addSubMenu (linkGroupName (group), groupMenu (group));
+    return menu;
+}
+
+juce::PopupMenu StagePanel::buildLinkMenu (int stage)
+{
+    const auto cells = existingCells();
+    const auto& links = processor.links();
+    juce::PopupMenu menu;
+    for (int group = 0; group < numLinkGroups; ++group)
+    {
+        juce::PopupMenu sub;
+        for (const int target : cells)
+            if (target != stage)
+                sub.addItem (firstLinkItem + groupStride * group + target, stagePrefixString (target), true,
+                             linkedTogether (processor, group, stage, target));
+        sub.addSeparator();
+        sub.addItem (firstLinkItem + groupStride * group + allStagesTarget, "All stages");
+        menu.addSubMenu (linkGroupName (group), sub);
+    }
+
+    const bool partnered = links.hasLinkPartners (curveGroup, stage);
+    const bool padsDiffer = links.padsDifferFromPartners (stage);
+    const auto excluded = isStageId (stage) ? links.state().partFlags[(size_t) curveGroup][(size_t) stage] : 0;
+    juce::PopupMenu parts;
+    for (int bit = 0; bit < (int) curvePartNames.size(); ++bit)
+    {
+        const bool linked = (excluded & (1 << bit)) == 0;
+        juce::String label (curvePartNames[(size_t) bit]);
+        if (bit == 3 && linked && padsDiffer)
+            label << "  (not linked: the pads differ)";
+        parts.addItem (firstCurvePartItem + bit, label, partnered, linked);
+    }
+    menu.addSeparator();
+    menu.addSubMenu ("Curve parts", parts, partnered);
+
+    // The out-of-sync flag also holds a linked stage's saved frames, which a re-sync rewrites.
+    if (links.linkOutOfSync (curveGroup, stage) || padsDiffer)
+    {
+        menu.addSeparator();
+        menu.addItem (resyncItem,
+                      padsDiffer ? "Re-sync curve and pads from this stage" : "Re-sync curve from this stage");
+    }
+    return menu;
+}
+
+juce::PopupMenu StagePanel::buildPadsMenu (int stage)
+{
+    const bool free = editorState.peekedStage() < 0;
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Order: Pad 1 runs first, TAME last");
+    for (int a = 0; a < padCount; ++a)
+        for (int b = a + 1; b < padCount; ++b)
+        {
+            auto label = "Swap " + padName (a) + " and " + padName (b);
+            if (isStageId (stage) && !processor.pads().padSwapChangesCurve (stage, a, b))
+                label << "  (no audible change)";
+            menu.addItem (firstSwapItem + padCount * a + b, label, free);
+        }
+
+    menu.addSeparator();
+    for (int a = 0; a < padCount; ++a)
+    {
+        juce::PopupMenu targets;
+        for (int b = 0; b < padCount; ++b)
+            if (b != a)
+                targets.addItem (firstCopyPadItem + padCount * a + b, padName (b), free);
+        menu.addSubMenu ("Copy " + padName (a) + " to", targets, free);
+    }
+    return menu;
+}
+
+//==============================================================================
+// Their commands
+
+bool StagePanel::runStageSubmenuCommand (int stage, int id)
+{
+    auto& links = processor.links();
+    if (id >= firstCopyItem && id < firstLinkItem)
+    {
+        const int group = (id - firstCopyItem) / groupStride;
+        const int target = (id - firstCopyItem) % groupStride;
+        if (group > everythingGroup)
+            return true;
+        const int part = group == everythingGroup ? -1 : group;
+        // Each copy is its own step, recorded only when it changed something.
+        if (target == allStagesTarget)
+        {
+            for (const int other : existingCells())
+                if (other != stage)
+                    links.copyStage (stage, other, part, true);
+        }
+        else if (isStageId (target))
+            links.copyStage (stage, target, part, true);
+        return true;
+    }
+
+    if (id >= firstLinkItem && id < firstCurvePartItem)
+    {
+        const int group = (id - firstLinkItem) / groupStride;
+        const int target = (id - firstLinkItem) % groupStride;
+        if (target == allStagesTarget)
+            links.linkAll (group, stage);
+        else if (isStageId (target))
+            links.linkStages (group, stage, target, !linkedTogether (processor, group, stage, target));
+        return true;
+    }
+
+    if (id >= firstCurvePartItem && id < firstCurvePartItem + (int) curvePartNames.size())
+    {
+        const auto bit = (std::uint8_t) (1 << (id - firstCurvePartItem));
+        const bool excluded = (links.state().partFlags[(size_t) curveGroup][(size_t) stage] & bit) != 0;
+        links.setCurvePartLink (stage, bit, excluded);
+        return true;
+    }
+
+    if (id == resyncItem)
+    {
+        links.relinkToStage (stage);
+        return true;
+    }
+
+    if (id >= firstSwapItem && id < firstSwapItem + padCount * padCount)
+    {
+        swapPads (stage, (id - firstSwapItem) / padCount, (id - firstSwapItem) % padCount, "Swap pads");
+        return true;
+    }
+
+    if (id >= firstCopyPadItem && id < firstCopyPadItem + padCount * padCount)
+    {
+        copyPad (stage, (id - firstCopyPadItem) / padCount, (id - firstCopyPadItem) % padCount);
+        return true;
+    }
+    return false;
+}
+
+namespace
+{
+    float clamp01 (float v) noexcept
+    {
+        return std::clamp (v, 0.0f, 1.0f);
+    }
+
+    void setPlainNotifying (juce::RangedAudioParameter* parameter, float plain)
+    {
+        if (parameter != nullptr)
+            parameter->setValueNotifyingHost (
+                parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (plain)));
+    }
+
+    void setNormalisedNotifying (juce::RangedAudioParameter* parameter, float normalised)
+    {
+        if (parameter != nullptr)
+            parameter->setValueNotifyingHost (clamp01 (normalised));
+    }
+
+    float normalisedOf (const juce::RangedAudioParameter* parameter) noexcept
+    {
+        return parameter != nullptr ? parameter->getValue() : 0.0f;
+    }
+
+    float defaultOf (const juce::RangedAudioParameter* parameter) noexcept
+    {
+        return parameter != nullptr ? parameter->getDefaultValue() : 0.0f;
+    }
+
+    void beginGestures (std::initializer_list<juce::RangedAudioParameter*> parameters)
+    {
+        for (auto* parameter : parameters)
+            if (parameter != nullptr)
+                parameter->beginChangeGesture();
+    }
+
+    void endGestures (std::initializer_list<juce::RangedAudioParameter*> parameters)
+    {
+        for (auto* parameter : parameters)
+            if (parameter != nullptr)
+                parameter->endChangeGesture();
+    }
+} // namespace
+
+void StagePanel::wireGlyphClaims (DockClaim& quad, DockClaim& tame, DockClaim& ctc)
+{
+    const auto parameterOf = [this] (int stage, const char* name)
+    { return processor.parameters().getParameter (stagePrefixString (stage) + name); };
+
+    // "quad": x the quadrant collapse, y how bipolar the curve is (one minus the symmetry warp).
+    quad.mainFace.defaultPos = { defaultOf (parameterOf (editorState.editedStage(), "qcCollapse")),
+                                 1.0f - defaultOf (parameterOf (editorState.editedStage(), "symWarp")) };
+    quad.onMainMoved = [this, parameterOf] (float x, float y)
+    {
+        setPlainNotifying (parameterOf (editorState.editedStage(), "qcCollapse"), 100.0f * clamp01 (x));
+        setPlainNotifying (parameterOf (editorState.editedStage(), "symWarp"), 100.0f * (1.0f - clamp01 (y)));
+        curveView.repaint();
+        bipolarGlyph.repaint();
+    };
+    quad.onGestureBegin = [this, parameterOf]
+    {
+        beginGestures ({ parameterOf (editorState.editedStage(), "symWarp"),
+                         parameterOf (editorState.editedStage(), "qcCollapse") });
+    };
+    quad.onGestureEnd = [this, parameterOf]
+    {
+        endGestures ({ parameterOf (editorState.editedStage(), "symWarp"),
+                       parameterOf (editorState.editedStage(), "qcCollapse") });
+        processor.history().commitUndoTransaction ("Quadrant clip");
+    };
+    quad.defaultPosition = [this, parameterOf] (int, float& x, float& y)
+    {
+        x = defaultOf (parameterOf (editorState.editedStage(), "qcCollapse"));
+        y = 1.0f - defaultOf (parameterOf (editorState.editedStage(), "symWarp"));
+    };
+    quad.facePosition = [this] (int)
+    {
+        const auto& curve = processor.model().curveForEdit (glyphStage(), 0);
+        return juce::Point<float> (clamp01 (curve.quadrantCollapse()), clamp01 (1.0f - curve.symmetryWeight()));
+    };
+
+    // "ctc": attack and release on MAIN, lookahead and A-SYM on ALT, all as normalised values.
+    ctcClaim = &ctc;
+    ctc.mainFace.defaultPos = { defaultOf (parameterOf (editorState.editedStage(), "atk")),
+                                defaultOf (parameterOf (editorState.editedStage(), "time")) };
+    ctc.altFace.defaultPos = { defaultOf (parameterOf (editorState.editedStage(), "look")),
+                               defaultOf (parameterOf (editorState.editedStage(), "asym")) };
+    ctc.onMainMoved = [this, parameterOf] (float x, float y)
+    {
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "atk"), x);
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "time"), y);
+        compGlyph.repaint();
+    };
+    ctc.onAltMoved = [this, parameterOf] (float x, float y)
+    {
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "look"), x);
+        setNormalisedNotifying (parameterOf (editorState.editedStage(), "asym"), y);
+        dockedGizmo.repaint();
+    };
+    ctc.onGestureBegin = [this, parameterOf]
+    {
+        const int s = editorState.editedStage();
+        beginGestures (
+            { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
+    };
+    ctc.onGestureEnd = [this, parameterOf]
+    {
+        const int s = editorState.editedStage();
+        endGestures (
+            { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
+        processor.history().commitUndoTransaction ("Compressor");
+    };
+    ctc.defaultPosition = [this, parameterOf] (int face, float& x, float& y)
+    {
+        const bool alt = face == 1;
+        x = defaultOf (parameterOf (editorState.editedStage(), alt ? "look" : "atk"));
+        y = defaultOf (parameterOf (editorState.editedStage(), alt ? "asym" : "time"));
+    };
+    ctc.facePosition = [this, parameterOf] (int face)
+    {
+        const bool alt = face == 1;
+        const int s = glyphStage();
+        return juce::Point<float> (normalisedOf (parameterOf (s, alt ? "look" : "atk")),
+                                   normalisedOf (parameterOf (s, alt ? "asym" : "time")));
+    };
+
+    bipolarButton.setClickingTogglesState (true);
+    bipolarButton.onClick = [this] { bipolarButtonClicked(); };
+
+    bipolarGlyph.bindClaim (quad, glyphClaimOpen[0]);
+    tameGlyph.bindClaim (tame, glyphClaimOpen[1]);
+    compGlyph.bindClaim (ctc, glyphClaimOpen[2]);
+
+    wireQuadDisplays (quad, glyphClaimOpen[0]);
+    wireCompressorDisplays (ctc, glyphClaimOpen[2]);
+}
+
+void StagePanel::bipolarButtonClicked()
+{
+    const int stage = editorState.editedStage();
+    const float value = bipolarButton.getToggleState() ? 0.0f : 100.0f;
+    for (const char* name : { "symWarp", "qcCollapse" })
+    {
+        if (auto* parameter = processor.parameters().getParameter (stagePrefixString (stage) + name))
+        {
+            parameter->beginChangeGesture();
+            setPlainNotifying (parameter, value);
+            parameter->endChangeGesture();
+        }
+    }
+    // The curve editor treats the symmetry as full only after a snap that set it so.
+    setSymResetMark (stage, value == 100.0f);
+    curveView.repaint();
+    processor.history().commitUndoTransaction ("Symmetry");
+}
+
+void StagePanel::openCompressorPad()
+{
+    if (ctcClaim == nullptr)
+        return;
+    auto& ctc = *ctcClaim;
+    dockBroker.install (&ctc);
+    if (dockBroker.activeClaim() == &ctc && ctc.onInstall)
+        ctc.onInstall();
+    const auto onScreen = dockedGizmo.localAreaToGlobal (dockedGizmo.getLocalBounds());
+    const juce::Point<int> anchor (onScreen.getX() + onScreen.getWidth() / 2,
+                                   onScreen.getY() + onScreen.getHeight() / 2);
+    dockedGizmo.openPopup (anchor, false, nullptr, {});
+}
+
+juce::PopupMenu StagePanel::buildCompGlyphMenu()
+{
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<StagePanel> safe (this);
+    buildCompressorMenu (menu,
+                         [safe]
+                         {
+                             if (safe != nullptr)
+                                 safe->openCompressorPad();
+                         });
+    return menu;
+}
+
+void StagePanel::buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more)
+{
+    const juce::Component::SafePointer<StagePanel> safe (this);
+    const auto* asym = processor.parameters().getParameter (stagePrefixString (editorState.editedStage()) + "asym");
+    const bool asymOn = normalisedOf (asym) > 0.0005f;
+    menu.addItem ("Asymmetric detector (A-SYM)", true, asymOn,
+                  [safe, asymOn]
+                  {
+                      if (safe == nullptr)
+                          return;
+                      auto* parameter = safe->processor.parameters().getParameter (
+                          stagePrefixString (safe->editorState.editedStage()) + "asym");
+                      if (parameter == nullptr)
+                          return;
+                      parameter->beginChangeGesture();
+                      parameter->setValueNotifyingHost (asymOn ? 0.0f : 1.0f);
+                      parameter->endChangeGesture();
+                      safe->processor.history().commitUndoTransaction ("A-SYM");
+                  });
+    if (more)
+    {
+        menu.addSeparator();
+        menu.addItem ("More controls...", std::move (more));
+    }
+}
+
+//==============================================================================
+// The stage glyph's callbacks and the link badge's colour: the glyph pulls the cell flags, colours
+// and names, pins the overview on a click, walks the edited stage on a drag and opens the stage
+// menu on a right click.
+
+void StagePanel::wireStageGlyph()
+{
+    stageGlyph.snapshotSource = [this] (StageOverview::Snapshot& snapshot) { collectStageViews (snapshot, false); };
+    stageGlyph.onClick = [this]
+    {
+        setOverviewPinned (!stageOverview.isPinned());
+        stageGlyph.setOverviewOpen (editorState.overviewShown());
+    };
+    stageGlyph.onWalk = [this] (int stage) { selectStage (stage); };
+    stageGlyph.onDragActive = [this] (bool on)
+    {
+        setOverviewHovered (on);
+        stageGlyph.setOverviewOpen (editorState.overviewShown());
+    };
+    stageGlyph.onStageMenu = [this] { showStageContextMenu (editorState.editedStage(), false); };
+    stageOverview.onStageMenu = [this] (int stage) { showStageContextMenu (stage, true); };
+}
+
+void StagePanel::followEditedStageViews()
+{
+    stageGlyph.setOverviewOpen (editorState.overviewShown());
+    stageGlyph.pullSnapshot();
+    // The badge names the edited stage's link while the overview, which shows every link, is away.
+    linkBadge.setColour (stageLinkColour (editorState.editedStage()));
+    const bool badgeShown = linkBadge.getColour() != 0 && !stageOverview.isVisible();
+    if (linkBadge.isVisible() != badgeShown)
+        linkBadge.setVisible (badgeShown);
 }
 
 } // namespace shaper::ui

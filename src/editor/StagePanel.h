@@ -3,9 +3,12 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
+#include "editor/MiniGlyph.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/StereoRingIcon.h"
+#include "parts/PartKinds.h"
+#include "ui/StageOverview.h"
 #include "ui/VelocitySlider.h"
 #include "zemra/DualXYControl.h"
 
@@ -25,16 +28,21 @@ class ShaperAudioProcessor;
 
 namespace shaper::ui
 {
+class LinkBadge;
+class PresetBar;
+class ScopePanel;
+class StageGlyph;
 
 // The stage side of the editor; so far the edited stage's pad hold and the stage colours, the
-// stereo ring of the edited stage, the OVER, quadrant and compressor claims and the no-glide
-// controls. The ring: its values, its "ring" dock claim (the drag of the routing
-// angle and the split, the fine spread, the click that switches the edited layer, the wheel and the double-click
-// reset), the ring's readouts, captions and channel markers on the docked control, and the refresh
-// the frame tick asks for. The no-glide controls: the lists of parameters a control moves, their
-// menus and chips, and the step mark painted over a control whose parameter jumps. Owned by the
-// editor, which owns the ring icon, the docked control, its broker and the claim and hands them
-// over at construction (so the panel itself is never shown); message thread only.
+// stereo ring of the edited stage, the OVER, quadrant and compressor claims, the no-glide
+// controls, the reset cluster's resets, the stage menu with its submenus and colour picker, the
+// glyphs' claims and menus, and the stage glyph's callbacks. The ring: its values, its "ring" dock claim (the drag of
+// the routing angle and the split, the fine spread, the click that switches the edited layer, the wheel and the
+// double-click reset), the ring's readouts, captions and channel markers on the docked control, and the refresh the
+// frame tick asks for. The no-glide controls: the lists of parameters a control moves, their menus and chips, and the
+// step mark painted over a control whose parameter jumps. Owned by the editor, which owns the ring icon, the glyphs,
+// the stage glyph and overview, the docked control, its broker and the claims and hands them over at construction (so
+// the panel itself is never shown); message thread only.
 class StagePanel final : public juce::Component
 {
 public:
@@ -56,8 +64,54 @@ public:
         std::function<void()> repaintNoGlideMarks;
         /** The gain-reduction readout's text. */
         std::function<juce::String()> gainReductionText;
-        /** Fills the compressor's context menu; more opens the docked control's pop-up. */
-        std::function<void (juce::PopupMenu&, std::function<void()> more)> buildCompressorMenu;
+        /** Shows a menu at a target (at the mouse when asked); the choice comes back while the
+            editor lives. */
+        std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool atMouse)> showChoiceMenu;
+        /** The views a reset repaints: the curve editor and the spectrum overlay. */
+        juce::Component& curveView;
+        juce::Component& overlayView;
+        /** The stage colour picker's swatch row and recent colours. */
+        ScopePanel& scopes;
+        /** The stage menu's part entries. */
+        PresetBar& presetBar;
+        /** The glyph row: BIPOLAR's button, the three glyphs over their claims and the reset cluster. */
+        juce::Button& bipolarButton;
+        MiniGlyph& bipolarGlyph;
+        MiniGlyph& tameGlyph;
+        MiniGlyph& compGlyph;
+        juce::Component& resetCluster;
+        /** The stage glyph, the overview it opens and the badge naming the edited stage's link. */
+        StageGlyph& stageGlyph;
+        StageOverview& stageOverview;
+        LinkBadge& linkBadge;
+        /** Makes a stage the edited one, every view following. */
+        std::function<void (int)> selectStage;
+        /** A stage's contents reset: with its own undo step "Reset stage", and without one. */
+        std::function<void (int)> resetStage;
+        std::function<void (int)> resetStageContents;
+        /** The stage's contents reset and its cell deleted as one step. */
+        std::function<void (int)> deleteStage;
+        /** A column's band count 1-3; a band added to a stage's column, its stage selected. */
+        std::function<int (int)> columnBandCount;
+        std::function<void (int)> addBandAndSelect;
+        /** The spectrum overlay's band follows the edited stage. */
+        std::function<void()> syncOverlayBand;
+        /** Sets or clears a stage's full-symmetry mark, and tells the curve editor. */
+        std::function<void (int, bool)> setSymResetMark;
+        /** The default target of a part action of a kind. */
+        std::function<parts::Address (int)> partAddressFor;
+        /** Runs a roll command's id on a stage; false when the id is no roll command. */
+        std::function<bool (int, int)> runRollCommand;
+        /** Swaps two pads of a stage as a named step; copies one pad onto another. */
+        std::function<void (int, int, int, const juce::String&)> swapPads;
+        std::function<void (int, int, int)> copyPad;
+        /** Fills a snapshot of the stage views (the full one with `full`). */
+        std::function<void (StageOverview::Snapshot&, bool full)> collectStageViews;
+        /** The overview pinned, or shown while the stage glyph drags. */
+        std::function<void (bool)> setOverviewPinned;
+        std::function<void (bool)> setOverviewHovered;
+        /** A stage's link-family colour (ARGB), 0 for none. */
+        std::function<std::uint32_t (int)> stageLinkColour;
     };
 
     explicit StagePanel (Wiring wiring);
@@ -141,12 +195,73 @@ public:
     /** A right click on the slider's parameter opens its no-glide menu; the slider paints its mark. */
     void installNoGlideHooks (VelocitySlider& slider);
 
+    //==============================================================================
+    // The reset cluster
+
+    /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
+    void showResetClusterMenu();
+    juce::PopupMenu buildResetClusterMenu() const;
+    void handleResetClusterMenuResult (int id);
+    /** kind 0 the whole stage, 1 its EQ, 2 its edited curve; for every present stage when all is
+        set (and the edited one). One undo step. */
+    void resetFromCluster (int kind, bool all);
+    /** The edited layer's curve of the edited stage back to its neutral line (with the bipolar and
+        channel-independence amounts when withStereo); the caller names the undo step. */
+    void resetCurve (bool withStereo);
+    /** Selects the stage, resets its curve and records "Reset curve". */
+    void resetCurveOf (int stage);
+
+    //==============================================================================
+    // The stage menu, its submenus and the stage colours
+
+    /** The stage's menu at the mouse (to the menu capture when set); its choice reaches
+        onStageMenuCommand with the stage. The flag does not change the menu. */
+    void showStageContextMenu (int stage, bool fromOverview = false);
+    juce::PopupMenu buildStageMenu (int stage);
+    /** Carries out one stage menu id on the stage; ids no item produced do nothing. */
+    void onStageMenuCommand (int stage, int id);
+    /** The stages whose cells exist, column by column: c1r1, c1r2, c1r3, c2r1, ... c4r3. */
+    std::vector<int> existingCells() const;
+    juce::PopupMenu buildCopyToMenu (int stage);
+    juce::PopupMenu buildLinkMenu (int stage);
+    juce::PopupMenu buildPadsMenu (int stage);
+    /** The stage colour pop-up at the mouse: picks show live, the last one is remembered on close. */
+    void openStageColourPicker (int stage);
+    /** Stores a stage's own colour word (0: its grid colour); no undo step. */
+    void setStageColourWord (int stage, std::uint32_t colour);
+    /** The column's band splits all removed as the one step "Change bands" (column 1-4). */
+    void removeBandSplits (int column);
+
+    //==============================================================================
+    // The glyphs' claims and menus, the stage glyph
+
+    /** Gives the "quad" and "ctc" claims their values, wires BIPOLAR and binds the three glyphs
+        to their claims, then takes the quadrant and compressor claims. */
+    void wireGlyphClaims (DockClaim& quad, DockClaim& tame, DockClaim& ctc);
+    /** Installs the compressor claim and opens the docked control's pop-up at its centre. */
+    void openCompressorPad();
+    /** The compressor menu with its "More controls..." item opening the compressor pad. */
+    juce::PopupMenu buildCompGlyphMenu();
+    /** Fills the compressor menu: the A-SYM switch and, when more is set, "More controls...". */
+    void buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more);
+    /** The stage glyph's callbacks (and the overview's right click, the stage menu). */
+    void wireStageGlyph();
+    /** The frame's glyph pull and the link badge's colour and visibility for the edited stage. */
+    void followEditedStageViews();
+    /** The stage the glyphs, the ring and their claims show: the peeked one while a peek lasts,
+        else the edited one. */
+    int glyphStage() const noexcept { return editorState.peekedOrEditedStage(); }
+
 private:
+    /** Carries out a copy, link, curve part, re-sync or pad id (100-435) on the stage; false for
+        any other id. */
+    bool runStageSubmenuCommand (int stage, int id);
+    /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
+        or 100 (off), as the step "Symmetry". */
+    void bipolarButtonClicked();
     void wireRingDisplays();
     void installRingClaim();
     void paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius);
-    /** The stage the ring's readouts show: the peeked one while a peek lasts, else the edited one. */
-    int glyphStage() const noexcept { return editorState.peekedOrEditedStage(); }
 
     ShaperAudioProcessor& processor;
     EditorState& editorState;
@@ -158,8 +273,40 @@ private:
     juce::Component& menuHost;
     std::function<void()> repaintNoGlideMarks;
     std::function<juce::String()> gainReductionText;
-    std::function<void (juce::PopupMenu&, std::function<void()>)> buildCompressorMenu;
+    std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool)> showChoiceMenu;
+    juce::Component& curveView;
+    juce::Component& overlayView;
+    ScopePanel& scopes;
+    PresetBar& presetBar;
+    juce::Button& bipolarButton;
+    MiniGlyph& bipolarGlyph;
+    MiniGlyph& tameGlyph;
+    MiniGlyph& compGlyph;
+    juce::Component& resetCluster;
+    StageGlyph& stageGlyph;
+    StageOverview& stageOverview;
+    LinkBadge& linkBadge;
+    std::function<void (int)> selectStage;
+    std::function<void (int)> resetStage;
+    std::function<void (int)> resetStageContents;
+    std::function<void (int)> deleteStage;
+    std::function<int (int)> columnBandCount;
+    std::function<void (int)> addBandAndSelect;
+    std::function<void()> syncOverlayBand;
+    std::function<void (int, bool)> setSymResetMark;
+    std::function<parts::Address (int)> partAddressFor;
+    std::function<bool (int, int)> runRollCommand;
+    std::function<void (int, int, int, const juce::String&)> swapPads;
+    std::function<void (int, int, int)> copyPad;
+    std::function<void (StageOverview::Snapshot&, bool)> collectStageViews;
+    std::function<void (bool)> setOverviewPinned;
+    std::function<void (bool)> setOverviewHovered;
+    std::function<std::uint32_t (int)> stageLinkColour;
     DockClaim* ringClaim = nullptr;
+    DockClaim* ctcClaim = nullptr;
+    // A glyph's drag holds its claim's handles: BIPOLAR, TAME, compressor.
+    std::array<bool, 3> glyphClaimOpen{};
+    bool curveMixResetting = false;
 
     int watchedStage = -1;
     int watchedSide = 0;

@@ -385,7 +385,7 @@ namespace
     {
         parameter (editedId ("asym")).setValueNotifyingHost (0.0004f);
         juce::PopupMenu menu;
-        editor->buildCompressorMenu (menu, {});
+        editor->stagePanel().buildCompressorMenu (menu, {});
         juce::PopupMenu::MenuItemIterator items (menu);
         ASSERT_TRUE (items.next());
         EXPECT_EQ (items.getItem().text, "Asymmetric detector (A-SYM)");

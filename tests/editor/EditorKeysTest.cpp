@@ -384,7 +384,7 @@ namespace
         FakeKeyboard keys;
         auto& shown = open();
         shown.setFullScope (true);
-        shown.openStageColourPicker (shown.getEditedStage());
+        shown.stagePanel().openStageColourPicker (shown.getEditedStage());
         const auto box = [&shown]() -> juce::CallOutBox*
         {
             for (auto* child : shown.getChildren())

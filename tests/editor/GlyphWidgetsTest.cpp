@@ -311,14 +311,14 @@ namespace
         auto& glyph = editor->getCompGlyph();
 
         editor->peekStage (c1r1);
-        ASSERT_EQ (editor->glyphStage(), (int) c1r1);
+        ASSERT_EQ (editor->stagePanel().glyphStage(), (int) c1r1);
         EXPECT_FLOAT_EQ (glyph.currentValues().first, 0.8f);
         dragThrough (glyph, { 10.0f, 10.0f }, { { 14.0f, 10.0f }, { 28.0f, 10.0f } }, left);
         EXPECT_NEAR (normalised ("atk"), 0.9f, 1.0e-6f); // the drag starts from the shown 0.8
         EXPECT_FLOAT_EQ (peekedAttack.getValue(), 0.8f);
 
         editor->peekStage (-1);
-        EXPECT_EQ (editor->glyphStage(), editor->getEditedStage());
+        EXPECT_EQ (editor->stagePanel().glyphStage(), editor->getEditedStage());
         EXPECT_NEAR (glyph.currentValues().first, 0.9f, 1.0e-6f);
     }
 
@@ -353,7 +353,7 @@ namespace
     TEST_F (GlyphWidgets, TheCompressorMenuSwitchesAsymmetryByItself)
     {
         editor->getDockBroker().install (editor->findDockClaim ("curve"));
-        const auto menu = editor->buildCompGlyphMenu();
+        const auto menu = editor->stagePanel().buildCompGlyphMenu();
         EXPECT_EQ (menu.getNumItems(), 2); // A-SYM and More controls..., a separator between
 
         // The menu's own item acts by itself.
@@ -405,14 +405,14 @@ namespace
 
     TEST_F (GlyphWidgets, TheCompressorPadOpensFullSizeOnItsClaim)
     {
-        editor->openCompressorPad();
+        editor->stagePanel().openCompressorPad();
         EXPECT_EQ (activeClaim(), editor->findDockClaim ("ctc"));
         EXPECT_TRUE (editor->getDockedControl().isPopupOpen());
 
         // "More controls..." of the glyph's menu does the same.
         editor->getDockedControl().closePopup();
         editor->getDockBroker().install (editor->findDockClaim ("curve"));
-        const auto menu = editor->buildCompGlyphMenu();
+        const auto menu = editor->stagePanel().buildCompGlyphMenu();
         juce::PopupMenu::MenuItemIterator items (menu);
         juce::String last;
         while (items.next())

@@ -34,11 +34,11 @@ namespace
         std::vector<juce::StringArray> captured;
         editor->menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
 
-        editor->showResetClusterMenu();
+        editor->stagePanel().showResetClusterMenu();
         editor->showSettingsMenu();
 
         ASSERT_EQ (captured.size(), 2u);
-        EXPECT_EQ (captured[0], menuItemTexts (editor->buildResetClusterMenu()));
+        EXPECT_EQ (captured[0], menuItemTexts (editor->stagePanel().buildResetClusterMenu()));
         EXPECT_EQ (captured[1], menuItemTexts (editor->buildSettingsMenu()));
         EXPECT_TRUE (captured[1].contains ("About"));
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";

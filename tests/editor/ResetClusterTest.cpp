@@ -203,7 +203,7 @@ namespace
         const auto menuItems = [&shown]
         {
             std::vector<std::pair<int, juce::String>> items;
-            const auto menu = shown.buildResetClusterMenu();
+            const auto menu = shown.stagePanel().buildResetClusterMenu();
             for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
                 items.emplace_back (it.getItem().isSectionHeader ? -1 : it.getItem().itemID,
                                     it.getItem().isSeparator ? juce::String ("--") : it.getItem().text);
@@ -245,7 +245,7 @@ namespace
         for (int stage : { (int) c1r1, (int) c3r2, edited, (int) c4r3 })
             bend (stage);
         const int steps = undoSteps (*processor);
-        shown.handleResetClusterMenuResult (4);
+        shown.stagePanel().handleResetClusterMenuResult (4);
         for (int stage : { (int) c1r1, (int) c3r2, edited })
             EXPECT_EQ (eq.eqNodeBank (stage).load (2, 0), gainDefault) << stage;
         EXPECT_EQ (eq.eqNodeBank (c4r3).load (2, 0), 6.0f) << "absent and not edited";
@@ -253,8 +253,8 @@ namespace
         EXPECT_EQ (undoName (*processor), "Reset all EQ");
         EXPECT_EQ (shown.getEditedStage(), edited);
 
-        shown.handleResetClusterMenuResult (0);
-        shown.handleResetClusterMenuResult (7);
+        shown.stagePanel().handleResetClusterMenuResult (0);
+        shown.stagePanel().handleResetClusterMenuResult (7);
         EXPECT_EQ (undoSteps (*processor), steps + 1) << "nothing chosen, nothing done";
     }
 
@@ -343,7 +343,7 @@ namespace
         eq.eqNodeBank (edited).store (2, 0, 6.0f);
         bendCurve (*processor, edited, 0);
         parameter (*processor, prefix + "drive").setValueNotifyingHost (0.9f);
-        shown.handleResetClusterMenuResult (3);
+        shown.stagePanel().handleResetClusterMenuResult (3);
         EXPECT_EQ (eq.eqNodeBank (edited).load (2, 0), eq.getEqFieldTable().entry (2, 0).defaultValue);
         EXPECT_EQ (nodesOf (*processor, edited, 0), 3);
         auto& drive = parameter (*processor, prefix + "drive");
@@ -353,7 +353,7 @@ namespace
         ASSERT_TRUE (processor->grid().createCell (c1r1));
         bendCurve (*processor, c1r1, 0);
         bendCurve (*processor, edited, 0);
-        shown.handleResetClusterMenuResult (5);
+        shown.stagePanel().handleResetClusterMenuResult (5);
         EXPECT_EQ (nodesOf (*processor, c1r1, 0), 3);
         EXPECT_EQ (nodesOf (*processor, edited, 0), 3);
         EXPECT_EQ (shown.getEditedStage(), edited);
@@ -368,7 +368,7 @@ namespace
         click ({ 10.0f, 12.0f });
         ASSERT_EQ (plainOf (*processor, mixId), 100.0f);
         EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");
-        shown.handleResetClusterMenuResult (3);
+        shown.stagePanel().handleResetClusterMenuResult (3);
         EXPECT_EQ (plainOf (*processor, mixId), 100.0f);
         EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");
     }

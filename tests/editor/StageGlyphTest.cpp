@@ -280,7 +280,7 @@ namespace
         glyph.mouseDown (
             glyphEvent (glyph, centre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), centre));
         ASSERT_EQ (captured.size(), 1u);
-        EXPECT_EQ (captured[0], menuItemTexts (shown.buildStageMenu (c3r2)));
+        EXPECT_EQ (captured[0], menuItemTexts (shown.stagePanel().buildStageMenu (c3r2)));
     }
 } // namespace
 } // namespace shaper::test

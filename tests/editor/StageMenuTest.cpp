@@ -53,11 +53,11 @@ namespace
         const auto submenus = [&shown] (int stage)
         {
             juce::StringArray texts{ "Copy to" };
-            texts.addArray (menuItemTexts (shown.buildCopyToMenu (stage)));
+            texts.addArray (menuItemTexts (shown.stagePanel().buildCopyToMenu (stage)));
             texts.add ("Link");
-            texts.addArray (menuItemTexts (shown.buildLinkMenu (stage)));
+            texts.addArray (menuItemTexts (shown.stagePanel().buildLinkMenu (stage)));
             texts.add ("Pads");
-            texts.addArray (menuItemTexts (shown.buildPadsMenu (stage)));
+            texts.addArray (menuItemTexts (shown.stagePanel().buildPadsMenu (stage)));
             return texts;
         };
         const juce::StringArray tail{ "Save stage part...",
@@ -86,16 +86,17 @@ namespace
 
         std::vector<juce::StringArray> captured;
         shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
-        shown.showStageContextMenu (c2r2, false);
-        shown.showStageContextMenu (c1r1, true);
-        shown.showStageContextMenu (12, false);
+        shown.stagePanel().showStageContextMenu (c2r2, false);
+        shown.stagePanel().showStageContextMenu (c1r1, true);
+        shown.stagePanel().showStageContextMenu (12, false);
         ASSERT_EQ (captured.size(), 2u) << "no menu for a number that is no stage";
         EXPECT_EQ (captured[0], present);
         EXPECT_EQ (captured[1], absent);
-        EXPECT_EQ (captured[1], menuItemTexts (shown.buildStageMenu (c1r1)));
-        EXPECT_TRUE (itemWithId (shown.buildStageMenu (c1r1), 323).found);
-        EXPECT_FALSE (itemWithId (shown.buildStageMenu (c2r2), 323).found);
-        EXPECT_TRUE (itemWithId (shown.buildStageMenu (c2r2), 800000).found) << "the stage part entries restart";
+        EXPECT_EQ (captured[1], menuItemTexts (shown.stagePanel().buildStageMenu (c1r1)));
+        EXPECT_TRUE (itemWithId (shown.stagePanel().buildStageMenu (c1r1), 323).found);
+        EXPECT_FALSE (itemWithId (shown.stagePanel().buildStageMenu (c2r2), 323).found);
+        EXPECT_TRUE (itemWithId (shown.stagePanel().buildStageMenu (c2r2), 800000).found)
+            << "the stage part entries restart";
         library.deleteRecursively();
     }
 
@@ -116,7 +117,7 @@ namespace
             while (shown.columnBandCount (2) < row.bands)
                 shown.addBandAndSelect (c2r2);
             ASSERT_EQ (shown.columnBandCount (2), row.bands);
-            auto texts = menuItemTexts (shown.buildStageMenu (c2r2));
+            auto texts = menuItemTexts (shown.stagePanel().buildStageMenu (c2r2));
             const int start = texts.indexOf ("Delete") + 1;
             const int end = texts.indexOf ("Colour");
             juce::StringArray between;
@@ -141,7 +142,7 @@ namespace
         {
             SCOPED_TRACE (testing::Message() << std::hex << row.word);
             processor->editorSide().uiProperties().stageColours[c3r1] = row.word;
-            const auto menu = shown.buildStageMenu (c3r1);
+            const auto menu = shown.stagePanel().buildStageMenu (c3r1);
             for (int id = 300; id <= 307; ++id)
             {
                 const auto item = itemWithId (menu, id);
@@ -170,7 +171,7 @@ namespace
         for (const auto& row : { Row{ 300, 0xffe0574f }, Row{ 302, 0xfff2d04b }, Row{ 306, 0xffb478ff }, Row{ 320, 0 },
                                  Row{ 0, 0 }, Row{ 308, 0 } })
         {
-            shown.onStageMenuCommand (c4r3, row.id);
+            shown.stagePanel().onStageMenuCommand (c4r3, row.id);
             EXPECT_EQ (word, row.word) << row.id;
         }
         EXPECT_EQ (undoName (*processor), before);
@@ -181,7 +182,7 @@ namespace
     {
         auto& shown = open();
         ASSERT_EQ (shown.getEditedStage(), c2r2);
-        shown.onStageMenuCommand (c1r1, 323);
+        shown.stagePanel().onStageMenuCommand (c1r1, 323);
         EXPECT_TRUE (processor->grid().cellExists (c1r1));
         EXPECT_EQ (undoName (*processor), "Create cell");
 
@@ -189,12 +190,12 @@ namespace
         ASSERT_NE (drive, nullptr);
         drive->setValueNotifyingHost (drive->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
         processor->history().commitUndoTransaction ("Drive");
-        shown.onStageMenuCommand (c1r1, 1);
+        shown.stagePanel().onStageMenuCommand (c1r1, 1);
         EXPECT_EQ (drive->getValue(), drive->getDefaultValue());
         EXPECT_EQ (undoName (*processor), "Reset stage");
         EXPECT_EQ (shown.getEditedStage(), c2r2) << "the menu's reset leaves the edited stage";
 
-        shown.onStageMenuCommand (c1r1, 2);
+        shown.stagePanel().onStageMenuCommand (c1r1, 2);
         EXPECT_FALSE (processor->grid().cellExists (c1r1));
         EXPECT_EQ (undoName (*processor), "Delete " + stageDisplayName (c1r1));
     }
@@ -203,7 +204,7 @@ namespace
     {
         auto& shown = open();
         shown.selectStage (c1r1);
-        shown.onStageMenuCommand (c3r2, 324);
+        shown.stagePanel().onStageMenuCommand (c3r2, 324);
         EXPECT_EQ (shown.columnBandCount (3), 3);
         EXPECT_EQ (stageColumnDigit (shown.getEditedStage()), 3) << "the column's stage is edited";
         EXPECT_EQ (undoName (*processor), "Change bands");
@@ -213,17 +214,17 @@ namespace
         ASSERT_EQ (shown.columnBandCount (3), 3);
 
         shown.selectStage (c1r1);
-        shown.onStageMenuCommand (c3r1, 321);
+        shown.stagePanel().onStageMenuCommand (c3r1, 321);
         EXPECT_EQ (shown.columnBandCount (3), 1);
         EXPECT_EQ (shown.getEditedStage(), c3r1);
         EXPECT_EQ (undoName (*processor), "Change bands");
         ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (shown.columnBandCount (3), 3) << "both removals went with one undo";
 
-        shown.onStageMenuCommand (c3r1, 322);
+        shown.stagePanel().onStageMenuCommand (c3r1, 322);
         EXPECT_EQ (shown.columnBandCount (3), 3) << "no fourth band";
-        shown.removeBandSplits (3);
-        shown.onStageMenuCommand (c3r1, 322);
+        shown.stagePanel().removeBandSplits (3);
+        shown.stagePanel().onStageMenuCommand (c3r1, 322);
         EXPECT_EQ (shown.columnBandCount (3), 2);
     }
 
@@ -231,13 +232,14 @@ namespace
     {
         auto& shown = open();
         const int ids[]{ 700032, 700033, 700034, 700035, 700048, 700049, 700050, 700051 };
-        const auto enabled = [&shown] (int id) { return itemWithId (shown.buildStageMenu (c2r2), id).enabled; };
+        const auto enabled = [&shown] (int id)
+        { return itemWithId (shown.stagePanel().buildStageMenu (c2r2), id).enabled; };
         EXPECT_TRUE (enabled (700032));
         EXPECT_TRUE (enabled (700048));
         EXPECT_FALSE (enabled (700034)) << "no history yet";
         EXPECT_FALSE (enabled (700035));
 
-        shown.onStageMenuCommand (c2r2, 700032);
+        shown.stagePanel().onStageMenuCommand (c2r2, 700032);
         EXPECT_TRUE (enabled (700034)) << "the roll left an entry to go back to";
         EXPECT_FALSE (enabled (700035)) << "nothing ahead of the newest entry";
 
@@ -252,7 +254,7 @@ namespace
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
         auto& word = processor->editorSide().uiProperties().stageColours[c3r2];
-        shown.onStageMenuCommand (c3r2, 325);
+        shown.stagePanel().onStageMenuCommand (c3r2, 325);
         juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         EXPECT_EQ (content->getColour(), 0u);
@@ -263,7 +265,7 @@ namespace
         EXPECT_FALSE (prefs.isValid() && prefs.hasProperty ("recentColours"));
 
         processor->editorSide().uiProperties().stageColours[c1r1] = 0xff4a8dff;
-        shown.openStageColourPicker (c3r2);
+        shown.stagePanel().openStageColourPicker (c3r2);
         content = colourContentOf (openCallOutBox (shown));
         ASSERT_NE (content, nullptr);
         content->selectSwatch (0);
@@ -278,7 +280,7 @@ namespace
     {
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
-        shown.openStageColourPicker (c2r2);
+        shown.stagePanel().openStageColourPicker (c2r2);
         juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         ASSERT_TRUE (content->getPane().onColourChanged);
@@ -295,7 +297,7 @@ namespace
     TEST_F (StageMenu, CompressorSelectsTheStageAndDocksItsPad)
     {
         auto& shown = open();
-        shown.onStageMenuCommand (c4r1, 3);
+        shown.stagePanel().onStageMenuCommand (c4r1, 3);
         EXPECT_EQ (shown.getEditedStage(), c4r1);
         EXPECT_NE (shown.getDockBroker().activeClaim(), nullptr);
         EXPECT_TRUE (shown.getDockedControl().isPopupOpen());

@@ -130,7 +130,7 @@ namespace
         for (const auto& row : rows)
         {
             createCells (*processor, row.created);
-            const auto menu = shown.buildCopyToMenu (s);
+            const auto menu = shown.stagePanel().buildCopyToMenu (s);
             EXPECT_EQ (textsOf (menu),
                        juce::StringArray ({ "Everything", "--", "GAIN", "CURVE", "DYN", "STEREO", "EQ" }));
             for (int g = 0; g <= 5; ++g)
@@ -162,7 +162,7 @@ namespace
         processor->history().commitUndoTransaction ("Set up");
         const int before = undoSteps (*processor).size();
 
-        shown.onStageMenuCommand (c2r2, 100 + 16 * 1 + 15);
+        shown.stagePanel().onStageMenuCommand (c2r2, 100 + 16 * 1 + 15);
         const auto steps = undoSteps (*processor);
         ASSERT_EQ (steps.size(), before + 2) << "c1r1 and c3r1 changed, c2r1 did not";
         EXPECT_EQ (steps[0], "Copy CURVE");
@@ -172,7 +172,7 @@ namespace
 
         setPlain (*processor, c2r2, "drive", 7.0f);
         setPlain (*processor, c2r2, "time", 123.0f);
-        shown.onStageMenuCommand (c2r2, 100 + 16 * 5 + c3r1);
+        shown.stagePanel().onStageMenuCommand (c2r2, 100 + 16 * 5 + c3r1);
         EXPECT_EQ (lastStep (*processor), "Copy stage");
         EXPECT_FLOAT_EQ (plain (*processor, c3r1, "drive"), plain (*processor, c2r2, "drive"));
         EXPECT_FLOAT_EQ (plain (*processor, c3r1, "time"), plain (*processor, c2r2, "time"));
@@ -201,7 +201,7 @@ namespace
                 setPlain (*processor, c2r2, row.name, row.value);
             else
                 eqNodes.setEqNodeField (c2r2, 0, StageEq::gain, row.value, 0);
-            shown.onStageMenuCommand (c2r2, 100 + 16 * row.group + c2r1);
+            shown.stagePanel().onStageMenuCommand (c2r2, 100 + 16 * row.group + c2r1);
             EXPECT_EQ (lastStep (*processor), row.step);
             if (row.name != nullptr)
             {
@@ -218,7 +218,7 @@ namespace
         processor->history().commitUndoTransaction ("Set up");
         const int before = undoSteps (*processor).size();
         for (const int id : { 112, 113, 114, 100 + 16 * 3 + 13, 196, 197, 198, 199, 100 + c2r2 })
-            shown.onStageMenuCommand (c2r2, id);
+            shown.stagePanel().onStageMenuCommand (c2r2, id);
         EXPECT_EQ (undoSteps (*processor).size(), before);
         EXPECT_NE (plain (*processor, c2r1, "drive"), 3.0f);
     }
@@ -234,7 +234,7 @@ namespace
         links.linkStages (2, c2r2, c1r1, true);
         links.linkStages (2, c2r1, c3r1, true);
 
-        const auto menu = shown.buildLinkMenu (c2r2);
+        const auto menu = shown.stagePanel().buildLinkMenu (c2r2);
         EXPECT_EQ (textsOf (menu), juce::StringArray ({ "GAIN", "CURVE", "DYN", "STEREO", "EQ", "--", "Curve parts" }));
         for (int g = 0; g < 5; ++g)
         {
@@ -257,7 +257,7 @@ namespace
         // With a single other cell the list still ends in "All stages".
         processor->grid().deleteCell (c1r1);
         processor->grid().deleteCell (c3r1);
-        const auto single = shown.buildLinkMenu (c2r2);
+        const auto single = shown.stagePanel().buildLinkMenu (c2r2);
         const auto sub = entryNamed (single, "GAIN");
         ASSERT_NE (sub.sub, nullptr);
         EXPECT_EQ (textsOf (*sub.sub), juce::StringArray ({ "c2r1_", "--", "All stages" }));
@@ -271,17 +271,17 @@ namespace
         links.linkStages (2, c2r2, c1r1, true);
         links.linkStages (2, c2r1, c3r1, true);
 
-        shown.onStageMenuCommand (c2r2, 200 + 16 * 2 + c2r1);
+        shown.stagePanel().onStageMenuCommand (c2r2, 200 + 16 * 2 + c2r1);
         EXPECT_EQ (lastStep (*processor), "Link DYN");
         EXPECT_EQ (links.state().linkIdOf (2, c2r1), links.state().linkIdOf (2, c2r2));
-        EXPECT_TRUE (itemWithId (shown.buildLinkMenu (c2r2), 200 + 16 * 2 + c2r1).ticked);
+        EXPECT_TRUE (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 200 + 16 * 2 + c2r1).ticked);
 
-        shown.onStageMenuCommand (c2r2, 200 + 16 * 2 + c1r1);
+        shown.stagePanel().onStageMenuCommand (c2r2, 200 + 16 * 2 + c1r1);
         EXPECT_EQ (lastStep (*processor), "Unlink DYN");
         EXPECT_EQ (links.state().linkIdOf (2, c1r1), 0);
-        EXPECT_FALSE (itemWithId (shown.buildLinkMenu (c2r2), 200 + 16 * 2 + c1r1).ticked);
+        EXPECT_FALSE (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 200 + 16 * 2 + c1r1).ticked);
 
-        shown.onStageMenuCommand (c2r2, 200 + 16 * 3 + 15);
+        shown.stagePanel().onStageMenuCommand (c2r2, 200 + 16 * 3 + 15);
         EXPECT_EQ (lastStep (*processor), "Link all STEREO");
         for (int stage = 0; stage < numStages; ++stage)
             EXPECT_EQ (links.state().linkIdOf (3, stage), 1) << stage;
@@ -289,7 +289,7 @@ namespace
         processor->history().commitUndoTransaction ("Set up");
         const int before = undoSteps (*processor).size();
         for (const int id : { 200 + 12, 200 + 16 + 13, 200 + 16 * 4 + 14 })
-            shown.onStageMenuCommand (c2r2, id);
+            shown.stagePanel().onStageMenuCommand (c2r2, id);
         EXPECT_EQ (undoSteps (*processor).size(), before) << "targets 12-14";
     }
 
@@ -299,7 +299,7 @@ namespace
         auto& shown = open();
         auto& links = processor->links();
 
-        const auto alone = shown.buildLinkMenu (c2r2);
+        const auto alone = shown.stagePanel().buildLinkMenu (c2r2);
         const auto parts = entryNamed (alone, "Curve parts");
         ASSERT_NE (parts.sub, nullptr);
         EXPECT_FALSE (parts.enabled);
@@ -312,21 +312,21 @@ namespace
         EXPECT_EQ (itemWithId (alone, 290).id, 0) << "no re-sync item";
 
         links.linkStages (1, c2r2, c2r1, true);
-        EXPECT_TRUE (entryNamed (shown.buildLinkMenu (c2r2), "Curve parts").enabled);
+        EXPECT_TRUE (entryNamed (shown.stagePanel().buildLinkMenu (c2r2), "Curve parts").enabled);
         for (int bit = 0; bit < 4; ++bit)
         {
             SCOPED_TRACE (bit);
             const int id = 280 + bit;
-            shown.onStageMenuCommand (c2r2, id);
+            shown.stagePanel().onStageMenuCommand (c2r2, id);
             EXPECT_EQ (lastStep (*processor), "Unlink curve part");
             EXPECT_EQ (links.state().partFlags[curveGroup][c2r2], (std::uint8_t) (1 << bit));
-            const auto item = itemWithId (shown.buildLinkMenu (c2r2), id);
+            const auto item = itemWithId (shown.stagePanel().buildLinkMenu (c2r2), id);
             EXPECT_TRUE (item.enabled);
             EXPECT_FALSE (item.ticked);
-            shown.onStageMenuCommand (c2r2, id);
+            shown.stagePanel().onStageMenuCommand (c2r2, id);
             EXPECT_EQ (lastStep (*processor), "Link curve part");
             EXPECT_EQ (links.state().partFlags[curveGroup][c2r2], 0);
-            EXPECT_TRUE (itemWithId (shown.buildLinkMenu (c2r2), id).ticked);
+            EXPECT_TRUE (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), id).ticked);
         }
     }
 
@@ -337,18 +337,18 @@ namespace
         auto& links = processor->links();
         links.linkStages (1, c2r2, c2r1, true);
         ASSERT_FALSE (links.padsDifferFromPartners (c2r2));
-        EXPECT_EQ (itemWithId (shown.buildLinkMenu (c2r2), 290).id, 0) << "in sync: no item";
-        EXPECT_EQ (itemWithId (shown.buildLinkMenu (c2r2), 283).text, "Warps");
+        EXPECT_EQ (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 290).id, 0) << "in sync: no item";
+        EXPECT_EQ (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 283).text, "Warps");
 
         // A saved frame on a linked stage keeps it out of sync.
         CurveTable table;
         ASSERT_TRUE (processor->stageArea().stage (c2r2).layers[0].storeFrame (0, table));
-        auto item = itemWithId (shown.buildLinkMenu (c2r2), 290);
+        auto item = itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 290);
         EXPECT_EQ (item.text, "Re-sync curve from this stage");
         EXPECT_TRUE (item.enabled);
         EXPECT_FALSE (item.ticked);
         processor->stageArea().stage (c2r2).layers[0].clearFrame (0);
-        ASSERT_EQ (itemWithId (shown.buildLinkMenu (c2r2), 290).id, 0);
+        ASSERT_EQ (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 290).id, 0);
 
         // The partner's pads go their own way.
         editRoutings (*processor, c2r1,
@@ -358,14 +358,14 @@ namespace
                               route.main.instances.clear();
                       });
         ASSERT_TRUE (links.padsDifferFromPartners (c2r2));
-        const auto menu = shown.buildLinkMenu (c2r2);
+        const auto menu = shown.stagePanel().buildLinkMenu (c2r2);
         EXPECT_EQ (itemWithId (menu, 283).text, "Warps  (not linked: the pads differ)");
         EXPECT_EQ (itemWithId (menu, 290).text, "Re-sync curve and pads from this stage");
 
-        shown.onStageMenuCommand (c2r2, 290);
+        shown.stagePanel().onStageMenuCommand (c2r2, 290);
         EXPECT_EQ (lastStep (*processor), "Re-sync CURVE");
         EXPECT_FALSE (links.padsDifferFromPartners (c2r2));
-        EXPECT_EQ (itemWithId (shown.buildLinkMenu (c2r2), 290).id, 0);
+        EXPECT_EQ (itemWithId (shown.stagePanel().buildLinkMenu (c2r2), 290).id, 0);
 
         // Warps left out of the link: the pads no longer count.
         editRoutings (*processor, c2r1,
@@ -374,8 +374,8 @@ namespace
                           if (route.id == 2)
                               route.main.instances.clear();
                       });
-        shown.onStageMenuCommand (c2r2, 283);
-        const auto unlinked = shown.buildLinkMenu (c2r2);
+        shown.stagePanel().onStageMenuCommand (c2r2, 283);
+        const auto unlinked = shown.stagePanel().buildLinkMenu (c2r2);
         EXPECT_EQ (itemWithId (unlinked, 283).text, "Warps");
         EXPECT_EQ (itemWithId (unlinked, 290).id, 0);
     }
@@ -396,7 +396,7 @@ namespace
                               route.alt.instances.clear();
                           }
                       });
-        const auto menu = shown.buildPadsMenu (s);
+        const auto menu = shown.stagePanel().buildPadsMenu (s);
         const auto entries = entriesOf (menu);
         ASSERT_FALSE (entries.empty());
         EXPECT_TRUE (entries[0].header);
@@ -464,23 +464,23 @@ namespace
         processor->history().commitUndoTransaction ("Set up");
         shown.peekStage (c2r1);
         ASSERT_TRUE (shown.isPeeking());
-        const auto peeked = shown.buildPadsMenu (s);
+        const auto peeked = shown.stagePanel().buildPadsMenu (s);
         for (juce::PopupMenu::MenuItemIterator it (peeked, true); it.next();)
             if (!it.getItem().isSectionHeader && !it.getItem().isSeparator)
             {
                 EXPECT_FALSE (it.getItem().isEnabled) << it.getItem().text;
             }
         for (const int id : { 401, 402, 415, 421, 435 })
-            shown.onStageMenuCommand (s, id);
+            shown.stagePanel().onStageMenuCommand (s, id);
         EXPECT_EQ (lastStep (*processor), "Set up");
         shown.peekStage (-1);
 
-        shown.onStageMenuCommand (s, 401);
+        shown.stagePanel().onStageMenuCommand (s, 401);
         EXPECT_EQ (lastStep (*processor), "Swap pads");
         EXPECT_EQ (padOneAlgo(), second) << "the slot table was read again";
         EXPECT_EQ (slot::readStageSlots (processor->model().slotRoutingTree(), s)[1].main.instances.size(), 0);
 
-        shown.onStageMenuCommand (s, 420 + 4 * 0 + 3);
+        shown.stagePanel().onStageMenuCommand (s, 420 + 4 * 0 + 3);
         EXPECT_EQ (lastStep (*processor), "Copy pad");
         EXPECT_EQ (slot::readStageSlots (processor->model().slotRoutingTree(), s)[3].main.instances[0].algoId, second);
         const auto* copied = shown.slotEntry (3);
@@ -495,7 +495,7 @@ namespace
     TEST_F (StageSubmenus, TheStageMenuCarriesTheThreeSubmenusAfterTheCompressor)
     {
         auto& shown = open();
-        const auto menu = shown.buildStageMenu (c2r2);
+        const auto menu = shown.stagePanel().buildStageMenu (c2r2);
         const auto entries = entriesOf (menu);
         int at = -1;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -507,9 +507,9 @@ namespace
         EXPECT_EQ (entries[(size_t) at + 2].text, "Copy to");
         EXPECT_EQ (entries[(size_t) at + 3].text, "Link");
         EXPECT_EQ (entries[(size_t) at + 4].text, "Pads");
-        EXPECT_EQ (textsOf (*entries[(size_t) at + 2].sub), textsOf (shown.buildCopyToMenu (c2r2)));
-        EXPECT_EQ (textsOf (*entries[(size_t) at + 3].sub), textsOf (shown.buildLinkMenu (c2r2)));
-        EXPECT_EQ (textsOf (*entries[(size_t) at + 4].sub), textsOf (shown.buildPadsMenu (c2r2)));
+        EXPECT_EQ (textsOf (*entries[(size_t) at + 2].sub), textsOf (shown.stagePanel().buildCopyToMenu (c2r2)));
+        EXPECT_EQ (textsOf (*entries[(size_t) at + 3].sub), textsOf (shown.stagePanel().buildLinkMenu (c2r2)));
+        EXPECT_EQ (textsOf (*entries[(size_t) at + 4].sub), textsOf (shown.stagePanel().buildPadsMenu (c2r2)));
     }
 
     TEST_F (StageSubmenus, PartAndRollIdsGoToTheirOwnersBeforeTheTable)
@@ -518,11 +518,11 @@ namespace
         auto& shown = open();
         const int before = undoSteps (*processor).size();
         // An id from 800000 on is the part menu's even when it names no item; none reaches the table.
-        shown.onStageMenuCommand (c2r2, 800000 + 100 + c2r1);
+        shown.stagePanel().onStageMenuCommand (c2r2, 800000 + 100 + c2r1);
         EXPECT_EQ (undoSteps (*processor).size(), before);
-        shown.onStageMenuCommand (c2r2, 700032);
+        shown.stagePanel().onStageMenuCommand (c2r2, 700032);
         EXPECT_EQ (lastStep (*processor), "Randomize stage");
-        shown.onStageMenuCommand (c2r2, 100 + 16 * 5 + c2r1);
+        shown.stagePanel().onStageMenuCommand (c2r2, 100 + 16 * 5 + c2r1);
         EXPECT_EQ (lastStep (*processor), "Copy stage");
     }
 } // namespace

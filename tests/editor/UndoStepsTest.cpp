@@ -166,7 +166,7 @@ namespace
             processor->model().curveForEdit (stage, 0).nodes[1].y = 0.4f;
         }
         processor->history().commitUndoTransaction ("Set up");
-        expectExactStep ("Reset curve", [this, stage] { editor->resetCurveOf (stage); });
+        expectExactStep ("Reset curve", [this, stage] { editor->stagePanel().resetCurveOf (stage); });
         processor->parameters().getParameter (prefix + "drive")->setValueNotifyingHost (0.8f);
         processor->history().commitUndoTransaction ("Set up");
         expectExactStep ("Reset stage", [this, stage] { editor->resetStage (stage); });
