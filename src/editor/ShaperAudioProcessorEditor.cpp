@@ -146,7 +146,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     }
     ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
     addAndMakeVisible (content);
-    content.onPaint = [this] (juce::Graphics& g) { paintSkinBackground (g); };
+    content.onPaint = [this] (juce::Graphics& g) { skinBackground.paint (g); };
     content.onContextClick = [this] (const juce::MouseEvent& event) { return showPadStripMenu (event); };
 
     content.addAndMakeVisible (curveEditor);
@@ -397,7 +397,7 @@ void ShaperAudioProcessorEditor::storeViewState()
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto background = mainLookAndFeel.palette().bg;
-    if (background.getAlpha() < 0xff || !bakedBackground.isValid())
+    if (background.getAlpha() < 0xff || !skinBackground.getBakedBackground().isValid())
     {
         g.fillAll (background);
         return;

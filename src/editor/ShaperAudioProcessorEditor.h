@@ -41,6 +41,7 @@
 #include "editor/ScrollScopeChrome.h"
 #include "editor/ScrollScopeVeil.h"
 #include "editor/SettingsButton.h"
+#include "editor/SkinBackground.h"
 #include "editor/SkinWatcher.h"
 #include "editor/SpectrumOverlay.h"
 #include "editor/StagePanel.h"
@@ -1063,7 +1064,6 @@ public:
     /** The number of attachments held (every holder that is set). */
     int attachmentCount() const noexcept;
     /** Installs a baked background (the skin's bake does so once it comes). */
-    void setBakedBackgroundForTesting (juce::Image image) { bakedBackground = std::move (image); }
 
     int getScopeMode() const noexcept { return editorState.scopeMode(); }
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
@@ -1159,8 +1159,6 @@ private:
     ui::ZemraLookAndFeel mainLookAndFeel;
     ValueBoxLnF valueBoxLookAndFeel;
     MenuIconLnF menuIconLookAndFeel;
-    juce::Image bakedBackground;
-    juce::Image plainBake;
     std::vector<juce::Rectangle<int>> panelRects;
     std::vector<juce::Rectangle<int>> padPanelRects;
     std::vector<float> dividerXs;
@@ -1376,14 +1374,10 @@ private:
     juce::Component::SafePointer<juce::Component> keyTarget;
     std::array<bool, 12> symResetMarks{};
 
-    // Background bake and skin application (bakedBackground and plainBake sit with the look-and-feels)
+    // Background bake and skin application
 public:
-    const juce::Image& getBakedBackground() const noexcept { return bakedBackground; }
-    const juce::Image& getPlainBake() const noexcept { return plainBake; }
-    float getBakeScale() const noexcept { return bakeScale; }
-    const ui::skin::EditorGeometry& getSkinGeometry() const noexcept { return skinGeometry; }
-    /** Bakes the background again now, as a layout pass does. */
-    void rebakeSkinForTesting() { rebakeSkin(); }
+    ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
+    /** Composites the scroll scope's veil into the bake as a layout pass does. */
     void syncBakedVeilForTesting() { syncBakedVeil(); }
     /** Stands another pop-up in for the full-area pop-up, which a skin change repaints afresh. */
     void setFullAreaPopupForTesting (std::unique_ptr<ui::FullAreaPopup> popup) { fullAreaPopup = std::move (popup); }
@@ -1400,24 +1394,19 @@ public:
     juce::Colour spectrumGroundColour (float opacity) const;
 
 private:
-    void paintSkinBackground (juce::Graphics& g);
-    void rebakeSkin();
-    /** The frame tick's rebake and repaint after a tune entry changed (a hidden panel leaves the bake). */
-    void followTuneChanges();
+    /** The veil's bounds and opacity as the scroll scope's veil shows them, into the bake. */
     void syncBakedVeil();
-    void bakeSkinPanels();
-    void compositeVeil();
-    void fillSkinGeometry();
+    /** Where the oscilloscope panel's plate goes: the full-size scope while it has bounds, else the
+        scroll scope. */
+    juce::Rectangle<int> oscPlateArea();
     void syncPlateFlags();
     void sendSpectrumLook (float opacity);
-    juce::Rectangle<int> veilBounds;
-    float veilAlpha = 0.0f;
-    float bakeScale = 0.0f; // 0 before the first bake
-    unsigned bakedTuneGeneration = 0;
-    ui::skin::EditorGeometry skinGeometry;
     std::shared_ptr<ui::skin::Skin> shownSkin;
     scope::kit::SpectrumStyle spectrumLook;
     bool spectrumViewPlated = false;
+    // After the components it reads, which it draws around.
+    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
+                                         curveEditor, curveMixSlider, [this] { return oscPlateArea(); } } };
     // Scope area state: the panel's placement, the spectrum style and what the looks last applied
     /** The look panel hides its close button and gives its compact row to the full-scope panel. */
     void adoptScopeLookControls();

@@ -259,9 +259,9 @@ void ShaperAudioProcessorEditor::runLayoutPass()
                             std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
 
     // The background bake reads the finished layout.
-    fillSkinGeometry();
+    skinBackground.setPanels ({ panelRects, padPanelRects, dividerXs, dividerTop });
     syncBakedVeil();
-    rebakeSkin();
+    skinBackground.rebake();
     // An open tour's holes sit over controls that may just have moved.
     if (overlayLayer.getTourOverlay().isOpen())
         overlayLayer.getTourOverlay().refreshHoles();

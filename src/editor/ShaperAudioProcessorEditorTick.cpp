@@ -615,7 +615,8 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::inputPeakReadout (*this, frame);
     Steps::curveView (*this, frame);
     Steps::stereoRing (*this, frame);
-    followTuneChanges();
+    if (skinBackground.followTuneChanges())
+        content.repaint();
 }
 
 void ShaperAudioProcessorEditor::syncScopeWindowToTempo()
