@@ -1347,6 +1347,13 @@ private:
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
     std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
 
+    /** The layout pass's four parts, in its order: each places its controls and adds its panels. */
+    void placeHeader();
+    void placeInputColumn();
+    void placeOutputColumn();
+    void placeCentreColumn();
+    void placeCurveMixGroup();
+
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
     juce::Rectangle<int> curveArea;
