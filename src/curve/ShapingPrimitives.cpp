@@ -39,7 +39,7 @@ namespace
         return z - whole >= 0.5f ? whole + 1.0f : whole;
     }
 
-    float quantizeTo (float v, float steps)
+    inline float quantizeTo (float v, float steps)
     {
         // Truncate in floating point so that huge step counts never overflow an int.
         const float levels = std::trunc (steps);
@@ -49,7 +49,7 @@ namespace
         return roundLevel ((levels - 1.0f) * u) / (levels - 1.0f) * 2.0f - 1.0f;
     }
 
-    float quantizeBlended (float v, float stepsA, float stepsB, float blend)
+    inline float quantizeBlended (float v, float stepsA, float stepsB, float blend)
     {
         const float a = quantizeTo (v, stepsA);
         if (blend <= 0.0f)
@@ -174,6 +174,12 @@ float quantizeBlend (float x, float stepsA, float stepsB, float blend) noexcept
 float quantizeWarp (float y, float stepsA, float stepsB, float blend) noexcept
 {
     return quantizeBlended (y, stepsA, stepsB, blend);
+}
+
+void quantizeWarpRun (float* values, int count, float stepsA, float stepsB, float blend) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        values[k] = quantizeBlended (values[k], stepsA, stepsB, blend);
 }
 
 float gammaWarp (float y, float gamma, float anchor) noexcept
