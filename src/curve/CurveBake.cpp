@@ -141,17 +141,30 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
         const bool fresh = base.curve != this || base.key != key;
         base.curve = nullptr; // until every point is written
         float* values = base.values.get();
-        const auto shaped = [&] (int point)
+        // The y-ops run over chunks of points, each op across the chunk in turn.
+        constexpr int chunkPoints = 256;
+        float xs[chunkPoints];
+        float shaped[chunkPoints];
+        const auto shapeSection = [&] (float* out, int first, int last, int pointOffset)
         {
-            const float x = CurveTable::pointInput (point);
-            if (fresh)
-                values[point] = evaluateBaseLayer (ops, x, inScope);
-            return playable (shapedFromBaseLayer (ops, x, values[point]));
+            for (int start = first; start <= last; start += chunkPoints)
+            {
+                const int n = std::min (chunkPoints, last - start + 1);
+                for (int k = 0; k < n; ++k)
+                {
+                    const int point = pointOffset + start + k;
+                    xs[k] = CurveTable::pointInput (point);
+                    if (fresh)
+                        values[point] = evaluateBaseLayer (ops, xs[k], inScope);
+                    shaped[k] = values[point];
+                }
+                shapedRunFromBaseLayer (ops, xs, shaped, n);
+                for (int k = 0; k < n; ++k)
+                    out[start + k] = playable (shaped[k]);
+            }
         };
-        for (int i = halfOnly ? coarseCentre : 0; i <= coarseLast; ++i)
-            table.coarse[i] = shaped (i);
-        for (int j = halfOnly ? fineCentre : 0; j <= fineLast; ++j)
-            table.fine[j] = shaped (fineOffset + j);
+        shapeSection (table.coarse, halfOnly ? coarseCentre : 0, coarseLast, 0);
+        shapeSection (table.fine, halfOnly ? fineCentre : 0, fineLast, fineOffset);
         base.key = key;
         base.curve = this;
     }

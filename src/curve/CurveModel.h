@@ -361,6 +361,9 @@ public:
     /** [the evaluating thread] evaluateShaped (ops, x) from the base layer's value at x, where
         shapeReadsBaseLayerAtX holds. */
     float shapedFromBaseLayer (const EvalOps& ops, float x, float base) const noexcept;
+    /** [the evaluating thread] shapedFromBaseLayer over count points at once: values holds the
+        base layer at xs on entry and the shaped values on return, bit for bit as one by one. */
+    void shapedRunFromBaseLayer (const EvalOps& ops, const float* xs, float* values, int count) const noexcept;
     /** [the evaluating thread] The output of run r at x. */
     float runOutput (const EvalOps& ops, int run, float x, bool inScope);
     /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */

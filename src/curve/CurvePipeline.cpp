@@ -253,6 +253,24 @@ float CurveModel::shapedFromBaseLayer (const EvalOps& ops, float x, float base) 
     return clampUnit (applyGapYOps (ops, 0, &x, 0, base));
 }
 
+void CurveModel::shapedRunFromBaseLayer (const EvalOps& ops, const float* xs, float* values, int count) const noexcept
+{
+    // Op by op over the run rather than point by point: the quantiser, the op a stepped lane
+    // moves, runs with its level counts worked out once.
+    const auto* corners = ops.cornerSets();
+    for (int k = ops.gapYStart[0]; k < ops.gapYStart[1]; ++k)
+    {
+        const EvalOp& op = ops.ops[ops.yList[k]];
+        if (op.kind == chain::Step::quantize)
+            quantizeWarpRun (values, count, op.p[0], op.p[1], op.p[2]);
+        else
+            for (int i = 0; i < count; ++i)
+                values[i] = applyYOp (op, corners, xs[i], values[i]);
+    }
+    for (int i = 0; i < count; ++i)
+        values[i] = clampUnit (values[i]);
+}
+
 float CurveModel::runInput (const EvalOps& ops, int run, float x, bool inScope)
 {
     const auto g = [&] (float at) { return evaluateGap (ops, run, at, inScope); };

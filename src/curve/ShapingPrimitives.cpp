@@ -39,7 +39,7 @@ namespace
         return z - whole >= 0.5f ? whole + 1.0f : whole;
     }
 
-    float quantizeTo (float v, float steps)
+    inline float quantizeTo (float v, float steps)
     {
         // Truncate in floating point so that huge step counts never overflow an int.
         const float levels = std::trunc (steps);
@@ -49,7 +49,7 @@ namespace
         return roundLevel ((levels - 1.0f) * u) / (levels - 1.0f) * 2.0f - 1.0f;
     }
 
-    float quantizeBlended (float v, float stepsA, float stepsB, float blend)
+    inline float quantizeBlended (float v, float stepsA, float stepsB, float blend)
     {
         const float a = quantizeTo (v, stepsA);
         if (blend <= 0.0f)
@@ -174,6 +174,84 @@ float quantizeBlend (float x, float stepsA, float stepsB, float blend) noexcept
 float quantizeWarp (float y, float stepsA, float stepsB, float blend) noexcept
 {
     return quantizeBlended (y, stepsA, stepsB, blend);
+}
+
+namespace
+{
+    constexpr float wholeIndexLimit = 8388608.0f; // 2^23: every float above is whole
+
+    /** quantizeTo (in[k], levels) into out[k] for levels above 1 with fewer than 2^23 + 1 of
+        them: the same arithmetic with its branches as selects, which the compiler runs over
+        several values at once. Such a level index is never negative nor above 2^23, so only a
+        non-number takes roundLevel's std::round, which gives it back unchanged. The selects
+        work out both sides of each choice, which the compiler does only when it may take the
+        arithmetic as raising no floating-point trap (none is enabled here): the values are the
+        same either way. */
+    __attribute__ ((optimize ("no-trapping-math"))) void quantizeRunTo (const float* in, float* out, int count,
+                                                                        float levels) noexcept
+    {
+        const float span = levels - 1.0f;
+        for (int k = 0; k < count; ++k)
+        {
+            // Every value is worked out before a select picks it, so that no branch is left.
+            const float zero = 0.0f;
+            const float one = 1.0f;
+            const float scaled = (in[k] + 1.0f) * 0.5f;
+            const float low = scaled < zero ? zero : scaled; // std::max (scaled, 0)
+            const float u = one < low ? one : low;           // std::min (low, 1)
+            const float z = span * u;
+            const bool number = z == z;
+            const float index = number ? z : zero;
+            const float whole = float (int (index));
+            const float above = whole + 1.0f;
+            const float fraction = index - whole;
+            const float rounded = fraction >= 0.5f ? above : whole;
+            const float level = number ? rounded : z;
+            out[k] = level / span * 2.0f - 1.0f;
+        }
+    }
+
+    /** One side of the blend over a run: quantised, or the values themselves below two levels. */
+    inline void quantizeRunSide (const float* in, float* out, int count, float levels) noexcept
+    {
+        if (levels > 1.0f)
+            quantizeRunTo (in, out, count, levels);
+        else
+            std::copy (in, in + count, out);
+    }
+} // namespace
+
+void quantizeWarpRun (float* values, int count, float stepsA, float stepsB, float blend) noexcept
+{
+    const float levelsA = std::trunc (stepsA);
+    const float levelsB = std::trunc (stepsB);
+    const auto runsWhole = [] (float levels) { return !(levels > 1.0f) || levels - 1.0f < wholeIndexLimit; };
+    // A blend that is not at or below 0 (a non-number too) reads the second side, as quantizeBlended does.
+    const bool blended = !(blend <= 0.0f);
+    if (!runsWhole (levelsA) || (blended && !runsWhole (levelsB)))
+    {
+        for (int k = 0; k < count; ++k)
+            values[k] = quantizeBlended (values[k], stepsA, stepsB, blend);
+        return;
+    }
+
+    constexpr int chunk = 64;
+    float a[chunk];
+    float b[chunk];
+    for (int start = 0; start < count; start += chunk)
+    {
+        const int n = std::min (chunk, count - start);
+        float* v = values + start;
+        quantizeRunSide (v, a, n, levelsA);
+        if (!blended)
+        {
+            std::copy (a, a + n, v);
+            continue;
+        }
+        quantizeRunSide (v, b, n, levelsB);
+        for (int k = 0; k < n; ++k)
+            v[k] = a[k] + (b[k] - a[k]) * blend;
+    }
 }
 
 float gammaWarp (float y, float gamma, float anchor) noexcept

@@ -47,6 +47,9 @@ float tensionCurve (float x, float cycles, float anchor, float skew, float fold)
 float quantizeBlend (float x, float stepsA, float stepsB, float blend) noexcept;
 /** The same quantiser on the value side ("warp.quantize"). */
 float quantizeWarp (float y, float stepsA, float stepsB, float blend) noexcept;
+/** quantizeWarp on each of count values in place, bit for bit the same, with the level counts
+    worked out once for the run (a bake quantises every table point with the same controls). */
+void quantizeWarpRun (float* values, int count, float stepsA, float stepsB, float blend) noexcept;
 
 float gammaWarp (float y, float gamma, float anchor) noexcept;
 float wiggleWarp (float x, float y, float rate, float amount) noexcept;

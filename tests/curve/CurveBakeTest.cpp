@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace shaper::model
 {
@@ -640,6 +642,57 @@ namespace
         curve->bake (*expected, fresh.get());
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
             ASSERT_EQ (table->point (i), expected->point (i)) << i;
+    }
+
+    // Gap 0's y-ops over a run of points give, point by point, the bits shapedFromBaseLayer gives,
+    // with the quantiser alone, blended toward a second step count (as a stepped glide lowers it),
+    // and among other y-ops before and after it.
+    TEST (CurvePipelineChain, ShapingARunOfPointsMatchesShapingEachPoint)
+    {
+        const std::initializer_list<ChainSetting> chains[] = {
+            { { "warp.quantize", 0, 17.0f } },
+            { { "warp.quantize", 0, 9.3f } },
+            { { "warp.gamma", 0, 0.4f }, { "warp.quantize", 0, 6.0f } },
+            { { "warp.quantize", 0, 12.0f }, { "warp.ripple", 0, 3.0f }, { "warp.ripple", 1, 0.1f } },
+            { { "warp.gamma", 0, -0.3f } },
+            { { "warp.wiggle", 1, 0.2f } },
+        };
+        for (const auto& settings : chains)
+            for (bool blended : { false, true })
+            {
+                auto curve = curveWithChain (0.0f, settings);
+                EvalOps ops;
+                buildEvalOps (*curve, ops, nullptr);
+                ASSERT_TRUE (curve->shapeReadsBaseLayerAtX (ops)) << settings.begin()->algoId;
+                bool quantises = false;
+                for (int m = 0; m < ops.opCount; ++m)
+                    if (ops.ops[m].kind == chain::Step::quantize)
+                    {
+                        quantises = true;
+                        if (blended)
+                        {
+                            ops.ops[m].p[1] = 4.0f;
+                            ops.ops[m].p[2] = 0.4f;
+                        }
+                    }
+                EXPECT_EQ (quantises,
+                           std::strcmp (settings.begin()->algoId, "warp.quantize") == 0 || settings.size() > 1);
+                std::vector<float> xs, values;
+                for (int i = 0; i < CurveTable::totalPointCount; ++i)
+                {
+                    xs.push_back (CurveTable::pointInput (i));
+                    // Bases beyond the unit range too, where the clamp at the end decides.
+                    values.push_back (1.2f * std::sin (37.0f * xs.back()));
+                }
+                const auto bases = values;
+                curve->shapedRunFromBaseLayer (ops, xs.data(), values.data(), (int) values.size());
+                for (size_t i = 0; i < xs.size(); ++i)
+                {
+                    const float want = curve->shapedFromBaseLayer (ops, xs[i], bases[i]);
+                    ASSERT_EQ (std::memcmp (&want, &values[i], sizeof (float)), 0)
+                        << settings.begin()->algoId << " blended " << blended << " point " << i;
+                }
+            }
     }
 
     TEST (CurvePipelineChain, ActiveGammaIsNotTheIdentity)

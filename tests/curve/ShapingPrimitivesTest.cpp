@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace shaper::model
@@ -123,6 +124,38 @@ namespace
                 const float want = expected (v, steps);
                 const float got = quantizeWarp (v, steps, 0.0f, 0.0f);
                 ASSERT_EQ (std::memcmp (&want, &got, sizeof (float)), 0) << "v " << v << " steps " << steps;
+            }
+        }
+    }
+
+    // The quantiser over a run of values gives, value by value, the bits the single call gives,
+    // blended or not, for fractional, huge and degenerate step counts and for a non-number.
+    TEST (ShapingPrimitivesTest, QuantiserRunMatchesTheQuantiserValueByValue)
+    {
+        struct Controls
+        {
+            float stepsA, stepsB, blend;
+        };
+        const Controls cases[]{ { 17.0f, 0.0f, 0.0f },   { 9.3f, 4.0f, 0.35f },
+                                { 2.0f, 1000.0f, 1.0f }, { 1.0f, 5.5f, 0.5f },
+                                { 0.0f, 0.0f, 0.0f },    { 3.0e7f, 7.0f, 0.25f },
+                                { 1.0e30f, 3.0f, 0.6f }, { 18.5f, 2.0f, -0.5f },
+                                { 5.0e6f, 3.0f, 0.6f },  { 9.3f, 4.0f, std::numeric_limits<float>::quiet_NaN() } };
+        std::vector<float> inputs;
+        for (int i = 0; i <= 4100; ++i)
+            inputs.push_back (float (i - 2050) / 2048.0f);
+        inputs.push_back (std::numeric_limits<float>::quiet_NaN());
+        inputs.push_back (-std::numeric_limits<float>::infinity());
+        inputs.push_back (std::numeric_limits<float>::infinity());
+        for (const auto& c : cases)
+        {
+            auto run = inputs;
+            quantizeWarpRun (run.data(), (int) run.size(), c.stepsA, c.stepsB, c.blend);
+            for (size_t i = 0; i < inputs.size(); ++i)
+            {
+                const float want = quantizeWarp (inputs[i], c.stepsA, c.stepsB, c.blend);
+                ASSERT_EQ (std::memcmp (&want, &run[i], sizeof (float)), 0)
+                    << "v " << inputs[i] << " steps " << c.stepsA << " / " << c.stepsB << " blend " << c.blend;
             }
         }
     }
