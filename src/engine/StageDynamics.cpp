@@ -841,8 +841,11 @@ namespace
         return _mm256_blendv_ps (value, x, isNaN);
     }
 
-    /** One table's read of eight lanes (a read without a table is the identity's). */
-    QUORVANEL_AVX2 inline __m256 lookup8 (const CurvePlayer::DirectRead& read, __m256 x) noexcept
+    /** One table's read of eight lanes (a read without a table is the identity's). Inlined into
+        the loops that call it, so that the read's constants stay in registers from one group of
+        lanes to the next. */
+    QUORVANEL_AVX2 inline __attribute__ ((always_inline)) __m256 lookup8 (const CurvePlayer::DirectRead& read,
+                                                                          __m256 x) noexcept
     {
         if (read.table == nullptr)
             return x;
