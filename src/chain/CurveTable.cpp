@@ -31,11 +31,26 @@ namespace
     }
 
     // First of the two records from the first with `first` >= c - 2 that covers cell c, or null.
+    // The records are sorted by `first`; the search halves the range a fixed number of times for
+    // the count and picks each half with a conditional move, not a branch: the shaping loops ask
+    // for cells all over the curve, whose comparisons no predictor can guess. It finds the record
+    // std::lower_bound finds.
     const CurveTable::Edge* findCoveringEdge (const CurveTable::Edge* edges, int count, int c, int lastPoint) noexcept
     {
         const auto* end = edges + count;
-        const auto* found =
-            std::lower_bound (edges, end, c - 2, [] (const CurveTable::Edge& e, int key) { return e.first < key; });
+        const int key = c - 2;
+        const CurveTable::Edge* found = end;
+        if (count > 0)
+        {
+            const CurveTable::Edge* base = edges;
+            for (int remaining = count; remaining > 1;)
+            {
+                const int half = remaining / 2;
+                base = base[half].first < key ? base + half : base;
+                remaining -= half;
+            }
+            found = base + static_cast<int> (base->first < key);
+        }
 
         for (int tested = 0; tested < 2 && found != end; ++tested, ++found)
             if (isUsableEdge (*found, lastPoint) && found->first - 1 <= c && c <= found->last)

@@ -58,6 +58,25 @@ namespace
         }
     }
 
+    /** readAcrossEdges for the lanes whose bits are set in maskedLanes, lanes whose cells' mask
+        bits the caller has found set: the others are left as they are, as readAcrossEdges leaves
+        every lane whose cell has no mask bit. */
+    inline void readMaskedLanesAcrossEdges (const CurveTable& table, const std::int32_t* cells, int fineLanes,
+                                            int maskedLanes, const float* x, const float* fractions,
+                                            float* value) noexcept
+    {
+        for (; maskedLanes != 0; maskedLanes &= maskedLanes - 1)
+        {
+            const int j = __builtin_ctz ((unsigned) maskedLanes);
+            const bool fine = ((fineLanes >> j) & 1) != 0;
+            if (const auto* edge = table.recordCovering (fine, cells[j]))
+                value[j] = fine ? CurveTable::interpolateAcrossEdge (table.fine, CurveTable::fineLastPoint, *edge, x[j],
+                                                                     cells[j], fractions[j], CurveTable::linear)
+                                : CurveTable::interpolateAcrossEdge (table.coarse, CurveTable::coarseLastPoint, *edge,
+                                                                     x[j], cells[j], fractions[j], CurveTable::linear);
+        }
+    }
+
     /** Whether some lane's cell has its mask bit set (see readAcrossEdges). */
     template <int lanes>
     inline bool anyCellMasked (const CurveTable& table, const std::int32_t* cells, int fineLanes) noexcept
@@ -803,9 +822,11 @@ namespace
                                       _mm256_and_si256 (fineLanes, _mm256_set1_epi32 (CurveTable::coarseMaskWords)));
                 words = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (table.coarseEdgeMask), word, 4);
             }
-            const __m256i hit = _mm256_and_si256 (
-                _mm256_srlv_epi32 (words, _mm256_and_si256 (bit, _mm256_set1_epi32 (31))), _mm256_set1_epi32 (1));
-            if (!_mm256_testz_si256 (hit, hit))
+            // Each lane's mask bit moved to its sign, so that one movemask names the lanes to read
+            // across a record; the others need no second test.
+            const int maskedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_sllv_epi32 (
+                words, _mm256_sub_epi32 (_mm256_set1_epi32 (31), _mm256_and_si256 (bit, _mm256_set1_epi32 (31))))));
+            if (maskedLanes != 0)
             {
                 alignas (32) std::int32_t cells[8];
                 alignas (32) float inputs[8], fractions[8], values[8];
@@ -813,15 +834,18 @@ namespace
                 _mm256_store_ps (inputs, xc);
                 _mm256_store_ps (fractions, t);
                 _mm256_store_ps (values, value);
-                readAcrossEdges<8> (table, cells, fineMask, inputs, fractions, values);
+                readMaskedLanesAcrossEdges (table, cells, fineMask, maskedLanes, inputs, fractions, values);
                 value = _mm256_load_ps (values);
             }
         }
         return _mm256_blendv_ps (value, x, isNaN);
     }
 
-    /** One table's read of eight lanes (a read without a table is the identity's). */
-    QUORVANEL_AVX2 inline __m256 lookup8 (const CurvePlayer::DirectRead& read, __m256 x) noexcept
+    /** One table's read of eight lanes (a read without a table is the identity's). Inlined into
+        the loops that call it, so that the read's constants stay in registers from one group of
+        lanes to the next. */
+    QUORVANEL_AVX2 inline __attribute__ ((always_inline)) __m256 lookup8 (const CurvePlayer::DirectRead& read,
+                                                                          __m256 x) noexcept
     {
         if (read.table == nullptr)
             return x;

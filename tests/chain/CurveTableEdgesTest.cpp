@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -223,6 +224,76 @@ namespace
             for (int c = 1; c <= last - 2; ++c)
                 ASSERT_EQ (CurveTable::hasJumpCandidate (y, last, 1, c), passesUpTo[(size_t) c]) << "cells 1.." << c;
             EXPECT_FALSE (CurveTable::hasJumpCandidate (y, last, jumpCell + 4, last));
+        }
+    }
+
+    // The record a cell is read across, found the plain way: the first record whose `first` is at
+    // least cell - 2, then it or the next one, if usable and covering the cell.
+    const CurveTable::Edge* coveringByLowerBound (const CurveTable::Edge* edges, int count, int cell, int lastPoint)
+    {
+        const auto* end = edges + count;
+        const auto* found =
+            std::lower_bound (edges, end, cell - 2, [] (const CurveTable::Edge& e, int key) { return e.first < key; });
+        for (int tested = 0; tested < 2 && found != end; ++tested, ++found)
+            if (found->first >= 0 && found->last > found->first && found->last <= lastPoint &&
+                found->first - 1 <= cell && cell <= found->last)
+                return found;
+        return nullptr;
+    }
+
+    // The records' search against the plain one for every cell of both sections and just beyond
+    // them, over record sets of every count up to each section's limit (and a count past it):
+    // records one, two and three points apart, repeated and adjacent ones, records at both ends of
+    // a section, and unusable ones (a negative first point, an end before the start, an end past
+    // the section).
+    TEST (CurveTableEdges, TheRecordSearchFindsWhatTheSortedSearchFinds)
+    {
+        auto table = std::make_unique<CurveTable>();
+        struct Layout
+        {
+            int start, spacing, width;
+        };
+        const Layout layouts[]{ { 0, 1, 1 }, { 0, 2, 2 }, { 1, 3, 2 }, { 5, 7, 1 }, { 300, 40, 2 }, { -1, 2, 1 } };
+        for (const bool fine : { false, true })
+        {
+            const int lastPoint = fine ? CurveTable::fineLastPoint : CurveTable::coarseLastPoint;
+            const int maxRecords = fine ? CurveTable::maxFineEdges : CurveTable::maxCoarseEdges;
+            for (const auto& layout : layouts)
+                for (int count = 0; count <= maxRecords + 1; ++count)
+                    for (const bool awkward : { false, true })
+                    {
+                        SCOPED_TRACE (testing::Message()
+                                      << (fine ? "fine" : "coarse") << ", start " << layout.start << ", spacing "
+                                      << layout.spacing << ", count " << count << (awkward ? ", awkward records" : ""));
+                        CurveTable::makeBlankIdentity (*table);
+                        table->identity = false;
+                        auto* edges = fine ? table->fineEdges : table->coarseEdges;
+                        const int stored = std::min (count, maxRecords);
+                        for (int i = 0; i < stored; ++i)
+                        {
+                            auto& e = edges[i];
+                            e = {};
+                            e.first = layout.start + i * layout.spacing;
+                            e.last = e.first + layout.width;
+                            if (awkward && i % 3 == 1)
+                                e.last = e.first; // ends where it starts: unusable
+                            if (awkward && i % 4 == 2 && i > 0)
+                                e.first = edges[i - 1].first; // repeats the one before
+                            if (awkward && i == stored - 1)
+                            {
+                                e.last = lastPoint + (i % 2); // at the section's end, or past it
+                                e.first = std::max (e.first, e.last - 2);
+                            }
+                        }
+                        if (fine)
+                            table->fineEdgeCount = (std::uint8_t) count;
+                        else
+                            table->coarseEdgeCount = (std::uint16_t) count;
+                        for (int cell = -3; cell <= lastPoint + 3; ++cell)
+                            ASSERT_EQ (table->recordCovering (fine, cell),
+                                       coveringByLowerBound (edges, stored, cell, lastPoint))
+                                << "cell " << cell;
+                    }
         }
     }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace shaper
@@ -359,6 +360,97 @@ namespace
                                         0);
                                 }
                             }
+        }
+    }
+
+    TEST_F (Dynamics, DrivenChannelsReadTheTableAsItsOwnLookupDoes)
+    {
+        // The channel loop without dynamics against CurveTable::read sample by sample, bit for bit,
+        // on a table with edge records: drive, mix and output gain as constants and as ramps;
+        // inputs that land on each jump, just either side of it and on the cells around it, in both
+        // sections, beyond -1..1, signed zeros, infinities and NaN, in runs of eight that hold one,
+        // several or only masked lanes, and a tail shorter than eight.
+        if (!StageDynamics::wideSpansAvailable())
+            GTEST_SKIP() << "this CPU has no AVX2";
+
+        test::playCurve (*player, test::staircase, 1.0e-6f, true);
+        player->step (0.0f);
+        player->step (0.0f);
+        player->setInterpolationMode (CurveTable::linear);
+        ASSERT_TRUE (player->isDirectEdgeAware()) << "the loop reads the table itself";
+        const CurveTable& table = *player->getCurrentTable();
+        dynamics.settings[c2r2].enabled = false;
+
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        std::vector<float> targets{ 0.0f, -0.0f, 1.0f,       -1.0f,       1.5f,       -3.0f,   3.0e38f,  -3.0e38f, inf,
+                                    -inf, nan,   0.0078125f, -0.0078125f, 0.0078124f, 1.0e-6f, -2.0e-5f, 0.999999f };
+        for (int step = -8; step <= 8; ++step)
+        {
+            // The staircase jumps where 8x is a whole number.
+            const float jump = (float) step / 8.0f;
+            for (int cells = -3; cells <= 3; ++cells)
+                targets.push_back (jump + (float) cells / CurveTable::coarsePointsPerUnit);
+            targets.push_back (std::nextafter (jump, -2.0f));
+            targets.push_back (std::nextafter (jump, 2.0f));
+            targets.push_back (jump + 0.3f / CurveTable::coarsePointsPerUnit);
+        }
+        int masked = 0;
+        for (const float x : targets)
+            masked += coversInput (table, x) ? 1 : 0;
+        ASSERT_GT (masked, 8) << "runs of masked lanes are read";
+
+        for (const bool ramps : { false, true })
+        {
+            SCOPED_TRACE (ramps ? "ramped values" : "constant values");
+            // Unit drive first, so that the targets are the curve's inputs, then a drive that
+            // moves them off the cells.
+            for (const float driveValue : { 1.0f, 1.7f })
+            {
+                const int count = (int) targets.size();
+                std::vector<float> drive ((size_t) count), mix ((size_t) count), gain ((size_t) count);
+                for (int i = 0; i < count; ++i)
+                {
+                    drive[(size_t) i] = driveValue * (ramps ? 1.0f + 0.001f * (float) (i % 5) : 1.0f);
+                    mix[(size_t) i] = ramps ? 0.25f + 0.75f * (float) (i % 4) / 3.0f : 1.0f;
+                    gain[(size_t) i] = ramps ? 0.5f + 0.01f * (float) i : 0.8f;
+                }
+                StageDynamics::RunValues values;
+                if (ramps)
+                {
+                    values.drive = drive.data();
+                    values.mix = mix.data();
+                    values.outputGain = gain.data();
+                }
+                else
+                {
+                    values.driveConstant = drive[0];
+                    values.mixConstant = mix[0];
+                    values.outputConstant = gain[0];
+                }
+                std::vector<float> left ((size_t) count), right ((size_t) count);
+                for (int i = 0; i < count; ++i)
+                {
+                    left[(size_t) i] = targets[(size_t) i] / driveValue;
+                    right[(size_t) (count - 1 - i)] = targets[(size_t) i] / driveValue;
+                }
+                const auto expectedLeft = left, expectedRight = right;
+                ASSERT_EQ (
+                    dynamics.shapeChannelsWithoutDynamics (*player, left.data(), right.data(), count, c2r2, values),
+                    count);
+                for (int i = 0; i < count; ++i)
+                    for (const auto& [input, output] : { std::pair{ expectedLeft[(size_t) i], left[(size_t) i] },
+                                                         std::pair{ expectedRight[(size_t) i], right[(size_t) i] } })
+                    {
+                        const float signal = input * drive[(size_t) i];
+                        const float shaped = CurveTable::read (table, signal, CurveTable::linear);
+                        const float expected = (signal + (shaped - signal) * mix[(size_t) i]) * gain[(size_t) i];
+                        std::uint32_t a = 0, b = 0;
+                        std::memcpy (&a, &expected, sizeof a);
+                        std::memcpy (&b, &output, sizeof b);
+                        ASSERT_EQ (a, b) << "input " << input << " at " << i << " reads " << output << ", not "
+                                         << expected;
+                    }
+            }
         }
     }
 
