@@ -2,6 +2,7 @@
 
 #include "editor/EditorTuneDefaults.h"
 #include "editor/KeyState.h"
+#include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/SkinLibrary.h"
@@ -130,6 +131,23 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          bool atMouse, bool reportDismissal)
                  { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
                  morphPad, gridPad, [this] { syncMorphPad(); }, [this] { syncFrameGrid(); } })
+    , curveSide ({ owner, editorState, curveEditor,
+                   [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
+                           bool atMouse) { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+                   [this] (juce::PopupMenu& menu)
+                   {
+                       // The part entries of one open menu are numbered afresh, so their ids never collide.
+                       presetLibraryBar.clearPartMenuItems();
+                       presetLibraryBar.addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
+                       presetLibraryBar.addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
+                   },
+                   [this] (int id) {
+                       return presetLibraryBar.handlePartMenuItem (id) ||
+                              padSide.runRollCommand (id, editorState.editedStage(), -1);
+                   },
+                   morphPad, gridPad, [this] { syncFrameGrid(); }, [this] { syncWarpPadDots(); },
+                   [this] { refreshEditTarget(); }, [this] { openFrameGridEditor(); },
+                   [this] (int frames) { wavetableExportToFile (frames); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.

@@ -11,6 +11,7 @@
 #include "editor/ContentComp.h"
 #include "editor/CurveMixSlider.h"
 #include "editor/CurveMotionClient.h"
+#include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
@@ -329,28 +330,8 @@ public:
     float inputDensity (float x, float halfWidth) const;
     /** Segment touches that raised the curve drag depth and are still open. */
     int getSegmentTouchCount() const noexcept { return segmentTouchCount; }
-    /** What the curve menu shows for the edited stage layer. */
-    struct CurveMenuFacts
-    {
-        int frameCount = 0;              // saved-frame list of layer A
-        std::array<bool, 16> frameSet{}; // per listed frame: set
-        int currentCell = 0;             // the cell the frame-grid position is on
-        int firstEmptyCell = -1;         // -1 none
-        std::array<bool, 16> morphCellExists{};
-        int firstEmptySlot = -1; // -1 none
-        bool curveHeld = false;
-    };
-    CurveMenuFacts curveMenuFacts();
-    /** The curve background's context menu for the edited stage and layer. */
-    juce::PopupMenu buildCurveMenu();
-    /** Builds the menu and shows it at the mouse; its result reaches handleCurveMenuResult. */
-    void showCurveMenu();
-    void handleCurveMenuResult (int id);
-    /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
-        nodes, 2 nudge). */
-    Randomizer::Target curveRollTarget (int mode) const noexcept;
-    /** What follows a curve roll or history step that changed the curve. */
-    void afterCurveRoll();
+    /** The curve menu with its rolls and history steps. */
+    ui::CurvePanel& curvePanel() noexcept { return curveSide; }
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return editorState.shownStage(); }
     bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
@@ -1451,6 +1432,7 @@ private:
     ui::EqPanel eqDock;
     ui::StagePanel stageSide;
     ui::PadPanel padSide;
+    ui::CurvePanel curveSide;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

@@ -115,7 +115,7 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     // the same value, so a target taken during the glide never jumps to another measure.
     curveEditor.markerSource = [this] { return shownStageActivity(); };
 
-    curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
+    curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { curveSide.showCurveMenu(); };
 
     // A snap or step setting changed in the segment pad's pop-up is a preference the next editor keeps.
     curveEditor.getSegmentPad().callbacks().onConfigCycled = [this] { saveUiPrefs(); };

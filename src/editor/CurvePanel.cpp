@@ -1,12 +1,12 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/CurvePanel.h"
 
-#include "curve/CurveModel.h"
-#include "parts/PartKinds.h"
+#include "engine/StageId.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "processor/frames/FrameGrid.h"
 
 #include <algorithm>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -28,7 +28,26 @@ namespace
     }
 } // namespace
 
-ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenuFacts()
+CurvePanel::CurvePanel (Wiring wiring)
+    : processor (wiring.processor)
+    , editorState (wiring.state)
+    , curveEditor (wiring.curveEditor)
+    , showMenu (std::move (wiring.showMenu))
+    , addPartItems (std::move (wiring.addPartItems))
+    , runSharedMenuItem (std::move (wiring.runSharedMenuItem))
+    , morphPad (wiring.morphPad)
+    , gridPad (wiring.gridPad)
+    , syncFrameGrid (std::move (wiring.syncFrameGrid))
+    , syncWarpPadDots (std::move (wiring.syncWarpPadDots))
+    , refreshEditTarget (std::move (wiring.refreshEditTarget))
+    , openFrameGridEditor (std::move (wiring.openFrameGridEditor))
+    , exportWavetable (std::move (wiring.exportWavetable))
+{
+}
+
+CurvePanel::~CurvePanel() = default;
+
+CurvePanel::CurveMenuFacts CurvePanel::curveMenuFacts()
 {
     CurveMenuFacts facts;
     if (!isStageId (editorState.editedStage()))
@@ -71,7 +90,7 @@ ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenu
     return facts;
 }
 
-juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
+juce::PopupMenu CurvePanel::buildCurveMenu()
 {
     const auto facts = curveMenuFacts();
     juce::PopupMenu menu;
@@ -115,10 +134,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
     menu.addSubMenu ("Export wavetable...", exports, facts.frameCount > 0);
     menu.addSeparator();
 
-    // The part entries of one open menu are numbered afresh, so their ids never collide.
-    presetLibraryBar.clearPartMenuItems();
-    presetLibraryBar.addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
-    presetLibraryBar.addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
+    addPartItems (menu);
     menu.addSeparator();
 
     juce::PopupMenu roll;
@@ -135,14 +151,13 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
     return menu;
 }
 
-void ShaperAudioProcessorEditor::showCurveMenu()
+void CurvePanel::showCurveMenu()
 {
-    showEditorMenu (
-        buildCurveMenu(), curveEditor,
-        [] (ShaperAudioProcessorEditor& editor, int result) { editor.handleCurveMenuResult (result); }, true);
+    showMenu (
+        buildCurveMenu(), curveEditor, [this] (int result) { handleCurveMenuResult (result); }, true);
 }
 
-Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const noexcept
+Randomizer::Target CurvePanel::curveRollTarget (int mode) const noexcept
 {
     Randomizer::Target target;
     target.kind = 0;
@@ -152,11 +167,11 @@ Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const 
     return target;
 }
 
-void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
+void CurvePanel::handleCurveMenuResult (int id)
 {
     const int layer = editorState.editLayerB() ? 1 : 0;
     auto& randomizer = processor.editorSide().randomizer();
-    if (presetLibraryBar.handlePartMenuItem (id) || padSide.runRollCommand (id, editorState.editedStage(), -1))
+    if (runSharedMenuItem (id))
         return;
     if (id >= firstRollItem && id <= firstRollItem + 2)
     {
@@ -178,7 +193,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     else if (id >= firstExportItem && id <= firstExportItem + 2)
     {
         static constexpr int exportFrames[]{ 256, 64, 16 };
-        wavetableExportToFile (exportFrames[id - firstExportItem]);
+        exportWavetable (exportFrames[id - firstExportItem]);
     }
     else if (id == frameGridEditorItem)
     {
@@ -193,11 +208,11 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     }
 }
 
-void ShaperAudioProcessorEditor::afterCurveRoll()
+void CurvePanel::afterCurveRoll()
 {
     // A roll or step replaces part trees, which may hand the curve editor new values to show.
     syncWarpPadDots();
     curveEditor.repaint();
 }
 
-} // namespace shaper
+} // namespace shaper::ui
