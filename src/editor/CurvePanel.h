@@ -1,27 +1,45 @@
 #pragma once
 
+#include "editor/DialogHost.h"
+#include "editor/DockBroker.h"
+#include "editor/DockClaim.h"
 #include "editor/EditorState.h"
 #include "ui/CurveEditor.h"
 #include "ui/Randomizer.h"
+#include "zemra/DualXYControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace shaper
 {
 class ShaperAudioProcessor;
+namespace chain
+{
+    class Chain;
 }
+namespace model
+{
+    class CurveModel;
+}
+} // namespace shaper
 
 namespace shaper::ui
 {
 
-// The curve side of the editor; so far the curve menu: the curve background's context menu for the
-// edited stage and layer (bounce, saving the curve to the frame grid and the morpher, the wavetable
-// editor and export, the curve and segment parts, the curve rolls and history steps) and what follows
-// its choices. Owned by the editor, which owns the curve editor and hands it over at construction (so
-// the panel itself is never shown); message thread only.
+// The curve side of the editor; so far the curve editor's wiring and notices and the curve menu. The
+// wiring: the curve editor's callbacks into the processor (edit lock, commits, node and segment
+// gestures, draw mode, host slots, glide, input density and the dynamics marker), the edit target it
+// is pointed at, the curve commits with their ghosts, the stale-frames notice and the drive glow. The
+// menu: the curve background's context menu for the edited stage and layer (bounce, saving the curve
+// to the frame grid and the morpher, the wavetable editor and export, the curve and segment parts,
+// the curve rolls and history steps). Owned by the editor, which owns the curve editor, the docked
+// control and the dialogs and hands them over at construction (so the panel itself is never shown);
+// message thread only.
 class CurvePanel final : public juce::Component
 {
 public:
@@ -31,6 +49,13 @@ public:
         ShaperAudioProcessor& processor;
         EditorState& state;
         CurveEditor& curveEditor;
+        DialogHost& dialogs;
+        DockBroker& broker;
+        zemra::DualXYControl& dockedControl;
+        /** The editor's own claim with this title, or null. */
+        std::function<DockClaim*(const juce::String&)> findDockClaim;
+        /** The stereo ring, which shows whether layer B is in use. */
+        juce::Component& ringIcon;
         /** Shows a menu at a target (at the mouse when asked); the choice comes back while the editor lives. */
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool atMouse)> showMenu;
         /** Appends the curve and segment part entries, numbered afresh for the menu being built. */
@@ -44,15 +69,79 @@ public:
         std::function<void()> syncFrameGrid;
         /** The RADIAL knob and the warp pads' handles follow the shown stage layer. */
         std::function<void()> syncWarpPadDots;
-        /** The curve editor and every view that follows it point at the edited stage and layer. */
-        std::function<void()> refreshEditTarget;
         std::function<void()> openFrameGridEditor;
         /** Asks for a file and exports that many frames of the edited stage to it. */
         std::function<void (int frames)> exportWavetable;
+        /** Previews a stage without selecting it; -1 ends the preview. */
+        std::function<void (int stage)> peekStage;
+        /** The "IN" and "CURVE" captions name the stage. */
+        std::function<void (int stage)> setStageLabels;
+        /** The pad slot table is reloaded when it holds another stage than the shown one. */
+        std::function<void()> syncSlotTable;
+        /** When the overlay shows a stage, points it at the edited stage. */
+        std::function<void()> retargetOverlay;
+        /** The DRAW button shows whether draw mode is on. */
+        std::function<void (bool on)> showDrawMode;
+        /** The drag-feel preferences are stored for the next editor. */
+        std::function<void()> saveUiPrefs;
+        /** The shown stage's held level, 0..1 when in range. */
+        std::function<float()> stageLevelHold;
     };
 
     explicit CurvePanel (Wiring wiring);
     ~CurvePanel() override;
+
+    /** The step of a curve node's or segment's host slot given or taken in a menu. */
+    static constexpr const char* hostSlotStep = "Host slot";
+
+    //==============================================================================
+    // The curve editor's wiring and notices
+
+    /** Sets the curve editor's model scope (the edit lock), its edit, gesture, slot, glide,
+        density and marker callbacks, the segment pad's settings-changed callback and the
+        processor's model-replaced callback. */
+    void wireCurveEditor();
+    /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
+        Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
+    void refreshEditTarget();
+    /** The spectrum overlay band of a stage: 3 minus its row in a column of two or three bands
+        when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
+    int overlayBandOf (int stage) const;
+    /** Repaints the curve editor and, unless the RADIAL knob is being dragged, captures the ghost
+        of the edited stage layer when it changed and records the undo step name. */
+    void commitCurveEdit (const juce::String& undoName);
+    /** Set while the RADIAL knob is dragged: curve commits wait for the drag's end. */
+    void setTransformDrag (bool on) noexcept { transformDrag = on; }
+    bool isTransformDrag() const noexcept { return transformDrag; }
+    /** The glide serial of the stage layer whose curve (or, on layer A, snapped cell curve) is
+        curve, with its glide time in seconds; 0 and 0 s for a curve of no stage layer. */
+    unsigned glideInformation (const model::CurveModel* curve, float& seconds) const;
+    /** How much of the shown stage's input fell between x - halfWidth and x + halfWidth, 0..1,
+        against the display stage's histogram peak. */
+    float inputDensity (float x, float halfWidth) const;
+    /** Segment touches that raised the curve drag depth and are still open. */
+    int getSegmentTouchCount() const noexcept { return segmentTouchCount; }
+    /** Gives a node (node pool) or segment (segment pool) of the edited stage's layer a host slot,
+        or takes its slot away (slot below 0), as the one step "Host slot". */
+    void assignCurveHostSlot (bool nodePool, int index, int layer, int slot);
+    /** Compares the stage layers' chains with the ones last seen and warns once when saved frames
+        were made with an arrangement that has changed since; the first look only remembers. */
+    void checkStaleFrames();
+    /** Posts the stale-frames notice for count frames (nothing for 0 or less); it shows only while
+        the editor exists and has no open dialog. */
+    void warnFramesBroken (int count);
+    /** The stale-frames notice text for count frames. */
+    static juce::String staleFramesMessage (int count);
+    /** The shown stage's held level as the curve editor's drive glow (repainting it when it moves
+        by more than 0.004, unless the overview is over it). */
+    void updateDriveGlow();
+    /** The shown stage's dynamics activity as the target of the curve editor's smoothed marker. */
+    void updateDynamicsActivity();
+    /** The shown stage's published dynamics activity, 0..1. */
+    float shownStageActivity() const;
+
+    //==============================================================================
+    // The curve menu
 
     /** What the curve menu shows for the edited stage layer. */
     struct CurveMenuFacts
@@ -81,6 +170,11 @@ private:
     ShaperAudioProcessor& processor;
     EditorState& editorState;
     CurveEditor& curveEditor;
+    DialogHost& dialogs;
+    DockBroker& broker;
+    zemra::DualXYControl& dockedControl;
+    std::function<DockClaim*(const juce::String&)> findDockClaim;
+    juce::Component& ringIcon;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool)> showMenu;
     std::function<void (juce::PopupMenu&)> addPartItems;
     std::function<bool (int)> runSharedMenuItem;
@@ -88,9 +182,20 @@ private:
     juce::Component& gridPad;
     std::function<void()> syncFrameGrid;
     std::function<void()> syncWarpPadDots;
-    std::function<void()> refreshEditTarget;
     std::function<void()> openFrameGridEditor;
     std::function<void (int)> exportWavetable;
+    std::function<void (int)> peekStage;
+    std::function<void (int)> setStageLabels;
+    std::function<void()> syncSlotTable;
+    std::function<void()> retargetOverlay;
+    std::function<void (bool)> showDrawMode;
+    std::function<void()> saveUiPrefs;
+    std::function<float()> stageLevelHold;
+
+    int segmentTouchCount = 0;
+    bool transformDrag = false;
+    // The stage layers' chains as the last stale-frames check saw them; empty before the first look.
+    std::vector<std::shared_ptr<const chain::Chain>> padSignature;
 
     JUCE_DECLARE_NON_COPYABLE (CurvePanel)
 };

@@ -131,7 +131,14 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          bool atMouse, bool reportDismissal)
                  { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
                  morphPad, gridPad, [this] { syncMorphPad(); }, [this] { syncFrameGrid(); } })
-    , curveSide ({ owner, editorState, curveEditor,
+    , curveSide ({ owner,
+                   editorState,
+                   curveEditor,
+                   dialogHost,
+                   dockBroker,
+                   dockedGizmo,
+                   [this] (const juce::String& title) { return findDockClaim (title); },
+                   stereoRingIcon,
                    [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                            bool atMouse) { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
                    [this] (juce::PopupMenu& menu)
@@ -145,9 +152,23 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                        return presetLibraryBar.handlePartMenuItem (id) ||
                               padSide.runRollCommand (id, editorState.editedStage(), -1);
                    },
-                   morphPad, gridPad, [this] { syncFrameGrid(); }, [this] { syncWarpPadDots(); },
-                   [this] { refreshEditTarget(); }, [this] { openFrameGridEditor(); },
-                   [this] (int frames) { wavetableExportToFile (frames); } })
+                   morphPad,
+                   gridPad,
+                   [this] { syncFrameGrid(); },
+                   [this] { syncWarpPadDots(); },
+                   [this] { openFrameGridEditor(); },
+                   [this] (int frames) { wavetableExportToFile (frames); },
+                   [this] (int stage) { peekStage (stage); },
+                   [this] (int stage) { setStageLabels (stage); },
+                   [this]
+                   {
+                       if (editorState.shownStage() != slotTableStage)
+                           resyncSlotTable();
+                   },
+                   [this] { retargetOverlayToEditedStage(); },
+                   [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
+                   [this] { saveUiPrefs(); },
+                   [this] { return levelStrip.getStageLevelHold(); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
@@ -274,7 +295,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         grabKeyboardFocus();
     assignTooltips();
 
-    wireCurveEditor();
+    curveSide.wireCurveEditor();
     wireEditTargetControls();
     refreshEditTarget();
     bindClipControls();

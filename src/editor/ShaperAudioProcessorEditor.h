@@ -178,11 +178,6 @@ public:
     void renderClockGone() override {}
 
     static constexpr double framesPerSecond = 30.0;
-    /** The step of a curve node's or segment's host slot given or taken in a menu. */
-    static constexpr const char* hostSlotStep = "Host slot";
-    /** Gives a node (node pool) or segment (segment pool) of the edited stage's layer a host slot,
-        or takes its slot away (slot below 0), as the one step "Host slot". */
-    void assignCurveHostSlot (bool nodePool, int index, int layer, int slot);
 
     //==============================================================================
     // Member objects
@@ -305,44 +300,17 @@ public:
     //==============================================================================
     // Curve editor wiring and notices
 
-    /** Sets the curve editor's model scope (the edit lock), the segment pad's settings-changed
-        callback and the processor's model-replaced callback. */
-    void wireCurveEditor();
-    /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
-        Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
-    void refreshEditTarget();
-    bool isEditLayerB() const noexcept { return editorState.editLayerB(); }
-    /** The spectrum overlay band of a stage: 3 minus its row in a column of two or three bands
-        when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
-    int overlayBandOf (int stage) const;
-    int getOverlayBand() const noexcept { return editorState.overlayBand(); }
-    /** Repaints the curve editor and, unless the RADIAL knob is being dragged, captures the ghost
-        of the edited stage layer when it changed and records the undo step name. */
-    void commitCurveEdit (const juce::String& undoName);
-    /** Set while the RADIAL knob is dragged: curve commits wait for the drag's end. */
-    void setTransformDrag (bool on) noexcept { transformDrag = on; }
-    bool isTransformDrag() const noexcept { return transformDrag; }
-    /** The glide serial of the stage layer whose curve (or, on layer A, snapped cell curve) is
-        curve, with its glide time in seconds; 0 and 0 s for a curve of no stage layer. */
-    unsigned glideInformation (const model::CurveModel* curve, float& seconds) const;
-    /** How much of the shown stage's input fell between x - halfWidth and x + halfWidth, 0..1,
-        against the display stage's histogram peak. */
-    float inputDensity (float x, float halfWidth) const;
-    /** Segment touches that raised the curve drag depth and are still open. */
-    int getSegmentTouchCount() const noexcept { return segmentTouchCount; }
-    /** The curve menu with its rolls and history steps. */
+    /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
     ui::CurvePanel& curvePanel() noexcept { return curveSide; }
+    /** The curve panel's refreshEditTarget (for the many callers in the editor). */
+    void refreshEditTarget() { curveSide.refreshEditTarget(); }
+    bool isEditLayerB() const noexcept { return editorState.editLayerB(); }
+    int getOverlayBand() const noexcept { return editorState.overlayBand(); }
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return editorState.shownStage(); }
     bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
-    /** Compares the stage layers' chains with the ones last seen and warns once when saved frames
-        were made with an arrangement that has changed since; the first look only remembers. */
-    void checkStaleFrames();
-    /** Posts the stale-frames notice for count frames (nothing for 0 or less); it shows only while
-        the editor exists and has no open dialog. */
-    void warnFramesBroken (int count);
-    /** The stale-frames notice text for count frames. */
-    static juce::String staleFramesMessage (int count);
+    /** The curve panel's checkStaleFrames (for the many callers in the editor). */
+    void checkStaleFrames() { curveSide.checkStaleFrames(); }
 
     // Part actions
 
@@ -824,13 +792,6 @@ public:
     ui::EqPanel& eqPanel() noexcept { return eqDock; }
     /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
     int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
-    /** The shown stage's held level as the curve editor's drive glow (repainting it when it moves
-        by more than 0.004, unless the overview is over it). */
-    void updateDriveGlow();
-    /** The shown stage's dynamics activity as the target of the curve editor's smoothed marker. */
-    void updateDynamicsActivity();
-    /** The shown stage's published dynamics activity, 0..1. */
-    float shownStageActivity() const;
     ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
     juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
     juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
@@ -1298,9 +1259,6 @@ private:
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return tooltipDelayMs; } };
     ui::PresetBar presetLibraryBar{ processor, dialogHost, presetBarServices() };
-    int segmentTouchCount = 0;
-    bool transformDrag = false;
-    std::vector<std::shared_ptr<const chain::Chain>> padSignature;
     KeyTracker keyTracker{ *this };
     KeyRing keyRing;
 

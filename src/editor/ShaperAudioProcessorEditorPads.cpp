@@ -28,7 +28,7 @@ namespace
 void ShaperAudioProcessorEditor::syncWarpPadDots()
 {
     // While the RADIAL knob is dragged its own value leads.
-    if (transformDrag)
+    if (curveSide.isTransformDrag())
         return;
     const bool layerBShown = editorState.peekedStage() < 0 && editorState.editLayerB();
     const int stage = editorState.peekedOrEditedStage();

@@ -305,7 +305,7 @@ void ShaperAudioProcessorEditor::handleSegmentSlotMenuResult (int id)
     if (segment < 0)
         return;
     const int slot = id == releaseSegmentSlotItem ? -1 : id - firstSegmentSlotItem;
-    assignCurveHostSlot (false, segment, editorState.editLayerB() ? 1 : 0, slot);
+    curveSide.assignCurveHostSlot (false, segment, editorState.editLayerB() ? 1 : 0, slot);
     auto* curve = findDockClaim ("curve");
     if (curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
         curve->onInstall();
