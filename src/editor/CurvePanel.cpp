@@ -1,10 +1,13 @@
 #include "editor/CurvePanel.h"
 
+#include "editor/KeyState.h"
 #include "engine/StageId.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/history/History.h"
 #include "ui/DisplayArea.h"
+#include "ui/help/TooltipTable.h"
+#include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,92 @@ namespace
     {
         return set ? text + "  (overwrite)" : text;
     }
+
+    constexpr juce::uint32 morphColour = 0xff3fc9a8;
+    constexpr float wheelZoomStep = 1.1f;
+
+    zemra::DualXYFace nodeFace (const char* x, const char* y, bool unipolar, juce::Point<float> home, const char* title)
+    {
+        zemra::DualXYFace face;
+        face.kind = zemra::DualXYFace::pad;
+        face.xCaption = x;
+        face.yCaption = y;
+        face.unipolar = unipolar;
+        face.defaultPos = home;
+        face.name = title;
+        face.showTitle = true;
+        return face;
+    }
+
+    // The faces of the docked node, made once and shared by every editor.
+    struct NodeFaces
+    {
+        zemra::DualXYFace position = nodeFace ("X", "Y", false, { 0.0f, 0.0f }, "NODE");
+        zemra::DualXYFace hardness = nodeFace ("HARDNESS", "GRAVITY", true, { 0.5f, 0.5f }, "NODE");
+        zemra::DualXYFace tilt = nodeFace ("TILT", "BYPASS", true, { 0.5f, 0.0f }, "NODE");
+        zemra::DualXYFace endNode = nodeFace ("END TILT", "Y", false, { 0.0f, 0.0f }, "END NODE");
+        zemra::DualXYFace skew = nodeFace ("SKEW", "SQUEEZE", true, { 0.5f, 0.5f }, "NODE");
+    };
+
+    const NodeFaces& nodeFaces()
+    {
+        static const NodeFaces faces;
+        return faces;
+    }
+
+    float rawOr (const ShaperAudioProcessor& processor, const juce::String& id, float absent)
+    {
+        const auto* raw = processor.parameters().getRawParameterValue (id);
+        return raw != nullptr ? raw->load (std::memory_order_relaxed) : absent;
+    }
+
+    /** The colour moved 2/7 of the way to white, channel by channel, truncated. */
+    juce::Colour towardsWhite (juce::Colour c)
+    {
+        const auto lift = [] (juce::uint8 v) { return (juce::uint8) (255 - (int) ((float) (255 - v) * 0.71428573f)); };
+        return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+    }
+
+    void strokePreview (juce::Graphics& g, const juce::Path& path, juce::Colour colour)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0x4c));
+        g.strokePath (path, juce::PathStrokeType (2.6f));
+        g.setColour (towardsWhite (colour).withAlpha ((juce::uint8) 0xe6));
+        g.strokePath (path, juce::PathStrokeType (1.2f));
+    }
+
+    void paintQuarterGrid (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour)
+    {
+        g.setColour (colour);
+        for (int i = 1; i <= 3; ++i)
+        {
+            const float x = r.getX() + (float) i * r.getWidth() / 4.0f;
+            const float y = r.getY() + (float) i * r.getHeight() / 4.0f;
+            g.drawLine (x, r.getY(), x, r.getBottom(), 1.0f);
+            g.drawLine (r.getX(), y, r.getRight(), y, 1.0f);
+        }
+    }
+
+    // A pad overlay counts as shown while its presence is above this.
+    constexpr float padShownAbove = 0.004f;
+
+    struct AxisNames
+    {
+        const char* x;
+        const char* y;
+    };
+
+    // The axis names of the five docked targets, in dockGizmoTarget's order.
+    constexpr std::array<AxisNames, 5> targetAxes{ { { "MORPH X", "MORPH Y" },
+                                                     { "FRAME X", "FRAME Y" },
+                                                     { "S-CURVE", "LOG/EXP" },
+                                                     { "VIEW X", "VIEW Y" },
+                                                     { "NODE X", "NODE Y" } } };
+
+    juce::String percent (float fraction)
+    {
+        return juce::String (juce::roundToInt (100.0f * fraction)) + " %";
+    }
 } // namespace
 
 CurvePanel::CurvePanel (Wiring wiring)
@@ -45,6 +134,11 @@ CurvePanel::CurvePanel (Wiring wiring)
     , runSharedMenuItem (std::move (wiring.runSharedMenuItem))
     , morphPad (wiring.morphPad)
     , gridPad (wiring.gridPad)
+    , spectrumOverlay (wiring.spectrumOverlay)
+    , segmentSlotClaim (std::move (wiring.segmentSlotClaim))
+    , pullSegmentSlot (std::move (wiring.pullSegmentSlot))
+    , segmentChips (std::move (wiring.segmentChips))
+    , fullAreaPopupVisible (std::move (wiring.fullAreaPopupVisible))
     , syncFrameGrid (std::move (wiring.syncFrameGrid))
     , syncWarpPadDots (std::move (wiring.syncWarpPadDots))
     , openFrameGridEditor (std::move (wiring.openFrameGridEditor))
@@ -363,6 +457,454 @@ void CurvePanel::assignCurveHostSlot (bool nodePool, int index, int layer, int s
                                                                                   index, layer, slot);
                                                return true;
                                            });
+}
+
+float CurvePanel::padOverlayOpacity (bool morph) const noexcept
+{
+    return morph ? morphPad.getOpacity() : gridPad.getOpacity();
+}
+
+bool CurvePanel::padOverlayShown (bool morph) const noexcept
+{
+    const auto& pad = morph ? static_cast<const PadBase&> (morphPad) : static_cast<const PadBase&> (gridPad);
+    return pad.presence() > padShownAbove && pad.isShown();
+}
+
+int CurvePanel::dockGizmoTarget() const
+{
+    if (padOverlayShown (true))
+        return 0;
+    if (padOverlayShown (false))
+        return 1;
+    if (curveEditor.dockedNode().index() >= 0 && !curveEditor.isBackgroundTouched())
+        return 4;
+    return curveEditor.isBackgroundTouched() ? 3 : 2;
+}
+
+void CurvePanel::driveDockGizmo (float x, float y)
+{
+    const float u = (x + 1.0f) * 0.5f;
+    const float g = (1.0f - y) * 0.5f * 3.0f;
+    switch (dockGizmoTarget())
+    {
+    case 0:
+        processor.morph().setMorphPosition (3.0f * u, g);
+        break;
+    case 1:
+        processor.frames().setFramePosition (editorState.editedStage(), 3.0f * u, g);
+        break;
+    case 2:
+        if (!curveEditor.isPeeking())
+            curveEditor.setSegmentBend (curveEditor.getCurrentSegment(), x, y, false);
+        break;
+    case 3:
+        curveEditor.setView (curveEditor.getView().zoom, u, (y + 1.0f) * 0.5f);
+        break;
+    default:
+        curveEditor.dockedNode().moveFromPad (x, y);
+        break;
+    }
+}
+
+juce::Point<float> CurvePanel::framePadPosition() const
+{
+    if (!isStageId (editorState.editedStage()))
+        return {};
+    const juce::String prefix (stagePrefix (editorState.editedStage()));
+    const auto* x = processor.parameters().getRawParameterValue (prefix + "framePos");
+    const auto* y = processor.parameters().getRawParameterValue (prefix + "framePosY");
+    return { x != nullptr ? x->load (std::memory_order_relaxed) : 0.0f,
+             y != nullptr ? 3.0f - juce::jlimit (0.0f, 3.0f, y->load (std::memory_order_relaxed)) : 0.0f };
+}
+
+juce::String CurvePanel::dockGizmoTooltip()
+{
+    const auto& side = dockedControl.view().sides[(size_t) juce::jlimit (0, 1, dockedControl.shownSide())];
+    const bool altFace = dockedControl.activeFace() == 1 && !side.singleFace;
+    const auto& face = altFace ? side.alt : side.main;
+    if (face.isRing())
+        return face.countLine ? tooltipTextWith ("dock.ringLine.tooltip", { { "r", face.xCaption } })
+                              : tooltipText ("dock.ring.tooltip");
+
+    // The EQ node claim on a Vowel Bell node names the vowel faces; the surface in use is the
+    // docked control's own shown side and face.
+    auto* eqNode = findDockClaim ("eqNode");
+    if (eqNode != nullptr && broker.activeClaim() == eqNode)
+    {
+        const auto target = spectrumOverlay.getTarget();
+        const int node = spectrumOverlay.selectedNode();
+        if (node >= 0 && spectrumOverlay.fields().nodeType (target, node) == SpectrumOverlay::vowelType)
+        {
+            const int surface = dockedControl.shownSide() * 2 + (altFace ? 1 : 0);
+            if (surface == 2)
+                return tooltipText ("dock.vowelFloor.tooltip");
+            if (surface == 3)
+                return tooltipText ("dock.vowelRound.tooltip");
+            if (!altFace)
+                return tooltipText ("dock.vowelPad.tooltip");
+        }
+    }
+
+    juce::String x = face.xCaption, y = face.yCaption;
+    if (x.isEmpty() && y.isEmpty())
+    {
+        const auto& names = targetAxes[(size_t) dockGizmoTarget()];
+        x = names.x;
+        y = names.y;
+    }
+    return tooltipTextWith ("dock.xy.tooltip", { { "x", x }, { "y", y } });
+}
+
+void CurvePanel::syncDockNodeFace (bool nodeDocked)
+{
+    if (nodeDocked == dockNodeFaceShown)
+        return;
+    dockNodeFaceShown = nodeDocked;
+    if (nodeDocked)
+    {
+        dockedControl.callbacks().readoutText = [this] (int surface, juce::String& line1, juce::String& line2)
+        { dockNodeReadout (surface, line1, line2); };
+        dockedControl.popupSetup().panelFactory = {};
+        return;
+    }
+
+    // What adoptClaim gives the control that the node face changed, taken back from the curve claim.
+    auto* curve = findDockClaim ("curve");
+    if (curve == nullptr)
+        return;
+    dockedControl.callbacks().readoutText = curve->readoutText;
+    dockedControl.popupSetup().panelFactory = curve->panelFactory;
+    dockedControl.setFaces (curve->mainFace, curve->altFace);
+    dockedControl.setCtrlFaces (curve->hasCtrlMain ? &curve->ctrlFace : nullptr,
+                                curve->hasCtrlAlt ? &curve->ctrlAltFace : nullptr);
+    dockedControl.callbacks().onCtrlMainMoved = curve->onCtrlMainMoved;
+    dockedControl.callbacks().onCtrlAltMoved = curve->onCtrlAltMoved;
+    dockedControl.repaint();
+}
+
+void CurvePanel::dockNodeReadout (int surface, juce::String& line1, juce::String& line2)
+{
+    const bool docked = curveEditor.dockedNode().index() >= 0;
+    const float tilt = docked ? curveEditor.dockedNode().tilt() : 0.5f;
+    const auto degrees = juce::String (juce::roundToInt ((tilt - 0.5f) * 60.0f)) + " deg";
+    const auto [px, py] = docked ? curveEditor.dockedNode().padPosition() : std::pair<float, float>{ 0.5f, 0.5f };
+
+    if (curveEditor.dockedNode().isEnd())
+    {
+        line1 = "END TILT " + degrees;
+        line2 = "Y " + percent (py);
+        return;
+    }
+    switch (surface)
+    {
+    case 3:
+    {
+        const auto [skew, squeeze] = curveEditor.dockedNode().skewSqueeze();
+        line1 = "SKEW " + percent ((skew - 0.5f) * 2.0f);
+        line2 = "SQUEEZE " + percent ((squeeze - 0.5f) * 2.0f);
+        break;
+    }
+    case 2:
+    {
+        static const char* const bypassNames[] = { "On", "Off", "Aura only" };
+        line1 = "TILT " + degrees;
+        line2 = juce::String ("BYPASS ") + bypassNames[juce::jlimit (0, 2, curveEditor.dockedNode().bypass())];
+        break;
+    }
+    case 1:
+    {
+        const auto [hardness, gravity] = curveEditor.dockedNode().hardnessSmooth();
+        line1 = "HARDNESS " + percent (hardness);
+        line2 = "GRAVITY " + percent (gravity);
+        break;
+    }
+    default:
+        line1 = "X " + percent (px);
+        line2 = "Y " + percent (py);
+        break;
+    }
+}
+
+bool CurvePanel::segmentPopupOpen()
+{
+    auto* curve = findDockClaim ("curve");
+    return dockedControl.isPopupOpen() && curve != nullptr && broker.activeClaim() == curve && dockGizmoTarget() == 2 &&
+           curveEditor.getCurrentSegment() >= 0;
+}
+
+bool CurvePanel::dockViewFrameSet() const noexcept
+{
+    return dockedControl.view().handleBox.x > 0.0f && dockedControl.view().handleBox.y > 0.0f;
+}
+
+void CurvePanel::wireCurveClaim (DockClaim& curve)
+{
+    curve.onMainMoved = [this] (float x, float y)
+    {
+        if (const auto* segment = segmentSlotClaim();
+            segment != nullptr && dockGizmoTarget() == 2 && segment->onMainMoved)
+            segment->onMainMoved (x, y);
+        else
+            driveDockGizmo (x, y);
+    };
+    // The second face of side A: the fold ring of a segment, hardness and gravity of a node.
+    curve.onAltMoved = [this] (float x, float y)
+    {
+        if (dockGizmoTarget() == 4)
+            curveEditor.dockedNode().setHardnessSmooth (x, y);
+        else if (!curveEditor.isPeeking())
+            curveEditor.setSegmentFold (curveEditor.getCurrentSegment(), x, y, false);
+    };
+    curve.onGestureBegin = [this]
+    {
+        switch (dockGizmoTarget())
+        {
+        case 0:
+            processor.morph().setMorphActive (true);
+            break;
+        case 2:
+            curveEditor.notifySegmentTouched (curveEditor.getCurrentSegment());
+            break;
+        case 4:
+            curveEditor.dockedNode().beginGesture();
+            break;
+        default:
+            break;
+        }
+    };
+    curve.onGestureEnd = [this]
+    {
+        curveEditor.dockedNode().endGesture();
+        curveEditor.noteExternalEdit();
+        if (dockGizmoTarget() == 0)
+            processor.morph().setMorphActive (false);
+    };
+    curve.onInstall = [this] { installCurveTarget(); };
+    curve.onWheel = [this] (const juce::MouseWheelDetails& wheel)
+    {
+        const bool padTarget = dockGizmoTarget() <= 1;
+        if (!padTarget && !dockViewFrameSet())
+            return false;
+        curveEditor.zoomAtCentre (wheel.deltaY > 0.0f ? wheelZoomStep : 1.0f / wheelZoomStep);
+        if (!padTarget)
+            installCurveTarget();
+        return true;
+    };
+    curve.onDoubleClick = [this] { return resetDockedTarget(); };
+    curve.chipsProvider = [this] (int face) { return segmentChips (face); };
+    curve.padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> r) { paintCurveClaimBackdrop (g, r); };
+    curve.ringOverlay = [this] (juce::Graphics& g, juce::Point<float> centre, float radius)
+    { curveEditor.paintFoldRing (g, centre, radius, curveEditor.getCurrentSegment()); };
+
+    // What the docked control does before any claim replaces it.
+    dockedControl.callbacks().onMainMoved = [this] (float x, float y) { driveDockGizmo (x, y); };
+    dockedControl.callbacks().onAltMoved = curve.onAltMoved;
+    dockedControl.callbacks().onGestureBegin = curve.onGestureBegin;
+    dockedControl.callbacks().onGestureEnd = curve.onGestureEnd;
+    dockedControl.callbacks().tooltipText = [this] { return dockGizmoTooltip(); };
+
+    // The curve editor's reports that move the docked control along with it.
+    const auto refreshWhenDocked = [this]
+    {
+        auto* claim = findDockClaim ("curve");
+        if (claim != nullptr && broker.activeClaim() == claim && !installingCurveTarget)
+            installCurveTarget();
+    };
+    curveEditor.onViewChanged = refreshWhenDocked;
+    curveEditor.onActiveNodeChanged = refreshWhenDocked;
+    curveEditor.onSegmentPublished = [this] (int, float bendS, float bendEL, float foldShape, float foldCount, bool)
+    { dockSegment (bendS, bendEL, foldShape, foldCount); };
+    curveEditor.onShapeControls = [this] (juce::Point<int> screen, bool altSide)
+    { dockedControl.openPopupAt (screen, altSide); };
+}
+
+void CurvePanel::dockSegment (float x, float y, float cmdX, float cmdY)
+{
+    auto* curve = findDockClaim ("curve");
+    if (curve == nullptr || broker.activeClaim() != curve || padOverlayShown (false) ||
+        curveEditor.dockedNode().index() >= 0)
+        return;
+    syncDockNodeFace (false);
+    dockedControl.setHandleBox (0.0f, 0.0f);
+    pullSegmentSlot();
+    const auto* segment = segmentSlotClaim();
+    dockedControl.setFaces (segment != nullptr ? segment->mainFace : curve->mainFace, curve->altFace);
+    const auto main =
+        segment != nullptr && segment->facePosition ? segment->facePosition (0) : juce::Point<float> (x, y);
+    dockedControl.setPosition (main.x, main.y);
+    dockedControl.setAltFacePosition (cmdX, cmdY);
+    dockedControl.setTitle ("SEGMENT");
+}
+
+void CurvePanel::installCurveTarget()
+{
+    auto* curve = findDockClaim ("curve");
+    if (curve == nullptr)
+        return;
+    auto& docked = dockedControl;
+    const int target = dockGizmoTarget();
+    const juce::ScopedValueSetter<bool> installing (installingCurveTarget, true);
+
+    if (fullAreaPopupVisible())
+    {
+        docked.setFace (curve->mainFace);
+        docked.setHandleBox (0.0f, 0.0f);
+        return;
+    }
+    if (target == 0)
+    {
+        docked.setFace (curve->mainFace);
+        docked.setHandleBox (0.0f, 0.0f);
+        const float x = rawOr (processor, "morphPos", 0.0f);
+        const float y = juce::jlimit (0.0f, 3.0f, rawOr (processor, "morphY", 3.0f));
+        docked.setPosition (x / 3.0f * 2.0f - 1.0f, 1.0f - (3.0f - y) / 3.0f * 2.0f);
+        std::array<int, 4> cells{};
+        std::array<float, 4> weights{};
+        const int count = processor.morph().cellWeights (x, 3.0f - y, cells, weights);
+        docked.setTitle (count == 1 ? "CELL " + juce::String (cells[0] + 1) : juce::String ("MORPH"));
+        return;
+    }
+    if (target == 1)
+    {
+        docked.setFace (curve->mainFace);
+        docked.setHandleBox (0.0f, 0.0f);
+        const auto position = framePadPosition();
+        docked.setPosition (position.x / 3.0f * 2.0f - 1.0f, 1.0f - position.y / 3.0f * 2.0f);
+        const int frame = isStageId (editorState.editedStage())
+                              ? processor.frames().nearestSavedFrame (editorState.editedStage())
+                              : -1;
+        docked.setTitle (frame < 0 ? juce::String ("GRID") : "CELL " + juce::String (frame + 1));
+        return;
+    }
+    if (target == 2)
+    {
+        syncDockNodeFace (false);
+        curveEditor.publishSegment (curveEditor.getCurrentSegment());
+        return;
+    }
+    if (target == 3)
+    {
+        syncDockNodeFace (false);
+        docked.setFace (curve->mainFace);
+        const float c = curveEditor.getView().mirroredDomain ? 0.5f : 0.0f;
+        const float zoom = curveEditor.getView().zoom;
+        docked.setPosition ((curveEditor.getView().centreX - c) / (1.0f - c) * 2.0f - 1.0f,
+                            (curveEditor.getView().centreY - c) / (1.0f - c) * 2.0f - 1.0f);
+        const float frame = 1.0f / std::max (zoom, 0.0001f) / (1.0f - c);
+        docked.setHandleBox (frame, frame);
+        curveEditor.syncDomainView();
+        // Halves go to the even neighbour.
+        docked.setTitle (juce::String ((int) std::nearbyint (zoom * 50.0f)) + " %");
+        return;
+    }
+
+    syncDockNodeFace (true);
+    const auto& faces = nodeFaces();
+    const bool end = curveEditor.dockedNode().isEnd();
+    if (end)
+    {
+        docked.setFace (faces.endNode);
+        docked.setCtrlFaces (nullptr, nullptr);
+    }
+    else
+    {
+        docked.setFaces (faces.position, faces.hardness);
+        docked.setCtrlFaces (&faces.tilt, &faces.skew);
+        docked.callbacks().onCtrlMainMoved = [this] (float x, float y) { setDockedTiltAndBypass (x, y); };
+        docked.callbacks().onCtrlAltMoved = [this] (float x, float y)
+        { curveEditor.dockedNode().setSkewSqueeze (juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, 1.0f, y)); };
+        const auto [skew, squeeze] = curveEditor.dockedNode().skewSqueeze();
+        docked.setCtrlAltPosition (skew, squeeze);
+        docked.setCtrlPosition (curveEditor.dockedNode().tilt(), (float) curveEditor.dockedNode().bypass() * 0.5f);
+        const auto [hardness, smooth] = curveEditor.dockedNode().hardnessSmooth();
+        docked.setAltFacePosition (hardness, smooth);
+    }
+    docked.setHandleBox (0.0f, 0.0f);
+    const auto [px, py] = curveEditor.dockedNode().padPosition();
+    docked.setPosition (px, py);
+    docked.setTitle (end ? "END NODE" : "NODE");
+    docked.repaint();
+}
+
+void CurvePanel::setDockedTiltAndBypass (float x, float y)
+{
+    const int node = curveEditor.dockedNode().index();
+    if (curveEditor.isPeeking() || node < 0)
+        return;
+    const float tilt = juce::jlimit (0.0f, 1.0f, x);
+    if (curveEditor.dockedNode().tilt() != tilt)
+        curveEditor.dockedNode().setTilt (tilt);
+    const int bypass = y < 0.25f ? 0 : y < 0.75f ? 1 : 2;
+    // The curve editor leaves the end nodes' bypass alone.
+    if (curveEditor.dockedNode().bypass() != bypass)
+        curveEditor.dockedNode().setBypass (bypass);
+}
+
+bool CurvePanel::resetDockedTarget()
+{
+    const int target = dockGizmoTarget();
+    if (target <= 1)
+        return false;
+    if (target != 4)
+    {
+        if (!dockViewFrameSet())
+            return false;
+        curveEditor.resetView();
+        return true;
+    }
+
+    auto& docked = dockedControl;
+    const bool sideB = docked.shownSide() == 1;
+    const bool secondFace = docked.activeFace() == 1;
+    const bool end = curveEditor.dockedNode().isEnd();
+    if (!sideB && !secondFace && !end)
+        return true;
+
+    curveEditor.dockedNode().beginGesture();
+    if (sideB && secondFace && !end)
+        curveEditor.dockedNode().setSkewSqueeze (0.5f, 0.5f);
+    else if (sideB || end)
+    {
+        curveEditor.dockedNode().setTilt (0.5f);
+        curveEditor.dockedNode().setBypass (0);
+    }
+    else
+        curveEditor.dockedNode().setHardnessSmooth (0.5f, 0.5f);
+    curveEditor.dockedNode().endGesture();
+    curveEditor.noteExternalEdit();
+    installCurveTarget();
+    return true;
+}
+
+void CurvePanel::paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    const bool popupOpen = fullAreaPopupVisible();
+    if (!popupOpen && !dockViewFrameSet())
+        return;
+    const int target = popupOpen ? -1 : dockGizmoTarget();
+
+    // 97 points of the shown curve across the pad; the morph preview spans the whole domain.
+    const bool morph = target == 0;
+    const float c = !morph && curveEditor.getView().mirroredDomain ? 0.5f : 0.0f;
+    juce::Path path;
+    for (int i = 0; i <= 96; ++i)
+    {
+        const float t = (float) i / 96.0f;
+        const float v = curveEditor.displayedValueAt (c + (1.0f - c) * t);
+        const float h = morph ? (v + 1.0f) * 0.5f : juce::jlimit (0.0f, 1.0f, ((v + 1.0f) * 0.5f - c) / (1.0f - c));
+        const juce::Point<float> p (r.getX() + t * r.getWidth(), r.getBottom() - h * r.getHeight());
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+
+    const auto accent = colours::accent;
+    strokePreview (g, path, morph ? juce::Colour (morphColour) : accent);
+    if (morph)
+        paintQuarterGrid (g, r, juce::Colour (morphColour).withAlpha ((juce::uint8) 0x2e));
+    else if (target == 1)
+        paintQuarterGrid (g, r, accent.withAlpha ((juce::uint8) 0x38));
 }
 
 CurvePanel::CurveMenuFacts CurvePanel::curveMenuFacts()

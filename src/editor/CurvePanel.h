@@ -4,6 +4,8 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
+#include "editor/PadBase.h"
+#include "editor/SpectrumOverlay.h"
 #include "ui/CurveEditor.h"
 #include "ui/Randomizer.h"
 #include "zemra/DualXYControl.h"
@@ -31,15 +33,18 @@ namespace model
 namespace shaper::ui
 {
 
-// The curve side of the editor; so far the curve editor's wiring and notices and the curve menu. The
+// The curve side of the editor; so far the curve editor's wiring and notices, the curve menu and the
+// docked control's targets with the curve claim. The
 // wiring: the curve editor's callbacks into the processor (edit lock, commits, node and segment
 // gestures, draw mode, host slots, glide, input density and the dynamics marker), the edit target it
 // is pointed at, the curve commits with their ghosts, the stale-frames notice and the drive glow. The
 // menu: the curve background's context menu for the edited stage and layer (bounce, saving the curve
 // to the frame grid and the morpher, the wavetable editor and export, the curve and segment parts,
-// the curve rolls and history steps). Owned by the editor, which owns the curve editor, the docked
-// control and the dialogs and hands them over at construction (so the panel itself is never shown);
-// message thread only.
+// the curve rolls and history steps). The curve claim: what the docked control drives while it holds
+// the "curve" claim (the morph or frame position, the selected segment's bend, the curve view or
+// the docked node), its faces, titles, readouts, tooltip, wheel zoom, reset and backdrop. Owned by the editor, which
+// owns the curve editor, the docked control and the dialogs and hands them over at construction (so the panel itself is
+// never shown); message thread only.
 class CurvePanel final : public juce::Component
 {
 public:
@@ -62,9 +67,20 @@ public:
         std::function<void (juce::PopupMenu&)> addPartItems;
         /** Runs a part entry's or a roll command's id on the edited stage; false for any other id. */
         std::function<bool (int)> runSharedMenuItem;
-        /** The two pads a saved frame or morph cell shows on. */
-        juce::Component& morphPad;
-        juce::Component& gridPad;
+        /** The two pads a saved frame or morph cell shows on; while one shows, the docked
+            control drives its position. */
+        PadBase& morphPad;
+        PadBase& gridPad;
+        /** The EQ overlay, whose Vowel Bell node names the docked control's faces in its tooltip. */
+        SpectrumOverlay& spectrumOverlay;
+        /** The selected segment's slot claim while it holds the segment's host slot, else null. */
+        std::function<const DockClaim*()> segmentSlotClaim;
+        /** Takes the curve editor's current segment as the selected segment with its host slot. */
+        std::function<void()> pullSegmentSlot;
+        /** The selected segment's chips on the docked control's face. */
+        std::function<std::vector<zemra::DualXYControl::ToggleChip> (int face)> segmentChips;
+        /** The full-area pop-up is visible over the curve area. */
+        std::function<bool()> fullAreaPopupVisible;
         /** The frame grid shows its cells as they now are. */
         std::function<void()> syncFrameGrid;
         /** The RADIAL knob and the warp pads' handles follow the shown stage layer. */
@@ -141,6 +157,37 @@ public:
     float shownStageActivity() const;
 
     //==============================================================================
+    // Docked control targets and the curve claim
+
+    /** What the curve claim drives: 0 morph position, 1 frame position, 2 the selected segment's
+        bend, 3 the curve view, 4 the docked node. */
+    int dockGizmoTarget() const;
+    /** Applies a docked position (each axis -1..1, y up) to the current target. */
+    void driveDockGizmo (float x, float y);
+    /** The edited stage's frame position as the pads draw it: x unclamped, y from the top. */
+    juce::Point<float> framePadPosition() const;
+    juce::String dockGizmoTooltip();
+    /** Switches the docked control between the node readouts and the curve claim's own. */
+    void syncDockNodeFace (bool nodeDocked);
+    void dockNodeReadout (int surface, juce::String& line1, juce::String& line2);
+    /** The docked pop-up is open on the curve claim's segment target with a segment selected. */
+    bool segmentPopupOpen();
+    /** The overlay's opacity -1..1 and whether it shows (morph pad, else frame-grid pad). */
+    float padOverlayOpacity (bool morph) const noexcept;
+    bool padOverlayShown (bool morph) const noexcept;
+    /** The docked control's handle box (the curve claim's view frame) is set. */
+    bool dockViewFrameSet() const noexcept;
+    void wireCurveClaim (DockClaim& curve);
+    /** Faces, handles and title of the docked control for the curve claim's current target. */
+    void installCurveTarget();
+    void setDockedTiltAndBypass (float x, float y);
+    /** The curve claim's double-click: true when handled. */
+    bool resetDockedTarget();
+    void paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<float> r);
+    /** The curve editor published a segment: the docked control shows its face and handles. */
+    void dockSegment (float x, float y, float cmdX, float cmdY);
+
+    //==============================================================================
     // The curve menu
 
     /** What the curve menu shows for the edited stage layer. */
@@ -178,8 +225,13 @@ private:
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool)> showMenu;
     std::function<void (juce::PopupMenu&)> addPartItems;
     std::function<bool (int)> runSharedMenuItem;
-    juce::Component& morphPad;
-    juce::Component& gridPad;
+    PadBase& morphPad;
+    PadBase& gridPad;
+    SpectrumOverlay& spectrumOverlay;
+    std::function<const DockClaim*()> segmentSlotClaim;
+    std::function<void()> pullSegmentSlot;
+    std::function<std::vector<zemra::DualXYControl::ToggleChip> (int)> segmentChips;
+    std::function<bool()> fullAreaPopupVisible;
     std::function<void()> syncFrameGrid;
     std::function<void()> syncWarpPadDots;
     std::function<void()> openFrameGridEditor;
@@ -194,6 +246,8 @@ private:
 
     int segmentTouchCount = 0;
     bool transformDrag = false;
+    bool dockNodeFaceShown = false;
+    bool installingCurveTarget = false;
     // The stage layers' chains as the last stale-frames check saw them; empty before the first look.
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
 

@@ -500,33 +500,6 @@ public:
         1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
         curve editor (also while Alt is held over a visible pad). */
     int padHitOwner() const noexcept;
-    /** What the curve claim drives: 0 morph position, 1 frame position, 2 the selected segment's
-        bend, 3 the curve view, 4 the docked node. */
-    int dockGizmoTarget() const;
-    /** Applies a docked position (each axis -1..1, y up) to the current target. */
-    void driveDockGizmo (float x, float y);
-    /** The edited stage's frame position as the pads draw it: x unclamped, y from the top. */
-    juce::Point<float> framePadPosition() const;
-    juce::String dockGizmoTooltip();
-    /** Switches the docked control between the node readouts and the curve claim's own. */
-    void syncDockNodeFace (bool nodeDocked);
-    void dockNodeReadout (int surface, juce::String& line1, juce::String& line2);
-    /** The docked pop-up is open on the curve claim's segment target with a segment selected. */
-    bool segmentPopupOpen();
-    /** The overlay's opacity -1..1 and whether it shows (morph pad, else frame-grid pad). */
-    float padOverlayOpacity (bool morph) const noexcept;
-    bool padOverlayShown (bool morph) const noexcept;
-    /** The docked control's handle box (the curve claim's view frame) is set. */
-    bool dockViewFrameSet() const noexcept;
-    void wireCurveClaim (DockClaim& curve);
-    /** Faces, handles and title of the docked control for the curve claim's current target. */
-    void installCurveTarget();
-    void setDockedTiltAndBypass (float x, float y);
-    /** The curve claim's double-click: true when handled. */
-    bool resetDockedTarget();
-    void paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<float> r);
-    /** The curve editor published a segment: the docked control shows its face and handles. */
-    void dockSegment (float x, float y, float cmdX, float cmdY);
 
     // Segment face: chips and host slot menu of the selected segment
     /** The selected segment's left node index on the edited curve; -1 when none or gone. */
@@ -1220,9 +1193,7 @@ private:
     std::uint64_t selectedSegmentFrom = 0;
     std::uint64_t selectedSegmentTo = 0;
     DockClaim segmentClaim;
-    bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
-    bool dockNodeFaceShown = false;
-    bool installingCurveTarget = false;
+    bool segmentSlotValid = false;             // segmentClaim holds the selected segment's host slot
     std::vector<slot::Slot> slotTable;         // ids 0-3, 4 and 6
     std::array<juce::String, 7> padPreviewIds; // algorithm pages: the previewed algorithm per slot id
     int slotTableStage = -1;

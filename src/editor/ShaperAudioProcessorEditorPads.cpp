@@ -230,7 +230,7 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
         segmentSlotValid = true;
         curveClaim->readoutText = [this] (int surface, juce::String& x, juce::String& y)
         {
-            if (segmentSlotValid && segmentClaim.readoutText && dockGizmoTarget() == 2)
+            if (segmentSlotValid && segmentClaim.readoutText && curveSide.dockGizmoTarget() == 2)
                 segmentClaim.readoutText (surface, x, y);
         };
     }
@@ -245,7 +245,7 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
     if (dockBroker.activeClaim() == curveClaim)
     {
         dockBroker.readoptActive();
-        if (segmentSlotValid && dockGizmoTarget() == 2)
+        if (segmentSlotValid && curveSide.dockGizmoTarget() == 2)
             dockedGizmo.setFaces (segmentClaim.mainFace, curveClaim->altFace);
     }
 }

@@ -67,7 +67,7 @@ void ShaperAudioProcessorEditor::endSegmentFaceGesture()
 std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::segmentChips (int face)
 {
     std::vector<zemra::DualXYControl::ToggleChip> chips;
-    if (dockGizmoTarget() != 2 || selectedSegmentFrom == 0)
+    if (curveSide.dockGizmoTarget() != 2 || selectedSegmentFrom == 0)
         return chips;
     {
         ShaperAudioProcessor::EditLock lock (processor);

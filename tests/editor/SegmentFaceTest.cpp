@@ -252,7 +252,7 @@ namespace
         ASSERT_NE (curveClaim, nullptr);
         e.getDockBroker().install (curveClaim);
         publishFirstSegment (e);
-        ASSERT_EQ (e.dockGizmoTarget(), 2);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
 
         // A plain segment hosts the two bends: the face is the slot window's, named SEGMENT.
         EXPECT_EQ (docked.view().sides[0].main.name, "SEGMENT");
