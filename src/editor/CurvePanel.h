@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain/Op.h"
 #include "editor/DialogHost.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
@@ -8,13 +9,16 @@
 #include "editor/SpectrumOverlay.h"
 #include "ui/CurveEditor.h"
 #include "ui/Randomizer.h"
+#include "ui/SlotBridge.h"
 #include "zemra/DualXYControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace shaper
@@ -42,7 +46,8 @@ namespace shaper::ui
 // to the frame grid and the morpher, the wavetable editor and export, the curve and segment parts,
 // the curve rolls and history steps). The curve claim: what the docked control drives while it holds
 // the "curve" claim (the morph or frame position, the selected segment's bend, the curve view or
-// the docked node), its faces, titles, readouts, tooltip, wheel zoom, reset and backdrop. Owned by the editor, which
+// the docked node), its faces, titles, readouts, tooltip, wheel zoom, reset and backdrop, with the
+// selected segment's chips, slot bridge and host slot menu. Owned by the editor, which
 // owns the curve editor, the docked control and the dialogs and hands them over at construction (so the panel itself is
 // never shown); message thread only.
 class CurvePanel final : public juce::Component
@@ -77,8 +82,8 @@ public:
         std::function<const DockClaim*()> segmentSlotClaim;
         /** Takes the curve editor's current segment as the selected segment with its host slot. */
         std::function<void()> pullSegmentSlot;
-        /** The selected segment's chips on the docked control's face. */
-        std::function<std::vector<zemra::DualXYControl::ToggleChip> (int face)> segmentChips;
+        /** The node uids of the selected segment's ends; 0 and 0 when none. */
+        std::function<std::pair<std::uint64_t, std::uint64_t>()> selectedSegment;
         /** The full-area pop-up is visible over the curve area. */
         std::function<bool()> fullAreaPopupVisible;
         /** The frame grid shows its cells as they now are. */
@@ -188,6 +193,27 @@ public:
     void dockSegment (float x, float y, float cmdX, float cmdY);
 
     //==============================================================================
+    // Segment face: chips and host slot menu of the selected segment
+
+    /** The selected segment's left node index on the edited curve; -1 when none or gone. */
+    int selectedSegmentIndex() const;
+    /** The chain ops placed on the selected segment, copied under the edit lock. */
+    std::vector<chain::Op> selectedSegmentOps();
+    /** The uid of the op on the selected segment that carries this instance; 0 when none. */
+    int segmentInstanceUid (const slot::AlgoInstance& instance);
+    /** The end of a segment face edit: the curve editor's change notifications. */
+    void endSegmentFaceGesture();
+    /** How a slot window reads and writes the selected segment's algorithm controls: the segment's
+        own bend and fold values for the segment recipes, the op on the segment for the others. */
+    slotwin::SlotBridge segmentBridge();
+    /** HOST SLOT, TAPER (face 1 only) and one EDGE chip per op on the segment, then the slot's own. */
+    std::vector<zemra::DualXYControl::ToggleChip> segmentChips (int face);
+    juce::PopupMenu buildSegmentSlotMenu();
+    void showSegmentSlotMenu();
+    /** 1100 + slot assigns the segment pool's slot, 1199 releases the segment's own. */
+    void handleSegmentSlotMenuResult (int id);
+
+    //==============================================================================
     // The curve menu
 
     /** What the curve menu shows for the edited stage layer. */
@@ -230,7 +256,7 @@ private:
     SpectrumOverlay& spectrumOverlay;
     std::function<const DockClaim*()> segmentSlotClaim;
     std::function<void()> pullSegmentSlot;
-    std::function<std::vector<zemra::DualXYControl::ToggleChip> (int)> segmentChips;
+    std::function<std::pair<std::uint64_t, std::uint64_t>()> selectedSegment;
     std::function<bool()> fullAreaPopupVisible;
     std::function<void()> syncFrameGrid;
     std::function<void()> syncWarpPadDots;

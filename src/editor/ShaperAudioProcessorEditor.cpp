@@ -157,7 +157,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    spectrumOverlay,
                    [this] { return segmentSlotValid ? &segmentClaim : nullptr; },
                    [this] { pullSegmentSlot(); },
-                   [this] (int face) { return segmentChips (face); },
+                   [this] { return getSelectedSegment(); },
                    [this] { return fullAreaPopup != nullptr && fullAreaPopup->isVisible(); },
                    [this] { syncFrameGrid(); },
                    [this] { syncWarpPadDots(); },

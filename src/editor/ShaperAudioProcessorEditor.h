@@ -501,25 +501,6 @@ public:
         curve editor (also while Alt is held over a visible pad). */
     int padHitOwner() const noexcept;
 
-    // Segment face: chips and host slot menu of the selected segment
-    /** The selected segment's left node index on the edited curve; -1 when none or gone. */
-    int selectedSegmentIndex() const;
-    /** The chain ops placed on the selected segment, copied under the edit lock. */
-    std::vector<chain::Op> selectedSegmentOps();
-    /** The uid of the op on the selected segment that carries this instance; 0 when none. */
-    int segmentInstanceUid (const slot::AlgoInstance& instance);
-    /** The end of a segment face edit: the curve editor's change notifications. */
-    void endSegmentFaceGesture();
-    /** How a slot window reads and writes the selected segment's algorithm controls: the segment's
-        own bend and fold values for the segment recipes, the op on the segment for the others. */
-    slotwin::SlotBridge segmentBridge();
-    /** HOST SLOT, TAPER (face 1 only) and one EDGE chip per op on the segment, then the slot's own. */
-    std::vector<zemra::DualXYControl::ToggleChip> segmentChips (int face);
-    juce::PopupMenu buildSegmentSlotMenu();
-    void showSegmentSlotMenu();
-    /** 1100 + slot assigns the segment pool's slot, 1199 releases the segment's own. */
-    void handleSegmentSlotMenuResult (int id);
-
     // Pad slot table: the working copy of the shown stage's pad routings
     /** Every entry back to its default routing, then the stored routings, then the claims. */
     void resyncSlotTable();

@@ -222,8 +222,8 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
         // The segment's host slot gives the segment target its MAIN face and readouts. The curve
         // claim keeps its own face for its other targets (morph, frame, view), which the segment's
         // captions would misname.
-        segmentClaim =
-            slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(), segmentBridge());
+        segmentClaim = slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(),
+                                               curveSide.segmentBridge());
         segmentClaim.mainFace.name = "SEGMENT";
         // Cleared so that the face forms its axis-label keys from the name when it is normalised.
         segmentClaim.mainFace.xLabelKey = segmentClaim.mainFace.yLabelKey = nullptr;
