@@ -2,6 +2,7 @@
 
 #include "editor/EditorTuneDefaults.h"
 #include "editor/KeyState.h"
+#include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/SkinLibrary.h"
@@ -140,7 +141,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  presetLibraryBar,
                  dialogHost,
                  [this] { return tickState.padsSeeThrough; },
-                 [this] { return transformDrag; },
+                 [this] { return curveSide.isTransformDrag(); },
                  [this] { return padDragging; },
                  [this] (int pad) -> const slot::Slot* { return slotEntry (pad); },
                  [this] (int pad) -> const DockClaim& { return warpPadClaims[(size_t) pad]; },
@@ -158,6 +159,49 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          resyncSlotTable();
                  },
                  [this] { return stageSide.existingCells(); } })
+    , curveSide ({ owner,
+                   editorState,
+                   curveEditor,
+                   dialogHost,
+                   dockBroker,
+                   dockedGizmo,
+                   [this] (const juce::String& title) { return findDockClaim (title); },
+                   stereoRingIcon,
+                   [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
+                           bool atMouse) { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+                   [this] (juce::PopupMenu& menu)
+                   {
+                       // The part entries of one open menu are numbered afresh, so their ids never collide.
+                       presetLibraryBar.clearPartMenuItems();
+                       presetLibraryBar.addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
+                       presetLibraryBar.addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
+                   },
+                   [this] (int id) {
+                       return presetLibraryBar.handlePartMenuItem (id) ||
+                              padSide.runRollCommand (id, editorState.editedStage(), -1);
+                   },
+                   morphPad,
+                   gridPad,
+                   spectrumOverlay,
+                   [this] { return segmentSlotValid ? &segmentClaim : nullptr; },
+                   [this] { pullSegmentSlot(); },
+                   [this] { return getSelectedSegment(); },
+                   [this] { return fullAreaPopup != nullptr && fullAreaPopup->isVisible(); },
+                   [this] { padSide.syncFrameGrid(); },
+                   [this] { syncWarpPadDots(); },
+                   [this] { openFrameGridEditor(); },
+                   [this] (int frames) { wavetableExportToFile (frames); },
+                   [this] (int stage) { peekStage (stage); },
+                   [this] (int stage) { setStageLabels (stage); },
+                   [this]
+                   {
+                       if (editorState.shownStage() != slotTableStage)
+                           resyncSlotTable();
+                   },
+                   [this] { retargetOverlayToEditedStage(); },
+                   [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
+                   [this] { saveUiPrefs(); },
+                   [this] { return levelStrip.getStageLevelHold(); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
@@ -284,7 +328,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         grabKeyboardFocus();
     assignTooltips();
 
-    wireCurveEditor();
+    curveSide.wireCurveEditor();
     wireEditTargetControls();
     refreshEditTarget();
     bindClipControls();

@@ -11,6 +11,7 @@
 #include "editor/ContentComp.h"
 #include "editor/CurveMixSlider.h"
 #include "editor/CurveMotionClient.h"
+#include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
@@ -178,11 +179,6 @@ public:
     void renderClockGone() override {}
 
     static constexpr double framesPerSecond = 30.0;
-    /** The step of a curve node's or segment's host slot given or taken in a menu. */
-    static constexpr const char* hostSlotStep = "Host slot";
-    /** Gives a node (node pool) or segment (segment pool) of the edited stage's layer a host slot,
-        or takes its slot away (slot below 0), as the one step "Host slot". */
-    void assignCurveHostSlot (bool nodePool, int index, int layer, int slot);
 
     //==============================================================================
     // Member objects
@@ -305,64 +301,17 @@ public:
     //==============================================================================
     // Curve editor wiring and notices
 
-    /** Sets the curve editor's model scope (the edit lock), the segment pad's settings-changed
-        callback and the processor's model-replaced callback. */
-    void wireCurveEditor();
-    /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
-        Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
-    void refreshEditTarget();
+    /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
+    ui::CurvePanel& curvePanel() noexcept { return curveSide; }
+    /** The curve panel's refreshEditTarget (for the many callers in the editor). */
+    void refreshEditTarget() { curveSide.refreshEditTarget(); }
     bool isEditLayerB() const noexcept { return editorState.editLayerB(); }
-    /** The spectrum overlay band of a stage: 3 minus its row in a column of two or three bands
-        when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
-    int overlayBandOf (int stage) const;
     int getOverlayBand() const noexcept { return editorState.overlayBand(); }
-    /** Repaints the curve editor and, unless the RADIAL knob is being dragged, captures the ghost
-        of the edited stage layer when it changed and records the undo step name. */
-    void commitCurveEdit (const juce::String& undoName);
-    /** Set while the RADIAL knob is dragged: curve commits wait for the drag's end. */
-    void setTransformDrag (bool on) noexcept { transformDrag = on; }
-    bool isTransformDrag() const noexcept { return transformDrag; }
-    /** The glide serial of the stage layer whose curve (or, on layer A, snapped cell curve) is
-        curve, with its glide time in seconds; 0 and 0 s for a curve of no stage layer. */
-    unsigned glideInformation (const model::CurveModel* curve, float& seconds) const;
-    /** How much of the shown stage's input fell between x - halfWidth and x + halfWidth, 0..1,
-        against the display stage's histogram peak. */
-    float inputDensity (float x, float halfWidth) const;
-    /** Segment touches that raised the curve drag depth and are still open. */
-    int getSegmentTouchCount() const noexcept { return segmentTouchCount; }
-    /** What the curve menu shows for the edited stage layer. */
-    struct CurveMenuFacts
-    {
-        int frameCount = 0;              // saved-frame list of layer A
-        std::array<bool, 16> frameSet{}; // per listed frame: set
-        int currentCell = 0;             // the cell the frame-grid position is on
-        int firstEmptyCell = -1;         // -1 none
-        std::array<bool, 16> morphCellExists{};
-        int firstEmptySlot = -1; // -1 none
-        bool curveHeld = false;
-    };
-    CurveMenuFacts curveMenuFacts();
-    /** The curve background's context menu for the edited stage and layer. */
-    juce::PopupMenu buildCurveMenu();
-    /** Builds the menu and shows it at the mouse; its result reaches handleCurveMenuResult. */
-    void showCurveMenu();
-    void handleCurveMenuResult (int id);
-    /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
-        nodes, 2 nudge). */
-    Randomizer::Target curveRollTarget (int mode) const noexcept;
-    /** What follows a curve roll or history step that changed the curve. */
-    void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return editorState.shownStage(); }
     bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
-    /** Compares the stage layers' chains with the ones last seen and warns once when saved frames
-        were made with an arrangement that has changed since; the first look only remembers. */
-    void checkStaleFrames();
-    /** Posts the stale-frames notice for count frames (nothing for 0 or less); it shows only while
-        the editor exists and has no open dialog. */
-    void warnFramesBroken (int count);
-    /** The stale-frames notice text for count frames. */
-    static juce::String staleFramesMessage (int count);
+    /** The curve panel's checkStaleFrames (for the many callers in the editor). */
+    void checkStaleFrames() { curveSide.checkStaleFrames(); }
 
     // Part actions
 
@@ -493,52 +442,6 @@ public:
         1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
         curve editor (also while Alt is held over a visible pad). */
     int padHitOwner() const noexcept;
-    /** What the curve claim drives: 0 morph position, 1 frame position, 2 the selected segment's
-        bend, 3 the curve view, 4 the docked node. */
-    int dockGizmoTarget() const;
-    /** Applies a docked position (each axis -1..1, y up) to the current target. */
-    void driveDockGizmo (float x, float y);
-    /** The edited stage's frame position as the pads draw it: x unclamped, y from the top. */
-    juce::Point<float> framePadPosition() const;
-    juce::String dockGizmoTooltip();
-    /** Switches the docked control between the node readouts and the curve claim's own. */
-    void syncDockNodeFace (bool nodeDocked);
-    void dockNodeReadout (int surface, juce::String& line1, juce::String& line2);
-    /** The docked pop-up is open on the curve claim's segment target with a segment selected. */
-    bool segmentPopupOpen();
-    /** The overlay's opacity -1..1 and whether it shows (morph pad, else frame-grid pad). */
-    float padOverlayOpacity (bool morph) const noexcept;
-    bool padOverlayShown (bool morph) const noexcept;
-    /** The docked control's handle box (the curve claim's view frame) is set. */
-    bool dockViewFrameSet() const noexcept;
-    void wireCurveClaim (DockClaim& curve);
-    /** Faces, handles and title of the docked control for the curve claim's current target. */
-    void installCurveTarget();
-    void setDockedTiltAndBypass (float x, float y);
-    /** The curve claim's double-click: true when handled. */
-    bool resetDockedTarget();
-    void paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<float> r);
-    /** The curve editor published a segment: the docked control shows its face and handles. */
-    void dockSegment (float x, float y, float cmdX, float cmdY);
-
-    // Segment face: chips and host slot menu of the selected segment
-    /** The selected segment's left node index on the edited curve; -1 when none or gone. */
-    int selectedSegmentIndex() const;
-    /** The chain ops placed on the selected segment, copied under the edit lock. */
-    std::vector<chain::Op> selectedSegmentOps();
-    /** The uid of the op on the selected segment that carries this instance; 0 when none. */
-    int segmentInstanceUid (const slot::AlgoInstance& instance);
-    /** The end of a segment face edit: the curve editor's change notifications. */
-    void endSegmentFaceGesture();
-    /** How a slot window reads and writes the selected segment's algorithm controls: the segment's
-        own bend and fold values for the segment recipes, the op on the segment for the others. */
-    slotwin::SlotBridge segmentBridge();
-    /** HOST SLOT, TAPER (face 1 only) and one EDGE chip per op on the segment, then the slot's own. */
-    std::vector<zemra::DualXYControl::ToggleChip> segmentChips (int face);
-    juce::PopupMenu buildSegmentSlotMenu();
-    void showSegmentSlotMenu();
-    /** 1100 + slot assigns the segment pool's slot, 1199 releases the segment's own. */
-    void handleSegmentSlotMenuResult (int id);
 
     // Pad slot table: the working copy of the shown stage's pad routings
     /** Every entry back to its default routing, then the stored routings, then the claims. */
@@ -774,13 +677,6 @@ public:
     ui::EqPanel& eqPanel() noexcept { return eqDock; }
     /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
     int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
-    /** The shown stage's held level as the curve editor's drive glow (repainting it when it moves
-        by more than 0.004, unless the overview is over it). */
-    void updateDriveGlow();
-    /** The shown stage's dynamics activity as the target of the curve editor's smoothed marker. */
-    void updateDynamicsActivity();
-    /** The shown stage's published dynamics activity, 0..1. */
-    float shownStageActivity() const;
     ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
     juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
     juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
@@ -1153,9 +1049,7 @@ private:
     std::uint64_t selectedSegmentFrom = 0;
     std::uint64_t selectedSegmentTo = 0;
     DockClaim segmentClaim;
-    bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
-    bool dockNodeFaceShown = false;
-    bool installingCurveTarget = false;
+    bool segmentSlotValid = false;             // segmentClaim holds the selected segment's host slot
     std::vector<slot::Slot> slotTable;         // ids 0-3, 4 and 6
     std::array<juce::String, 7> padPreviewIds; // algorithm pages: the previewed algorithm per slot id
     int slotTableStage = -1;
@@ -1192,9 +1086,6 @@ private:
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return tooltipDelayMs; } };
     ui::PresetBar presetLibraryBar{ processor, dialogHost, presetBarServices() };
-    int segmentTouchCount = 0;
-    bool transformDrag = false;
-    std::vector<std::shared_ptr<const chain::Chain>> padSignature;
     KeyTracker keyTracker{ *this };
     KeyRing keyRing;
 
@@ -1322,6 +1213,7 @@ private:
     ui::EqPanel eqDock;
     ui::StagePanel stageSide;
     ui::PadPanel padSide;
+    ui::CurvePanel curveSide;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

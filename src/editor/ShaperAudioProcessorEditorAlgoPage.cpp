@@ -257,7 +257,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
 std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeSegmentAlgoPage()
 {
     pullSegmentSlot();
-    const int segment = selectedSegmentIndex();
+    const int segment = curveSide.selectedSegmentIndex();
     if (segment < 0)
         return nullptr;
 

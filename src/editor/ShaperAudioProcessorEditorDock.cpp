@@ -93,7 +93,7 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     curve.altFace = ringFace ({ "SINE", "TRI", "SQR", "STEP", "SAW" });
     curve.popupMode = true;
     curve.config = &curveEditor.dragConfig();
-    wireCurveClaim (curve);
+    curveSide.wireCurveClaim (curve);
     for (juce::Component* borrower :
          { (juce::Component*) &curveEditor, (juce::Component*) &gridPad, (juce::Component*) &morphPad })
         dockBroker.watch (borrower, &curve);

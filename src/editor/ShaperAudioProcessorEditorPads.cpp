@@ -62,15 +62,15 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
         // The segment's host slot gives the segment target its MAIN face and readouts. The curve
         // claim keeps its own face for its other targets (morph, frame, view), which the segment's
         // captions would misname.
-        segmentClaim =
-            slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(), segmentBridge());
+        segmentClaim = slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(),
+                                               curveSide.segmentBridge());
         segmentClaim.mainFace.name = "SEGMENT";
         // Cleared so that the face forms its axis-label keys from the name when it is normalised.
         segmentClaim.mainFace.xLabelKey = segmentClaim.mainFace.yLabelKey = nullptr;
         segmentSlotValid = true;
         curveClaim->readoutText = [this] (int surface, juce::String& x, juce::String& y)
         {
-            if (segmentSlotValid && segmentClaim.readoutText && dockGizmoTarget() == 2)
+            if (segmentSlotValid && segmentClaim.readoutText && curveSide.dockGizmoTarget() == 2)
                 segmentClaim.readoutText (surface, x, y);
         };
     }
@@ -85,7 +85,7 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
     if (dockBroker.activeClaim() == curveClaim)
     {
         dockBroker.readoptActive();
-        if (segmentSlotValid && dockGizmoTarget() == 2)
+        if (segmentSlotValid && curveSide.dockGizmoTarget() == 2)
             dockedGizmo.setFaces (segmentClaim.mainFace, curveClaim->altFace);
     }
 }

@@ -31,7 +31,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     editorState.setEditedStage (stage);
     const auto target = overlayTargetFor (stage);
     spectrumOverlay.setTarget ({ target.stage, target.pre });
-    editorState.setOverlayBand (overlayBandOf (stage));
+    editorState.setOverlayBand (curveSide.overlayBandOf (stage));
 
     bindClipControls();
     refreshEditTarget();
@@ -81,7 +81,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
         if (wasPeeking)
         {
             spectrumOverlay.setTarget ({ editorState.peekKeptTarget(), editorState.peekKeptPre() });
-            editorState.setOverlayBand (overlayBandOf (editorState.editedStage()));
+            editorState.setOverlayBand (curveSide.overlayBandOf (editorState.editedStage()));
         }
     }
     else
@@ -99,7 +99,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
         editorState.setShownStageLayer (target, false);
         const auto shownTarget = overlayTargetFor (target);
         spectrumOverlay.setTarget ({ shownTarget.stage, shownTarget.pre });
-        editorState.setOverlayBand (overlayBandOf (target));
+        editorState.setOverlayBand (curveSide.overlayBandOf (target));
     }
 
     // Everything that shows the target stage follows the preview.

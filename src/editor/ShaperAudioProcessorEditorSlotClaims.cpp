@@ -154,7 +154,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     {
         // A drag is one step, from press to release: its end commits it (endEdit).
         if (category.flags != 0 && !padDragging)
-            commitCurveEdit (category.caption);
+            curveSide.commitCurveEdit (category.caption);
         else
             curveEditor.repaint();
     };
@@ -170,7 +170,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     {
         const auto row = editCategoryOf (instance.algoId);
         if (row.flags != 0)
-            commitCurveEdit (row.caption.isNotEmpty() ? row.caption : juce::String (editPadStep));
+            curveSide.commitCurveEdit (row.caption.isNotEmpty() ? row.caption : juce::String (editPadStep));
     };
     return bridge;
 }

@@ -185,7 +185,7 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::dockedPopupArea()
 {
     auto area = popupLayer.getLocalArea (&content, curveEditor.getBounds());
     // The segment's and TAME's pages need more room than the curve area gives.
-    if (dockGizmoTarget() == 2 || tameClaimInstalled())
+    if (curveSide.dockGizmoTarget() == 2 || tameClaimInstalled())
         area.setTop (std::max (area.getY() - popupRaise, 0));
     return area;
 }
@@ -195,7 +195,7 @@ bool ShaperAudioProcessorEditor::paintDockedSegmentFace (juce::Graphics& g, juce
     if (!dockedGizmo.isPopupOpen())
         return false;
     auto* curve = findDockClaim ("curve");
-    if (curve == nullptr || dockBroker.activeClaim() != curve || dockGizmoTarget() != 2)
+    if (curve == nullptr || dockBroker.activeClaim() != curve || curveSide.dockGizmoTarget() != 2)
         return false;
     const int segment = curveEditor.getCurrentSegment();
     return segment >= 0 && curveEditor.paintSegmentPreview (g, bounds, segment);
@@ -232,7 +232,7 @@ void ShaperAudioProcessorEditor::wireSlotFaces()
 
 std::unique_ptr<zemra::DualXYControl::PopupPanel> ShaperAudioProcessorEditor::dockedSegmentPanel()
 {
-    if (dockGizmoTarget() != 2)
+    if (curveSide.dockGizmoTarget() != 2)
         return {};
     auto page = makeSegmentAlgoPage();
     if (page == nullptr)

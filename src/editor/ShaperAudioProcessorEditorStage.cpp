@@ -244,7 +244,7 @@ int ShaperAudioProcessorEditor::columnBandCount (int column) const
 
 int ShaperAudioProcessorEditor::bandOfStage (int stage) const
 {
-    return overlayBandOf (stage);
+    return curveSide.overlayBandOf (stage);
 }
 
 void ShaperAudioProcessorEditor::syncOverlayBand()

@@ -419,8 +419,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void levelMeters (Editor& e, const Frame& frame)
     {
         e.levelStrip.updateLevelMeters (frame.dtMs);
-        e.updateDriveGlow();
-        e.updateDynamicsActivity();
+        e.curveSide.updateDriveGlow();
+        e.curveSide.updateDynamicsActivity();
         e.levelStrip.updateGainReductionReadout (frame.dtMs);
     }
 

@@ -115,17 +115,17 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
     radialKnob.onValueChange = [this]
     {
         setCurveAlgoControl ("xform.radial", 0, (float) radialKnob.getValue());
-        commitCurveEdit ("Transform curve");
+        curveSide.commitCurveEdit ("Transform curve");
     };
     radialKnob.onDragStart = [this]
     {
-        setTransformDrag (true);
+        curveSide.setTransformDrag (true);
         stageSide.watchEditedStage();
     };
     radialKnob.onDragEnd = [this]
     {
-        setTransformDrag (false);
-        commitCurveEdit ("Transform curve");
+        curveSide.setTransformDrag (false);
+        curveSide.commitCurveEdit ("Transform curve");
     };
 }
 

@@ -29,7 +29,7 @@ namespace
                 const ShaperAudioProcessor::EditLock lock (*processor);
                 curve().insertNode (0.2f, 0.85f);
             }
-            editor->refreshEditTarget();
+            editor->curvePanel().refreshEditTarget();
             processor->history().commitUndoTransaction ("Edit curve");
         }
 

@@ -143,7 +143,7 @@ namespace
             auto* notice = shown.dialogs().getOpenDialog();
             ASSERT_NE (notice, nullptr) << c.frames;
             EXPECT_EQ (notice->getName(), "Saved frames are stale");
-            EXPECT_EQ (notice->getDescription(), ShaperAudioProcessorEditor::staleFramesMessage (c.frames));
+            EXPECT_EQ (notice->getDescription(), ui::CurvePanel::staleFramesMessage (c.frames));
 
             EXPECT_TRUE (notice->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
             ASSERT_TRUE (deliverUntil ([&shown] { return shown.dialogs().getOpenDialog() == nullptr; }));
@@ -158,12 +158,12 @@ namespace
         auto& shown = open();
         shown.dialogs().showNotice ("Open", "already");
         auto* first = shown.dialogs().getOpenDialog();
-        shown.warnFramesBroken (3);
-        shown.warnFramesBroken (0);
+        shown.curvePanel().warnFramesBroken (3);
+        shown.curvePanel().warnFramesBroken (0);
         deliverPosted();
         EXPECT_EQ (shown.dialogs().getOpenDialog(), first);
 
-        shown.warnFramesBroken (1);
+        shown.curvePanel().warnFramesBroken (1);
         editor.reset();
         deliverPosted(); // must not touch the destroyed editor
     }
@@ -171,7 +171,7 @@ namespace
     {
         auto& shown = open();
         shown.padPanel().saveFrameToGrid();
-        shown.checkStaleFrames(); // what a tick does: the first look only remembers
+        shown.curvePanel().checkStaleFrames(); // what a tick does: the first look only remembers
         deliverPosted();
         ASSERT_EQ (shown.dialogs().getOpenDialog(), nullptr);
         auto built = shown.makeAlgoPage (1);

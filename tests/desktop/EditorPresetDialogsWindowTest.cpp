@@ -306,7 +306,7 @@ namespace
         EXPECT_EQ (settings::getString ("presetAuthor", "absent"), "absent");
         EXPECT_EQ (editor->dialogs().getOpenDialog(), second);
 
-        editor->warnFramesBroken (2); // the stale-frames notice replaces no dialog
+        editor->curvePanel().warnFramesBroken (2); // the stale-frames notice replaces no dialog
         deliverPosted();
         EXPECT_EQ (editor->dialogs().getOpenDialog(), second);
         EXPECT_EQ (second->getName(), "Save preset");

@@ -491,7 +491,7 @@ namespace
         EXPECT_EQ (knob.getMaximum(), 1.0);
         dragUp (knob, 40.0f);
         EXPECT_GT (processor->pads().algoControlValue (stage, 0, "xform.radial", 0), before);
-        EXPECT_FALSE (shown.isTransformDrag()) << "the drag's end lets curve commits through again";
+        EXPECT_FALSE (shown.curvePanel().isTransformDrag()) << "the drag's end lets curve commits through again";
     }
 
     TEST_F (ControlWiring, TheFireButtonSwitchesTheWaterfall)

@@ -66,7 +66,7 @@ namespace
     TEST_F (CurveMenu, WithoutFramesTheCurrentCellIsCellOneAndExportIsDisabled)
     {
         auto& shown = open();
-        const auto menu = shown.buildCurveMenu();
+        const auto menu = shown.curvePanel().buildCurveMenu();
         const auto top = itemsOf (menu);
         ASSERT_GE (top.size(), 2u);
         EXPECT_EQ (top[0].id, 500);
@@ -112,7 +112,7 @@ namespace
             processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             auto& shown = open();
             setFrames (*processor, shown.getEditedStage(), c.frames);
-            const auto menu = shown.buildCurveMenu();
+            const auto menu = shown.curvePanel().buildCurveMenu();
             const auto grid = subItems (menu, "Save curve to frame grid");
             ASSERT_EQ (grid.size(), 18u);
             EXPECT_EQ (grid[1].id, c.firstEmptyId) << c.frames.size();
@@ -137,7 +137,7 @@ namespace
     {
         auto& shown = open();
         const int stage = shown.getEditedStage();
-        shown.handleCurveMenuResult (102);
+        shown.curvePanel().handleCurveMenuResult (102);
         ShaperAudioProcessor::EditLock lock (*processor);
         const auto& layer = processor->stageArea().stage (stage).layers[0];
         EXPECT_TRUE (layer.hasFrame (2));
@@ -152,16 +152,16 @@ namespace
         randomizer.setCurveHeld (stage, 1, true);
         auto holdItem = [&shown]
         {
-            const auto roll = subItems (shown.buildCurveMenu(), "Randomize curve");
+            const auto roll = subItems (shown.curvePanel().buildCurveMenu(), "Randomize curve");
             return roll.empty() ? Item{} : roll.back();
         };
         EXPECT_FALSE (holdItem().ticked) << "layer A is edited";
 
-        shown.handleCurveMenuResult (700004);
+        shown.curvePanel().handleCurveMenuResult (700004);
         EXPECT_TRUE (randomizer.isCurveHeld (stage, 0));
         EXPECT_TRUE (randomizer.isCurveHeld (stage, 1));
         EXPECT_TRUE (holdItem().ticked);
-        shown.handleCurveMenuResult (700004);
+        shown.curvePanel().handleCurveMenuResult (700004);
         EXPECT_FALSE (randomizer.isCurveHeld (stage, 0));
         EXPECT_FALSE (holdItem().ticked);
     }
@@ -171,7 +171,7 @@ namespace
         auto& shown = open();
         auto& cells = processor->morph().cells().hasState;
         cells.fill (1);
-        const auto morpher = subItems (shown.buildCurveMenu(), "Save preset to morpher");
+        const auto morpher = subItems (shown.curvePanel().buildCurveMenu(), "Save preset to morpher");
         ASSERT_EQ (morpher.size(), 17u);
         EXPECT_EQ (morpher[0].id, 999);
         EXPECT_EQ (morpher[0].text, "First empty (none)");
@@ -183,7 +183,7 @@ namespace
         }
         cells.fill (0);
         cells[0] = 1;
-        EXPECT_EQ (subItems (shown.buildCurveMenu(), "Save preset to morpher")[0].id, 201);
+        EXPECT_EQ (subItems (shown.curvePanel().buildCurveMenu(), "Save preset to morpher")[0].id, 201);
     }
 
     TEST_F (CurveMenu, RollsRecordOneStepAndTheHistoryStepsBackAndForward)
@@ -192,7 +192,7 @@ namespace
         auto& history = processor->history().undoManager();
         auto item = [&shown] (int id)
         {
-            for (const auto& it : subItems (shown.buildCurveMenu(), "Randomize curve"))
+            for (const auto& it : subItems (shown.curvePanel().buildCurveMenu(), "Randomize curve"))
                 if (it.id == id)
                     return it;
             return Item{};
@@ -201,11 +201,11 @@ namespace
         EXPECT_FALSE (item (700003).enabled);
 
         auto& randomizer = processor->editorSide().randomizer();
-        const auto target = shown.curveRollTarget (0);
+        const auto target = shown.curvePanel().curveRollTarget (0);
         for (const int id : { 520, 521, 522 })
         {
             const int before = randomizer.historyInfo (target).count;
-            shown.handleCurveMenuResult (id);
+            shown.curvePanel().handleCurveMenuResult (id);
             EXPECT_EQ (history.getUndoDescription(), "Randomize curve") << id;
             EXPECT_GT (randomizer.historyInfo (target).count, before) << id;
         }
@@ -214,14 +214,14 @@ namespace
         EXPECT_TRUE (item (700002).enabled);
         EXPECT_FALSE (item (700003).enabled) << "at the newest snapshot";
 
-        shown.handleCurveMenuResult (700002);
+        shown.curvePanel().handleCurveMenuResult (700002);
         EXPECT_EQ (randomizer.historyInfo (target).index, rolled.index - 1);
         EXPECT_TRUE (item (700003).enabled);
-        shown.handleCurveMenuResult (700003);
+        shown.curvePanel().handleCurveMenuResult (700003);
         EXPECT_EQ (randomizer.historyInfo (target).index, rolled.index);
 
         // A preview of another stage hides the edited curve: no stepping then.
-        shown.handleCurveMenuResult (700002);
+        shown.curvePanel().handleCurveMenuResult (700002);
         shown.peekStage (c1r1);
         EXPECT_FALSE (item (700002).enabled);
         EXPECT_FALSE (item (700003).enabled);
@@ -234,11 +234,11 @@ namespace
         processor->editorSide().randomizer().setCurveHeld (shown.getEditedStage(), 0, true);
         const auto before = history.getUndoDescription();
         const int steps = history.getNumActionsInCurrentTransaction();
-        shown.handleCurveMenuResult (520);
+        shown.curvePanel().handleCurveMenuResult (520);
         EXPECT_EQ (history.getUndoDescription(), before);
         EXPECT_NE (history.getUndoDescription(), "Randomize curve");
         EXPECT_EQ (history.getNumActionsInCurrentTransaction(), steps);
-        EXPECT_EQ (processor->editorSide().randomizer().historyInfo (shown.curveRollTarget (0)).count, 0);
+        EXPECT_EQ (processor->editorSide().randomizer().historyInfo (shown.curvePanel().curveRollTarget (0)).count, 0);
     }
 
     TEST_F (CurveMenu, CurveAndSegmentPartEntriesReachThePartHandlerBeforeEverythingElse)
@@ -250,7 +250,7 @@ namespace
         const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "Warm", {});
         ASSERT_TRUE (parts::savePartFile (parts::newPartFile (parts::curve, "Warm"), part, nullptr));
 
-        const auto menu = shown.buildCurveMenu();
+        const auto menu = shown.curvePanel().buildCurveMenu();
         std::vector<std::pair<int, juce::String>> saves;
         for (const auto& item : itemsOf (menu))
             if (item.id >= 800000)
@@ -277,12 +277,12 @@ namespace
         processor->model().commitCurveEdit (shown.getEditedStage(), 0, -1.0f);
         processor->history().commitUndoTransaction ("Edit");
         ASSERT_NE (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
-        shown.handleCurveMenuResult (800001);
+        shown.curvePanel().handleCurveMenuResult (800001);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
         EXPECT_EQ (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
 
         // The placeholder's id is swallowed: nothing else reads it.
-        shown.handleCurveMenuResult (800003);
+        shown.curvePanel().handleCurveMenuResult (800003);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
         base.deleteRecursively();
     }
@@ -293,12 +293,12 @@ namespace
         auto* grid = shown.getFrameGridEditor();
         ASSERT_NE (grid, nullptr);
         ASSERT_FALSE (grid->isEditorOpen());
-        const auto menu = shown.buildCurveMenu();
+        const auto menu = shown.curvePanel().buildCurveMenu();
         const auto top = itemsOf (menu);
         const auto item = std::find_if (top.begin(), top.end(), [] (const Item& i) { return i.id == 450; });
         ASSERT_NE (item, top.end());
         EXPECT_EQ (item->text, "Wavetable editor...");
-        shown.handleCurveMenuResult (450);
+        shown.curvePanel().handleCurveMenuResult (450);
         EXPECT_TRUE (grid->isEditorOpen());
         EXPECT_EQ (grid->getBounds(), shown.frameGridEditorArea());
     }
@@ -309,7 +309,7 @@ namespace
         setDisplayArea ({}); // the export's notice opens no window off the desktop
         auto& shown = open();
         setFrames (*processor, shown.getEditedStage(), { true, true, true });
-        const auto menu = shown.buildCurveMenu();
+        const auto menu = shown.curvePanel().buildCurveMenu();
         const auto* exports = subMenuItem (menu, "Export wavetable...");
         ASSERT_NE (exports, nullptr);
         EXPECT_TRUE (exports->isEnabled);
@@ -336,7 +336,7 @@ namespace
                 ++asked;
                 done (target);
             };
-            shown.handleCurveMenuResult (c.id);
+            shown.curvePanel().handleCurveMenuResult (c.id);
             EXPECT_EQ (asked, 1) << c.id;
             wt::WavImage image;
             ASSERT_EQ (wt::readWavFile (target, image), 0) << c.id;

@@ -113,12 +113,12 @@ namespace
             ASSERT_NE (bands, nullptr);
             bands->setValueNotifyingHost (bands->convertTo0to1 (c.bandsValue));
             EXPECT_EQ (processor->grid().columnBandCount (1), (int) c.bandsValue + 1);
-            EXPECT_EQ (shown.overlayBandOf (c2r1), c.row1) << c.bandsValue;
-            EXPECT_EQ (shown.overlayBandOf (c2r2), c.row2) << c.bandsValue;
-            EXPECT_EQ (shown.overlayBandOf (c2r3), c.row3) << c.bandsValue;
+            EXPECT_EQ (shown.curvePanel().overlayBandOf (c2r1), c.row1) << c.bandsValue;
+            EXPECT_EQ (shown.curvePanel().overlayBandOf (c2r2), c.row2) << c.bandsValue;
+            EXPECT_EQ (shown.curvePanel().overlayBandOf (c2r3), c.row3) << c.bandsValue;
         }
-        EXPECT_EQ (shown.overlayBandOf (-1), -1);
-        EXPECT_EQ (shown.overlayBandOf (numStages), -1);
+        EXPECT_EQ (shown.curvePanel().overlayBandOf (-1), -1);
+        EXPECT_EQ (shown.curvePanel().overlayBandOf (numStages), -1);
     }
 
     TEST_F (CurveWiring, SegmentTouchesRaiseTheDragDepthUntilTheirGestureEnds)
@@ -130,10 +130,10 @@ namespace
         for (int segment = 0; segment < 3; ++segment)
             curveEditor.onSegmentTouched (0);
         EXPECT_EQ (depth, before + 3);
-        EXPECT_EQ (shown.getSegmentTouchCount(), 3);
+        EXPECT_EQ (shown.curvePanel().getSegmentTouchCount(), 3);
         curveEditor.onSegmentGestureEnd();
         EXPECT_EQ (depth, before);
-        EXPECT_EQ (shown.getSegmentTouchCount(), 0);
+        EXPECT_EQ (shown.curvePanel().getSegmentTouchCount(), 0);
         curveEditor.onSegmentGestureEnd();
         EXPECT_EQ (depth, before) << "nothing open, nothing lowered";
     }
@@ -159,10 +159,10 @@ namespace
 
     TEST_F (CurveWiring, StaleFrameTextsForOneAndForTwoFrames)
     {
-        EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (1),
+        EXPECT_EQ (ui::CurvePanel::staleFramesMessage (1),
                    "1 saved frame was made with this stage's previous pad algorithms. It keeps its stored sound, "
                    "but it is now stale: a re-bake will render differently.\n\nUndo reverts the change.");
-        EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (2),
+        EXPECT_EQ (ui::CurvePanel::staleFramesMessage (2),
                    "2 saved frames were made with this stage's previous pad algorithms. They keep their stored "
                    "sound, but they are now stale: a re-bake will render differently.\n\nUndo reverts the change.");
     }
@@ -182,8 +182,8 @@ namespace
             }
             const auto before = history.getUndoDescription();
             const int steps = history.getNumActionsInCurrentTransaction();
-            shown.setTransformDrag (dragging);
-            shown.commitCurveEdit ("Transform curve");
+            shown.curvePanel().setTransformDrag (dragging);
+            shown.curvePanel().commitCurveEdit ("Transform curve");
             if (dragging)
             {
                 EXPECT_EQ (history.getUndoDescription(), before);
@@ -223,14 +223,14 @@ namespace
         edit.pendingGlide[1].store (0.25f);
         edit.glideCounter[1].store (5);
         float seconds = -1.0f;
-        EXPECT_EQ (shown.glideInformation (&processor->stageArea().stage (c3r2).layers[1], seconds), 5u);
+        EXPECT_EQ (shown.curvePanel().glideInformation (&processor->stageArea().stage (c3r2).layers[1], seconds), 5u);
         EXPECT_FLOAT_EQ (seconds, 0.25f);
 
         model::CurveModel elsewhere;
         seconds = -1.0f;
-        EXPECT_EQ (shown.glideInformation (&elsewhere, seconds), 0u);
+        EXPECT_EQ (shown.curvePanel().glideInformation (&elsewhere, seconds), 0u);
         EXPECT_FLOAT_EQ (seconds, 0.0f);
-        EXPECT_EQ (shown.glideInformation (nullptr, seconds), 0u);
+        EXPECT_EQ (shown.curvePanel().glideInformation (nullptr, seconds), 0u);
     }
 
     TEST_F (CurveWiring, InputDensityReadsTheShownStagesBinsAgainstTheDisplayPeak)
@@ -243,7 +243,7 @@ namespace
         for (auto& bin : bins)
             bin.store (0.0f);
         levels.displayPeak[(size_t) edited].store (0.0f);
-        EXPECT_EQ (shown.inputDensity (0.0f, 1.0f), 0.0f) << "no peak";
+        EXPECT_EQ (shown.curvePanel().inputDensity (0.0f, 1.0f), 0.0f) << "no peak";
 
         levels.displayPeak[(size_t) edited].store (4.0f);
         bins[128].store (1.0f);
@@ -255,7 +255,8 @@ namespace
         };
         for (const auto c : { Case{ 0.0f, 0.0f, 0.5f }, Case{ 1.0f, 0.0f, 1.0f }, Case{ 0.004f, 0.004f, 1.0f },
                               Case{ -0.5f, 0.1f, 0.0f }, Case{ 0.9f, -0.2f, 1.0f } })
-            EXPECT_FLOAT_EQ (shown.inputDensity (c.x, c.halfWidth), c.density) << c.x << " " << c.halfWidth;
+            EXPECT_FLOAT_EQ (shown.curvePanel().inputDensity (c.x, c.halfWidth), c.density)
+                << c.x << " " << c.halfWidth;
     }
 
     TEST_F (CurveWiring, WithoutADisplayANoticeIsDropped)
@@ -372,7 +373,7 @@ namespace
         // The same curve shown again keeps it.
         shown.peekStage (-1);
         curveEditor.setDrawMode (true);
-        shown.refreshEditTarget();
+        shown.curvePanel().refreshEditTarget();
         EXPECT_TRUE (curveEditor.isDrawMode());
     }
 

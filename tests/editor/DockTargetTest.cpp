@@ -85,7 +85,7 @@ namespace
             keys.mods = c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
             e.getStageOverview().setPinned (c.pinned);
             EXPECT_EQ (e.padHitOwner(), c.owner) << c.morph << " " << c.grid << " " << c.alt << " " << c.pinned;
-            EXPECT_EQ (e.dockGizmoTarget(), c.target) << c.morph << " " << c.grid;
+            EXPECT_EQ (e.curvePanel().dockGizmoTarget(), c.target) << c.morph << " " << c.grid;
         }
         e.getStageOverview().setPinned (false);
         setReveal ("morphRevealSlider", -1.0);
@@ -101,18 +101,18 @@ namespace
     {
         auto& e = openEditor();
         auto& curveEditor = e.getCurveEditor();
-        EXPECT_EQ (e.dockGizmoTarget(), 2); // no node, view untouched: the segment, even with none
+        EXPECT_EQ (e.curvePanel().dockGizmoTarget(), 2); // no node, view untouched: the segment, even with none
         dockNode (e, 1);
-        EXPECT_EQ (e.dockGizmoTarget(), 4);
+        EXPECT_EQ (e.curvePanel().dockGizmoTarget(), 4);
         internals (curveEditor).backgroundTouched() = true;
-        EXPECT_EQ (e.dockGizmoTarget(), 3);
+        EXPECT_EQ (e.curvePanel().dockGizmoTarget(), 3);
     }
 
     TEST_F (DockTarget, DrivingTheMorphTargetWritesTheGridPosition)
     {
         auto& e = openEditor();
         setReveal ("morphRevealSlider", 1.0);
-        ASSERT_EQ (e.dockGizmoTarget(), 0);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 0);
         struct Case
         {
             float x, y, morphPos, morphY;
@@ -130,14 +130,14 @@ namespace
     {
         auto& e = openEditor();
         setReveal ("gridRevealSlider", 1.0);
-        ASSERT_EQ (e.dockGizmoTarget(), 1);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 1);
         const juce::String prefix (stagePrefix (e.getEditedStage()));
-        e.driveDockGizmo (1.0f, 1.0f);
+        e.curvePanel().driveDockGizmo (1.0f, 1.0f);
         EXPECT_FLOAT_EQ (raw (prefix + "framePos"), 3.0f);
         EXPECT_FLOAT_EQ (raw (prefix + "framePosY"), 3.0f);
-        EXPECT_EQ (e.framePadPosition(), juce::Point<float> (3.0f, 0.0f));
+        EXPECT_EQ (e.curvePanel().framePadPosition(), juce::Point<float> (3.0f, 0.0f));
         // The claim's install puts the handle back where it drove it from.
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         EXPECT_EQ (e.getDockedControl().view().sides[0].mainPos, juce::Point<float> (1.0f, 1.0f));
         EXPECT_EQ (e.getDockedControl().view().title, "GRID");
     }
@@ -149,10 +149,10 @@ namespace
         processor->morph().storeMorphCell (1);
         setReveal ("morphRevealSlider", 1.0);
         processor->morph().setMorphPosition (1.0f, 0.0f); // exactly on cell 2
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         EXPECT_EQ (e.getDockedControl().view().title, "CELL 2");
         processor->morph().setMorphPosition (0.5f, 0.0f); // between cells 1 and 2
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         EXPECT_EQ (e.getDockedControl().view().title, "MORPH");
     }
 
@@ -163,7 +163,7 @@ namespace
         for (int surface = 0; surface < 4; ++surface)
         {
             juce::String line1, line2;
-            e.dockNodeReadout (surface, line1, line2);
+            e.curvePanel().dockNodeReadout (surface, line1, line2);
             EXPECT_TRUE (line1.startsWith ("END TILT ") && line1.endsWith (" deg")) << surface << " " << line1;
             EXPECT_TRUE (line2.startsWith ("Y ") && line2.endsWith (" %")) << surface << " " << line2;
         }
@@ -183,12 +183,12 @@ namespace
                               Case{ 3, "SKEW 100 %", "SQUEEZE -50 %" } })
         {
             juce::String line1, line2;
-            e.dockNodeReadout (c.surface, line1, line2);
+            e.curvePanel().dockNodeReadout (c.surface, line1, line2);
             EXPECT_EQ (line1, c.line1) << c.surface;
             EXPECT_EQ (line2, c.line2) << c.surface;
         }
         juce::String x, y;
-        e.dockNodeReadout (0, x, y);
+        e.curvePanel().dockNodeReadout (0, x, y);
         EXPECT_TRUE (x.startsWith ("X ") && y.startsWith ("Y ")) << x << " " << y;
     }
 
@@ -196,7 +196,7 @@ namespace
     {
         auto& e = openEditor();
         dockNode (e, 1);
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         auto& docked = e.getDockedControl();
         ASSERT_TRUE (docked.callbacks().onCtrlMainMoved);
         struct Case
@@ -224,16 +224,16 @@ namespace
         curveEditor.resetView();
         const float home = curveEditor.getView().targetZoom;
         curveEditor.setView (2.0f, 0.75f, 0.75f);
-        ASSERT_EQ (e.dockGizmoTarget(), 3);
-        e.installCurveTarget();
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
+        e.curvePanel().installCurveTarget();
         auto& docked = e.getDockedControl();
         EXPECT_EQ (docked.view().title, "100 %");
         EXPECT_EQ (docked.view().handleBox, juce::Point<float> (1.0f, 1.0f));
-        EXPECT_TRUE (e.dockViewFrameSet());
+        EXPECT_TRUE (e.curvePanel().dockViewFrameSet());
 
         // A double-click with the frame set brings the view home.
         curveEditor.setView (4.0f, 0.75f, 0.75f);
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         EXPECT_EQ (docked.view().title, "200 %");
         ASSERT_NE (home, 4.0f);
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
@@ -246,7 +246,7 @@ namespace
         dockNode (e, -1);
         auto& curveEditor = e.getCurveEditor();
         curveEditor.dockedNode().setTilt (0.9f);
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         EXPECT_EQ (e.getDockedControl().view().title, "END NODE");
         const auto edits = internals (curveEditor).getExternalEditCount();
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
@@ -265,12 +265,12 @@ namespace
         auto& docked = e.getDockedControl();
         ASSERT_TRUE (docked.callbacks().tooltipText);
         setReveal ("morphRevealSlider", 1.0);
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         const auto morph = docked.callbacks().tooltipText();
         EXPECT_TRUE (morph.contains ("MORPH X") && morph.contains ("MORPH Y")) << morph;
         setReveal ("morphRevealSlider", -1.0);
         dockNode (e, 1);
-        e.installCurveTarget();
+        e.curvePanel().installCurveTarget();
         const auto node = docked.callbacks().tooltipText();
         EXPECT_TRUE (node.contains ("X across") && !node.contains ("NODE X")) << node;
     }

@@ -31,7 +31,7 @@ namespace
                 const ShaperAudioProcessor::EditLock lock (*processor);
                 ASSERT_GE (processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (x, 0.2f), 0);
             }
-            editor->commitCurveEdit ("Edit curve");
+            editor->curvePanel().commitCurveEdit ("Edit curve");
         }
     };
 

@@ -244,7 +244,7 @@ namespace
             ShaperAudioProcessor::EditLock lock (*processor);
             processor->frames().captureGhost (stage, 0);
         }
-        shown.refreshEditTarget();
+        shown.curvePanel().refreshEditTarget();
         model::CurveModel* ghost = nullptr;
         {
             ShaperAudioProcessor::EditLock lock (*processor);

@@ -73,7 +73,7 @@ namespace
     {
         // Curve Split on: the other layer is reset too.
         processor->parameters().getParameter (stagePrefixString (stage) + "chanInd")->setValueNotifyingHost (0.6f);
-        editor->refreshEditTarget();
+        editor->curvePanel().refreshEditTarget();
         const float moved = 0.5f;
         for (int layer : { 0, 1 })
         {

@@ -118,11 +118,11 @@ namespace
         shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f);
 
-        shown.setTransformDrag (true);
+        shown.curvePanel().setTransformDrag (true);
         shown.peekStage (-1);
         shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f) << "the dragged knob leads";
-        shown.setTransformDrag (false);
+        shown.curvePanel().setTransformDrag (false);
         shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.25f);
     }

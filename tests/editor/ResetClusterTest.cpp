@@ -179,7 +179,7 @@ namespace
         const int stage = shown.getEditedStage();
         const auto& prefix = stagePrefixString (stage);
         parameter (*processor, prefix + "chanInd").setValueNotifyingHost (1.0f);
-        shown.refreshEditTarget();
+        shown.curvePanel().refreshEditTarget();
         auto& stereo = shown.stagePanel().getStereoClaim();
         ASSERT_TRUE (stereo.onClick);
         stereo.onClick();

@@ -87,7 +87,7 @@ namespace
     {
         auto& e = open();
         placeEdgeOp (e, 0.25f);
-        const auto chips = e.segmentChips (0);
+        const auto chips = e.curvePanel().segmentChips (0);
         ASSERT_GE (chips.size(), 2u);
         EXPECT_EQ (chips[0].label, "HOST SLOT " + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94")));
         EXPECT_FALSE (chips[0].isOn());
@@ -102,19 +102,19 @@ namespace
         edge->beginGesture();
         edge->setValue (0.6f);
         edge->endGesture();
-        EXPECT_FLOAT_EQ (e.segmentChips (0)[1].getValue(), 0.6f);
-        EXPECT_EQ (e.segmentChips (0)[1].valueText(), "EDGE " + caption + " 30 %");
+        EXPECT_FLOAT_EQ (e.curvePanel().segmentChips (0)[1].getValue(), 0.6f);
+        EXPECT_EQ (e.curvePanel().segmentChips (0)[1].valueText(), "EDGE " + caption + " 30 %");
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Segment edge");
         edge->resetValue();
-        EXPECT_EQ (e.segmentChips (0)[1].valueText(), "EDGE " + caption + " 10 %");
+        EXPECT_EQ (e.curvePanel().segmentChips (0)[1].valueText(), "EDGE " + caption + " 10 %");
     }
 
     TEST_F (SegmentFace, TaperIsOnTheAltFaceOnlyAndDimUnlessFoldedAndSmoothed)
     {
         auto& e = open();
         placeEdgeOp (e, 0.1f);
-        EXPECT_EQ (chipNamed (e.segmentChips (0), "TAPER"), nullptr);
-        const auto alt = e.segmentChips (1);
+        EXPECT_EQ (chipNamed (e.curvePanel().segmentChips (0), "TAPER"), nullptr);
+        const auto alt = e.curvePanel().segmentChips (1);
         const auto* taper = chipNamed (alt, "TAPER");
         ASSERT_NE (taper, nullptr);
         EXPECT_EQ (juce::String (taper->rowKey), "padPopup.foldTaper");
@@ -143,18 +143,18 @@ namespace
     {
         auto& e = open();
         placeEdgeOp (e, 0.1f);
-        EXPECT_FALSE (e.segmentChips (0).empty());
+        EXPECT_FALSE (e.curvePanel().segmentChips (0).empty());
         auto* slider = dynamic_cast<juce::Slider*> (ui::tuneComponentForKey ("morphRevealSlider"));
         ASSERT_NE (slider, nullptr);
         slider->setValue (1.0, juce::sendNotificationSync);
-        EXPECT_TRUE (e.segmentChips (0).empty());
+        EXPECT_TRUE (e.curvePanel().segmentChips (0).empty());
     }
 
     TEST_F (SegmentFace, TheHostSlotMenuListsThePoolAndFreesOnlyAHeldSlot)
     {
         auto& e = open();
         placeEdgeOp (e, 0.1f);
-        auto items = itemsOf (e.buildSegmentSlotMenu());
+        auto items = itemsOf (e.curvePanel().buildSegmentSlotMenu());
         ASSERT_EQ (items.size(), 9u);
         EXPECT_EQ (items[0].id, 1100);
         EXPECT_TRUE (items[0].text.endsWith ("free")) << items[0].text;
@@ -162,18 +162,18 @@ namespace
         EXPECT_EQ (items.back().text, "No slot (free this one's)");
         EXPECT_FALSE (items.back().enabled);
 
-        e.handleSegmentSlotMenuResult (1102);
+        e.curvePanel().handleSegmentSlotMenuResult (1102);
         const int stage = e.getEditedStage();
         EXPECT_EQ (processor->pools().curveSlotOf (false, stage, 0, 0), 2);
-        items = itemsOf (e.buildSegmentSlotMenu());
+        items = itemsOf (e.curvePanel().buildSegmentSlotMenu());
         EXPECT_TRUE (items[2].ticked);
         EXPECT_TRUE (items.back().enabled);
-        EXPECT_EQ (e.segmentChips (0)[0].label, "HOST SLOT 3");
-        EXPECT_TRUE (e.segmentChips (0)[0].isOn());
+        EXPECT_EQ (e.curvePanel().segmentChips (0)[0].label, "HOST SLOT 3");
+        EXPECT_TRUE (e.curvePanel().segmentChips (0)[0].isOn());
 
-        e.handleSegmentSlotMenuResult (1199);
+        e.curvePanel().handleSegmentSlotMenuResult (1199);
         EXPECT_EQ (processor->pools().curveSlotOf (false, stage, 0, 0), -1);
-        e.handleSegmentSlotMenuResult (999); // not an item of this menu
+        e.curvePanel().handleSegmentSlotMenuResult (999); // not an item of this menu
         EXPECT_EQ (processor->pools().curveSlotOf (false, stage, 0, 0), -1);
     }
 
@@ -183,7 +183,7 @@ namespace
         placeEdgeOp (e, 0.1f);
         juce::StringArray shown;
         e.menuCapture = [&shown] (const juce::StringArray& texts) { shown = texts; };
-        e.segmentChips (0)[0].setOn (true);
+        e.curvePanel().segmentChips (0)[0].setOn (true);
         EXPECT_TRUE (shown.contains ("No slot (free this one's)")) << shown.joinIntoString ("|");
     }
 
@@ -209,7 +209,7 @@ namespace
         const auto placed = placeEdgeOp (e, 0.1f);
         auto& curveEditor = e.getCurveEditor();
         curveEditor.setSegmentBend (0, 0.3f, -0.2f, false);
-        const auto bridge = e.segmentBridge();
+        const auto bridge = e.curvePanel().segmentBridge();
         const auto bendS = slot::makeInstance (1, "bend.s", 0);
         const auto bendEL = slot::makeInstance (2, "bend.el", 1);
         EXPECT_FLOAT_EQ (bridge.value (bendS, 0), 0.3f);
@@ -220,11 +220,11 @@ namespace
 
         // The op on the segment that carries the instance.
         const auto round = slot::makeInstance (40, "tame.round", 5);
-        EXPECT_EQ (e.segmentInstanceUid (round), (int) placed);
+        EXPECT_EQ (e.curvePanel().segmentInstanceUid (round), (int) placed);
         const int stage = e.getEditedStage();
         bridge.setValue (round, 0, 0.7f);
         EXPECT_FLOAT_EQ (bridge.value (round, 0), processor->pads().instanceValue (stage, 0, placed, 0));
-        EXPECT_EQ (e.segmentInstanceUid (slot::makeInstance (41, "tame.round", 5)), 0);
+        EXPECT_EQ (e.curvePanel().segmentInstanceUid (slot::makeInstance (41, "tame.round", 5)), 0);
 
         // Unknown algorithms and controls read 0; home is the descriptor's default.
         const auto unknown = slot::makeInstance (3, "no.such", 0);
@@ -252,14 +252,14 @@ namespace
         ASSERT_NE (curveClaim, nullptr);
         e.getDockBroker().install (curveClaim);
         publishFirstSegment (e);
-        ASSERT_EQ (e.dockGizmoTarget(), 2);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
 
         // A plain segment hosts the two bends: the face is the slot window's, named SEGMENT.
         EXPECT_EQ (docked.view().sides[0].main.name, "SEGMENT");
         EXPECT_TRUE (docked.view().sides[0].main.xCaption.isNotEmpty());
         ASSERT_TRUE (docked.callbacks().onMainMoved && docked.callbacks().readoutText);
         docked.callbacks().onMainMoved (0.5f, -0.25f);
-        const auto bridge = e.segmentBridge();
+        const auto bridge = e.curvePanel().segmentBridge();
         const auto bendS = slot::makeInstance (1, "bend.s", 0);
         const auto bendEL = slot::makeInstance (2, "bend.el", 1);
         const float movedS = bridge.value (bendS, 0), movedEL = bridge.value (bendEL, 0);

@@ -116,7 +116,7 @@ namespace
         ASSERT_NE (curve, nullptr);
         EXPECT_NE (curve->mainFace.name, "SEGMENT");
         EXPECT_EQ (curve->mainFace.xCaption, "");
-        ASSERT_EQ (e.dockGizmoTarget(), 2);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
         ASSERT_TRUE (curve->readoutText);
         juce::String x, y;
         curve->readoutText (0, x, y);
@@ -124,7 +124,7 @@ namespace
 
         // Away from the segment target (the curve view here) the claim reads nothing out.
         internals (e.getCurveEditor()).backgroundTouched() = true;
-        ASSERT_EQ (e.dockGizmoTarget(), 3);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
         x = y = "unchanged";
         curve->readoutText (0, x, y);
         EXPECT_EQ (x, "unchanged");

@@ -299,10 +299,10 @@ namespace
 
         e.getDockBroker().install (e.findDockClaim ("curve"));
         internals (curveEditor).backgroundTouched() = false;
-        ASSERT_EQ (e.dockGizmoTarget(), 2);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
         internals (curveEditor).backgroundTouched() = true;
-        ASSERT_EQ (e.dockGizmoTarget(), 3);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
         EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
         e.getDockBroker().install (e.getTameGlyph().getClaim());
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
@@ -362,7 +362,7 @@ namespace
         internals (curveEditor).backgroundTouched() = false;
         internals (curveEditor).currentSegment() = 0;
         curveEditor.publishSegment (0);
-        ASSERT_EQ (e.dockGizmoTarget(), 2);
+        ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
 
         auto panel = docked.popupSetup().panelFactory();
         auto* quad = dynamic_cast<AlgoQuadPanel*> (panel.get());

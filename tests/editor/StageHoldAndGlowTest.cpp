@@ -58,13 +58,13 @@ namespace
         auto& repaints = countRepaints (curve);
         meters (edited).stageDrivenPeak.store (0.503f); // the hold takes it: 0.003 is no move
         shown.globalStrip().updateLevelMeters (frameMs);
-        shown.updateDriveGlow();
+        shown.curvePanel().updateDriveGlow();
         EXPECT_NEAR (internals (curve).levelMarker(), 0.5f, 1.0e-6f);
         EXPECT_TRUE (repaints.areas.empty());
 
         meters (edited).stageDrivenPeak.store (3.0f); // capped at full scale
         shown.globalStrip().updateLevelMeters (frameMs);
-        shown.updateDriveGlow();
+        shown.curvePanel().updateDriveGlow();
         EXPECT_FLOAT_EQ (internals (curve).levelMarker(), 1.0f);
         EXPECT_FALSE (repaints.areas.empty());
 
@@ -73,7 +73,7 @@ namespace
         internals (curve).overviewShown() = true;
         meters (edited).stageDrivenPeak.store (0.0f);
         shown.globalStrip().updateLevelMeters (frameMs * 4.0);
-        shown.updateDriveGlow();
+        shown.curvePanel().updateDriveGlow();
         EXPECT_NEAR (internals (curve).levelMarker(), std::pow (0.82f, 4.0f), 1.0e-4f);
         EXPECT_TRUE (repaints.areas.empty());
 
@@ -81,7 +81,7 @@ namespace
         internals (curve).overviewShown() = false;
         shown.peekStage (c1r1);
         shown.globalStrip().updateLevelMeters (frameMs);
-        shown.updateDriveGlow();
+        shown.curvePanel().updateDriveGlow();
         EXPECT_NEAR (internals (curve).levelMarker(), 0.9f, 1.0e-6f);
     }
 
@@ -93,16 +93,16 @@ namespace
         ASSERT_FALSE (internals (curve).markerMoving());
 
         meters (edited).stageDetectorLevel.store (1.0e-6f); // no move worth a glide
-        shown.updateDynamicsActivity();
+        shown.curvePanel().updateDynamicsActivity();
         EXPECT_FALSE (internals (curve).markerMoving());
 
         meters (edited).stageDetectorLevel.store (2.0f); // clamped to the axis
-        shown.updateDynamicsActivity();
+        shown.curvePanel().updateDynamicsActivity();
         EXPECT_TRUE (internals (curve).markerMoving());
         EXPECT_FLOAT_EQ (internals (curve).markerTarget(), 1.0f);
 
         meters (edited).stageDetectorLevel.store (0.3f); // a glide runs: its target stays
-        shown.updateDynamicsActivity();
+        shown.curvePanel().updateDynamicsActivity();
         EXPECT_FLOAT_EQ (internals (curve).markerTarget(), 1.0f);
 
         // The glide follows the same measure and settles on it.

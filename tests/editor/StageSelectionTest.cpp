@@ -49,7 +49,7 @@ namespace
             EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (stage, 0));
             EXPECT_TRUE (curveEditor.getSelection().empty());
             EXPECT_EQ (shown.getOverlayTarget().stage, stage);
-            EXPECT_EQ (shown.getOverlayBand(), shown.overlayBandOf (stage));
+            EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (stage));
             EXPECT_EQ (shown.getSavedOverlayTarget().stage, c4r3) << "kept from before the first peek";
         }
 
@@ -61,7 +61,7 @@ namespace
         EXPECT_EQ (curveEditor.curveModel(), &own);
         EXPECT_EQ (curveEditor.getSelection(), std::vector<int> ({ 0 }));
         EXPECT_EQ (shown.getOverlayTarget().stage, c4r3);
-        EXPECT_EQ (shown.getOverlayBand(), shown.overlayBandOf (c4r3));
+        EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (c4r3));
     }
 
     TEST_F (StageSelection, PeekingTheEditedStageOrNoStageEndsAPeekAndNeverDims)
@@ -113,7 +113,7 @@ namespace
         EXPECT_EQ (shown.getShownStage(), c3r2);
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c3r2, 0));
         EXPECT_EQ (shown.getOverlayTarget().stage, c3r2);
-        EXPECT_EQ (shown.getOverlayBand(), shown.overlayBandOf (c3r2));
+        EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (c3r2));
 
         for (const int outside : { -1, (int) numStages, 12, 13 })
         {

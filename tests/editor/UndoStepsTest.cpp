@@ -233,13 +233,13 @@ namespace
                              ASSERT_TRUE (curve.onEditFinished);
                              curve.onEditFinished();
                          });
-        expectExactStep (ShaperAudioProcessorEditor::hostSlotStep,
+        expectExactStep (ui::CurvePanel::hostSlotStep,
                          [&curve]
                          {
                              ASSERT_TRUE (curve.assignSlot);
                              curve.assignSlot (0, 1, 4);
                          });
-        expectExactStep (ShaperAudioProcessorEditor::hostSlotStep, [&curve] { curve.assignSlot (0, 1, -1); });
+        expectExactStep (ui::CurvePanel::hostSlotStep, [&curve] { curve.assignSlot (0, 1, -1); });
     }
 
     TEST_F (UndoSteps, TenWheelNotchesOnAPadControlWithinTheWindowAreOneWheelStep)
