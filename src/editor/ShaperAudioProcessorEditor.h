@@ -21,8 +21,7 @@
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
-#include "editor/KeyRing.h"
-#include "editor/KeyTracker.h"
+#include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
@@ -116,8 +115,7 @@ namespace slot
 // message thread only.
 class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::FileDragAndDropTarget,
-                                   public scope::kit::RenderClock::Client,
-                                   public ui::KeyTargetChooser
+                                   public scope::kit::RenderClock::Client
 {
 public:
     using ValueBoxLnF = ui::ValueBoxLnF;
@@ -151,8 +149,6 @@ public:
     using PadClipboard = ui::PadClipboard;
     using LinkIconButton = ui::LinkIconButton;
     using OverGlyphSlider = ui::OverGlyphSlider;
-    using KeyTracker = ui::KeyTracker;
-    using KeyRing = ui::KeyRing;
     using BoundsRelayListener = ui::BoundsRelayListener;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -534,18 +530,6 @@ public:
     const PadClipboard& getPadClipboard (int which) const noexcept { return padClipboards[(size_t) (which & 1)]; }
     /** The roll commands and the cell menus (so far the pad side's part). */
     ui::PadPanel& padPanel() noexcept { return padSide; }
-    /** "Wheel", "Alt-wheel", "Ctrl-wheel" for kinds 0-2 (clamped). */
-    static juce::String wheelKindName (int kind);
-    /** The binding menu of one control of an algorithm instance placed on a pad slot. */
-    void showWheelMenu (slot::Slot::Id id, int instance, int control);
-    /** Binds the wheel of a kind (0-2) to the control, or unbinds it when it already is. */
-    void setWheelBinding (slot::Slot::Id id, int kind, int instance, int control);
-    /** Steps the control bound to the wheel of a kind by one notch; false when not consumed. */
-    bool applyWheelStep (slot::Slot::Id id, int kind, float wheelDelta);
-    /** A pad routing (0-3 or 6) of the shown stage as stored; none for other ids. */
-    std::optional<slot::Slot> storedPadSlot (slot::Slot::Id id);
-    /** Stores a pad routing on the edited stage and its pad-linked stages as one named step. */
-    void storePadSlot (const slot::Slot& entry, const juce::String& undoName);
     // Docked control targets and the curve claim
     /** Which layer over the curve area takes presses: 0 a full-area page or the frame grid editor,
         1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
@@ -758,29 +742,14 @@ public:
         (renderClockTick passes the counter; tests pass their own). */
     void tickFrame (double dtMs, double nowMs);
     const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    /** The keys go to the key router. */
     bool keyPressed (const juce::KeyPress& key) override;
     /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
-    /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
-    bool anyTransientOpen() const;
-    /** Closes every open pop-up and transient view at once (what Escape does). */
-    void closeTransientSurfaces();
-    /** Arrow keys and Tab: (handled, result); other keys are not handled. */
-    std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
-    /** Steps the key target: an XY control by its own nudge, a slider by a hundredth of its travel
-        (dy +1 up); false for any other target. */
-    bool nudgeKeyTarget (int dx, int dy, bool fine);
-    /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
-        control for the glyphs that open pads on it, the current target inside a text editor, else
-        none. */
-    juce::Component* keyTargetFor (juce::Component* origin) const override;
-    void setKeyTarget (juce::Component* target) override;
-    juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
-    /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
-    void updateKeyRing();
-    juce::Component& getKeyRing() noexcept { return keyRing; }
+    /** The keys, the key target and its ring, Escape's transient surfaces and the wheel bindings. */
+    ui::KeyRouter& keyRouter() noexcept { return keyRouting; }
     /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
     void setSymResetMark (int stage, bool on) noexcept;
     bool hasSymResetMark (int stage) const noexcept;
@@ -928,10 +897,6 @@ public:
     /** The component is, or lies inside, a visible pad pop-up, the scope look panel or a call-out box. */
     bool isOnFloatingPanel (const juce::Component& component) const;
     ui::FullAreaPopup* getFullAreaPopup() const noexcept { return fullAreaPopup.get(); }
-    /** The EQ node pop-out has a node open. */
-    bool eqPopoutActive() const noexcept;
-    /** Cancels an interaction with the pop-out's node, as its own Escape does. */
-    void dismissEqPopout();
     /** The stage glyph's callbacks (and the overview's right click, the stage menu). */
     void wireStageGlyph();
     /** The frame's glyph pull and the link badge's colour and visibility for the edited stage. */
@@ -1320,8 +1285,7 @@ private:
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
-    KeyTracker keyTracker{ *this };
-    KeyRing keyRing;
+    ui::KeyRouter keyRouting{ keyRouterWiring() };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
     static constexpr int captionCount = 23;
@@ -1367,13 +1331,11 @@ private:
     // Frame tick and key target state
     struct FrameSteps;
     friend struct FrameSteps;
-    bool deleteKeyPressed (const juce::KeyPress& key);
     /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
     void listenToPressedReadouts (bool listen);
-    void hidePads();
-    bool opensPadOnDock (const juce::Component& component) const noexcept;
+    /** What the key router reaches and asks of the rest of the editor. */
+    ui::KeyRouter::Wiring keyRouterWiring();
     ui::FrameTickState tickState;
-    juce::Component::SafePointer<juce::Component> keyTarget;
     std::array<bool, 12> symResetMarks{};
 
     // Background bake and skin application (bakedBackground and plainBake sit with the look-and-feels)

@@ -247,7 +247,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
     }
 
     page->onWheelMenu = [this, slotId] (int uid, int control)
-    { post (*this, [slotId, uid, control] (Editor& live) { live.showWheelMenu (slotId, uid, control); }); };
+    { post (*this, [slotId, uid, control] (Editor& live) { live.keyRouter().showWheelMenu (slotId, uid, control); }); };
 
     if (tame)
         page->showTameOnly();

@@ -11,7 +11,7 @@ void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
 
 void ShaperAudioProcessorEditor::closeTransientPopups()
 {
-    hidePads();
+    keyRouting.hidePads();
     dismissFullAreaPopup();
     if (frameGridEditor != nullptr)
         frameGridEditor->setVisible (false);

@@ -68,7 +68,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void staleFramesAndKeyRing (Editor& e, const Frame&)
     {
         e.checkStaleFrames();
-        e.updateKeyRing();
+        e.keyRouting.updateKeyRing();
     }
 
     // 2
@@ -204,7 +204,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void escapeWithPads (Editor& e, const Frame& frame)
     {
         if (frame.escape && (e.morphPad.isVisible() || e.gridPad.isVisible() || e.miniGrid.isOpen()))
-            e.hidePads();
+            e.keyRouting.hidePads();
     }
 
     // 16
