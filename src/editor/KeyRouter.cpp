@@ -169,7 +169,7 @@ bool KeyRouter::anyTransientOpen() const
         return true;
     if (wiring.morphPad.isVisible())
         return true;
-    if (wiring.fullAreaPopupShowing() || eqPopoutActive())
+    if (wiring.overlays.fullAreaPopupShowing() || eqPopoutActive())
         return true;
     if (auto* grid = wiring.frameGridEditor(); grid != nullptr && grid->isEditorOpen())
         return true;
@@ -191,9 +191,9 @@ void KeyRouter::closeTransientSurfaces()
     setKeyTarget (nullptr);
     wiring.overlays.getNoticePopup().close();
     wiring.overlays.getWhatsNewPopup().close();
-    if (wiring.fullAreaPopupShowing())
+    if (wiring.overlays.fullAreaPopupShowing())
     {
-        wiring.dismissFullAreaPopup();
+        wiring.overlays.dismissFullAreaPopup();
         // The docked algorithm page shows again what the pop-up may have changed.
         if (auto* claim = wiring.findDockClaim ("curve"))
             wiring.refreshClaimIfDocked (*claim);

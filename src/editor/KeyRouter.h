@@ -69,9 +69,6 @@ public:
         std::array<const juce::Component*, 4> padOpeners;
         /** The wavetable editor overlay, null before it is made. */
         std::function<FrameGridEditor*()> frameGridEditor;
-        /** The full-area pop-up is open / closes it. */
-        std::function<bool()> fullAreaPopupShowing;
-        std::function<void()> dismissFullAreaPopup;
         /** The editor's claim with this title, or null. */
         std::function<DockClaim*(const juce::String&)> findDockClaim;
         /** Runs the claim's install callback again when it holds the docked control. */

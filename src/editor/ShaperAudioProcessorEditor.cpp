@@ -104,8 +104,12 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
-                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); },
-                      [this] (const juce::File& folder) { revealFolder (folder); } })
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
+                      childMenuShower(), [this] { applyTooltipSetting(); },
+                      [this] (int percent) { setUiScreenPercent (percent); },
+                      [this] (int percent) { setUiScalePercent (percent); },
+                      [this] { presetLibraryBar.promptPresetAuthor(); }, [this] { return padHitOwner() == 0; },
+                      popupLayer, scopeLookPanel })
     , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
                          [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this))
@@ -170,7 +174,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
     scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
     wireScopePanels();
-    setUpFullAreaPopup();
+    overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
     wireSpectrumOverlay();
     content.addAndMakeVisible (scopes.getSpectrumView());
@@ -311,6 +315,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     overlayLayer.closeSkinPicker();
+    overlayLayer.closeFullAreaPopup();
     ui::clearTuneRoot (content);
     processor.editorSide().setEditorOpen (false);
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
@@ -473,8 +478,6 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              miniGrid,
              { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
              [this] { return frameGridEditor.get(); },
-             [this] { return fullAreaPopupShowing(); },
-             [this] { dismissFullAreaPopup(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (DockClaim& claim) { refreshClaimIfDocked (claim); },
              [this] (bool on) { setFullScope (on); },

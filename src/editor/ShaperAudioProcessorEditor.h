@@ -254,22 +254,8 @@ public:
     /** A new skin picker's place: over the output column down to the output fader's value box,
         or under the settings button when the column is not laid out. */
     void placeSkinPicker (ui::SkinPicker& picker);
-    void showSettingsMenu();
-    juce::PopupMenu buildSettingsMenu();
-    juce::PopupMenu buildFolderMenu (const juce::String& title, const juce::String& key, const juce::File& folder);
-    /** The folder a folder menu shows for the key: the stored path when one is set, else the default. */
-    static juce::File shownFolder (const juce::String& key);
-    /** Sets the process-wide silence threshold from the stored "silenceGateDb" (-100 when above 0). */
-    static void applyStoredSilenceGate();
-    void showHelpPopup();
     /** The curve editor's bounds in content coordinates with the top raised by 204, not above 0. */
     juce::Rectangle<int> frameGridEditorArea() const;
-    /** Shows a folder in the system's file browser; tests replace it to record the reveal. */
-    std::function<void (const juce::File&)> revealFolder;
-    /** Asks for a folder (title, start); calls back with the choice, empty when cancelled. */
-    std::function<void (const juce::String&, const juce::File&, std::function<void (const juce::File&)>)> chooseFolder;
-    /** The constructor's wiring of the settings button and the two seams. */
-    void wireSettingsMenu();
 
     //==============================================================================
     // Tune keys and layout
@@ -888,15 +874,6 @@ public:
     void setStageColourWord (int stage, std::uint32_t colour);
     /** The column's band splits all removed as the one step "Change bands" (column 1-4). */
     void removeBandSplits (int column);
-    bool fullAreaPopupShowing() const;
-    /** Closes the full-area pop-up and deletes its page; nothing when it is not showing. */
-    void dismissFullAreaPopup();
-    // The full-area pop-up: built with the editor, placed at its tuned root, spared by presses on floating panels
-    void setUpFullAreaPopup();
-    void placeFullAreaPopup();
-    /** The component is, or lies inside, a visible pad pop-up, the scope look panel or a call-out box. */
-    bool isOnFloatingPanel (const juce::Component& component) const;
-    ui::FullAreaPopup* getFullAreaPopup() const noexcept { return fullAreaPopup.get(); }
     /** The stage glyph's callbacks (and the overview's right click, the stage menu). */
     void wireStageGlyph();
     /** The frame's glyph pull and the link badge's colour and visibility for the edited stage. */
@@ -1203,7 +1180,6 @@ private:
         std::int32_t revision = -1;
     } frameGridSeen;
     juce::Slider morphRevealSlider;
-    std::unique_ptr<ui::FullAreaPopup> fullAreaPopup;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
@@ -1347,8 +1323,6 @@ public:
     /** Bakes the background again now, as a layout pass does. */
     void rebakeSkinForTesting() { rebakeSkin(); }
     void syncBakedVeilForTesting() { syncBakedVeil(); }
-    /** Stands another pop-up in for the full-area pop-up, which a skin change repaints afresh. */
-    void setFullAreaPopupForTesting (std::unique_ptr<ui::FullAreaPopup> popup) { fullAreaPopup = std::move (popup); }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }

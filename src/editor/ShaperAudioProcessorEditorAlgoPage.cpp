@@ -291,8 +291,8 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
     if (auto* curve = findDockClaim ("curve");
         curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
         curve->onInstall();
-    if (fullAreaPopup != nullptr)
-        fullAreaPopup->repaint();
+    if (auto* popup = overlayLayer.getFullAreaPopup())
+        popup->repaint();
 
     const int stage = slotTableStage;
     const bool changed = writeSlotTable();

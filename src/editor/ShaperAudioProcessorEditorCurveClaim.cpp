@@ -186,7 +186,7 @@ void ShaperAudioProcessorEditor::installCurveTarget()
     const int target = dockGizmoTarget();
     const juce::ScopedValueSetter<bool> installing (installingCurveTarget, true);
 
-    if (fullAreaPopup != nullptr && fullAreaPopup->isVisible())
+    if (const auto* popup = overlayLayer.getFullAreaPopup(); popup != nullptr && popup->isVisible())
     {
         docked.setFace (curve->mainFace);
         docked.setHandleBox (0.0f, 0.0f);
@@ -319,7 +319,8 @@ bool ShaperAudioProcessorEditor::resetDockedTarget()
 
 void ShaperAudioProcessorEditor::paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<float> r)
 {
-    const bool popupOpen = fullAreaPopup != nullptr && fullAreaPopup->isVisible();
+    const auto* popup = overlayLayer.getFullAreaPopup();
+    const bool popupOpen = popup != nullptr && popup->isVisible();
     if (!popupOpen && !dockViewFrameSet())
         return;
     const int target = popupOpen ? -1 : dockGizmoTarget();

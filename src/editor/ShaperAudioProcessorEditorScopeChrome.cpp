@@ -12,7 +12,7 @@ void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
 void ShaperAudioProcessorEditor::closeTransientPopups()
 {
     keyRouting.hidePads();
-    dismissFullAreaPopup();
+    overlayLayer.dismissFullAreaPopup();
     if (frameGridEditor != nullptr)
         frameGridEditor->setVisible (false);
 }

@@ -272,18 +272,4 @@ void ShaperAudioProcessorEditor::openStageColourPicker (int stage)
     ui::launchCallOutBox (std::move (popup), { mouse.x, mouse.y, 1, 1 }, *this);
 }
 
-//==============================================================================
-// The full-area pop-up as the keys and the frame tick see it
-
-bool ShaperAudioProcessorEditor::fullAreaPopupShowing() const
-{
-    return fullAreaPopup != nullptr && fullAreaPopup->isOpen();
-}
-
-void ShaperAudioProcessorEditor::dismissFullAreaPopup()
-{
-    if (fullAreaPopupShowing())
-        fullAreaPopup->dismiss();
-}
-
 } // namespace shaper
