@@ -108,8 +108,8 @@ void editorRebake (benchmark::State& state)
     }
     for (auto _ : state)
     {
-        editor.rebakeSkinForTesting();
-        benchmark::DoNotOptimize (editor.getBakedBackground());
+        editor.getSkinBackground().rebake();
+        benchmark::DoNotOptimize (editor.getSkinBackground().getBakedBackground());
     }
     state.counters["frame_pct"] = benchmark::Counter (
         frameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -51,8 +51,8 @@ void padOverlayIdleSyncs (benchmark::State& state)
     dynamic_cast<shaper::ui::PadBase&> (editor.getMorphPad()).setOpacity (0.5f);
     for (auto _ : state)
     {
-        editor.syncFrameGrid();
-        editor.syncMorphPad();
+        editor.padPanel().syncFrameGrid();
+        editor.padPanel().syncMorphPad();
         editor.getMiniGrid().tick();
     }
     setFrameTimeCounter (state);

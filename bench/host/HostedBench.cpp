@@ -482,12 +482,45 @@ void runMemory (BundleHost& host)
     }
     const auto playing = memoryUse();
 
+    renderers.clear();
+    live.clear();
+
+    // The same processors without the wrapper and this host's view of their parameters: made
+    // directly and prepared as a host prepares them, so the two tables together tell the plug-in's
+    // own heap from what VST3 hosting adds around it. This program's own copy of the plug-in's
+    // code has one-off costs of its own (the message thread's curve workspace, say): a first
+    // processor pays them outside the figures.
+    {
+        std::unique_ptr<juce::AudioProcessor> first (createPluginFilter());
+        first->enableAllBuses();
+        first->prepareToPlay (sampleRate, blockSize);
+    }
+    malloc_trim (0);
+    const auto bareBefore = memoryUse();
+    std::vector<std::unique_ptr<juce::AudioProcessor>> bare;
+    for (int i = 0; i < instances; ++i)
+        bare.emplace_back (createPluginFilter());
+    const auto bareConstructed = memoryUse();
+    for (auto& processor : bare)
+    {
+        processor->enableAllBuses();
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+    const auto barePrepared = memoryUse();
+
     const auto perInstance = [] (double grown) { return grown / instances / megabyte; };
     std::printf ("| memory per hosted instance (%d instances) | MB |\n|---|---|\n", instances);
     std::printf ("| heap, constructed | %.1f |\n", perInstance (constructed.heapBytes - before.heapBytes));
     std::printf ("| heap, playing | %.1f |\n", perInstance (playing.heapBytes - before.heapBytes));
     std::printf ("| resident, constructed | %.1f |\n", perInstance (constructed.residentBytes - before.residentBytes));
-    std::printf ("| resident, playing | %.1f |\n\n", perInstance (playing.residentBytes - before.residentBytes));
+    std::printf ("| resident, playing | %.1f |\n", perInstance (playing.residentBytes - before.residentBytes));
+    std::printf ("| heap, the processor alone, constructed | %.1f |\n",
+                 perInstance (bareConstructed.heapBytes - bareBefore.heapBytes));
+    std::printf ("| heap, the processor alone, prepared | %.1f |\n",
+                 perInstance (barePrepared.heapBytes - bareBefore.heapBytes));
+    std::printf (
+        "| heap, the wrapper's and the host's share, constructed | %.1f |\n\n",
+        perInstance ((constructed.heapBytes - before.heapBytes) - (bareConstructed.heapBytes - bareBefore.heapBytes)));
 }
 
 } // namespace

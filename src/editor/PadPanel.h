@@ -1,29 +1,52 @@
 #pragma once
 
 #include "editor/EditorState.h"
+#include "editor/PadClipboard.h"
 #include "ui/Randomizer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace shaper
 {
 class CurveTable;
 class ShaperAudioProcessor;
+namespace parts
+{
+    struct Address;
+}
+namespace slot
+{
+    struct Slot;
+}
 } // namespace shaper
+
+namespace zemra
+{
+class DualXYControl;
+}
 
 namespace shaper::ui
 {
+class DialogHost;
+struct DockClaim;
+class GridPad;
+class MiniGlyph;
+class MorphPad;
+class PresetBar;
 
-// The pad side of the editor; so far the roll commands and the cell menus. The roll commands: the 64
-// menu ids that roll, step or hold a curve, a pad, a stage or every stage through the processor's
-// randomiser, the menu items that offer them, and the refresh after a roll. The cell menus: the
-// morph pad's cells (store, clear, load a preset, clear the grid) with the cells' tables and
-// revision the pads draw, and the frame grid's cells (save the curve, clear). Owned by the editor, which shows the pad,
-// stage and curve menus that carry the items (so the panel itself is never shown); message thread only.
+// The pad side of the editor: the pad views' sync (the warp pads' handles and the RADIAL knob, the
+// morph pad, the frame grid with its SAVE button and caption), the see-through of the pads, the pad
+// object menu with the two pad clipboards, sending and dragging pads, the pad strip menu and the
+// pad-or-bank save question; the roll commands (the 64 menu ids that roll, step or hold a curve, a
+// pad, a stage or every stage through the processor's randomiser) and the cell menus of the morph
+// pad and the frame grid. Owned by the editor, which keeps the pads, the warp pads and the menus'
+// targets in its content (so the panel itself is never shown); message thread only.
 class PadPanel final : public juce::Component
 {
 public:
@@ -31,24 +54,136 @@ public:
     struct Wiring
     {
         ShaperAudioProcessor& processor;
-        const EditorState& state;
-        /** Pads were rolled or stepped: the views take them anew. */
-        std::function<void()> afterPadEdit;
+        EditorState& state;
         /** Shows a menu at a target (at the mouse when asked; its dismissal reported as 0 when
             asked); the choice comes back while the editor lives. */
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool atMouse,
                             bool reportDismissal)>
             showMenu;
-        /** The two pads whose cells the menus open on. */
-        juce::Component& morphPad;
-        juce::Component& gridPad;
-        /** The morph pad and the frame grid show their cells as they now are. */
-        std::function<void()> syncMorphPad;
-        std::function<void()> syncFrameGrid;
+        /** The two pads over the curve area, the four warp pads and the docked XY control. */
+        MorphPad& morphPad;
+        GridPad& gridPad;
+        std::array<zemra::DualXYControl, 4>& warpPads;
+        zemra::DualXYControl& dockedControl;
+        /** Where the pads lie (the pad strip's area is in its coordinates), the editor the pad
+            menu opens on, and the curve view that follows pad edits. */
+        juce::Component& content;
+        juce::Component& menuHost;
+        juce::Component& curveView;
+        /** The RADIAL knob, the TAME glyph, the frame SAVE button and the frames caption. */
+        juce::Slider& radialKnob;
+        MiniGlyph& tameGlyph;
+        juce::Component& saveFrameButton;
+        juce::Component& framesCaption;
+        /** The part menus and naming dialogs, and the dialog host of the pad-or-bank question. */
+        PresetBar& presetBar;
+        DialogHost& dialogs;
+        /** Alt looks through the pads; the RADIAL knob is dragged; a slot claim's gesture runs. */
+        std::function<bool()> padsSeeThrough;
+        std::function<bool()> transformDragging;
+        std::function<bool()> padDragging;
+        /** The slot table's routing of a warp pad (null for none) and the warp pad's claim. */
+        std::function<const slot::Slot*(int pad)> slotEntry;
+        std::function<const DockClaim&(int pad)> warpPadClaim;
+        /** Hands the curve claim, or the TAME claim, to the docked control again when it is the docked one. */
+        std::function<void()> refreshCurveClaim;
+        std::function<void()> refreshTameClaim;
+        /** The edit target's controls follow the model. */
+        std::function<void()> refreshEditTarget;
+        /** Warns once when saved frames no longer fit the stage layers' chains. */
+        std::function<void()> checkStaleFrames;
+        /** A stage's pad routings changed: the slot table takes them when it shows that stage. */
+        std::function<void (int stage)> stagePadsChanged;
+        /** The stages present on the grid, in menu order. */
+        std::function<std::vector<int>()> existingStages;
     };
 
     explicit PadPanel (Wiring wiring);
     ~PadPanel() override;
+
+    //==============================================================================
+    // The pad views' sync
+
+    /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
+    void syncWarpPadDots();
+    /** The warp pads' handles where their routed values stand (a pad being dragged keeps its own). */
+    void syncWarpPadHandles();
+    /** Shows or hides the morph pad by its reveal and moves it to the processor's morph position. */
+    void syncMorphPad();
+    /** Where the pointer makes the morph and frame-grid pads see-through (with Alt): the area they
+        cover, in content coordinates. */
+    juce::Rectangle<int> padsRevealArea() const;
+    /** Hides both pads while Alt looks through them. */
+    void hidePadsForSeeThrough();
+    /** The processor's morph position as a point on the morph pad. */
+    juce::Point<float> morphPadPoint() const;
+    /** Shows the frame SAVE button and caption unless tuned hidden, the frame-grid pad by its
+        opacity, and repaints the pad when the frame position or the frames moved. */
+    void syncFrameGrid();
+    /** Appends the curve as a new frame; a full grid answers with a menu that says so. */
+    void saveFrameToGrid();
+    /** Brings the pad widgets in line with the processor after a pad edit. */
+    void refreshPadWidgets();
+    /** What the views take anew after pads were pasted, rolled or stepped. */
+    void afterPadEdit();
+    /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
+    void setCurveAlgoControl (const char* algoId, int control, float value);
+    /** A control of an algorithm on the shown stage layer (layer A of a peeked stage). */
+    float shownAlgoControlValue (const char* algoId, int control);
+    /** Repaints the XY control of an algorithm host: 0-3 the warp pads, 6 the docked control. */
+    void repaintPad (int host);
+    /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
+    static juce::String padHostLabel (int host);
+
+    //==============================================================================
+    // The pad object menu, the pad clipboards, sending and dragging pads
+
+    /** The pad's (0-3 or 6) menu at the mouse; its choice reaches onPadMenuResult with the pad. */
+    void showPadObjectMenu (int pad, juce::Point<int> screenPos);
+    juce::PopupMenu buildPadObjectMenu (int pad);
+    void onPadMenuResult (int pad, int id);
+    /** Appends the "Pad bank" submenu of the stage. */
+    void addPadBankMenu (juce::PopupMenu& menu, int stage);
+    /** The algorithm captions of a pad's faces joined by " + ", or "empty". */
+    juce::String padSummary (int stage, int pad);
+    PadClipboard capturePad (int stage, int pad);
+    PadClipboard capturePadBank (int stage);
+    /** Applies a captured pad (bank) as one named step; false, with nothing changed, when refused. */
+    bool pastePad (const PadClipboard& record, int stage, int pad, const juce::String& undoName);
+    bool pastePadBank (const PadClipboard& record, int stage, const juce::String& undoName);
+    void copyPadInStage (int stage, int from, int to);
+    /** A warp pad dropped onto another of the stage: a copy, else a move onto an empty pad or a swap. */
+    void movePadOnto (int stage, int from, int to, bool copy);
+    void swapPadsNamed (int stage, int a, int b, const juce::String& undoName);
+    /** The warp pads' button drags: a pad dragged by its button onto another pad is dropped there
+        (copied while Ctrl or Alt is held at the start or the drop), the target highlighted. */
+    void wireWarpPadDrops();
+    /** The warp pad whose screen bounds hold the point, -1 for none. */
+    int warpPadAt (juce::Point<int> screen);
+    /** The pad the dragged one would land on, -1 when none (itself counts as none). */
+    int getPadDropTarget() const noexcept;
+    /** 0 the single-pad clipboard, 1 the bank clipboard. */
+    const PadClipboard& getPadClipboard (int which) const noexcept { return padClipboards[(size_t) (which & 1)]; }
+
+    //==============================================================================
+    // The pad strip menu and pad saving
+
+    /** The union of the showing warp pads in content coordinates; empty when none shows. */
+    juce::Rectangle<int> padStripArea() const;
+    /** The pad strip's menu for the edited stage (fills the part item map). */
+    juce::PopupMenu buildPadStripMenu();
+    /** Opens the pad strip menu for a content press on or within 8 pixels of the strip. */
+    bool showPadStripMenu (const juce::MouseEvent& event);
+    /** A pad strip menu choice for the stage edited when it opened. */
+    void handlePadStripMenuResult (int stage, int id);
+    /** Asks whether the pad or the whole bank is saved, then opens the naming dialog. */
+    void promptSavePadOrBank (const parts::Address& target);
+    /** The algorithm page's save of a pad's part: the pad-or-bank question for a warp pad, the
+        naming dialog of a TAME part directly. */
+    void savePartFromPage (int kind, const parts::Address& target);
+
+    //==============================================================================
+    // Roll commands and cell menus
 
     /** The randomiser's target of a roll command's scope and action for a stage and pad. */
     Randomizer::Target rollTarget (int scope, int action, int stage, int pad) const noexcept;
@@ -73,13 +208,52 @@ public:
 
 private:
     ShaperAudioProcessor& processor;
-    const EditorState& editorState;
-    std::function<void()> afterPadEdit;
+    EditorState& editorState;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool, bool)> showMenu;
-    juce::Component& morphPad;
-    juce::Component& gridPad;
-    std::function<void()> syncMorphPad;
-    std::function<void()> syncFrameGrid;
+    MorphPad& morphPad;
+    GridPad& gridPad;
+    std::array<zemra::DualXYControl, 4>& warpPads;
+    zemra::DualXYControl& dockedControl;
+    juce::Component& content;
+    juce::Component& menuHost;
+    juce::Component& curveView;
+    juce::Slider& radialKnob;
+    MiniGlyph& tameGlyph;
+    juce::Component& saveFrameButton;
+    juce::Component& framesCaption;
+    PresetBar& presetBar;
+    DialogHost& dialogs;
+    std::function<bool()> padsSeeThrough;
+    std::function<bool()> transformDragging;
+    std::function<bool()> padDragging;
+    std::function<const slot::Slot*(int)> slotEntry;
+    std::function<const DockClaim&(int)> warpPadClaim;
+    std::function<void()> refreshCurveClaim;
+    std::function<void()> refreshTameClaim;
+    std::function<void()> refreshEditTarget;
+    std::function<void()> checkStaleFrames;
+    std::function<void (int)> stagePadsChanged;
+    std::function<std::vector<int>()> existingStages;
+
+    // What the morph pad last showed: its point and the cells' revision.
+    double morphPadX = -99.0;
+    double morphPadY = -99.0;
+    std::uint64_t morphPadRevision = ~std::uint64_t{ 0 };
+    // What the frame grid and its SAVE button and caption last showed.
+    struct FrameGridSeen
+    {
+        unsigned tuneGeneration = 0; // 0: the hide flags are still to be looked up
+        bool saveHidden = false, captionHidden = false;
+        float x = -99.0f, y = -99.0f;
+        std::int32_t revision = -1;
+    } frameGridSeen;
+    // The warp pad whose button drag runs, and whether it copies.
+    struct PadDropDrag
+    {
+        int source = -1;
+        bool copy = false;
+    } padDrop;
+    std::array<PadClipboard, 2> padClipboards;
 
     JUCE_DECLARE_NON_COPYABLE (PadPanel)
 };

@@ -23,6 +23,7 @@ namespace
     constexpr size_t eyeClaimIndex = 1;
     constexpr size_t scrollClaimIndex = 2;
     constexpr size_t ringClaimIndex = 4;
+    constexpr size_t tameClaimIndex = 6;
     constexpr size_t scopeColourClaimIndex = 8;
     constexpr size_t scopeColourDragIndex = 10;
     constexpr int lastTraceSource = 4;
@@ -46,11 +47,11 @@ namespace
                          e->refreshClaimIfDocked (*claim);
                  },
                  [e] { return e->padHitOwner(); },
-                 [e] { e->syncFrameGrid(); },
-                 [e] { e->syncMorphPad(); },
+                 [e] { e->padPanel().syncFrameGrid(); },
+                 [e] { e->padPanel().syncMorphPad(); },
                  [e] (int cell) { e->padPanel().showFrameCellMenu (cell); },
                  [e] (int cell) { e->padPanel().showMorphCellMenu (cell); },
-                 [e] { return e->morphPadPoint(); },
+                 [e] { return e->padPanel().morphPadPoint(); },
                  [e] { return e->padPanel().morphCellsRevision(); },
                  [e] (int cell) { return e->padPanel().morphCellCurve (cell); },
                  [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
@@ -129,11 +130,43 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    *this, [this] { repaintNoGlideMarks(); }, [this] { return levelStrip.getGainReductionText(); },
                    [this] (juce::PopupMenu& menu, std::function<void()> more)
                    { buildCompressorMenu (menu, std::move (more)); } })
-    , padSide ({ owner, editorState, [this] { afterPadEdit(); },
+    , padSide ({ owner,
+                 editorState,
                  [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                          bool atMouse, bool reportDismissal)
                  { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
-                 morphPad, gridPad, [this] { syncMorphPad(); }, [this] { syncFrameGrid(); } })
+                 morphPad,
+                 gridPad,
+                 warpPads,
+                 dockedGizmo,
+                 content,
+                 *this,
+                 curveEditor,
+                 radialKnob,
+                 tameGlyph,
+                 saveFrameBtn,
+                 framesCaption,
+                 presetLibraryBar,
+                 dialogHost,
+                 [this] { return tickState.padsSeeThrough; },
+                 [this] { return transformDrag; },
+                 [this] { return padDragging; },
+                 [this] (int pad) -> const slot::Slot* { return slotEntry (pad); },
+                 [this] (int pad) -> const DockClaim& { return warpPadClaims[(size_t) pad]; },
+                 [this]
+                 {
+                     if (auto* claim = findDockClaim ("curve"))
+                         refreshClaimIfDocked (*claim);
+                 },
+                 [this] { refreshClaimIfDocked (dockClaims[tameClaimIndex]); },
+                 [this] { refreshEditTarget(); },
+                 [this] { checkStaleFrames(); },
+                 [this] (int stage)
+                 {
+                     if (stage == slotTableStage)
+                         resyncSlotTable();
+                 },
+                 [this] { return existingCells(); } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
@@ -150,8 +183,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     }
     ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
     addAndMakeVisible (content);
-    content.onPaint = [this] (juce::Graphics& g) { paintSkinBackground (g); };
-    content.onContextClick = [this] (const juce::MouseEvent& event) { return showPadStripMenu (event); };
+    content.onPaint = [this] (juce::Graphics& g) { skinBackground.paint (g); };
+    content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
 
     content.addAndMakeVisible (curveEditor);
     hostPopupInLayer (curveEditor.getSegmentPad());
@@ -402,7 +435,7 @@ void ShaperAudioProcessorEditor::storeViewState()
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto background = mainLookAndFeel.palette().bg;
-    if (background.getAlpha() < 0xff || !bakedBackground.isValid())
+    if (background.getAlpha() < 0xff || !skinBackground.getBakedBackground().isValid())
     {
         g.fillAll (background);
         return;

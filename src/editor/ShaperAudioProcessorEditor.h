@@ -40,6 +40,7 @@
 #include "editor/ScrollScopeChrome.h"
 #include "editor/ScrollScopeVeil.h"
 #include "editor/SettingsButton.h"
+#include "editor/SkinBackground.h"
 #include "editor/SkinWatcher.h"
 #include "editor/SpectrumOverlay.h"
 #include "editor/StagePanel.h"
@@ -352,8 +353,6 @@ public:
     parts::Address partAddressFor (int kind);
     /** The pointer in the curve editor's coordinates; tests replace it. */
     std::function<juce::Point<float>()> readCurvePointer;
-    /** Brings the pad widgets in line with the processor after a pad edit. */
-    void refreshPadWidgets();
     /** The warp pad (0-3) part actions of the pad strip go to. */
     int getSelectedPad() const noexcept { return editorState.selectedPad(); }
     void setSelectedPad (int pad) { editorState.setSelectedPad (pad); }
@@ -407,31 +406,14 @@ public:
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     void syncDetailEqButtons();
-    /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
-    void syncWarpPadDots();
-    /** The warp pads' handles where their routed values stand (a pad being dragged keeps its own). */
-    void syncWarpPadHandles();
-    /** Shows or hides the morph pad by its reveal and moves it to the processor's morph position. */
-    void syncMorphPad();
-    /** Where the pointer makes the morph and frame-grid pads see-through (with Alt): the area they
-        cover, in content coordinates. */
-    juce::Rectangle<int> padsRevealArea() const;
-    /** Hides both pads while Alt looks through them. */
-    void hidePadsForSeeThrough();
+    /** The pad panel's sync of the RADIAL knob and the warp pads (many callers elsewhere). */
+    void syncWarpPadDots() { padSide.syncWarpPadDots(); }
     bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
-    /** The processor's morph position as a point on the morph pad. */
-    juce::Point<float> morphPadPoint() const;
-    // Pad overlays: the frame-grid sync, the save-frame button, morph cell previews, the cell menus
-    /** Shows the frame SAVE button and caption unless tuned hidden, the frame-grid pad by its
-        opacity, and repaints the pad when the frame position or the frames moved. */
-    void syncFrameGrid();
-    /** Appends the curve as a new frame; a full grid answers with a menu that says so. */
-    void saveFrameToGrid();
     /** Shows the frame grid editor over the curve area on the edited stage. */
     void openFrameGridEditor();
     /** Asks for a WAV file to import into the edited stage's frame grid. */
     void chooseWavetableFile();
-    // Wavetable actions, the pad strip menu, pad saving and preset sending
+    // Wavetable actions
     /** The import request for a file: the whole grid from a new source, conditioned as the
         stage's kept source was (45, -1, 0 without one). */
     wt::ImportRequest wavetableImportRequest (const juce::File& file);
@@ -443,28 +425,14 @@ public:
     static juce::File wavetableExportStart();
     /** Asks for a file and exports that many frames of the edited stage to it. */
     void wavetableExportToFile (int frames);
-    /** The union of the showing warp pads in content coordinates; empty when none shows. */
-    juce::Rectangle<int> padStripArea() const;
-    /** The pad strip's menu for the edited stage (fills the part item map). */
-    juce::PopupMenu buildPadStripMenu();
-    /** Opens the pad strip menu for a content press on or within 8 pixels of the strip. */
-    bool showPadStripMenu (const juce::MouseEvent& event);
-    /** A pad strip menu choice for the stage edited when it opened. */
-    void handlePadStripMenuResult (int stage, int id);
-    /** Asks whether the pad or the whole bank is saved, then opens the naming dialog. */
-    void promptSavePadOrBank (const parts::Address& target);
-    /** The algorithm page's save of a pad's part: the pad-or-bank question for a warp pad, the
-        naming dialog of a TAME part directly. */
-    void savePartFromPage (int kind, const parts::Address& target);
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
-    /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
-    void setCurveAlgoControl (const char* algoId, int control, float value);
-    /** A control of an algorithm on the shown stage layer (layer A of a peeked stage). */
-    float shownAlgoControlValue (const char* algoId, int control);
-    /** Repaints the XY control of an algorithm host: 0-3 the warp pads, 6 the docked control. */
-    void repaintPad (int host);
-    /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
-    static juce::String padHostLabel (int host);
+    /** The pad panel's algorithm control write, pad repaint and host label (many callers elsewhere). */
+    void setCurveAlgoControl (const char* algoId, int control, float value)
+    {
+        padSide.setCurveAlgoControl (algoId, control, value);
+    }
+    void repaintPad (int host) { padSide.repaintPad (host); }
+    static juce::String padHostLabel (int host) { return ui::PadPanel::padHostLabel (host); }
     /** Takes the curve editor's current segment of the edited curve as the selected segment and
         its host slot as the working segment slot; no segment without two nodes around it. */
     void pullSegmentSlot();
@@ -485,37 +453,11 @@ public:
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool curveSymmetryBelowFull (int stage);
 
-    // Pad object menu, pad clipboards, roll commands and wheel bindings of pad controls
-    /** The pad's (0-3 or 6) menu at the mouse; its choice reaches onPadMenuResult with the pad. */
-    void showPadObjectMenu (int pad, juce::Point<int> screenPos);
-    juce::PopupMenu buildPadObjectMenu (int pad);
-    void onPadMenuResult (int pad, int id);
-    /** Appends the "Pad bank" submenu of the stage. */
-    void addPadBankMenu (juce::PopupMenu& menu, int stage);
-    /** The algorithm captions of a pad's faces joined by " + ", or "empty". */
-    juce::String padSummary (int stage, int pad);
-    PadClipboard capturePad (int stage, int pad);
-    PadClipboard capturePadBank (int stage);
-    /** Applies a captured pad (bank) as one named step; false, with nothing changed, when refused. */
-    bool pastePad (const PadClipboard& record, int stage, int pad, const juce::String& undoName);
-    bool pastePadBank (const PadClipboard& record, int stage, const juce::String& undoName);
-    void copyPadInStage (int stage, int from, int to);
-    /** A warp pad dropped onto another of the stage: a copy, else a move onto an empty pad or a swap. */
-    void movePadOnto (int stage, int from, int to, bool copy);
-    void swapPadsNamed (int stage, int a, int b, const juce::String& undoName);
-    /** The warp pads' button drags: a pad dragged by its button onto another pad is dropped there
-        (copied while Ctrl or Alt is held at the start or the drop), the target highlighted. */
-    void wireWarpPadDrops();
-    /** The warp pad whose screen bounds hold the point, -1 for none. */
-    int warpPadAt (juce::Point<int> screen);
-    /** The pad the dragged one would land on, -1 when none (itself counts as none). */
-    int getPadDropTarget() const noexcept;
-    /** What the views take anew after pads were pasted, rolled or stepped. */
-    void afterPadEdit();
-    /** 0 the single-pad clipboard, 1 the bank clipboard. */
-    const PadClipboard& getPadClipboard (int which) const noexcept { return padClipboards[(size_t) (which & 1)]; }
-    /** The roll commands and the cell menus (so far the pad side's part). */
+    // The pad panel
+    /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
     ui::PadPanel& padPanel() noexcept { return padSide; }
+    /** The pad panel's pad object menu (many callers elsewhere). */
+    void showPadObjectMenu (int pad, juce::Point<int> screenPos) { padSide.showPadObjectMenu (pad, screenPos); }
     // Docked control targets and the curve claim
     /** Which layer over the curve area takes presses: 0 a full-area page or the frame grid editor,
         1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
@@ -1005,7 +947,6 @@ public:
     /** The number of attachments held (every holder that is set). */
     int attachmentCount() const noexcept;
     /** Installs a baked background (the skin's bake does so once it comes). */
-    void setBakedBackgroundForTesting (juce::Image image) { bakedBackground = std::move (image); }
 
     int getScopeMode() const noexcept { return editorState.scopeMode(); }
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
@@ -1101,8 +1042,6 @@ private:
     ui::ZemraLookAndFeel mainLookAndFeel;
     ValueBoxLnF valueBoxLookAndFeel;
     MenuIconLnF menuIconLookAndFeel;
-    juce::Image bakedBackground;
-    juce::Image plainBake;
     std::vector<juce::Rectangle<int>> panelRects;
     std::vector<juce::Rectangle<int>> padPanelRects;
     std::vector<float> dividerXs;
@@ -1169,16 +1108,6 @@ private:
     ui::StageOverview stageOverview{ processor };
     ui::StageSendLayer stageSendLayer{ stageOverview };
     ui::StageGlyph stageGlyph{ processor };
-    double morphPadX = -99.0;
-    double morphPadY = -99.0;
-    std::uint64_t morphPadRevision = ~std::uint64_t{ 0 };
-    struct FrameGridSeen
-    {
-        unsigned tuneGeneration = 0; // 0: the hide flags are still to be looked up
-        bool saveHidden = false, captionHidden = false;
-        float x = -99.0f, y = -99.0f;
-        std::int32_t revision = -1;
-    } frameGridSeen;
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
@@ -1206,14 +1135,8 @@ private:
     };
     std::array<PadRecord, 2> padRecords;
     PadRecord padGesture;
-    struct PadDropDrag
-    {
-        int source = -1;
-        bool copy = false;
-    } padDrop;
     bool padGestureActive = false;
     bool padDragging = false; // between a slot claim's gesture begin and end
-    std::array<PadClipboard, 2> padClipboards;
     std::array<DockClaim, 4> warpPadClaims;
     slot::Slot workingSegmentSlot;
     std::uint64_t selectedSegmentFrom = 0;
@@ -1289,6 +1212,13 @@ private:
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
     std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
 
+    /** The layout pass's four parts, in its order: each places its controls and adds its panels. */
+    void placeHeader();
+    void placeInputColumn();
+    void placeOutputColumn();
+    void placeCentreColumn();
+    void placeCurveMixGroup();
+
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
     juce::Rectangle<int> curveArea;
@@ -1314,14 +1244,10 @@ private:
     ui::FrameTickState tickState;
     std::array<bool, 12> symResetMarks{};
 
-    // Background bake and skin application (bakedBackground and plainBake sit with the look-and-feels)
+    // Background bake and skin application
 public:
-    const juce::Image& getBakedBackground() const noexcept { return bakedBackground; }
-    const juce::Image& getPlainBake() const noexcept { return plainBake; }
-    float getBakeScale() const noexcept { return bakeScale; }
-    const ui::skin::EditorGeometry& getSkinGeometry() const noexcept { return skinGeometry; }
-    /** Bakes the background again now, as a layout pass does. */
-    void rebakeSkinForTesting() { rebakeSkin(); }
+    ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
+    /** Composites the scroll scope's veil into the bake as a layout pass does. */
     void syncBakedVeilForTesting() { syncBakedVeil(); }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
@@ -1336,24 +1262,19 @@ public:
     juce::Colour spectrumGroundColour (float opacity) const;
 
 private:
-    void paintSkinBackground (juce::Graphics& g);
-    void rebakeSkin();
-    /** The frame tick's rebake and repaint after a tune entry changed (a hidden panel leaves the bake). */
-    void followTuneChanges();
+    /** The veil's bounds and opacity as the scroll scope's veil shows them, into the bake. */
     void syncBakedVeil();
-    void bakeSkinPanels();
-    void compositeVeil();
-    void fillSkinGeometry();
+    /** Where the oscilloscope panel's plate goes: the full-size scope while it has bounds, else the
+        scroll scope. */
+    juce::Rectangle<int> oscPlateArea();
     void syncPlateFlags();
     void sendSpectrumLook (float opacity);
-    juce::Rectangle<int> veilBounds;
-    float veilAlpha = 0.0f;
-    float bakeScale = 0.0f; // 0 before the first bake
-    unsigned bakedTuneGeneration = 0;
-    ui::skin::EditorGeometry skinGeometry;
     std::shared_ptr<ui::skin::Skin> shownSkin;
     scope::kit::SpectrumStyle spectrumLook;
     bool spectrumViewPlated = false;
+    // After the components it reads, which it draws around.
+    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
+                                         curveEditor, curveMixSlider, [this] { return oscPlateArea(); } } };
     // Scope area state: the panel's placement, the spectrum style and what the looks last applied
     /** The look panel hides its close button and gives its compact row to the full-scope panel. */
     void adoptScopeLookControls();

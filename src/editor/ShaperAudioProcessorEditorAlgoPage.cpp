@@ -89,7 +89,7 @@ namespace
         if (editor.getAlgoPageActions().savePad)
             editor.getAlgoPageActions().savePad (kind, target);
         else
-            editor.savePartFromPage (kind, target);
+            editor.padPanel().savePartFromPage (kind, target);
     }
 
     /** Part loading and saving on a warp pad's page act on that pad. */

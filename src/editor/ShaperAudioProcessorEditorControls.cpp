@@ -120,7 +120,7 @@ void ShaperAudioProcessorEditor::buildControls()
         pad.setInteractive();
         content.addAndMakeVisible (pad);
     }
-    wireWarpPadDrops();
+    padSide.wireWarpPadDrops();
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     content.addChildComponent (bipolarButton);
@@ -182,7 +182,7 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->setLookAndFeel (&mainLookAndFeel);
     frameGridEditor->onChanged = [this]
     {
-        syncFrameGrid();
+        padSide.syncFrameGrid();
         gridPad.repaint();
         miniGrid.repaint();
         curveEditor.repaint();
@@ -228,7 +228,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     services.partTarget = [this] (int kind) { return partAddressFor (kind); };
     services.partApplied = [this]
     {
-        refreshPadWidgets();
+        padSide.refreshPadWidgets();
         checkStaleFrames();
     };
     return services;

@@ -167,7 +167,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     else if (id >= firstFrameCellItem && id < firstFrameCellItem + cellCount)
     {
         processor.frames().saveFrameToCell (editorState.editedStage(), id - firstFrameCellItem);
-        syncFrameGrid();
+        padSide.syncFrameGrid();
         gridPad.repaint();
     }
     else if (id >= firstMorphSlotItem && id < firstMorphSlotItem + cellCount)

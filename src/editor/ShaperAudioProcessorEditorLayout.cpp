@@ -97,6 +97,95 @@ namespace
                 }
         }
     }
+
+    // The controls a tune entry may place by key, in the order the layout places them.
+    constexpr const char* controlKeys[]{ "presetPrevBtn",
+                                         "presetMenuBtn",
+                                         "presetNextBtn",
+                                         "presetSaveBtn",
+                                         "osLabel",
+                                         "osBox",
+                                         "stereoRingIcon",
+                                         "ceilBtn",
+                                         "inLabel",
+                                         "normalizeButton",
+                                         "driveNormBtn",
+                                         "peakLabel",
+                                         "inGain",
+                                         "kneeLabel",
+                                         "kneeKnob",
+                                         "detailLabel",
+                                         "dpOn",
+                                         "dpEqBtn",
+                                         "dpCutoffLabel",
+                                         "dpCutoff",
+                                         "dpAmountLabel",
+                                         "dpAmount",
+                                         "dpMixLabel",
+                                         "dpMixKnob",
+                                         "dockedGizmo",
+                                         "tRLabel",
+                                         "tR",
+                                         "curveTimeLabel",
+                                         "curveTimeKnob",
+                                         "curveTimeGrLabel",
+                                         "curveTimeAsymBtn",
+                                         "curveTimeLookKnob",
+                                         "curveTimeLookLabel",
+                                         "curveTimeAtkKnob",
+                                         "curveTimeAtkLabel",
+                                         "curveTimeScSrcBtn",
+                                         "outLabel",
+                                         "autoGain",
+                                         "outPeakLabel",
+                                         "outGain",
+                                         "outKneeLabel",
+                                         "outCeilKneeSlider",
+                                         "outDetailLabel",
+                                         "outDpBtn",
+                                         "outDpEqBtn",
+                                         "outDpCutoffLabel",
+                                         "outDpCutoff",
+                                         "outDpAmountLabel",
+                                         "outDpAmount",
+                                         "outDpCharacterLabel",
+                                         "outDpCharacter",
+                                         "framesCaption",
+                                         "saveFrameBtn",
+                                         "gridRevealSlider",
+                                         "morphRevealSlider",
+                                         "deltaButton",
+                                         "dcBlockBtn",
+                                         "mixLabel",
+                                         "mixKnob",
+                                         "spectrum" };
+    constexpr const char* glyphAndStripKeys[]{
+        "scopeOpacitySlider", "bipolarGlyph",      "resetCluster",   "scopeEye",    "waterfallBtn",
+        "slideReadBtn",       "inGainReadout",     "outGainReadout", "bandInStrip", "bandInStripLabel",
+        "bandOutStrip",       "bandOutStripLabel", "pad1Widget",     "pad2Widget",  "pad3Widget",
+        "pad4Widget",         "invLinkBtn",        "miniGrid",       "drawModeBtn", "stageGlyph"
+    };
+
+    // Each registered component shows or hides as its entry says (mode 0 follows the entry both
+    // ways, others are only hidden by it) and takes the entry's text and font.
+    void applyTuneVisibilityAndTexts()
+    {
+        for (const auto& registration : ui::tuneComponents())
+        {
+            auto* component = registration.component.getComponent();
+            if (component == nullptr)
+                continue;
+            const auto* entry = entryFor (registration.key);
+            const bool hidden = entry != nullptr && entry->hidden;
+            if (registration.mode == 0)
+                component->setVisible (!hidden);
+            else if (hidden)
+                component->setVisible (false);
+        }
+        for (const auto& registration : ui::tuneComponents())
+            if (auto* component = registration.component.getComponent())
+                applyTextAndFont (*component, entryFor (registration.key));
+    }
 } // namespace
 
 void ShaperAudioProcessorEditor::placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control)
@@ -113,7 +202,32 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     panelRects.clear();
     padPanelRects.clear();
 
-    // Header
+    placeHeader();
+    placeInputColumn();
+    placeOutputColumn();
+    placeCentreColumn();
+
+    applyTuneOverrides();
+
+    placeFollowers();
+    placeOscPanel();
+    spectrumCopy = scopes.getSpectrumView().getBounds();
+    const int stripTopY = panelRects.empty() ? scopes.getSpectrumView().getY() : panelRects[0].getY();
+    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
+                            std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
+
+    // The background bake reads the finished layout.
+    skinBackground.setPanels ({ panelRects, padPanelRects, dividerXs, dividerTop });
+    syncBakedVeil();
+    skinBackground.rebake();
+    // An open tour's holes sit over controls that may just have moved.
+    if (overlayLayer.getTourOverlay().isOpen())
+        overlayLayer.getTourOverlay().refreshHoles();
+    content.repaint();
+}
+
+void ShaperAudioProcessorEditor::placeHeader()
+{
     place (captions[0], 8, 8, 82, 32);
     place (captions[1], 90, 17, 86, 23);
     place (undoBtn, 184, 13, 46, 22);
@@ -125,8 +239,10 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     place (presetLibraryBar.menuButton(), 465, 12, 108, 24);
     place (presetLibraryBar.nextButton(), 575, 13, 22, 22);
     place (presetLibraryBar.saveButton(), 605, 13, 46, 22);
+}
 
-    // Input column
+void ShaperAudioProcessorEditor::placeInputColumn()
+{
     dividerTop = 46.0f;
     dividerBottom = 936.0f;
     panelRects.push_back ({ 8, 46, 190, 890 });
@@ -154,8 +270,10 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     placeRow ({ 14, 550, 178, 23 }, captions[7], dpCutoff);
     placeRow ({ 14, 573, 178, 23 }, captions[9], dpAmount);
     placeRow ({ 14, 596, 178, 23 }, captions[10], dpMixKnob);
+}
 
-    // Output column
+void ShaperAudioProcessorEditor::placeOutputColumn()
+{
     panelRects.push_back ({ 713, 46, 190, 890 });
     dividerXs.push_back (707.0f);
     place (captions[4], 713, 46, 190, 24);
@@ -188,8 +306,12 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     placeRow ({ 719, 550, 178, 23 }, outDpCutoffLabel, outDpCutoff);
     placeRow ({ 719, 573, 178, 23 }, outDpAmountLabel, outDpAmount);
     placeRow ({ 719, 596, 178, 23 }, outDpCharacterLabel, outDpCharacter);
+}
 
-    // Centre column: scope strip, spectrum, glyph row, curve area, pads.
+// The centre column: scope strip, spectrum, glyph row, curve area, pads, and the readouts over the
+// gain faders.
+void ShaperAudioProcessorEditor::placeCentreColumn()
+{
     constexpr int centreX = 206, centreWidth = 499, centreTop = 46, centreHeight = 890;
     const int scopeHeight = std::min (centreHeight, 60);
     panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
@@ -248,24 +370,6 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     place (slideReadBtn, 18, 920, 52, 18);
     place (inGainReadout, inGain.getX() + inGain.getWidth() / 2 - 42, inGain.getY() - 24, 84, 22);
     place (outGainReadout, outGain.getX() + outGain.getWidth() / 2 - 42, outGain.getY() - 24, 84, 22);
-
-    applyTuneOverrides();
-
-    placeFollowers();
-    placeOscPanel();
-    spectrumCopy = scopes.getSpectrumView().getBounds();
-    const int stripTopY = panelRects.empty() ? scopes.getSpectrumView().getY() : panelRects[0].getY();
-    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
-                            std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
-
-    // The background bake reads the finished layout.
-    fillSkinGeometry();
-    syncBakedVeil();
-    rebakeSkin();
-    // An open tour's holes sit over controls that may just have moved.
-    if (overlayLayer.getTourOverlay().isOpen())
-        overlayLayer.getTourOverlay().refreshHoles();
-    content.repaint();
 }
 
 void ShaperAudioProcessorEditor::placeFollowers()
@@ -324,66 +428,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
     popupLayer.setBounds (content.getLocalBounds());
     overlayLayer.placeFullAreaPopup();
 
-    for (const char* key : { "presetPrevBtn",
-                             "presetMenuBtn",
-                             "presetNextBtn",
-                             "presetSaveBtn",
-                             "osLabel",
-                             "osBox",
-                             "stereoRingIcon",
-                             "ceilBtn",
-                             "inLabel",
-                             "normalizeButton",
-                             "driveNormBtn",
-                             "peakLabel",
-                             "inGain",
-                             "kneeLabel",
-                             "kneeKnob",
-                             "detailLabel",
-                             "dpOn",
-                             "dpEqBtn",
-                             "dpCutoffLabel",
-                             "dpCutoff",
-                             "dpAmountLabel",
-                             "dpAmount",
-                             "dpMixLabel",
-                             "dpMixKnob",
-                             "dockedGizmo",
-                             "tRLabel",
-                             "tR",
-                             "curveTimeLabel",
-                             "curveTimeKnob",
-                             "curveTimeGrLabel",
-                             "curveTimeAsymBtn",
-                             "curveTimeLookKnob",
-                             "curveTimeLookLabel",
-                             "curveTimeAtkKnob",
-                             "curveTimeAtkLabel",
-                             "curveTimeScSrcBtn",
-                             "outLabel",
-                             "autoGain",
-                             "outPeakLabel",
-                             "outGain",
-                             "outKneeLabel",
-                             "outCeilKneeSlider",
-                             "outDetailLabel",
-                             "outDpBtn",
-                             "outDpEqBtn",
-                             "outDpCutoffLabel",
-                             "outDpCutoff",
-                             "outDpAmountLabel",
-                             "outDpAmount",
-                             "outDpCharacterLabel",
-                             "outDpCharacter",
-                             "framesCaption",
-                             "saveFrameBtn",
-                             "gridRevealSlider",
-                             "morphRevealSlider",
-                             "deltaButton",
-                             "dcBlockBtn",
-                             "mixLabel",
-                             "mixKnob",
-                             "spectrum" })
+    for (const char* key : controlKeys)
         keyedBounds (key);
 
     entryBounds ("curveEditor", curveArea);
@@ -393,36 +438,9 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
          { "bipolarButton", "editAButton", "editBButton", "resetCurveButton", "smoothLabel", "smoothKnob" })
         keyedBounds (key);
 
-    // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
-    {
-        juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
-        entryBounds ("curveMixKnob", group);
-        const int n = group.getHeight() + 46;
-        const int c = std::min (std::clamp (n / 4, 14, 24), n);
-        const int k = std::min (group.getWidth(), n - c);
-        juce::Rectangle<int> glyph (group.getX() + (group.getWidth() - k) / 2, group.getY() + (n - c - k) / 2, k, k);
-        entryBounds ("tameGlyph", glyph);
-        juce::Rectangle<int> panel (group.getX(), group.getY() + n - c, group.getWidth(), c);
-        entryBounds ("panel_tame", panel);
-        juce::Rectangle<int> slider (panel.getX() + 2, panel.getY() + 2, std::max (0, panel.getWidth() - 4),
-                                     std::max (0, panel.getHeight() - 4));
-        entryBounds ("curveMixSlider", slider);
-        const juce::Rectangle<int> inner (panel.getX() + 5, panel.getY() + 5, std::max (0, panel.getWidth() - 10),
-                                          std::max (0, panel.getHeight() - 10));
-        tameGlyph.setBounds (centredSquare (glyph.getIntersection (inner)));
-        auto clipped = slider.getIntersection (inner);
-        const int sliderBottom = clipped.getBottom();
-        if (tameGlyph.getBottom() > clipped.getY())
-            clipped.setY (tameGlyph.getBottom());
-        clipped.setHeight (std::max (0, sliderBottom - clipped.getY()));
-        curveMixSlider.setBounds (clipped);
-    }
+    placeCurveMixGroup();
 
-    for (const char* key :
-         { "scopeOpacitySlider", "bipolarGlyph",      "resetCluster",   "scopeEye",    "waterfallBtn",
-           "slideReadBtn",       "inGainReadout",     "outGainReadout", "bandInStrip", "bandInStripLabel",
-           "bandOutStrip",       "bandOutStripLabel", "pad1Widget",     "pad2Widget",  "pad3Widget",
-           "pad4Widget",         "invLinkBtn",        "miniGrid",       "drawModeBtn", "stageGlyph" })
+    for (const char* key : glyphAndStripKeys)
         keyedBounds (key);
 
     juce::Rectangle<int> bounds;
@@ -443,24 +461,36 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
     for (size_t j = 0; j < padPanelRects.size(); ++j)
         entryBounds (ui::padPanelKey ((int) j), padPanelRects[j]);
 
-    for (const auto& registration : ui::tuneComponents())
-    {
-        auto* component = registration.component.getComponent();
-        if (component == nullptr)
-            continue;
-        const auto* entry = entryFor (registration.key);
-        const bool hidden = entry != nullptr && entry->hidden;
-        if (registration.mode == 0)
-            component->setVisible (!hidden);
-        else if (hidden)
-            component->setVisible (false);
-    }
-    for (const auto& registration : ui::tuneComponents())
-        if (auto* component = registration.component.getComponent())
-            applyTextAndFont (*component, entryFor (registration.key));
+    applyTuneVisibilityAndTexts();
     fitGainValueBoxes();
 
     repaint();
+}
+
+// The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
+void ShaperAudioProcessorEditor::placeCurveMixGroup()
+{
+    juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
+    entryBounds ("curveMixKnob", group);
+    const int n = group.getHeight() + 46;
+    const int c = std::min (std::clamp (n / 4, 14, 24), n);
+    const int k = std::min (group.getWidth(), n - c);
+    juce::Rectangle<int> glyph (group.getX() + (group.getWidth() - k) / 2, group.getY() + (n - c - k) / 2, k, k);
+    entryBounds ("tameGlyph", glyph);
+    juce::Rectangle<int> panel (group.getX(), group.getY() + n - c, group.getWidth(), c);
+    entryBounds ("panel_tame", panel);
+    juce::Rectangle<int> slider (panel.getX() + 2, panel.getY() + 2, std::max (0, panel.getWidth() - 4),
+                                 std::max (0, panel.getHeight() - 4));
+    entryBounds ("curveMixSlider", slider);
+    const juce::Rectangle<int> inner (panel.getX() + 5, panel.getY() + 5, std::max (0, panel.getWidth() - 10),
+                                      std::max (0, panel.getHeight() - 10));
+    tameGlyph.setBounds (centredSquare (glyph.getIntersection (inner)));
+    auto clipped = slider.getIntersection (inner);
+    const int sliderBottom = clipped.getBottom();
+    if (tameGlyph.getBottom() > clipped.getY())
+        clipped.setY (tameGlyph.getBottom());
+    clipped.setHeight (std::max (0, sliderBottom - clipped.getY()));
+    curveMixSlider.setBounds (clipped);
 }
 
 void ShaperAudioProcessorEditor::fitGainValueBoxes()

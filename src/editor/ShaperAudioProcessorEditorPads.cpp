@@ -6,173 +6,13 @@
 #include "ui/curve/FoldLabels.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace shaper
 {
 namespace
 {
-    constexpr int tameHost = 6;
-    constexpr int tamePad = 6;      // TAME's pad in a part address
-    constexpr size_t tameClaim = 6; // the TAME claim among the editor's dock claims
-    // Pad units (an axis spans 1 or 2): far below a pixel, far above a float's rounding.
-    constexpr float roundTripSlack = 1.0e-5f;
-
-    float rawValueOr (const ShaperAudioProcessor& processor, const char* id, float absent)
-    {
-        const auto* raw = processor.parameterSet().rawParameterValue (id);
-        return raw != nullptr ? raw->load (std::memory_order_relaxed) : absent;
-    }
+    constexpr int tamePad = 6; // TAME's pad in a part address
 } // namespace
-
-void ShaperAudioProcessorEditor::syncWarpPadDots()
-{
-    // While the RADIAL knob is dragged its own value leads.
-    if (transformDrag)
-        return;
-    const bool layerBShown = editorState.peekedStage() < 0 && editorState.editLayerB();
-    const int stage = editorState.peekedOrEditedStage();
-    float radial = 0.0f;
-    {
-        ShaperAudioProcessor::EditLock lock (processor);
-        radial = processor.pads().algoControlValue (stage, layerBShown ? 1 : 0, "xform.radial", 0);
-    }
-    // The TAME glyph and its claim show the shown curve's values too.
-    tameGlyph.repaintIfMoved();
-    refreshClaimIfDocked (dockClaims[tameClaim]);
-    if (std::isfinite (radial))
-        radialKnob.setValue (radial, juce::dontSendNotification);
-    syncWarpPadHandles();
-}
-
-void ShaperAudioProcessorEditor::syncWarpPadHandles()
-{
-    const auto drives = [] (const slot::Slot::Side& side, int firstAxis)
-    {
-        return side.kind == slot::padFace && (slotwin::findAssignment (side, firstAxis).valid() ||
-                                              slotwin::findAssignment (side, firstAxis + 1).valid());
-    };
-    for (int pad = 0; pad < (int) warpPads.size(); ++pad)
-    {
-        const auto* entry = slotEntry (pad);
-        const auto& claim = warpPadClaims[(size_t) pad];
-        auto& control = warpPads[(size_t) pad];
-        // A pad under the pointer's drag leads; its values follow it, not the other way round.
-        if (entry == nullptr || !claim.facePosition || (padDragging && control.isMouseButtonDown()))
-            continue;
-        // Surfaces: 0 the MAIN face, 1 the Alt MAIN face, 2 the CMD face, 3 the Alt CMD face.
-        // A handle a rounding step from its routed place stays: a position turned into its value
-        // and back comes out an ulp or so away, and the user's own drag put it where it is.
-        const auto place = [&claim] (int surface, juce::Point<float> shown, auto&& set)
-        {
-            const auto routed = claim.facePosition (surface);
-            if (routed.getDistanceFrom (shown) > roundTripSlack)
-                set (routed);
-        };
-        auto& sideA = control.view().sides[0];
-        auto& sideB = control.view().sides[1];
-        if (drives (entry->main, 0))
-            place (0, sideA.mainPos, [&control] (juce::Point<float> p) { control.setPosition (p.x, p.y); });
-        if (claim.hasCtrlMain && drives (entry->main, 2))
-            place (2, sideB.mainPos, [&control] (juce::Point<float> p) { control.setCtrlPosition (p.x, p.y); });
-        if (!claim.singleFace && entry->hasAlt)
-            place (1, sideA.altPos, [&control] (juce::Point<float> p) { control.setAltFacePosition (p.x, p.y); });
-        if (claim.hasCtrlAlt && entry->hasAlt)
-            place (3, sideB.altPos, [&control] (juce::Point<float> p) { control.setCtrlAltPosition (p.x, p.y); });
-    }
-}
-
-juce::Point<float> ShaperAudioProcessorEditor::morphPadPoint() const
-{
-    const float x = rawValueOr (processor, "morphPos", 0.0f);
-    const float y = 3.0f - juce::jlimit (0.0f, 3.0f, rawValueOr (processor, "morphY", 0.0f));
-    return { x, y };
-}
-
-juce::Rectangle<int> ShaperAudioProcessorEditor::padsRevealArea() const
-{
-    return morphPad.getBounds().getUnion (gridPad.getBounds());
-}
-
-void ShaperAudioProcessorEditor::hidePadsForSeeThrough()
-{
-    for (juce::Component* pad : { static_cast<juce::Component*> (&morphPad), static_cast<juce::Component*> (&gridPad) })
-        if (pad->isVisible())
-            pad->setVisible (false);
-}
-
-void ShaperAudioProcessorEditor::syncMorphPad()
-{
-    const bool visible = morphPad.isShown() && !tickState.padsSeeThrough;
-    if (visible != morphPad.isVisible())
-    {
-        morphPad.setVisible (visible);
-        if (auto* claim = findDockClaim ("curve"))
-            refreshClaimIfDocked (*claim);
-    }
-    if (!visible)
-        return;
-
-    const auto point = morphPadPoint();
-    const auto revision = padSide.morphCellsRevision();
-    if ((double) point.x == morphPadX && (double) point.y == morphPadY && revision == morphPadRevision)
-        return;
-    morphPadX = point.x;
-    morphPadY = point.y;
-    morphPadRevision = revision;
-    morphPad.repaint();
-    if (auto* claim = findDockClaim ("curve"))
-        refreshClaimIfDocked (*claim);
-}
-
-void ShaperAudioProcessorEditor::setCurveAlgoControl (const char* algoId, int control, float value)
-{
-    const int layer = editorState.editLayerB() ? 1 : 0;
-    ShaperAudioProcessor::EditLock lock (processor);
-    const auto& curve = processor.model().curveForEdit (editorState.editedStage(), layer);
-    const int slot = curve.opSlotOfAlgo (algoId);
-    if (slot < 0)
-        return;
-    processor.pads().setInstanceControl (editorState.editedStage(), layer, curve.opSlots[(size_t) slot].uid, control,
-                                         value);
-}
-
-float ShaperAudioProcessorEditor::shownAlgoControlValue (const char* algoId, int control)
-{
-    const bool peekShown = editorState.peekedStage() >= 0;
-    const int stage = peekShown ? editorState.peekedStage() : editorState.editedStage();
-    const int layer = !peekShown && editorState.editLayerB() ? 1 : 0;
-    ShaperAudioProcessor::EditLock lock (processor);
-    return processor.pads().algoControlValue (stage, layer, algoId, control);
-}
-
-void ShaperAudioProcessorEditor::repaintPad (int host)
-{
-    if (host >= 0 && host < (int) warpPads.size())
-        warpPads[(size_t) host].contentChanged();
-    else if (host == tameHost)
-        dockedGizmo.contentChanged();
-}
-
-juce::String ShaperAudioProcessorEditor::padHostLabel (int host)
-{
-    switch (host)
-    {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        return "PAD " + juce::String (host + 1);
-    case 4:
-        return "BENDER";
-    case 5:
-        return "MACRO";
-    case tameHost:
-        return "TAME";
-    default:
-        return {};
-    }
-}
 
 void ShaperAudioProcessorEditor::pullSegmentSlot()
 {
@@ -307,15 +147,6 @@ parts::Address ShaperAudioProcessorEditor::partAddressFor (int kind)
     }
     address.segment = address.segments.front();
     return address;
-}
-
-void ShaperAudioProcessorEditor::refreshPadWidgets()
-{
-    syncWarpPadDots();
-    refreshEditTarget();
-    // Laid out in place: the curve editor keeps its bounds in the content area.
-    curveEditor.resized();
-    curveEditor.repaint();
 }
 
 } // namespace shaper

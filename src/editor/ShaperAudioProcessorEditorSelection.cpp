@@ -211,7 +211,7 @@ void ShaperAudioProcessorEditor::wireEditTargetControls()
     gridRevealSlider.setRange (-1.0, 1.0);
     gridRevealSlider.setValue (-1.0, juce::dontSendNotification);
     gridRevealSlider.onValueChange = [this] { gridPad.setOpacity ((float) gridRevealSlider.getValue()); };
-    saveFrameBtn.onClick = [this] { saveFrameToGrid(); };
+    saveFrameBtn.onClick = [this] { padSide.saveFrameToGrid(); };
     // The curve editor ignores changes below a tenth of a percent.
     curveMixSlider.onValueChange = [this] { curveEditor.setDisplayMix ((float) curveMixSlider.getValue() * 0.01f); };
 }

@@ -193,8 +193,7 @@ void ShaperAudioProcessorEditor::applySkin()
     }
 
     syncPlateFlags();
-    bakedBackground = {};
-    plainBake = {};
+    skinBackground.clear();
 
     sendSpectrumLook (lastSpectrumAlpha);
     scope::kit::ScopeView::Style look = scopes.getOscilloscope().getStyle();
@@ -218,6 +217,18 @@ void ShaperAudioProcessorEditor::applySkin()
     }
     repaint();
     content.repaint();
+}
+
+void ShaperAudioProcessorEditor::syncBakedVeil()
+{
+    const float alpha = scrollScopeVeil.isVisible() ? scrollScopeVeil.getAlpha() : 0.0f;
+    if (const auto dirty = skinBackground.syncVeil (scrollScopeVeil.getBounds(), alpha); !dirty.isEmpty())
+        content.repaint (dirty);
+}
+
+juce::Rectangle<int> ShaperAudioProcessorEditor::oscPlateArea()
+{
+    return !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds() : scopes.getScrollScope().getBounds();
 }
 
 } // namespace shaper

@@ -205,13 +205,13 @@ bool ShaperAudioProcessorEditor::runStageSubmenuCommand (int stage, int id)
 
     if (id >= firstSwapItem && id < firstSwapItem + padCount * padCount)
     {
-        swapPadsNamed (stage, (id - firstSwapItem) / padCount, (id - firstSwapItem) % padCount, "Swap pads");
+        padSide.swapPadsNamed (stage, (id - firstSwapItem) / padCount, (id - firstSwapItem) % padCount, "Swap pads");
         return true;
     }
 
     if (id >= firstCopyPadItem && id < firstCopyPadItem + padCount * padCount)
     {
-        copyPadInStage (stage, (id - firstCopyPadItem) / padCount, (id - firstCopyPadItem) % padCount);
+        padSide.copyPadInStage (stage, (id - firstCopyPadItem) / padCount, (id - firstCopyPadItem) % padCount);
         return true;
     }
     return false;

@@ -344,25 +344,25 @@ struct ShaperAudioProcessorEditor::FrameSteps
         auto& state = e.tickState;
         const bool padsUp = e.morphPad.isVisible() || e.gridPad.isVisible() || state.padsSeeThrough;
         const auto pointer = e.content.getLocalPoint (nullptr, ui::pointerOnScreen());
-        const bool inside = e.padsRevealArea().contains (pointer);
+        const bool inside = e.padSide.padsRevealArea().contains (pointer);
         const bool curveDrag = e.curveEditor.getDragNode() >= 0 || e.curveEditor.getDragSegment() >= 0;
         // A drag that began while looking through keeps looking through until Alt goes.
         const bool on = frame.mods.isAltDown() && padsUp && (inside || (state.padsSeeThrough && curveDrag));
         if (on == state.padsSeeThrough)
         {
             if (on)
-                e.hidePadsForSeeThrough();
+                e.padSide.hidePadsForSeeThrough();
             return;
         }
         state.padsSeeThrough = on;
         e.curveEditor.setPadsSeeThrough (on);
         if (on)
         {
-            e.hidePadsForSeeThrough();
+            e.padSide.hidePadsForSeeThrough();
             return;
         }
-        e.syncFrameGrid();
-        e.syncMorphPad();
+        e.padSide.syncFrameGrid();
+        e.padSide.syncMorphPad();
     }
 
     // 31
@@ -503,8 +503,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 46
     static void morphPad (Editor& e, const Frame&)
     {
-        e.syncFrameGrid();
-        e.syncMorphPad();
+        e.padSide.syncFrameGrid();
+        e.padSide.syncMorphPad();
         e.miniGrid.tick();
     }
 
@@ -516,7 +516,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
             return;
         e.tickState.editRevisionSeen = revision;
         e.refreshEditTarget();
-        e.syncWarpPadDots();
+        e.padSide.syncWarpPadDots();
         e.curveEditor.repaint();
     }
 
@@ -532,7 +532,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         e.tickState.curveViewPublicationSeen = count;
         if (!e.curveMotion.isRunning())
             e.curveEditor.repaint();
-        e.syncWarpPadDots();
+        e.padSide.syncWarpPadDots();
     }
 
     // 50
@@ -615,7 +615,8 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::inputPeakReadout (*this, frame);
     Steps::curveView (*this, frame);
     Steps::stereoRing (*this, frame);
-    followTuneChanges();
+    if (skinBackground.followTuneChanges())
+        content.repaint();
 }
 
 void ShaperAudioProcessorEditor::syncScopeWindowToTempo()

@@ -69,7 +69,7 @@ bool ShaperAudioProcessorEditor::importWavetableFile (const juce::File& file)
 
     // Whatever came of it, the frame-grid controls show the stage as it now is, each laid out in
     // place: they are content children at their layout places.
-    syncFrameGrid();
+    padSide.syncFrameGrid();
     for (juce::Component* shown : { static_cast<juce::Component*> (&gridPad), static_cast<juce::Component*> (&miniGrid),
                                     static_cast<juce::Component*> (&curveEditor) })
     {

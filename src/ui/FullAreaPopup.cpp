@@ -146,8 +146,8 @@ void FullAreaPopup::paint (juce::Graphics& g)
                                       std::max (title.getHeight() - 8.0f, 0.0f) };
 
     g.setColour (palette.textDim);
-    const auto slotName = tuneText (g, "popup.slotName", row, ShaperAudioProcessorEditor::padHostLabel (slotId),
-                                    labelHeight, juce::Font::plain);
+    const auto slotName =
+        tuneText (g, "popup.slotName", row, PadPanel::padHostLabel (slotId), labelHeight, juce::Font::plain);
     g.drawText (slotName, row, juce::Justification::centredLeft, false);
 
     const auto sideColour = altHeld ? palette.accent : palette.textDim;

@@ -39,7 +39,7 @@ protected:
         stage = editor->getEditedStage();
         for (const int cell : { 5, 1, 0 }) // the last one saved is where the position sits
             processor->frames().saveFrameToCell (stage, cell);
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         // The big pads fade out of the curve area, so that presses there reach the curve.
         for (auto* pad : { &editor->getGridPad(), &editor->getMorphPad() })
             dynamic_cast<shaper::ui::PadBase&> (*pad).setOpacity (-1.0f);

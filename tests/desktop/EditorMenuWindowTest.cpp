@@ -134,7 +134,7 @@ TEST_F (EditorMenuWindow, ARightPressOnAMorphCellOpensItsMenuAndItsFirstItemStor
     auto* reveal = dynamic_cast<juce::Slider*> (shaper::ui::tuneComponentForKey ("morphRevealSlider"));
     ASSERT_NE (reveal, nullptr);
     reveal->setValue (1.0, juce::sendNotificationSync);
-    editor->syncMorphPad();
+    editor->padPanel().syncMorphPad();
     auto& pad = editor->getMorphPad();
     ASSERT_TRUE (pad.isVisible());
     // Cell 6 (index 5): second column, second row from the top.

@@ -170,7 +170,7 @@ namespace
     TEST_F (EditorNoticeWindow, APageCommitThatReplacesThePadsAlgorithmsWarnsOfTheStaleFrames)
     {
         auto& shown = open();
-        shown.saveFrameToGrid();
+        shown.padPanel().saveFrameToGrid();
         shown.checkStaleFrames(); // what a tick does: the first look only remembers
         deliverPosted();
         ASSERT_EQ (shown.dialogs().getOpenDialog(), nullptr);

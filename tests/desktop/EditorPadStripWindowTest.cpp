@@ -181,7 +181,7 @@ namespace
         const int y = first.getCentreY();
         EXPECT_TRUE (rightPressOpens ({ first.getX() - 8, y }));
         EXPECT_FALSE (rightPressOpens ({ first.getX() - 9, y }));
-        const auto strip = editor->padStripArea();
+        const auto strip = editor->padPanel().padStripArea();
         EXPECT_TRUE (rightPressOpens ({ strip.getCentreX(), strip.getBottom() + 7 })) << "the last row inside";
         EXPECT_FALSE (rightPressOpens ({ strip.getCentreX(), strip.getBottom() + 8 }));
 
@@ -189,7 +189,7 @@ namespace
         editor->getWarpPads()[2].setVisible (false);
         editor->getWarpPads()[3].setVisible (false);
         const auto two = padArea (0).getUnion (padArea (1));
-        EXPECT_EQ (editor->padStripArea(), two);
+        EXPECT_EQ (editor->padPanel().padStripArea(), two);
         const auto hidden = padArea (3);
         ASSERT_FALSE (two.expanded (8).contains (hidden.getCentre()));
         EXPECT_FALSE (rightPressOpens (hidden.getCentre()));
@@ -197,13 +197,13 @@ namespace
 
         for (auto& pad : editor->getWarpPads())
             pad.setVisible (false);
-        EXPECT_TRUE (editor->padStripArea().isEmpty());
+        EXPECT_TRUE (editor->padPanel().padStripArea().isEmpty());
         EXPECT_FALSE (rightPressOpens (first.getCentre())) << "no pad showing: no strip";
     }
 
     TEST_F (EditorPadStrip, TheMenuOffersBankPartsTheResetTheBankClipboardAndTheStageRandomiser)
     {
-        auto menu = editor->buildPadStripMenu();
+        auto menu = editor->padPanel().buildPadStripMenu();
         juce::StringArray top;
         for (const auto& item : itemsOf (menu))
             top.add (item.text);
@@ -232,7 +232,7 @@ namespace
             ASSERT_TRUE (editor->padPanel().runRollCommand (700032, stage(), 0));
         ASSERT_EQ (randomizer.historyInfo (target).count, 3);
         ASSERT_EQ (randomizer.historyInfo (target).index, 2);
-        auto rolled = editor->buildPadStripMenu();
+        auto rolled = editor->padPanel().buildPadStripMenu();
         EXPECT_EQ (rollEntries (rolled), (std::vector<Entry>{ { 700032, "Randomize stage", true },
                                                               { 700033, "Randomize stage + new algorithms", true },
                                                               { 700034, "Back", true },
@@ -244,7 +244,7 @@ namespace
         moveAWarpValue();
         editor->peekStage (stage() == 0 ? 1 : 0);
         ASSERT_GE (editor->getPeekedStage(), 0);
-        auto menu = editor->buildPadStripMenu();
+        auto menu = editor->padPanel().buildPadStripMenu();
         for (const auto& [id, text, enabled] : rollEntries (menu))
             EXPECT_FALSE (enabled) << text;
         EXPECT_TRUE (named (menu, "Reset all warp values").enabled);
@@ -255,23 +255,23 @@ namespace
     TEST_F (EditorPadStrip, ResetIsOffAtTheDefaultsAndOneStepAfterAnEdit)
     {
         ASSERT_TRUE (parts::warpValuesAreDefault (*processor, stage()));
-        auto menu = editor->buildPadStripMenu();
+        auto menu = editor->padPanel().buildPadStripMenu();
         EXPECT_FALSE (named (menu, "Reset all warp values").enabled);
-        editor->handlePadStripMenuResult (stage(), 1);
+        editor->padPanel().handlePadStripMenuResult (stage(), 1);
         EXPECT_EQ (undoSteps(), 0) << "nothing to reset: no step";
 
         moveAWarpValue();
-        auto moved = editor->buildPadStripMenu();
+        auto moved = editor->padPanel().buildPadStripMenu();
         EXPECT_TRUE (named (moved, "Reset all warp values").enabled);
-        editor->handlePadStripMenuResult (stage(), 1);
+        editor->padPanel().handlePadStripMenuResult (stage(), 1);
         EXPECT_TRUE (parts::warpValuesAreDefault (*processor, stage()));
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Reset warp values");
         EXPECT_EQ (undoSteps(), 1);
 
         // Other ids go to the pad commands: the stage randomiser records its roll.
-        editor->handlePadStripMenuResult (stage(), 700032);
+        editor->padPanel().handlePadStripMenuResult (stage(), 700032);
         EXPECT_EQ (undoSteps(), 2);
-        editor->handlePadStripMenuResult (stage(), 0);
+        editor->padPanel().handlePadStripMenuResult (stage(), 0);
         EXPECT_EQ (undoSteps(), 2);
     }
 
@@ -284,7 +284,7 @@ namespace
         } cases[] = { { "WHOLE BANK", "Save warp bank part" }, { "THIS PAD", "Save warp pad part" } };
         for (const auto& c : cases)
         {
-            editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+            editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
             ASSERT_NE (dialog(), nullptr);
             EXPECT_EQ (dialog()->getName(), "Save");
             EXPECT_EQ (dialog()->getDescription(), "Save this pad, or the whole bank (all four pads)?");
@@ -295,7 +295,7 @@ namespace
             EXPECT_EQ (dialog()->getName(), c.title);
         }
 
-        editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
         juce::Component::SafePointer<juce::Component> question (dialog());
         dialog()->triggerButtonClick ("CANCEL");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
@@ -303,7 +303,7 @@ namespace
         EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr) << "CANCEL saves nothing";
 
         // Closed between the answer and the naming dialog: nothing opens.
-        editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
         question = dialog();
         dialog()->triggerButtonClick ("WHOLE BANK");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
@@ -318,7 +318,7 @@ namespace
     {
         const auto tame = editor->partAddressFor (parts::tame);
         EXPECT_EQ (tame.pad, 6);
-        editor->savePartFromPage (parts::tame, tame);
+        editor->padPanel().savePartFromPage (parts::tame, tame);
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save tame part");
         dialog()->getTextEditor ("name")->setText ("Calm");
@@ -328,7 +328,7 @@ namespace
         ASSERT_EQ (saved.size(), 1);
         EXPECT_EQ (parts::kindOf (parts::readPartFile (saved[0])), parts::tame);
 
-        editor->savePartFromPage (parts::warpPad, editor->partAddressFor (parts::warpPad));
+        editor->padPanel().savePartFromPage (parts::warpPad, editor->partAddressFor (parts::warpPad));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save");
     }
@@ -374,7 +374,7 @@ namespace
             dragPad (pad, 1.0f - saved[pad].x, 1.0f - saved[pad].y);
         ASSERT_GT (std::abs (padAt (0).x - atSave[0].x), 0.3f);
 
-        const auto menu = editor->buildPadStripMenu();
+        const auto menu = editor->padPanel().buildPadStripMenu();
         const auto apply = named (menu, "Apply warp bank part");
         ASSERT_NE (apply.sub, nullptr);
         ASSERT_TRUE (editor->presetBar().handlePartMenuItem (named (*apply.sub, "Four").id));
@@ -473,7 +473,7 @@ namespace
     {
         for (const int cell : { 3, 0 }) // the position ends on cell 1, which holds a frame
             processor->frames().saveFrameToCell (stage(), cell);
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         for (auto* pad : { &editor->getGridPad(), &editor->getMorphPad() })
             dynamic_cast<ui::PadBase&> (*pad).setOpacity (-1.0f);
         frames();

@@ -52,8 +52,8 @@ namespace
         /** Bakes at scale 1 and returns the bake. */
         juce::Image bake()
         {
-            editor->rebakeSkinForTesting();
-            return editor->getBakedBackground();
+            editor->getSkinBackground().rebake();
+            return editor->getSkinBackground().getBakedBackground();
         }
 
         static juce::Image solid (juce::Colour colour, int size = 300)
@@ -79,28 +79,28 @@ namespace
     {
         open();
         paintAt (1.5f);
-        EXPECT_EQ (editor->getBakedBackground().getWidth(), 1366) << "1366.5 rounds to even";
-        EXPECT_EQ (editor->getBakedBackground().getHeight(), 1416);
-        const auto kept = editor->getPlainBake();
+        EXPECT_EQ (editor->getSkinBackground().getBakedBackground().getWidth(), 1366) << "1366.5 rounds to even";
+        EXPECT_EQ (editor->getSkinBackground().getBakedBackground().getHeight(), 1416);
+        const auto kept = editor->getSkinBackground().getPlainBake();
 
         paintAt (1.5004f);
-        EXPECT_TRUE (editor->getPlainBake() == kept) << "a change below 0.001 keeps the bake";
-        EXPECT_FLOAT_EQ (editor->getBakeScale(), 1.5f);
+        EXPECT_TRUE (editor->getSkinBackground().getPlainBake() == kept) << "a change below 0.001 keeps the bake";
+        EXPECT_FLOAT_EQ (editor->getSkinBackground().getBakeScale(), 1.5f);
 
         paintAt (1.502f);
-        EXPECT_FALSE (editor->getPlainBake() == kept);
-        EXPECT_FLOAT_EQ (editor->getBakeScale(), 1.502f);
+        EXPECT_FALSE (editor->getSkinBackground().getPlainBake() == kept);
+        EXPECT_FLOAT_EQ (editor->getSkinBackground().getBakeScale(), 1.502f);
 
         paintAt (0.0f);
-        EXPECT_EQ (editor->getBakedBackground().getWidth(), 46);
-        EXPECT_EQ (editor->getBakedBackground().getHeight(), 47);
+        EXPECT_EQ (editor->getSkinBackground().getBakedBackground().getWidth(), 46);
+        EXPECT_EQ (editor->getSkinBackground().getBakedBackground().getHeight(), 47);
     }
 
     TEST_F (SkinnedEditor, PaintDrawsTheBakeOverTheWholeDesignArea)
     {
         open();
         const auto shown = paintAt (1.0f);
-        const auto& baked = editor->getBakedBackground();
+        const auto& baked = editor->getSkinBackground().getBakedBackground();
         ASSERT_EQ (baked.getWidth(), 911);
         for (const auto& point : { juce::Point<int> (0, 0), { 455, 300 }, { 910, 943 }, { 100, 500 } })
             EXPECT_EQ (shown.getPixelAt (point.x, point.y).getARGB(), baked.getPixelAt (point.x, point.y).getARGB())
@@ -185,14 +185,15 @@ namespace
     {
         open();
         bake();
-        const auto kept = editor->getPlainBake();
+        const auto kept = editor->getSkinBackground().getPlainBake();
         editor->tickFrame (33.0, 1000.0);
-        ASSERT_TRUE (editor->getPlainBake() == kept) << "a frame without a tune change keeps the bake";
+        ASSERT_TRUE (editor->getSkinBackground().getPlainBake() == kept)
+            << "a frame without a tune change keeps the bake";
 
         const auto point = editor->getPanelRects()[6].getCentre();
         ui::tuneRegistry().entry ("panel_tame").hidden = true;
         editor->tickFrame (33.0, 1033.0);
-        const auto rebaked = editor->getPlainBake();
+        const auto rebaked = editor->getSkinBackground().getPlainBake();
         ui::tuneRegistry().entry ("panel_tame").hidden = false;
 
         ASSERT_TRUE (rebaked.isValid());
@@ -200,7 +201,7 @@ namespace
         EXPECT_NE (rebaked.getPixelAt (point.x, point.y).getARGB(), kept.getPixelAt (point.x, point.y).getARGB())
             << "the hidden panel has left the bake";
         editor->tickFrame (33.0, 1066.0);
-        EXPECT_FALSE (editor->getPlainBake() == rebaked) << "showing it again rebakes too";
+        EXPECT_FALSE (editor->getSkinBackground().getPlainBake() == rebaked) << "showing it again rebakes too";
     }
 
     TEST_F (SkinnedEditor, VeilIsCompositedIntoACopy)
@@ -213,12 +214,12 @@ namespace
 
         veil.setAlpha (0.0005f);
         editor->syncBakedVeilForTesting();
-        EXPECT_TRUE (editor->getBakedBackground() == editor->getPlainBake());
+        EXPECT_TRUE (editor->getSkinBackground().getBakedBackground() == editor->getSkinBackground().getPlainBake());
 
         veil.setAlpha (0.5f);
         editor->syncBakedVeilForTesting();
-        const auto& plain = editor->getPlainBake();
-        const auto& veiled = editor->getBakedBackground();
+        const auto& plain = editor->getSkinBackground().getPlainBake();
+        const auto& veiled = editor->getSkinBackground().getBakedBackground();
         ASSERT_FALSE (veiled == plain);
 
         // The renderer's blend and Colour::overlaidWith round apart by at most one step a channel.
@@ -238,7 +239,8 @@ namespace
 
         veil.setVisible (false);
         editor->syncBakedVeilForTesting();
-        EXPECT_TRUE (editor->getBakedBackground() == editor->getPlainBake()) << "a hidden veil is not drawn";
+        EXPECT_TRUE (editor->getSkinBackground().getBakedBackground() == editor->getSkinBackground().getPlainBake())
+            << "a hidden veil is not drawn";
     }
 
     TEST_F (SkinnedEditor, WordmarkColour)
@@ -266,9 +268,11 @@ namespace
             skin::setCurrent (custom);
             open();
             const auto image = bake();
-            const auto title = editor->getSkinGeometry().title;
+            const auto title = editor->getSkinBackground().getSkinGeometry().title;
             ASSERT_FALSE (title.isEmpty());
-            EXPECT_GT (countColour (image, title.getUnion (editor->getSkinGeometry().subtitle), c.expected), 20)
+            EXPECT_GT (countColour (image, title.getUnion (editor->getSkinBackground().getSkinGeometry().subtitle),
+                                    c.expected),
+                       20)
                 << c.folder << " " << juce::String::toHexString ((int) c.expected);
             editor.reset();
         }
@@ -277,7 +281,7 @@ namespace
     TEST_F (SkinnedEditor, LayoutFillsThePlateGeometry)
     {
         open();
-        const auto& geometry = editor->getSkinGeometry();
+        const auto& geometry = editor->getSkinBackground().getSkinGeometry();
         ASSERT_EQ (geometry.panels.size(), editor->getPanelRects().size());
         EXPECT_EQ (geometry.panels[0].first, "panel_IN");
         EXPECT_EQ (geometry.panels[0].second, editor->getPanelRects()[0]);
@@ -297,8 +301,8 @@ namespace
         open();
         std::printf ("MARK\n");
         std::fflush (stdout);
-        editor->rebakeSkinForTesting();
-        editor->rebakeSkinForTesting();
+        editor->getSkinBackground().rebake();
+        editor->getSkinBackground().rebake();
     }
 
     TEST (SkinTiming, OneLinePerRebakeOnlyWithTheSwitch)

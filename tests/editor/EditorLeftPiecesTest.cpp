@@ -69,8 +69,9 @@ namespace
         ASSERT_TRUE (morph.isVisible());
 
         auto& content = shown.getContent();
-        const auto inside = content.localPointToGlobal (shown.padsRevealArea().getCentre());
-        const auto outside = content.localPointToGlobal (shown.padsRevealArea().getBottomRight().translated (20, 20));
+        const auto inside = content.localPointToGlobal (shown.padPanel().padsRevealArea().getCentre());
+        const auto outside =
+            content.localPointToGlobal (shown.padPanel().padsRevealArea().getBottomRight().translated (20, 20));
         const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
 
         // Alt away from the pads, or over them without Alt, changes nothing.
@@ -238,7 +239,7 @@ namespace
     {
         auto& shown = open();
         const int stage = shown.getEditedStage();
-        shown.saveFrameToGrid(); // a saved frame at cell 0, where the grid position sits
+        shown.padPanel().saveFrameToGrid(); // a saved frame at cell 0, where the grid position sits
         {
             ShaperAudioProcessor::EditLock lock (*processor);
             processor->frames().captureGhost (stage, 0);
@@ -262,7 +263,7 @@ namespace
         // Saved frames are the user's grid, not the stage's settings: a reset leaves them.
         auto& shown = open();
         const int stage = shown.getEditedStage();
-        shown.saveFrameToGrid();
+        shown.padPanel().saveFrameToGrid();
         {
             ShaperAudioProcessor::EditLock lock (*processor);
             processor->frames().captureGhost (stage, 0);

@@ -43,7 +43,7 @@ namespace
     {
         auto& shown = open();
         shown.setSize (1822, 944);
-        shown.setBakedBackgroundForTesting (juce::Image (juce::Image::ARGB, 911, 944, true));
+        shown.getSkinBackground().setBakedBackgroundForTesting (juce::Image (juce::Image::ARGB, 911, 944, true));
         constexpr juce::uint32 sentinel = 0xff123456;
 
         auto paintEditorOnly = [&shown]

@@ -250,12 +250,12 @@ namespace
         popup->open (nullptr, 0);
         editor->overlays().setFullAreaPopupForTesting (std::move (popup));
         counter->repaints = 0;
-        editor->rebakeSkinForTesting();
-        ASSERT_TRUE (editor->getBakedBackground().isValid());
+        editor->getSkinBackground().rebake();
+        ASSERT_TRUE (editor->getSkinBackground().getBakedBackground().isValid());
 
         installNew (builtinRoot, "Other", accentEntry ("#405060"));
-        EXPECT_FALSE (editor->getBakedBackground().isValid());
-        EXPECT_FALSE (editor->getPlainBake().isValid());
+        EXPECT_FALSE (editor->getSkinBackground().getBakedBackground().isValid());
+        EXPECT_FALSE (editor->getSkinBackground().getPlainBake().isValid());
         EXPECT_EQ (counter->released, 1);
         EXPECT_GT (counter->repaints, 0);
     }

@@ -114,7 +114,7 @@ namespace
         setControl (0, "xform.stretch", 0, 0.5f);
         setControl (0, "xform.stretch", 1, -0.25f);
         setControl (0, "xform.skew", 0, 0.3f);
-        editor->syncWarpPadDots();
+        editor->padPanel().syncWarpPadDots();
         auto& pad = editor->getWarpPads()[0];
         const auto& claim = editor->getWarpPadClaim (0);
         ASSERT_TRUE (claim.facePosition);

@@ -74,17 +74,17 @@ namespace
     TEST_F (PadMenu, TheHeaderCopyAndPasteFollowThePadFamily)
     {
         auto& shown = open();
-        const auto warpMenu = shown.buildPadObjectMenu (1);
+        const auto warpMenu = shown.padPanel().buildPadObjectMenu (1);
         juce::PopupMenu::MenuItemIterator first (warpMenu);
         ASSERT_TRUE (first.next());
         EXPECT_TRUE (first.getItem().isSectionHeader);
-        EXPECT_EQ (first.getItem().text, "PAD 2: " + shown.padSummary (shown.getEditedStage(), 1));
+        EXPECT_EQ (first.getItem().text, "PAD 2: " + shown.padPanel().padSummary (shown.getEditedStage(), 1));
         EXPECT_EQ (itemWithId (warpMenu, 2).text, "Paste pad");
         EXPECT_FALSE (itemWithId (warpMenu, 2).enabled) << "nothing copied";
 
-        shown.onPadMenuResult (0, 1);
-        const auto source = "PAD 1 of c2r2_ (" + shown.padSummary (shown.getEditedStage(), 0) + ")";
-        EXPECT_EQ (shown.getPadClipboard (0).source, source);
+        shown.padPanel().onPadMenuResult (0, 1);
+        const auto source = "PAD 1 of c2r2_ (" + shown.padPanel().padSummary (shown.getEditedStage(), 0) + ")";
+        EXPECT_EQ (shown.padPanel().getPadClipboard (0).source, source);
         struct Case
         {
             int pad;
@@ -92,18 +92,18 @@ namespace
         };
         for (const auto& c : { Case{ 6, false }, Case{ 2, true } })
         {
-            const auto paste = itemWithId (shown.buildPadObjectMenu (c.pad), 2);
+            const auto paste = itemWithId (shown.padPanel().buildPadObjectMenu (c.pad), 2);
             EXPECT_EQ (paste.text, "Paste pad (" + source + ")") << c.pad;
             EXPECT_EQ (paste.enabled, c.pasteEnabled) << c.pad;
         }
 
-        shown.onPadMenuResult (6, 1);
-        EXPECT_FALSE (itemWithId (shown.buildPadObjectMenu (0), 2).enabled) << "a TAME copy on a warp pad";
-        EXPECT_TRUE (itemWithId (shown.buildPadObjectMenu (6), 2).enabled);
+        shown.padPanel().onPadMenuResult (6, 1);
+        EXPECT_FALSE (itemWithId (shown.padPanel().buildPadObjectMenu (0), 2).enabled) << "a TAME copy on a warp pad";
+        EXPECT_TRUE (itemWithId (shown.padPanel().buildPadObjectMenu (6), 2).enabled);
 
         shown.peekStage (c1r1);
         for (const int id : { 1, 2 })
-            EXPECT_FALSE (itemWithId (shown.buildPadObjectMenu (6), id).enabled) << id;
+            EXPECT_FALSE (itemWithId (shown.padPanel().buildPadObjectMenu (6), id).enabled) << id;
     }
 
     TEST_F (PadMenu, SendACopyListsTheOtherPadsHereAndAllFourElsewhereAndKeepsTheClipboard)
@@ -111,7 +111,7 @@ namespace
         ASSERT_TRUE (processor->grid().createCell (c2r1));
         auto& shown = open();
         const int stage = shown.getEditedStage();
-        const auto menu = shown.buildPadObjectMenu (1);
+        const auto menu = shown.padPanel().buildPadObjectMenu (1);
         const auto send = entryNamed (menu, "Send a copy to");
         ASSERT_NE (send.sub, nullptr);
         const auto stages = entriesOf (*send.sub);
@@ -120,31 +120,31 @@ namespace
         EXPECT_EQ (stages[1].item.text, "c2r1_");
         juce::StringArray here;
         for (const int pad : { 0, 2, 3 })
-            here.add (ShaperAudioProcessorEditor::padHostLabel (pad) + "  (" + shown.padSummary (stage, pad) + ")");
+            here.add (ui::PadPanel::padHostLabel (pad) + "  (" + shown.padPanel().padSummary (stage, pad) + ")");
         EXPECT_EQ (textsOf (stages[0].sub), here);
         ASSERT_EQ (entriesOf (*stages[1].sub).size(), 4u);
         for (int pad = 0; pad < 4; ++pad)
             EXPECT_EQ (entriesOf (*stages[1].sub)[(size_t) pad].item.id, 1000 + 8 * c2r1 + pad);
 
         // The TAME pad has no other TAME pad on its own stage.
-        const auto tameMenu = shown.buildPadObjectMenu (6);
+        const auto tameMenu = shown.padPanel().buildPadObjectMenu (6);
         const auto tameSend = entryNamed (tameMenu, "Send a copy to");
         ASSERT_NE (tameSend.sub, nullptr);
         EXPECT_EQ (textsOf (tameSend.sub), juce::StringArray ("c2r1_"));
 
         // Sending takes a fresh copy: the clipboard keeps what it held.
-        shown.onPadMenuResult (3, 1);
-        const auto held = shown.getPadClipboard (0).source;
+        shown.padPanel().onPadMenuResult (3, 1);
+        const auto held = shown.padPanel().getPadClipboard (0).source;
         editRoutings (*processor, stage,
                       [] (slot::Slot& route)
                       {
                           if (route.id == 1)
                               route.main.instances.clear();
                       });
-        shown.onPadMenuResult (1, 1000 + 8 * c2r1 + 2);
+        shown.padPanel().onPadMenuResult (1, 1000 + 8 * c2r1 + 2);
         EXPECT_EQ (undoName (*processor), "Send pad to c2r1_");
-        EXPECT_EQ (shown.padSummary (c2r1, 2), shown.padSummary (stage, 1));
-        EXPECT_EQ (shown.getPadClipboard (0).source, held);
+        EXPECT_EQ (shown.padPanel().padSummary (c2r1, 2), shown.padPanel().padSummary (stage, 1));
+        EXPECT_EQ (shown.padPanel().getPadClipboard (0).source, held);
     }
 
     TEST_F (PadMenu, SendIdsReachTheirStageAndPadAndRefuseOtherKinds)
@@ -159,18 +159,18 @@ namespace
                               route.main.instances.removeLast();
                       });
         processor->history().commitUndoTransaction ("Set up");
-        const auto before = shown.padSummary (c2r1, 6);
-        ASSERT_NE (before, shown.padSummary (stage, 6));
+        const auto before = shown.padPanel().padSummary (c2r1, 6);
+        ASSERT_NE (before, shown.padPanel().padSummary (stage, 6));
 
-        shown.onPadMenuResult (6, 1005);
+        shown.padPanel().onPadMenuResult (6, 1005);
         EXPECT_EQ (undoName (*processor), "Set up") << "slot 5 is no pad";
-        shown.onPadMenuResult (0, 1004);
+        shown.padPanel().onPadMenuResult (0, 1004);
         EXPECT_EQ (undoName (*processor), "Set up") << "a warp pad onto a TAME pad";
-        EXPECT_EQ (shown.padSummary (c2r1, 6), before);
+        EXPECT_EQ (shown.padPanel().padSummary (c2r1, 6), before);
 
-        shown.onPadMenuResult (6, 1004);
+        shown.padPanel().onPadMenuResult (6, 1004);
         EXPECT_EQ (undoName (*processor), "Send pad to c2r1_");
-        EXPECT_EQ (shown.padSummary (c2r1, 6), shown.padSummary (stage, 6));
+        EXPECT_EQ (shown.padPanel().padSummary (c2r1, 6), shown.padPanel().padSummary (stage, 6));
     }
 
     TEST_F (PadMenu, DroppingAPadMovesOntoAnEmptyPadAndSwapsWithAFilledOne)
@@ -186,22 +186,22 @@ namespace
                               route.alt.instances.clear();
                           }
                       });
-        const auto first = shown.padSummary (stage, 0);
-        ASSERT_EQ (shown.padSummary (stage, 2), "empty");
+        const auto first = shown.padPanel().padSummary (stage, 0);
+        ASSERT_EQ (shown.padPanel().padSummary (stage, 2), "empty");
 
-        shown.movePadOnto (stage, 0, 2, false);
+        shown.padPanel().movePadOnto (stage, 0, 2, false);
         EXPECT_EQ (undoName (*processor), "Move pad");
-        EXPECT_EQ (shown.padSummary (stage, 2), first);
-        EXPECT_EQ (shown.padSummary (stage, 0), "empty");
+        EXPECT_EQ (shown.padPanel().padSummary (stage, 2), first);
+        EXPECT_EQ (shown.padPanel().padSummary (stage, 0), "empty");
 
-        const auto second = shown.padSummary (stage, 1);
-        shown.movePadOnto (stage, 1, 2, false);
+        const auto second = shown.padPanel().padSummary (stage, 1);
+        shown.padPanel().movePadOnto (stage, 1, 2, false);
         EXPECT_EQ (undoName (*processor), "Swap pads");
-        EXPECT_EQ (shown.padSummary (stage, 2), second);
-        EXPECT_EQ (shown.padSummary (stage, 1), first);
+        EXPECT_EQ (shown.padPanel().padSummary (stage, 2), second);
+        EXPECT_EQ (shown.padPanel().padSummary (stage, 1), first);
 
-        shown.movePadOnto (stage, 1, 1, false);
-        shown.movePadOnto (stage, 1, 6, false);
+        shown.padPanel().movePadOnto (stage, 1, 1, false);
+        shown.padPanel().movePadOnto (stage, 1, 6, false);
         EXPECT_EQ (undoName (*processor), "Swap pads") << "the same pad and the TAME pad do nothing";
     }
 
@@ -211,14 +211,14 @@ namespace
         juce::PopupMenu menu;
         const auto bankOf = [&shown, &menu] (int pad)
         {
-            menu = shown.buildPadObjectMenu (pad);
+            menu = shown.padPanel().buildPadObjectMenu (pad);
             return entryNamed (menu, "Pad bank");
         };
         ASSERT_NE (bankOf (0).sub, nullptr);
         EXPECT_FALSE (entryNamed (*bankOf (0).sub, "Send pad bank to stage").item.enabled) << "one stage only";
         EXPECT_FALSE (entryNamed (*bankOf (0).sub, "Load pad bank from stage").item.enabled);
         EXPECT_EQ (textsOf (bankOf (0).sub)[1], "Paste pad bank");
-        EXPECT_TRUE (entryNamed (shown.buildPadObjectMenu (1), "Send a copy to").item.enabled)
+        EXPECT_TRUE (entryNamed (shown.padPanel().buildPadObjectMenu (1), "Send a copy to").item.enabled)
             << "the other pads of the edited stage remain";
 
         ASSERT_TRUE (processor->grid().createCell (c2r1));
@@ -229,13 +229,13 @@ namespace
 
         const int stage = shown.getEditedStage();
         editRoutings (*processor, stage, [] (slot::Slot& route) { route.main.instances.clear(); });
-        shown.onPadMenuResult (0, 3000 + c2r1);
+        shown.padPanel().onPadMenuResult (0, 3000 + c2r1);
         EXPECT_EQ (undoName (*processor), "Send pad bank to c2r1_");
         for (const int pad : { 0, 1, 2, 3, 6 })
-            EXPECT_EQ (shown.padSummary (c2r1, pad), shown.padSummary (stage, pad)) << pad;
+            EXPECT_EQ (shown.padPanel().padSummary (c2r1, pad), shown.padPanel().padSummary (stage, pad)) << pad;
 
-        shown.onPadMenuResult (0, 3);
-        EXPECT_EQ (shown.getPadClipboard (1).source, "the pads of c2r2_");
+        shown.padPanel().onPadMenuResult (0, 3);
+        EXPECT_EQ (shown.padPanel().getPadClipboard (1).source, "the pads of c2r2_");
         EXPECT_EQ (textsOf (bankOf (0).sub)[1], "Paste pad bank (the pads of c2r2_)");
     }
 
@@ -245,15 +245,15 @@ namespace
         juce::StringArray captured;
         shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured = texts; };
         ASSERT_EQ (shown.getSelectedPad(), 0);
-        shown.showPadObjectMenu (2, {});
+        shown.padPanel().showPadObjectMenu (2, {});
         EXPECT_FALSE (captured.isEmpty());
         EXPECT_EQ (shown.getSelectedPad(), 2);
         EXPECT_EQ (shown.partAddressFor (parts::warpPad).pad, 2) << "the pad's part actions go to it";
         captured.clear();
-        shown.showPadObjectMenu (6, {});
+        shown.padPanel().showPadObjectMenu (6, {});
         EXPECT_FALSE (captured.isEmpty());
         EXPECT_EQ (shown.getSelectedPad(), 2);
-        shown.showPadObjectMenu (9, {});
+        shown.padPanel().showPadObjectMenu (9, {});
         EXPECT_EQ (shown.getSelectedPad(), 2);
     }
 } // namespace

@@ -258,7 +258,7 @@ namespace
         for (int cell = 0; cell < 16; ++cell)
             ASSERT_TRUE (processor->frames().saveFrameToCell (stage, cell));
         const int steps = processor->history().undoManager().getUndoDescriptions().size();
-        const auto texts = captureMenu ([this] { editor->saveFrameToGrid(); });
+        const auto texts = captureMenu ([this] { editor->padPanel().saveFrameToGrid(); });
         EXPECT_EQ (texts, juce::StringArray ("Right-click a cell on the grid to clear it"));
         EXPECT_EQ (processor->history().undoManager().getUndoDescriptions().size(), steps);
     }
@@ -362,20 +362,20 @@ namespace
         auto& pad = grid();
         pad.setOpacity (1.0f);
         auto& repaints = countRepaints (pad);
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         repaints.areas.clear();
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         EXPECT_TRUE (repaints.areas.empty()) << "nothing moved";
         processor->frames().setFramePosition (editor->getEditedStage(), 2.0f, 1.0f);
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         EXPECT_FALSE (repaints.areas.empty());
 
         auto& saveButton = keyed ("saveFrameBtn");
         ui::tuneRegistry().entry ("saveFrameBtn").hidden = true;
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         EXPECT_FALSE (saveButton.isVisible());
         ui::tuneRegistry().entry ("saveFrameBtn").hidden = false;
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         EXPECT_TRUE (saveButton.isVisible());
     }
 

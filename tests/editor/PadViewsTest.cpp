@@ -43,7 +43,7 @@ namespace
         for (const auto c :
              { Case{ -1, "" }, Case{ 0, "PAD 1" }, Case{ 1, "PAD 2" }, Case{ 2, "PAD 3" }, Case{ 3, "PAD 4" },
                Case{ 4, "BENDER" }, Case{ 5, "MACRO" }, Case{ 6, "TAME" }, Case{ 7, "" } })
-            EXPECT_EQ (ShaperAudioProcessorEditor::padHostLabel (c.host), juce::String (c.label)) << c.host;
+            EXPECT_EQ (ui::PadPanel::padHostLabel (c.host), juce::String (c.label)) << c.host;
     }
 
     TEST_F (PadViews, ARepaintOfAHostReachesOnlyItsControl)
@@ -61,7 +61,7 @@ namespace
         {
             pad2.areas.clear();
             docked.areas.clear();
-            editor->repaintPad (c.host);
+            editor->padPanel().repaintPad (c.host);
             EXPECT_EQ (!pad2.areas.empty(), c.pad2Repainted) << c.host;
             EXPECT_EQ (!docked.areas.empty(), c.dockedRepainted) << c.host;
         }
@@ -73,16 +73,16 @@ namespace
         const int edited = shown.getEditedStage();
         placeRadial (*processor, edited, 0.25f);
         placeRadial (*processor, c1r1, 0.75f);
-        EXPECT_FLOAT_EQ (shown.shownAlgoControlValue ("xform.radial", 0), 0.25f);
+        EXPECT_FLOAT_EQ (shown.padPanel().shownAlgoControlValue ("xform.radial", 0), 0.25f);
 
-        shown.setCurveAlgoControl ("xform.radial", 0, 0.5f);
+        shown.padPanel().setCurveAlgoControl ("xform.radial", 0, 0.5f);
         EXPECT_FLOAT_EQ (processor->pads().algoControlValue (edited, 0, "xform.radial", 0), 0.5f);
         EXPECT_FLOAT_EQ (processor->pads().algoControlValue (c1r1, 0, "xform.radial", 0), 0.75f);
-        EXPECT_FLOAT_EQ (shown.shownAlgoControlValue ("xform.radial", 0), 0.5f);
+        EXPECT_FLOAT_EQ (shown.padPanel().shownAlgoControlValue ("xform.radial", 0), 0.5f);
 
         shown.peekStage (c1r1);
-        EXPECT_FLOAT_EQ (shown.shownAlgoControlValue ("xform.radial", 0), 0.75f) << "the previewed stage";
-        shown.setCurveAlgoControl ("xform.radial", 0, 0.125f);
+        EXPECT_FLOAT_EQ (shown.padPanel().shownAlgoControlValue ("xform.radial", 0), 0.75f) << "the previewed stage";
+        shown.padPanel().setCurveAlgoControl ("xform.radial", 0, 0.125f);
         EXPECT_FLOAT_EQ (processor->pads().algoControlValue (edited, 0, "xform.radial", 0), 0.125f)
             << "edits still go to the edited stage";
         shown.peekStage (-1);
@@ -99,7 +99,7 @@ namespace
             }
         ASSERT_NE (absent, nullptr);
         const auto before = processor->pads().algoControlValue (c3r3, 0, absent, 0);
-        shown.setCurveAlgoControl (absent, 0, before + 0.25f);
+        shown.padPanel().setCurveAlgoControl (absent, 0, before + 0.25f);
         EXPECT_EQ (processor->pads().algoControlValue (c3r3, 0, absent, 0), before) << absent;
         EXPECT_EQ (curve.opSlotOfAlgo (absent), -1) << absent;
     }
@@ -112,18 +112,18 @@ namespace
         placeRadial (*processor, edited, 0.25f);
         placeRadial (*processor, c1r1, 0.75f);
 
-        shown.syncWarpPadDots();
+        shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.25f);
         shown.peekStage (c1r1);
-        shown.syncWarpPadDots();
+        shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f);
 
         shown.setTransformDrag (true);
         shown.peekStage (-1);
-        shown.syncWarpPadDots();
+        shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f) << "the dragged knob leads";
         shown.setTransformDrag (false);
-        shown.syncWarpPadDots();
+        shown.padPanel().syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.25f);
     }
 
@@ -133,25 +133,25 @@ namespace
         auto& pad = shown.getMorphPad();
         auto& reveal = dynamic_cast<juce::Slider&> (keyed ("morphRevealSlider"));
         EXPECT_DOUBLE_EQ (reveal.getValue(), -1.0);
-        shown.syncMorphPad();
+        shown.padPanel().syncMorphPad();
         EXPECT_FALSE (pad.isVisible()) << "hidden at the start";
 
         reveal.setValue (-0.5, juce::sendNotificationSync);
-        shown.syncMorphPad();
+        shown.padPanel().syncMorphPad();
         EXPECT_TRUE (pad.isVisible());
 
         setRaw (*processor, "morphPos", 1.5f);
         setRaw (*processor, "morphY", 1.0f);
-        EXPECT_EQ (shown.morphPadPoint(), juce::Point<float> (1.5f, 2.0f));
+        EXPECT_EQ (shown.padPanel().morphPadPoint(), juce::Point<float> (1.5f, 2.0f));
         auto& repaints = countRepaints (pad);
-        shown.syncMorphPad();
+        shown.padPanel().syncMorphPad();
         EXPECT_FALSE (repaints.areas.empty()) << "moved";
         repaints.areas.clear();
-        shown.syncMorphPad();
+        shown.padPanel().syncMorphPad();
         EXPECT_TRUE (repaints.areas.empty()) << "nothing moved";
 
         reveal.setValue (-0.999, juce::sendNotificationSync);
-        shown.syncMorphPad();
+        shown.padPanel().syncMorphPad();
         EXPECT_FALSE (pad.isVisible()) << "at or below 0.004 of opacity";
     }
 

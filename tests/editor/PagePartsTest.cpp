@@ -50,9 +50,9 @@ namespace
 
     TEST_F (PageParts, PadTwoOfASavedBankLoadedOntoPadFourLandsThereAndSelectsIt)
     {
-        const auto padTwo = editor->padSummary (stage(), 1);
-        const auto padOne = editor->padSummary (stage(), 0);
-        ASSERT_NE (editor->padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
+        const auto padTwo = editor->padPanel().padSummary (stage(), 1);
+        const auto padOne = editor->padPanel().padSummary (stage(), 0);
+        ASSERT_NE (editor->padPanel().padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
         const auto bank = parts::readPartFile (save (parts::warpBank, "Bank"));
         ASSERT_EQ (parts::subPartCount (bank), 4);
 
@@ -61,17 +61,17 @@ namespace
         EXPECT_EQ (target.pad, 3);
         EXPECT_EQ (target.stage, stage());
         editor->presetBar().applyPartTree (parts::extractSubPart (bank, 1), target);
-        EXPECT_EQ (editor->padSummary (stage(), 3), padTwo);
+        EXPECT_EQ (editor->padPanel().padSummary (stage(), 3), padTwo);
         EXPECT_EQ (editor->getSelectedPad(), 3);
         EXPECT_EQ (undoSteps(), 1);
-        EXPECT_EQ (editor->padSummary (stage(), 0), padOne) << "the other pads stay";
+        EXPECT_EQ (editor->padPanel().padSummary (stage(), 0), padOne) << "the other pads stay";
     }
 
     TEST_F (PageParts, TheFourthPadsPageLoadsPadTwoOfASavedBankOntoItAndSelectsIt)
     {
-        const auto padTwo = editor->padSummary (stage(), 1);
-        const auto padOne = editor->padSummary (stage(), 0);
-        ASSERT_NE (editor->padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
+        const auto padTwo = editor->padPanel().padSummary (stage(), 1);
+        const auto padOne = editor->padPanel().padSummary (stage(), 0);
+        ASSERT_NE (editor->padPanel().padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
         save (parts::warpBank, "Bank");
         ASSERT_EQ (editor->getSelectedPad(), 0);
 
@@ -83,20 +83,20 @@ namespace
         EXPECT_EQ (undoSteps(), 0) << "posted, not run at once";
         deliverPosted();
         EXPECT_EQ (editor->getSelectedPad(), 3);
-        EXPECT_EQ (editor->padSummary (stage(), 3), padTwo);
-        EXPECT_EQ (editor->padSummary (stage(), 0), padOne) << "the other pads stay";
+        EXPECT_EQ (editor->padPanel().padSummary (stage(), 3), padTwo);
+        EXPECT_EQ (editor->padPanel().padSummary (stage(), 0), padOne) << "the other pads stay";
         EXPECT_EQ (undoSteps(), 1);
     }
 
     TEST_F (PageParts, ASavedPadLoadedOntoAnotherPadLandsThere)
     {
-        const auto padOne = editor->padSummary (stage(), 0);
-        ASSERT_NE (editor->padSummary (stage(), 2), padOne);
+        const auto padOne = editor->padPanel().padSummary (stage(), 0);
+        ASSERT_NE (editor->padPanel().padSummary (stage(), 2), padOne);
         const auto file = save (parts::warpPad, "First", 0);
 
         editor->setSelectedPad (2);
         editor->presetBar().applyPartFile (file, editor->partAddressFor (parts::warpPad));
-        EXPECT_EQ (editor->padSummary (stage(), 2), padOne);
+        EXPECT_EQ (editor->padPanel().padSummary (stage(), 2), padOne);
         EXPECT_EQ (undoSteps(), 1);
     }
 

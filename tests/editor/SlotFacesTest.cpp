@@ -152,7 +152,7 @@ namespace
         const auto& palette = ui::colours::activePalette;
 
         // Steps, so that the second display (a plain line) cannot cover the first.
-        e.setCurveAlgoControl ("warp.quantize", 0, 4.0f);
+        e.padPanel().setCurveAlgoControl ("warp.quantize", 0, 4.0f);
         const auto& two = place (e, 0, { "warp.quantize", "warp.xcrush" });
         const auto both = preview (e, two, 1.0f, 3.0f, 0);
         EXPECT_GT (pixelsOfHue (both, palette.accent), 20);
@@ -178,8 +178,8 @@ namespace
         const auto neutral = preview (e, face, 1.0f, 3.0f, 2);
         ASSERT_FALSE (e.findPadInstance (2, face.instances[0], true).found);
 
-        e.setCurveAlgoControl ("warp.quantize", 0, 4.0f);
-        ASSERT_FLOAT_EQ (e.shownAlgoControlValue ("warp.quantize", 0), 4.0f);
+        e.padPanel().setCurveAlgoControl ("warp.quantize", 0, 4.0f);
+        ASSERT_FLOAT_EQ (e.padPanel().shownAlgoControlValue ("warp.quantize", 0), 4.0f);
         const auto stepped = preview (e, face, 1.0f, 3.0f, 2);
         EXPECT_GT (paintedPixels (stepped), 0);
         EXPECT_FALSE (samePixels (neutral, stepped));
@@ -279,7 +279,7 @@ namespace
         EXPECT_TRUE (docked.callbacks().showButton());
         docked.callbacks().onOpenAt ({ 40, 40 });
         ASSERT_EQ (captured.size(), 1u);
-        auto tameMenu = e.buildPadObjectMenu (6);
+        auto tameMenu = e.padPanel().buildPadObjectMenu (6);
         EXPECT_EQ (captured[0], menuItemTexts (tameMenu));
 
         broker.install (e.findDockClaim ("curve"));

@@ -195,8 +195,9 @@ namespace
                              ASSERT_NE (algoPage, nullptr);
                              algoPage->removeAlgorithm (1);
                          });
-        expectExactStep ("Swap pads", [this] { editor->movePadOnto (editor->getEditedStage(), 0, 2, false); });
-        expectExactStep ("Copy pad", [this] { editor->movePadOnto (editor->getEditedStage(), 2, 3, true); });
+        expectExactStep ("Swap pads",
+                         [this] { editor->padPanel().movePadOnto (editor->getEditedStage(), 0, 2, false); });
+        expectExactStep ("Copy pad", [this] { editor->padPanel().movePadOnto (editor->getEditedStage(), 2, 3, true); });
     }
 
     TEST_F (UndoSteps, TheRadialKnobsTransformIsOneExactStep)

@@ -126,7 +126,7 @@ namespace
         ASSERT_TRUE (broken.replaceWithText ("RIFF but not a wave"));
         auto& saveButton = keyed ("saveFrameBtn");
         ui::tuneRegistry().entry ("saveFrameBtn").hidden = false;
-        editor->syncFrameGrid();
+        editor->padPanel().syncFrameGrid();
         ASSERT_TRUE (saveButton.isVisible());
         ui::tuneRegistry().entry ("saveFrameBtn").hidden = true; // only a frame-grid sync hides it
 

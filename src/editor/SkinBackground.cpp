@@ -1,8 +1,10 @@
+#include "editor/SkinBackground.h"
+
 #include "editor/EditorArt.h"
 #include "editor/EditorTuneDefaults.h"
 #include "editor/NineSlice.h"
-#include "editor/ShaperAudioProcessorEditor.h"
 #include "state/TuneRegistry.h"
+#include "ui/EditorSize.h"
 #include "ui/skin/GlobalColours.h"
 #include "ui/skin/SkinLibrary.h"
 
@@ -10,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
-    constexpr float designW = (float) ui::designWidth;
-    constexpr float designH = (float) ui::designHeight;
+    constexpr float designW = (float) designWidth;
+    constexpr float designH = (float) designHeight;
     // A context that reports no scale still bakes something small rather than nothing.
     constexpr float minimumBakeScale = 0.05f;
     // Smaller scale changes than this are rounding noise between paints, not a new display.
@@ -61,12 +63,22 @@ namespace
 
     bool hiddenByTune (const char* key)
     {
-        return ui::tuneRegistry().isHidden (key);
+        return tuneRegistry().isHidden (key);
+    }
+
+    bool panelSkipped (size_t i)
+    {
+        return hiddenByTune (panelKey ((int) i));
+    }
+
+    bool isOscPanel (size_t i)
+    {
+        return panelId ((int) i) == "panel_osc";
     }
 
     // The frame a panel draws: its plate's own when the plate overrides it (null for "none"), else
     // the skin's.
-    juce::Image frameFor (const ui::skin::Skin& skin, const ui::skin::Plate* plate)
+    juce::Image frameFor (const skin::Skin& skin, const skin::Plate* plate)
     {
         if (plate != nullptr && plate->frameOverride)
             return plate->frame;
@@ -74,30 +86,36 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::fillSkinGeometry()
+SkinBackground::SkinBackground (Wiring w)
+    : wiring (std::move (w))
 {
-    skinGeometry.headerLine = juce::roundToInt (dividerTop);
-    skinGeometry.title = captions[0].getBounds();
-    skinGeometry.subtitle = captions[1].getBounds();
-    skinGeometry.undo = undoBtn.getBounds();
-    skinGeometry.spectrum = scopes.getSpectrumView().getBounds();
-    skinGeometry.curveEditor = curveEditor.getBounds();
-    skinGeometry.curveMix = curveMixSlider.getBounds();
-    skinGeometry.panels.clear();
-    for (size_t i = 0; i < panelRects.size(); ++i)
-        skinGeometry.panels.emplace_back (ui::panelId ((int) i), panelRects[i]);
-    skinGeometry.pads.clear();
-    for (size_t i = 0; i < padPanelRects.size(); ++i)
-        skinGeometry.pads.emplace_back (ui::padPanelId ((int) i), padPanelRects[i]);
 }
 
-void ShaperAudioProcessorEditor::paintSkinBackground (juce::Graphics& g)
+void SkinBackground::setPanels (Panels layout)
+{
+    placed = std::move (layout);
+    skinGeometry.headerLine = juce::roundToInt (placed.dividerTop);
+    skinGeometry.title = wiring.title.getBounds();
+    skinGeometry.subtitle = wiring.subtitle.getBounds();
+    skinGeometry.undo = wiring.undo.getBounds();
+    skinGeometry.spectrum = wiring.spectrum.getBounds();
+    skinGeometry.curveEditor = wiring.curveEditor.getBounds();
+    skinGeometry.curveMix = wiring.curveMix.getBounds();
+    skinGeometry.panels.clear();
+    for (size_t i = 0; i < placed.panels.size(); ++i)
+        skinGeometry.panels.emplace_back (panelId ((int) i), placed.panels[i]);
+    skinGeometry.pads.clear();
+    for (size_t i = 0; i < placed.pads.size(); ++i)
+        skinGeometry.pads.emplace_back (padPanelId ((int) i), placed.pads[i]);
+}
+
+void SkinBackground::paint (juce::Graphics& g)
 {
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), minimumBakeScale);
     if (!bakedBackground.isValid() || std::abs (scale - bakeScale) > rebakeScaleStep)
     {
         bakeScale = scale;
-        rebakeSkin();
+        rebake();
     }
 
     if (bakedBackground.isValid())
@@ -108,16 +126,16 @@ void ShaperAudioProcessorEditor::paintSkinBackground (juce::Graphics& g)
                                                               designH / (float) bakedBackground.getHeight()));
     }
     else
-        g.fillAll (mainLookAndFeel.palette().bg);
+        g.fillAll (chrome().bg);
 }
 
-void ShaperAudioProcessorEditor::rebakeSkin()
+void SkinBackground::rebake()
 {
     const double started = juce::Time::getMillisecondCounterHiRes();
-    bakedTuneGeneration = ui::tuneRegistry().generation();
-    ui::skin::reloadReleasedImages();
-    bakeSkinPanels();
-    ui::skin::releaseDecodedImages();
+    bakedTuneGeneration = tuneRegistry().generation();
+    skin::reloadReleasedImages();
+    bakePanels();
+    skin::releaseDecodedImages();
     plainBake = bakedBackground;
     compositeVeil();
     if (std::getenv ("ZEMRA_SKIN_TIMING") != nullptr)
@@ -127,21 +145,25 @@ void ShaperAudioProcessorEditor::rebakeSkin()
     }
 }
 
-void ShaperAudioProcessorEditor::followTuneChanges()
+bool SkinBackground::followTuneChanges()
 {
-    // Without a bake the next paint makes one from the current entries anyway.
-    if (!plainBake.isValid() || ui::tuneRegistry().generation() == bakedTuneGeneration)
-        return;
-    rebakeSkin();
-    content.repaint();
+    if (!plainBake.isValid() || tuneRegistry().generation() == bakedTuneGeneration)
+        return false;
+    rebake();
+    return true;
 }
 
-void ShaperAudioProcessorEditor::bakeSkinPanels()
+void SkinBackground::clear()
 {
-    const auto skinHolder = ui::skin::currentShared();
-    const ui::skin::Skin fallback = ui::skin::builtIn();
+    bakedBackground = {};
+    plainBake = {};
+}
+
+void SkinBackground::bakePanels()
+{
+    const auto skinHolder = skin::currentShared();
+    const skin::Skin fallback = skin::builtIn();
     const auto& skin = skinHolder != nullptr ? *skinHolder : fallback;
-    const auto& chrome = mainLookAndFeel.palette();
 
     const float s = bakeScale > 0.0f ? bakeScale : 1.0f;
     const int width = std::max (1, juce::roundToInt (designW * s));
@@ -152,84 +174,98 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
 
     juce::Graphics g (bakedBackground);
     g.addTransform (juce::AffineTransform::scale (scaleX, scaleY));
-    const juce::Rectangle<float> whole (0.0f, 0.0f, designW, designH);
-
-    g.fillAll (chrome.bg);
-    if (skin.background.isValid())
-        fillImage (g, skin.background, whole, skin.tileBackground, backgroundOpacity);
-
-    {
-        juce::ColourGradient vignette (chrome.panel.brighter (0.14f), 455.5f, 283.2f, chrome.bg, 455.5f, 991.2f, true);
-        vignette.addColour (0.55, chrome.bg.brighter (0.03f));
-        g.setGradientFill (vignette);
-        g.setOpacity (vignetteOpacity);
-        g.fillRect (whole);
-        g.setOpacity (1.0f);
-    }
 
     // Images are drawn with the opacity of the current fill, so each image draw below starts from
     // full opacity rather than from the alpha of the last stroke.
-    if (const auto* header = ui::skin::plateFor ("@header"))
-        if (const auto area = ui::skin::regionBounds (skinGeometry, "@header"); !area.isEmpty())
+    paintGround (g, skin);
+    paintFramesUnder (g, skin);
+    paintBodies (g, skin);
+    if (skin.frameOnTop)
+        paintFramesOver (g, skin, scaleX, scaleY);
+    paintPads (g, skin);
+    paintRegionPlates (g);
+    paintFlowMarkers (g);
+    paintWordmark (g, skin);
+}
+
+// The ground: the palette's background, the skin's image, the vignette and the header's plate.
+void SkinBackground::paintGround (juce::Graphics& g, const skin::Skin& skin) const
+{
+    const juce::Rectangle<float> whole (0.0f, 0.0f, designW, designH);
+    g.fillAll (chrome().bg);
+    if (skin.background.isValid())
+        fillImage (g, skin.background, whole, skin.tileBackground, backgroundOpacity);
+
+    juce::ColourGradient vignette (chrome().panel.brighter (0.14f), 455.5f, 283.2f, chrome().bg, 455.5f, 991.2f, true);
+    vignette.addColour (0.55, chrome().bg.brighter (0.03f));
+    g.setGradientFill (vignette);
+    g.setOpacity (vignetteOpacity);
+    g.fillRect (whole);
+    g.setOpacity (1.0f);
+
+    if (const auto* header = skin::plateFor ("@header"))
+        if (const auto area = skin::regionBounds (skinGeometry, "@header"); !area.isEmpty())
         {
             g.setOpacity (1.0f);
-            ui::skin::drawPlate (g, *header, area.toFloat());
+            skin::drawPlate (g, *header, area.toFloat());
         }
+}
 
-    const auto panelSkipped = [this] (size_t i) { return hiddenByTune (ui::panelKey ((int) i)); };
-    const auto isOscPanel = [] (size_t i) { return ui::panelId ((int) i) == "panel_osc"; };
-
-    // Frames under the bodies.
-    for (size_t i = 0; i < panelRects.size(); ++i)
+// Frames under the bodies.
+void SkinBackground::paintFramesUnder (juce::Graphics& g, const skin::Skin& skin) const
+{
+    for (size_t i = 0; i < placed.panels.size(); ++i)
     {
         if (panelSkipped (i) || isOscPanel (i))
             continue;
-        const auto r = panelRects[i].toFloat();
-        const auto* plate = ui::skin::plateFor (ui::panelId ((int) i));
+        const auto r = placed.panels[i].toFloat();
+        const auto* plate = skin::plateFor (panelId ((int) i));
         const auto frame = frameFor (skin, plate);
         if (frame.isValid())
         {
             if (!skin.frameOnTop)
             {
                 g.setOpacity (1.0f);
-                ui::drawNineSlice (g, frame, r, skin.frameCorner, skin.frameCornerDraw, true, 1.0f, 1.0f);
+                drawNineSlice (g, frame, r, skin.frameCorner, skin.frameCornerDraw, true, 1.0f, 1.0f);
             }
         }
         else if (plate == nullptr || !plate->frameOverride)
         {
-            g.setColour (chrome.panel2);
+            g.setColour (chrome().panel2);
             g.fillRoundedRectangle (r, frameCornerRadius);
-            g.setColour (chrome.line);
+            g.setColour (chrome().line);
             g.drawRoundedRectangle (insetAtLeastEmpty (r, 0.75f), frameCornerRadius, 1.5f);
-            g.setColour (chrome.accent.withAlpha (0.1f));
+            g.setColour (chrome().accent.withAlpha (0.1f));
             g.drawRoundedRectangle (insetAtLeastEmpty (r, 2.25f), 10.5f, 1.0f);
         }
     }
+}
 
-    // Bodies.
-    for (size_t i = 0; i < panelRects.size(); ++i)
+// The panels' bodies; the oscilloscope panel's plate covers the scope it holds.
+void SkinBackground::paintBodies (juce::Graphics& g, const skin::Skin& skin) const
+{
+    for (size_t i = 0; i < placed.panels.size(); ++i)
     {
         if (panelSkipped (i))
             continue;
-        const auto* plate = ui::skin::plateFor (ui::panelId ((int) i));
+        const auto* plate = skin::plateFor (panelId ((int) i));
         const bool noFrame = plate != nullptr && plate->frameOverride && !plate->frame.isValid();
         const int inset = noFrame ? 0 : skin.plateInset;
-        const auto body = panelRects[i].reduced (inset);
+        const auto body = placed.panels[i].reduced (inset);
         if (body.isEmpty())
             continue;
 
         if (isOscPanel (i))
         {
-            const auto area = !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds()
-                                                                    : scopes.getScrollScope().getBounds();
+            const auto area = wiring.oscArea();
             if (plate != nullptr)
             {
                 g.setOpacity (1.0f);
-                ui::skin::drawPlate (g, *plate, area.toFloat());
+                skin::drawPlate (g, *plate, area.toFloat());
             }
             else
             {
-                g.setColour (ui::colours::spectrumGround);
+                g.setColour (colours::spectrumGround);
                 g.fillRect (area);
             }
             continue;
@@ -242,13 +278,13 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
         if (plate != nullptr)
         {
             g.setOpacity (1.0f);
-            ui::skin::drawPlate (g, *plate, body.toFloat());
+            skin::drawPlate (g, *plate, body.toFloat());
         }
         else
         {
             if (skin.frameOnTop)
             {
-                g.setColour (chrome.panel);
+                g.setColour (chrome().panel);
                 g.fillRect (body);
             }
             if (skin.panelDarken > 0.0f)
@@ -262,49 +298,53 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
         if (skin.wellPolish)
         {
             const int x = body.getX(), right = body.getRight(), bottom = body.getBottom();
-            g.setColour (chrome.line.brighter (0.15f).withAlpha (0.9f));
+            g.setColour (chrome().line.brighter (0.15f).withAlpha (0.9f));
             g.drawRoundedRectangle (body.toFloat().reduced (0.5f), 9.5f, 1.0f);
-            g.setColour (chrome.bg.withAlpha (0.3f));
+            g.setColour (chrome().bg.withAlpha (0.3f));
             g.fillRect (x + 8, body.getY() + 1, std::max (std::max (right - (x + 8), 0) - 8, 0), 2);
-            g.setColour (chrome.accent.withAlpha (0.1f));
+            g.setColour (chrome().accent.withAlpha (0.1f));
             g.fillRect (x + 10, bottom - 2, std::max (std::max (right - (x + 10), 0) - 10, 0), 1);
         }
     }
+}
 
-    // Frames over the bodies, their centres left open, on the device pixel grid.
-    if (skin.frameOnTop)
-        for (size_t i = 0; i < panelRects.size(); ++i)
-        {
-            if (panelSkipped (i) || isOscPanel (i))
-                continue;
-            const auto frame = frameFor (skin, ui::skin::plateFor (ui::panelId ((int) i)));
-            if (frame.isValid())
-            {
-                g.setOpacity (1.0f);
-                ui::drawNineSlice (g, frame, panelRects[i].toFloat(), skin.frameCorner, skin.frameCornerDraw, false,
-                                   scaleX, scaleY);
-            }
-        }
-
-    // Pads.
-    const auto outline = padOutlineColour (skin.main.accent);
-    for (size_t i = 0; i < padPanelRects.size(); ++i)
+// Frames over the bodies, their centres left open, on the device pixel grid.
+void SkinBackground::paintFramesOver (juce::Graphics& g, const skin::Skin& skin, float scaleX, float scaleY) const
+{
+    for (size_t i = 0; i < placed.panels.size(); ++i)
     {
-        if (hiddenByTune (ui::padPanelKey ((int) i)))
+        if (panelSkipped (i) || isOscPanel (i))
             continue;
-        const auto r = padPanelRects[i].toFloat();
-        if (const auto* plate = ui::skin::plateFor (ui::padPanelId ((int) i)))
+        const auto frame = frameFor (skin, skin::plateFor (panelId ((int) i)));
+        if (frame.isValid())
+        {
+            g.setOpacity (1.0f);
+            drawNineSlice (g, frame, placed.panels[i].toFloat(), skin.frameCorner, skin.frameCornerDraw, false, scaleX,
+                           scaleY);
+        }
+    }
+}
+
+void SkinBackground::paintPads (juce::Graphics& g, const skin::Skin& skin) const
+{
+    const auto outline = padOutlineColour (skin.main.accent);
+    for (size_t i = 0; i < placed.pads.size(); ++i)
+    {
+        if (hiddenByTune (padPanelKey ((int) i)))
+            continue;
+        const auto r = placed.pads[i].toFloat();
+        if (const auto* plate = skin::plateFor (padPanelId ((int) i)))
         {
             juce::Graphics::ScopedSaveState saved (g);
             juce::Path rounded;
             rounded.addRoundedRectangle (r, padCornerRadius);
             g.reduceClipRegion (rounded);
             g.setOpacity (1.0f);
-            ui::skin::drawPlate (g, *plate, r);
+            skin::drawPlate (g, *plate, r);
         }
         else
         {
-            g.setColour (chrome.panel2.brighter (0.08f));
+            g.setColour (chrome().panel2.brighter (0.08f));
             g.fillRoundedRectangle (r, padCornerRadius);
         }
         g.setColour (outline.withAlpha ((juce::uint8) 0x0f));
@@ -314,52 +354,65 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
         g.setColour (outline.withAlpha ((juce::uint8) 0x85));
         g.drawRoundedRectangle (r, padCornerRadius, 1.0f);
     }
+}
 
+void SkinBackground::paintRegionPlates (juce::Graphics& g) const
+{
     for (const char* region : { "@spectrum", "@toolbar", "@curvemix" })
-        if (const auto* plate = ui::skin::plateFor (region))
-            if (const auto area = ui::skin::regionBounds (skinGeometry, region); !area.isEmpty())
+        if (const auto* plate = skin::plateFor (region))
+            if (const auto area = skin::regionBounds (skinGeometry, region); !area.isEmpty())
             {
                 g.setOpacity (1.0f);
-                ui::skin::drawPlate (g, *plate, area.toFloat());
+                skin::drawPlate (g, *plate, area.toFloat());
             }
+}
 
-    // Flow markers: small right-pointing triangles under the header.
-    g.setColour (chrome.dim);
-    for (const float x : dividerXs)
+// Flow markers: small right-pointing triangles under the header.
+void SkinBackground::paintFlowMarkers (juce::Graphics& g) const
+{
+    const float top = placed.dividerTop;
+    g.setColour (chrome().dim);
+    for (const float x : placed.dividerXs)
     {
         juce::Path marker;
-        marker.addTriangle (x - 3.5f, dividerTop - 1.0f, x - 3.5f, dividerTop + 7.0f, x + 4.5f, dividerTop + 3.0f);
+        marker.addTriangle (x - 3.5f, top - 1.0f, x - 3.5f, top + 7.0f, x + 4.5f, top + 3.0f);
         g.fillPath (marker);
-    }
-
-    if (skin.wordmarkDrawable != nullptr || skin.wordmarkImage.isValid())
-    {
-        g.setOpacity (1.0f);
-        ui::skin::drawWordmark (skinGeometry, g, bakeScale);
-    }
-    else if (const auto title = captions[0].getBounds(); !title.isEmpty())
-    {
-        juce::Colour tint = skin.wordmarkTint       ? *skin.wordmarkTint
-                            : skin.folder.isEmpty() ? builtInWordmarkColour
-                                                    : skin.main.label.value_or (skin.main.accent);
-        tint = tint.withAlpha ((juce::uint8) 0xff);
-        if (const auto* drawing = ui::tintedWordmark (tint))
-        {
-            const auto subtitle = captions[1].getBounds();
-            const auto area = subtitle.isEmpty() ? title : title.getUnion (subtitle);
-            const int right = std::min (undoBtn.getX() - wordmarkUndoGap, area.getRight());
-            const int left = std::min (area.getX(), right);
-            const float w = (float) (right - left);
-            const float h = std::min (w / wordmarkAspect, (float) (area.getHeight() - 2));
-            const float top = (float) (title.getY() + title.getHeight() / 2) - h / 2.0f;
-            if (w > 0.0f && h > 0.0f)
-                drawing->drawWithin (g, { (float) left, top, w, h },
-                                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
-        }
     }
 }
 
-void ShaperAudioProcessorEditor::compositeVeil()
+// The skin's own wordmark, or the built-in one tinted to the skin, over the title and subtitle
+// and short of the undo button.
+void SkinBackground::paintWordmark (juce::Graphics& g, const skin::Skin& skin) const
+{
+    if (skin.wordmarkDrawable != nullptr || skin.wordmarkImage.isValid())
+    {
+        g.setOpacity (1.0f);
+        skin::drawWordmark (skinGeometry, g, bakeScale);
+        return;
+    }
+    const auto title = wiring.title.getBounds();
+    if (title.isEmpty())
+        return;
+    juce::Colour tint = skin.wordmarkTint       ? *skin.wordmarkTint
+                        : skin.folder.isEmpty() ? builtInWordmarkColour
+                                                : skin.main.label.value_or (skin.main.accent);
+    tint = tint.withAlpha ((juce::uint8) 0xff);
+    if (const auto* drawing = tintedWordmark (tint))
+    {
+        const auto subtitle = wiring.subtitle.getBounds();
+        const auto area = subtitle.isEmpty() ? title : title.getUnion (subtitle);
+        const int right = std::min (wiring.undo.getX() - wordmarkUndoGap, area.getRight());
+        const int left = std::min (area.getX(), right);
+        const float w = (float) (right - left);
+        const float h = std::min (w / wordmarkAspect, (float) (area.getHeight() - 2));
+        const float top = (float) (title.getY() + title.getHeight() / 2) - h / 2.0f;
+        if (w > 0.0f && h > 0.0f)
+            drawing->drawWithin (g, { (float) left, top, w, h },
+                                 juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+    }
+}
+
+void SkinBackground::compositeVeil()
 {
     if (!plainBake.isValid())
         return;
@@ -380,22 +433,20 @@ void ShaperAudioProcessorEditor::compositeVeil()
                               std::min (area.getWidth() / 2.0f, veilCornerRadius),
                               std::min (area.getHeight() / 2.0f, veilCornerRadius), false, false, true, true);
     const int alpha = veilAlpha >= 1.0f ? 255 : juce::roundToInt (veilAlpha * 255.0f);
-    g.setColour (ui::colours::scopeGround.withAlpha ((juce::uint8) std::clamp (alpha, 0, 255)));
+    g.setColour (colours::scopeGround.withAlpha ((juce::uint8) std::clamp (alpha, 0, 255)));
     g.fillPath (veil);
 }
 
-void ShaperAudioProcessorEditor::syncBakedVeil()
+juce::Rectangle<int> SkinBackground::syncVeil (juce::Rectangle<int> bounds, float alpha)
 {
-    const auto bounds = scrollScopeVeil.getBounds();
-    const float alpha = scrollScopeVeil.isVisible() ? scrollScopeVeil.getAlpha() : 0.0f;
     if (bounds == veilBounds && std::abs (alpha - veilAlpha) <= 0.000001f)
-        return;
+        return {};
 
     const auto dirty = bounds.isEmpty() ? veilBounds : (veilBounds.isEmpty() ? bounds : veilBounds.getUnion (bounds));
     veilAlpha = alpha;
     veilBounds = bounds;
     compositeVeil();
-    content.repaint (dirty);
+    return dirty;
 }
 
-} // namespace shaper
+} // namespace shaper::ui
