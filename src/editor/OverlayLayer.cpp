@@ -1,8 +1,14 @@
 #include "editor/OverlayLayer.h"
 
+#include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
+#include "state/SettingsReader.h"
+#include "state/TuneKeys.h"
+#include "state/TuneRegistry.h"
 #include "ui/help/WhatsNew.h"
 #include "ui/skin/SkinLibrary.h"
+
+#include <memory>
 
 namespace shaper::ui
 {
@@ -11,6 +17,10 @@ namespace
     constexpr const char* noticeShownKey = "earlyAccessNoticeShown";
     constexpr const char* tourShownKey = "tourShown";
     constexpr const char* lastSeenKey = "lastSeenVersion";
+    constexpr int defaultGateDb = -100;
+    constexpr int customQualityIndex = 8;
+    constexpr int unscaledScreenPercent = 80;
+    constexpr const char* popupRootKey = "algoPopupRoot";
 
     std::vector<InfoPopup::Line> noticeLines()
     {
@@ -19,6 +29,21 @@ namespace
                  { InfoPopup::text, "Enjoy QUORVANEL and thank you for the support!" },
                  { InfoPopup::signOff, "Sincerely," },
                  { InfoPopup::strongSignOff, "Harrow Teland" } };
+    }
+
+    void launchFolderChooser (const juce::String& title, const juce::File& start,
+                              std::function<void (const juce::File&)> done)
+    {
+        // Shared between the launch and the completion, which keeps the dialog alive until it ends.
+        auto chooser = std::make_shared<juce::FileChooser> (title, start, juce::String(), true);
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [chooser, done = std::move (done)] (const juce::FileChooser& finished)
+                              { done (finished.getResult()); });
+    }
+
+    bool isWithin (const juce::Component& component, const juce::Component& panel)
+    {
+        return &component == &panel || panel.isParentOf (&component);
     }
 } // namespace
 
@@ -164,7 +189,7 @@ SkinPicker::Host OverlayLayer::skinPickerHost()
         const auto folder = skin::userSkinsFolder();
         if (!folder.isDirectory())
             folder.createDirectory(); // a failure leaves the browser to show what it can
-        safe->wiring.revealFolder (folder);
+        safe->revealFolder (folder);
     };
     return host;
 }
@@ -210,6 +235,222 @@ void OverlayLayer::openSkinPicker (std::vector<SkinPicker::Item> items)
     picker.setVisible (true);
     wiring.host.addAndMakeVisible (picker);
     picker.toFront (true);
+}
+
+//==============================================================================
+// The settings menu, its folder menus and their platform seams
+
+void OverlayLayer::wireSettingsMenu()
+{
+    wiring.settingsButton.onClick = [this] { showSettingsMenu(); };
+    revealFolder = [] (const juce::File& folder) { folder.revealToUser(); };
+    chooseFolder = launchFolderChooser;
+}
+
+void OverlayLayer::showSettingsMenu()
+{
+    wiring.showMenu (buildSettingsMenu(), wiring.settingsButton, {}); // the items carry their own actions
+}
+
+juce::PopupMenu OverlayLayer::buildSettingsMenu()
+{
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<OverlayLayer> safe (this);
+
+    const auto tooltipsOn = settings::getBool ("tooltipsOn", true);
+    menu.addItem ("Tooltips", true, tooltipsOn,
+                  [safe, tooltipsOn]
+                  {
+                      settings::setBool ("tooltipsOn", !tooltipsOn);
+                      if (safe != nullptr)
+                          safe->wiring.applyTooltipSetting();
+                  });
+    menu.addItem ("Guided tour",
+                  [safe]
+                  {
+                      if (safe != nullptr)
+                          safe->startTour();
+                  });
+    menu.addItem ("What's New",
+                  [safe]
+                  {
+                      if (safe != nullptr)
+                          safe->showWhatsNew (false);
+                  });
+
+    const auto screen = settings::getInt ("uiScreenPct", 0);
+    const auto scale = settings::getInt ("uiScalePct", 0);
+    juce::PopupMenu scaleMenu;
+    scaleMenu.addSectionHeader ("Of screen height");
+    for (const int percent : { 40, 50, 60, 70, 80, 90 })
+    {
+        const auto ticked = screen == percent || (percent == unscaledScreenPercent && screen == 0 && scale == 0);
+        scaleMenu.addItem (juce::String (percent) + "% of screen", true, ticked,
+                           [safe, percent]
+                           {
+                               if (safe != nullptr)
+                                   safe->wiring.setUiScreenPercent (percent);
+                           });
+    }
+    scaleMenu.addItem ("Fit screen", true, screen == 100,
+                       [safe]
+                       {
+                           if (safe != nullptr)
+                               safe->wiring.setUiScreenPercent (100);
+                       });
+    scaleMenu.addSectionHeader ("Of the base size");
+    for (const int percent : { 75, 100, 125, 150, 200 })
+        scaleMenu.addItem (juce::String (percent) + "%", true, screen == 0 && scale == percent,
+                           [safe, percent]
+                           {
+                               if (safe != nullptr)
+                                   safe->wiring.setUiScalePercent (percent);
+                           });
+    menu.addSubMenu ("UI scale", scaleMenu);
+
+    const auto gateDb = settings::getInt ("silenceGateDb", defaultGateDb);
+    juce::PopupMenu gateMenu;
+    for (const int db : { -80, -90, -100, -110, -120, -130, -140 })
+        gateMenu.addItem (juce::String (db) + " dBFS" + (db == defaultGateDb ? "  (default)" : ""), true, gateDb == db,
+                          [db]
+                          {
+                              settings::setInt ("silenceGateDb", db);
+                              applyStoredSilenceGate();
+                          });
+    menu.addSubMenu ("Silence gate threshold", gateMenu);
+
+    const auto defaultQuality = settings::getInt ("defaultQuality", -1);
+    juce::PopupMenu qualityMenu;
+    qualityMenu.addItem ("Factory default", true, defaultQuality < 0, [] { settings::setInt ("defaultQuality", -1); });
+    if (auto* quality =
+            dynamic_cast<juce::AudioParameterChoice*> (wiring.processor.parameterSet().findParameter ("quality")))
+        for (int index = 0; index < quality->choices.size(); ++index)
+            if (index != customQualityIndex)
+                qualityMenu.addItem (quality->choices[index], true, defaultQuality == index,
+                                     [index] { settings::setInt ("defaultQuality", index); });
+    menu.addSubMenu ("Default quality (new instances)", qualityMenu);
+
+    menu.addItem ("Drag sensitivity (not available yet)", false, false, nullptr);
+    menu.addItem ("Skins...",
+                  [safe]
+                  {
+                      if (safe != nullptr)
+                          safe->openSkinPicker ({});
+                  });
+    menu.addItem ("Preset author name...",
+                  [safe]
+                  {
+                      if (safe != nullptr)
+                          safe->wiring.promptPresetAuthor();
+                  });
+    menu.addSubMenu ("Preset folder...", buildFolderMenu ("Presets", "presetFolder", shownFolder ("presetFolder")));
+    menu.addSubMenu ("Wavetable folder...",
+                     buildFolderMenu ("Wavetable import", "wavetableFolder", shownFolder ("wavetableFolder")));
+    menu.addSeparator();
+    menu.addItem ("About",
+                  [safe]
+                  {
+                      if (safe != nullptr)
+                          safe->openHelp();
+                  });
+    return menu;
+}
+
+void OverlayLayer::applyStoredSilenceGate()
+{
+    // Read back rather than taking the item's value, so a write that did not land shows as such.
+    ShaperAudioProcessor::loadSilenceGateSetting (SettingsFileReader());
+}
+
+juce::File OverlayLayer::shownFolder (const juce::String& key)
+{
+    // The getters fall back to the default when the stored folder is gone; the menu still names
+    // the stored folder then, so the user sees which one went missing.
+    const auto stored = settings::getString (key, {});
+    if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored))
+        return juce::File (stored);
+    if (key == "presetFolder")
+        return settings::presetFolder();
+    // The wavetable getter gives nothing while the Music folder does not exist, but the menu names
+    // the folder that is the default all the same.
+    const auto folder = settings::wavetableFolder();
+    return folder != juce::File() ? folder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+}
+
+juce::PopupMenu OverlayLayer::buildFolderMenu (const juce::String& title, const juce::String& key,
+                                               const juce::File& folder)
+{
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<OverlayLayer> safe (this);
+    menu.addItem (folder.getFullPathName(), false, false, nullptr);
+    menu.addSeparator();
+    menu.addItem ("Choose folder...",
+                  [safe, title, key, folder]
+                  {
+                      if (safe == nullptr)
+                          return;
+                      safe->chooseFolder (title + " folder", folder,
+                                          [key] (const juce::File& chosen)
+                                          {
+                                              if (chosen != juce::File() && chosen.isDirectory())
+                                                  settings::setString (key, chosen.getFullPathName());
+                                          });
+                  });
+    menu.addItem ("Show in Explorer", folder.isDirectory(), false,
+                  [safe, folder]
+                  {
+                      if (safe != nullptr)
+                          safe->revealFolder (folder);
+                  });
+    menu.addItem ("Reset to default", [key] { settings::setString (key, {}); });
+    return menu;
+}
+
+//==============================================================================
+// The full-area pop-up: built with the editor, placed at its tuned root, spared by presses on
+// floating panels
+
+void OverlayLayer::setUpFullAreaPopup()
+{
+    fullAreaPopup = std::make_unique<FullAreaPopup> (wiring.window);
+    fullAreaPopup->blocksPads = [this] { return wiring.padsBlocked(); };
+    fullAreaPopup->inFloatingPanel = [this] (const juce::Component& component)
+    { return isOnFloatingPanel (component); };
+    wiring.host.addChildComponent (*fullAreaPopup);
+    registerTuneComponentWithMode (popupRootKey, *fullAreaPopup, 1);
+}
+
+void OverlayLayer::placeFullAreaPopup()
+{
+    if (fullAreaPopup == nullptr)
+        return;
+    if (const auto* entry = tuneRegistry().find (popupRootKey); entry != nullptr && entry->hasBounds)
+        fullAreaPopup->setBounds (entry->bounds);
+}
+
+bool OverlayLayer::isOnFloatingPanel (const juce::Component& component) const
+{
+    // The pad pop-ups float in their own layer; each is a visible child of it.
+    for (auto* panel : wiring.popupLayer.getChildren())
+        if (panel->isVisible() && isWithin (component, *panel))
+            return true;
+    if (wiring.scopeLookPanel.isVisible() && isWithin (component, wiring.scopeLookPanel))
+        return true;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<const juce::CallOutBox*> (c) != nullptr && c->isVisible())
+            return true;
+    return false;
+}
+
+bool OverlayLayer::fullAreaPopupShowing() const
+{
+    return fullAreaPopup != nullptr && fullAreaPopup->isOpen();
+}
+
+void OverlayLayer::dismissFullAreaPopup()
+{
+    if (fullAreaPopupShowing())
+        fullAreaPopup->dismiss();
 }
 
 } // namespace shaper::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FullAreaPopup.h"
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
 #include "ui/SkinPicker.h"
@@ -11,12 +12,18 @@
 #include <memory>
 #include <vector>
 
+namespace shaper
+{
+class ShaperAudioProcessor;
+}
+
 namespace shaper::ui
 {
 
 // The pop-ups over the editor: the help pop-up, the guided tour, the early-access notice and the
 // release notes, with the first-run sequence that shows the notice, the tour and the notes once
-// each, and the skin picker. Owned by the editor, which puts the pop-ups into its content (so the layer
+// each, the skin picker, the settings menu with its folder menus and their platform seams, and the
+// full-area pop-up. Owned by the editor, which puts the pop-ups into its content (so the layer
 // itself is never shown) and keeps the Escape order; message thread only.
 class OverlayLayer final : public juce::Component
 {
@@ -32,8 +39,25 @@ public:
         std::function<juce::Rectangle<int> (const juce::String&)> elementRect;
         /** Gives a new skin picker its bounds in the host. */
         std::function<void (SkinPicker&)> placeSkinPicker;
-        /** Shows a folder in the file manager. */
-        std::function<void (const juce::File&)> revealFolder;
+        /** The editor window: the full-area pop-up watches the presses in it. */
+        juce::Component& window;
+        /** The default quality menu lists the processor's "quality" choices. */
+        ShaperAudioProcessor& processor;
+        /** The button that opens the settings menu. */
+        juce::Button& settingsButton;
+        /** Shows a menu at a target; the choice comes back while the editor lives. */
+        std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
+        /** The settings menu's actions on the rest of the editor. */
+        std::function<void()> applyTooltipSetting;
+        std::function<void (int)> setUiScreenPercent;
+        std::function<void (int)> setUiScalePercent;
+        std::function<void()> promptPresetAuthor;
+        /** A pop-up now blocks the pads (the full-area pop-up's hit tests follow it). */
+        std::function<bool()> padsBlocked;
+        /** The floating panels a press may land on without closing the full-area pop-up: the pad
+            pop-ups' layer (each visible child) and the scope look panel. */
+        juce::Component& popupLayer;
+        juce::Component& scopeLookPanel;
     };
 
     explicit OverlayLayer (Wiring wiring);
@@ -83,6 +107,39 @@ public:
     void closeSkinPicker() { skinPicker.reset(); }
     SkinPicker* getSkinPicker() noexcept { return skinPicker.get(); }
 
+    /** The settings button opens the settings menu; the folder seams get their platform defaults. */
+    void wireSettingsMenu();
+    void showSettingsMenu();
+    juce::PopupMenu buildSettingsMenu();
+    juce::PopupMenu buildFolderMenu (const juce::String& title, const juce::String& key, const juce::File& folder);
+    /** The folder a folder menu shows for the key: the stored path when one is set, else the default. */
+    static juce::File shownFolder (const juce::String& key);
+    /** Sets the process-wide silence threshold from the stored "silenceGateDb" (-100 when above 0). */
+    static void applyStoredSilenceGate();
+    /** Shows a folder in the system's file browser; tests replace it to record the reveal. */
+    void setRevealFolder (std::function<void (const juce::File&)> reveal) { revealFolder = std::move (reveal); }
+    /** Asks for a folder (title, start); calls back with the choice, empty when cancelled. */
+    void setChooseFolder (
+        std::function<void (const juce::String&, const juce::File&, std::function<void (const juce::File&)>)> choose)
+    {
+        chooseFolder = std::move (choose);
+    }
+
+    /** Builds the full-area pop-up into the host, hidden, registered at its tuned root. */
+    void setUpFullAreaPopup();
+    /** Places the full-area pop-up at its tuned root. */
+    void placeFullAreaPopup();
+    /** The component is, or lies inside, a visible pad pop-up, the scope look panel or a call-out box. */
+    bool isOnFloatingPanel (const juce::Component& component) const;
+    FullAreaPopup* getFullAreaPopup() const noexcept { return fullAreaPopup.get(); }
+    bool fullAreaPopupShowing() const;
+    /** Closes the full-area pop-up and deletes its page; nothing when it is not showing. */
+    void dismissFullAreaPopup();
+    /** Deletes the full-area pop-up now (the editor's teardown). */
+    void closeFullAreaPopup() { fullAreaPopup.reset(); }
+    /** Stands another pop-up in for the full-area pop-up, which a skin change repaints afresh. */
+    void setFullAreaPopupForTesting (std::unique_ptr<FullAreaPopup> popup) { fullAreaPopup = std::move (popup); }
+
 private:
     Wiring wiring;
     HelpPopup helpPopup;
@@ -92,6 +149,9 @@ private:
     bool startupShown = false;
     bool startupPending = false;
     std::unique_ptr<SkinPicker> skinPicker;
+    std::unique_ptr<FullAreaPopup> fullAreaPopup;
+    std::function<void (const juce::File&)> revealFolder;
+    std::function<void (const juce::String&, const juce::File&, std::function<void (const juce::File&)>)> chooseFolder;
 
     JUCE_DECLARE_NON_COPYABLE (OverlayLayer)
 };

@@ -106,8 +106,12 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
-                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); },
-                      [this] (const juce::File& folder) { revealFolder (folder); } })
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
+                      childMenuShower(), [this] { applyTooltipSetting(); },
+                      [this] (int percent) { setUiScreenPercent (percent); },
+                      [this] (int percent) { setUiScalePercent (percent); },
+                      [this] { presetLibraryBar.promptPresetAuthor(); }, [this] { return padHitOwner() == 0; },
+                      popupLayer, scopeLookPanel })
     , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
                          [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this))
@@ -186,7 +190,11 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    [this] { return segmentSlotValid ? &segmentClaim : nullptr; },
                    [this] { pullSegmentSlot(); },
                    [this] { return getSelectedSegment(); },
-                   [this] { return fullAreaPopup != nullptr && fullAreaPopup->isVisible(); },
+                   [this]
+                   {
+                       const auto* popup = overlayLayer.getFullAreaPopup();
+                       return popup != nullptr && popup->isVisible();
+                   },
                    [this] { padSide.syncFrameGrid(); },
                    [this] { syncWarpPadDots(); },
                    [this] { openFrameGridEditor(); },
@@ -242,7 +250,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
     scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
     wireScopePanels();
-    setUpFullAreaPopup();
+    overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
     wireSpectrumOverlay();
     content.addAndMakeVisible (scopes.getSpectrumView());
@@ -319,10 +327,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     applyTuneOverrides();
     installImageCaches();
-    addMouseListener (&keyTracker, true);
+    addMouseListener (&keyRouting.getKeyTracker(), true);
     listenToPressedReadouts (true);
     addMouseListener (&fullScopeOutside, true);
-    content.addChildComponent (keyRing);
+    content.addChildComponent (keyRouting.getKeyRing());
     setWantsKeyboardFocus (true);
     if (isShowing())
         grabKeyboardFocus();
@@ -373,7 +381,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
         frameGridEditor->close();
     }
     processor.editorSide().setModelReplacedCallback ({});
-    removeMouseListener (&keyTracker);
+    removeMouseListener (&keyRouting.getKeyTracker());
     listenToPressedReadouts (false);
     removeMouseListener (&fullScopeOutside);
     curveEditor.removeMouseListener (&centreClipBands);
@@ -383,6 +391,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     overlayLayer.closeSkinPicker();
+    overlayLayer.closeFullAreaPopup();
     ui::clearTuneRoot (content);
     processor.editorSide().setEditorOpen (false);
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
@@ -524,6 +533,129 @@ void ShaperAudioProcessorEditor::wireScopePanel()
                            bottom, mirror, inputWeight, outputWeight);
     };
     scopes.setWiring (std::move (wiring));
+}
+
+ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
+{
+    return { processor,
+             editorState,
+             *this,
+             content,
+             overlayLayer,
+             stageOverview,
+             stageGlyph,
+             curveEditor,
+             spectrumOverlay,
+             dockedGizmo,
+             dockBroker,
+             warpPads,
+             morphPad,
+             gridPad,
+             miniGrid,
+             { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
+             [this] { return frameGridEditor.get(); },
+             [this] (const juce::String& title) { return findDockClaim (title); },
+             [this] (DockClaim& claim) { refreshClaimIfDocked (claim); },
+             [this] (bool on) { setFullScope (on); },
+             [this] (bool on) { setOverviewPinned (on); },
+             [this] (int stage) { deleteStage (stage); },
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
+                     bool reportDismissal)
+             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+             [this] (slot::Slot::Id id, const slot::AlgoInstance& instance, int control)
+             { return padControlValue (padIndexOfSlot (id), instance, control, false); },
+             [this] (slot::Slot::Id id, const slot::AlgoInstance& instance) -> std::optional<int>
+             {
+                 if (const auto match = findPadInstance (padIndexOfSlot (id), instance, false); match.found)
+                     return match.uid;
+                 return std::nullopt;
+             },
+             [this] (const char* algoId, int control, float value) { setCurveAlgoControl (algoId, control, value); },
+             [this] (int host) { repaintPad (host); } };
+}
+
+//==============================================================================
+// The window's own keys, presses, visibility and renderer
+
+bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return keyRouting.keyPressed (key);
+}
+
+void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    auto* pressed = event.eventComponent;
+    if (pressed == &getPeakLabel (false))
+    {
+        // The readout shows the restarted hold at the next frame.
+        processor.clearPeakHold();
+        return;
+    }
+    if (pressed == &getPeakLabel (true))
+    {
+        levelStrip.resetOutputPeak();
+    }
+}
+
+void ShaperAudioProcessorEditor::listenToPressedReadouts (bool listen)
+{
+    for (auto* readout : { &getPeakLabel (false), &getPeakLabel (true) })
+    {
+        if (listen)
+            readout->addMouseListener (this, false);
+        else
+            readout->removeMouseListener (this);
+    }
+}
+
+void ShaperAudioProcessorEditor::visibilityChanged()
+{
+    // A hidden window's waterfall would show stale rows when it comes back; it starts empty.
+    if (!isShowing())
+    {
+        spectrumOverlay.resetHistory();
+        return;
+    }
+    scopes.startShownAnalysisViews();
+}
+
+void ShaperAudioProcessorEditor::parentHierarchyChanged()
+{
+    // The software renderer is the only one this build draws with; it is the framework's first.
+    auto* peer = getPeer();
+    if (peer == nullptr && getParentComponent() != nullptr)
+        peer = getParentComponent()->getPeer();
+    if (peer == nullptr)
+        return;
+    if (!peer->getAvailableRenderingEngines().isEmpty() && peer->getCurrentRenderingEngine() != 0)
+        peer->setCurrentRenderingEngine (0);
+}
+
+//==============================================================================
+// Symmetry mark
+
+void ShaperAudioProcessorEditor::setSymResetMark (int stage, bool on) noexcept
+{
+    if (stage >= 0 && stage < (int) symResetMarks.size())
+        symResetMarks[(size_t) stage] = on;
+}
+
+bool ShaperAudioProcessorEditor::hasSymResetMark (int stage) const noexcept
+{
+    return stage >= 0 && stage < (int) symResetMarks.size() && symResetMarks[(size_t) stage];
+}
+
+void ShaperAudioProcessorEditor::syncSymWarpFull()
+{
+    bool full = false;
+    if (hasSymResetMark (editorState.editedStage()))
+    {
+        // "symWarp" counts as full from 99.999 on, so a value a host wrote back from text still does.
+        const auto* symWarp =
+            processor.parameterSet().rawParameterValue (stagePrefixString (editorState.editedStage()) + "symWarp");
+        full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
+    }
+    curveEditor.setSymmetryMark (full);
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()

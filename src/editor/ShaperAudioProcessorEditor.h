@@ -22,8 +22,7 @@
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
-#include "editor/KeyRing.h"
-#include "editor/KeyTracker.h"
+#include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
@@ -118,8 +117,7 @@ namespace slot
 // message thread only.
 class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::FileDragAndDropTarget,
-                                   public scope::kit::RenderClock::Client,
-                                   public ui::KeyTargetChooser
+                                   public scope::kit::RenderClock::Client
 {
 public:
     using ValueBoxLnF = ui::ValueBoxLnF;
@@ -153,8 +151,6 @@ public:
     using PadClipboard = ui::PadClipboard;
     using LinkIconButton = ui::LinkIconButton;
     using OverGlyphSlider = ui::OverGlyphSlider;
-    using KeyTracker = ui::KeyTracker;
-    using KeyRing = ui::KeyRing;
     using BoundsRelayListener = ui::BoundsRelayListener;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -255,22 +251,8 @@ public:
     /** A new skin picker's place: over the output column down to the output fader's value box,
         or under the settings button when the column is not laid out. */
     void placeSkinPicker (ui::SkinPicker& picker);
-    void showSettingsMenu();
-    juce::PopupMenu buildSettingsMenu();
-    juce::PopupMenu buildFolderMenu (const juce::String& title, const juce::String& key, const juce::File& folder);
-    /** The folder a folder menu shows for the key: the stored path when one is set, else the default. */
-    static juce::File shownFolder (const juce::String& key);
-    /** Sets the process-wide silence threshold from the stored "silenceGateDb" (-100 when above 0). */
-    static void applyStoredSilenceGate();
-    void showHelpPopup();
     /** The curve editor's bounds in content coordinates with the top raised by 204, not above 0. */
     juce::Rectangle<int> frameGridEditorArea() const;
-    /** Shows a folder in the system's file browser; tests replace it to record the reveal. */
-    std::function<void (const juce::File&)> revealFolder;
-    /** Asks for a folder (title, start); calls back with the choice, empty when cancelled. */
-    std::function<void (const juce::String&, const juce::File&, std::function<void (const juce::File&)>)> chooseFolder;
-    /** The constructor's wiring of the settings button and the two seams. */
-    void wireSettingsMenu();
 
     //==============================================================================
     // Tune keys and layout
@@ -420,23 +402,11 @@ public:
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool curveSymmetryBelowFull (int stage);
 
-    // Wheel bindings of pad controls
+    // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
     ui::PadPanel& padPanel() noexcept { return padSide; }
     /** The pad panel's pad object menu (many callers elsewhere). */
     void showPadObjectMenu (int pad, juce::Point<int> screenPos) { padSide.showPadObjectMenu (pad, screenPos); }
-    /** "Wheel", "Alt-wheel", "Ctrl-wheel" for kinds 0-2 (clamped). */
-    static juce::String wheelKindName (int kind);
-    /** The binding menu of one control of an algorithm instance placed on a pad slot. */
-    void showWheelMenu (slot::Slot::Id id, int instance, int control);
-    /** Binds the wheel of a kind (0-2) to the control, or unbinds it when it already is. */
-    void setWheelBinding (slot::Slot::Id id, int kind, int instance, int control);
-    /** Steps the control bound to the wheel of a kind by one notch; false when not consumed. */
-    bool applyWheelStep (slot::Slot::Id id, int kind, float wheelDelta);
-    /** A pad routing (0-3 or 6) of the shown stage as stored; none for other ids. */
-    std::optional<slot::Slot> storedPadSlot (slot::Slot::Id id);
-    /** Stores a pad routing on the edited stage and its pad-linked stages as one named step. */
-    void storePadSlot (const slot::Slot& entry, const juce::String& undoName);
     // Docked control targets and the curve claim
     /** Which layer over the curve area takes presses: 0 a full-area page or the frame grid editor,
         1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
@@ -592,29 +562,14 @@ public:
         (renderClockTick passes the counter; tests pass their own). */
     void tickFrame (double dtMs, double nowMs);
     const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    /** The keys go to the key router. */
     bool keyPressed (const juce::KeyPress& key) override;
     /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
-    /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
-    bool anyTransientOpen() const;
-    /** Closes every open pop-up and transient view at once (what Escape does). */
-    void closeTransientSurfaces();
-    /** Arrow keys and Tab: (handled, result); other keys are not handled. */
-    std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
-    /** Steps the key target: an XY control by its own nudge, a slider by a hundredth of its travel
-        (dy +1 up); false for any other target. */
-    bool nudgeKeyTarget (int dx, int dy, bool fine);
-    /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
-        control for the glyphs that open pads on it, the current target inside a text editor, else
-        none. */
-    juce::Component* keyTargetFor (juce::Component* origin) const override;
-    void setKeyTarget (juce::Component* target) override;
-    juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
-    /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
-    void updateKeyRing();
-    juce::Component& getKeyRing() noexcept { return keyRing; }
+    /** The keys, the key target and its ring, Escape's transient surfaces and the wheel bindings. */
+    ui::KeyRouter& keyRouter() noexcept { return keyRouting; }
     /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
     void setSymResetMark (int stage, bool on) noexcept;
     bool hasSymResetMark (int stage) const noexcept;
@@ -722,22 +677,6 @@ public:
     /** Adds a band to the stage's column at a spread crossover and selects the new band's stage. */
     void addBandAndSelect (int stage);
 
-    //==============================================================================
-    // The full-area pop-up and EQ pop-out as Escape sees them (the stage menu is the stage panel's)
-
-    bool fullAreaPopupShowing() const;
-    /** Closes the full-area pop-up and deletes its page; nothing when it is not showing. */
-    void dismissFullAreaPopup();
-    // The full-area pop-up: built with the editor, placed at its tuned root, spared by presses on floating panels
-    void setUpFullAreaPopup();
-    void placeFullAreaPopup();
-    /** The component is, or lies inside, a visible pad pop-up, the scope look panel or a call-out box. */
-    bool isOnFloatingPanel (const juce::Component& component) const;
-    ui::FullAreaPopup* getFullAreaPopup() const noexcept { return fullAreaPopup.get(); }
-    /** The EQ node pop-out has a node open. */
-    bool eqPopoutActive() const noexcept;
-    /** Cancels an interaction with the pop-out's node, as its own Escape does. */
-    void dismissEqPopout();
     ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
 
     /** The holder of one of the controls bindClipControls binds, for tests. */
@@ -1016,7 +955,6 @@ private:
     ui::StageSendLayer stageSendLayer{ stageOverview };
     ui::StageGlyph stageGlyph{ processor };
     juce::Slider morphRevealSlider;
-    std::unique_ptr<ui::FullAreaPopup> fullAreaPopup;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
@@ -1086,8 +1024,7 @@ private:
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return tooltipDelayMs; } };
     ui::PresetBar presetLibraryBar{ processor, dialogHost, presetBarServices() };
-    KeyTracker keyTracker{ *this };
-    KeyRing keyRing;
+    ui::KeyRouter keyRouting{ keyRouterWiring() };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
     static constexpr int captionCount = 23;
@@ -1138,13 +1075,11 @@ private:
     // Frame tick and key target state
     struct FrameSteps;
     friend struct FrameSteps;
-    bool deleteKeyPressed (const juce::KeyPress& key);
     /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
     void listenToPressedReadouts (bool listen);
-    void hidePads();
-    bool opensPadOnDock (const juce::Component& component) const noexcept;
+    /** What the key router reaches and asks of the rest of the editor. */
+    ui::KeyRouter::Wiring keyRouterWiring();
     ui::FrameTickState tickState;
-    juce::Component::SafePointer<juce::Component> keyTarget;
     std::array<bool, 12> symResetMarks{};
 
     // Background bake and skin application
@@ -1152,8 +1087,6 @@ public:
     ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
     /** Composites the scroll scope's veil into the bake as a layout pass does. */
     void syncBakedVeilForTesting() { syncBakedVeil(); }
-    /** Stands another pop-up in for the full-area pop-up, which a skin change repaints afresh. */
-    void setFullAreaPopupForTesting (std::unique_ptr<ui::FullAreaPopup> popup) { fullAreaPopup = std::move (popup); }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }

@@ -247,7 +247,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
     }
 
     page->onWheelMenu = [this, slotId] (int uid, int control)
-    { post (*this, [slotId, uid, control] (Editor& live) { live.showWheelMenu (slotId, uid, control); }); };
+    { post (*this, [slotId, uid, control] (Editor& live) { live.keyRouter().showWheelMenu (slotId, uid, control); }); };
 
     if (tame)
         page->showTameOnly();
@@ -291,8 +291,8 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
     if (auto* curve = findDockClaim ("curve");
         curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
         curve->onInstall();
-    if (fullAreaPopup != nullptr)
-        fullAreaPopup->repaint();
+    if (auto* popup = overlayLayer.getFullAreaPopup())
+        popup->repaint();
 
     const int stage = slotTableStage;
     const bool changed = writeSlotTable();

@@ -172,7 +172,7 @@ void ShaperAudioProcessorEditor::buildControls()
     makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
     makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
     applyTooltipSetting();
-    wireSettingsMenu();
+    overlayLayer.wireSettingsMenu();
     overlayLayer.addToHost();
     popupLayer.setInterceptsMouseClicks (false, true);
     content.addAndMakeVisible (popupLayer);
@@ -194,7 +194,7 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
     {
         const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
-        return pressed != nullptr && (isOnFloatingPanel (*pressed) || within (miniGrid) ||
+        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (miniGrid) ||
                                       (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
     };
     popupLayer.addChildComponent (*frameGridEditor);
@@ -216,8 +216,9 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     // later (by a test) is the one used.
     ui::PresetBar::Services services;
     services.showMenu = childMenuShower();
-    services.presetFolderMenu = [this]
-    { return buildFolderMenu ("Presets", "presetFolder", shownFolder ("presetFolder")); };
+    services.presetFolderMenu = [this] {
+        return overlayLayer.buildFolderMenu ("Presets", "presetFolder", ui::OverlayLayer::shownFolder ("presetFolder"));
+    };
     services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                   std::function<void (const juce::File&)> done)
     { chooseFile (title, start, patterns, std::move (done)); };

@@ -426,7 +426,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
         keyedBounds (key);
     overlayLayer.fillHost();
     popupLayer.setBounds (content.getLocalBounds());
-    placeFullAreaPopup();
+    overlayLayer.placeFullAreaPopup();
 
     for (const char* key : controlKeys)
         keyedBounds (key);
@@ -556,6 +556,15 @@ void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
         picker.setBounds (pickerRightEdge - picker.getWidth(), y, picker.getWidth(),
                           std::min (pickerBottomLimit - y, picker.getHeight()));
     }
+}
+
+juce::Rectangle<int> ShaperAudioProcessorEditor::frameGridEditorArea() const
+{
+    // The wavetable editor rises above the curve area by this much, never above the content.
+    constexpr int frameGridRaise = 204;
+    auto area = content.getLocalArea (&curveEditor, curveEditor.getLocalBounds());
+    area.setTop (std::max (area.getY() - frameGridRaise, 0));
+    return area;
 }
 
 } // namespace shaper

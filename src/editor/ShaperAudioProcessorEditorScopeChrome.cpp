@@ -24,8 +24,8 @@ void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
 
 void ShaperAudioProcessorEditor::closeTransientPopups()
 {
-    hidePads();
-    dismissFullAreaPopup();
+    keyRouting.hidePads();
+    overlayLayer.dismissFullAreaPopup();
     if (frameGridEditor != nullptr)
         frameGridEditor->setVisible (false);
 }

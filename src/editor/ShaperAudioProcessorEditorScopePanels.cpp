@@ -11,7 +11,7 @@ int ShaperAudioProcessorEditor::padHitOwner() const noexcept
 {
     // One layer over the curve area owns presses, the topmost that is up; Alt lets presses through
     // a live pad to the curve.
-    if (fullAreaPopupShowing() || (frameGridEditor != nullptr && frameGridEditor->isEditorOpen()))
+    if (overlayLayer.fullAreaPopupShowing() || (frameGridEditor != nullptr && frameGridEditor->isEditorOpen()))
         return 0;
     if (editorState.fullScope())
         return 1;

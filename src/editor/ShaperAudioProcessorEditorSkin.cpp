@@ -209,11 +209,11 @@ void ShaperAudioProcessorEditor::applySkin()
     updateScopeVisuals();
     applyScopeTraceColours();
     // The pop-up may keep its last picture in an image; that picture shows the old skin.
-    if (fullAreaPopup != nullptr)
+    if (auto* popup = overlayLayer.getFullAreaPopup())
     {
-        if (auto* cached = fullAreaPopup->getCachedComponentImage())
+        if (auto* cached = popup->getCachedComponentImage())
             cached->releaseResources();
-        fullAreaPopup->repaint();
+        popup->repaint();
     }
     repaint();
     content.repaint();

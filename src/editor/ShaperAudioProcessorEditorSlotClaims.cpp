@@ -261,7 +261,7 @@ ShaperAudioProcessorEditor::DockClaim ShaperAudioProcessorEditor::buildSlotClaim
         const int kind = keys.isCommandDown() ? 2 : keys.isAltDown() ? 1 : 0;
         const float step = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
         touch();
-        return applyWheelStep (slotId, kind, step);
+        return keyRouting.applyWheelStep (slotId, kind, step);
     };
     return claim;
 }
@@ -372,7 +372,7 @@ juce::String ShaperAudioProcessorEditor::warpPadSummary (int pad)
         const auto& binding = entry->wheel[(size_t) kind];
         const auto* instance = binding.bound ? entry->findInstance (binding.inst) : nullptr;
         if (const auto* param = instance != nullptr ? controlOf (*instance, binding.rank) : nullptr)
-            wheels.add (wheelKindName (kind) + ": " + param->name);
+            wheels.add (ui::KeyRouter::wheelKindName (kind) + ": " + param->name);
     }
     if (!wheels.isEmpty())
         text << "\n" << wheels.joinIntoString ("   ");

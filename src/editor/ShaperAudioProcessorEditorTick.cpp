@@ -68,7 +68,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void staleFramesAndKeyRing (Editor& e, const Frame&)
     {
         e.checkStaleFrames();
-        e.updateKeyRing();
+        e.keyRouting.updateKeyRing();
     }
 
     // 2
@@ -103,10 +103,10 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 4
     static void fullAreaPopup (Editor& e, const Frame&)
     {
-        if (!e.fullAreaPopupShowing())
+        if (!e.overlayLayer.fullAreaPopupShowing())
             return;
         // The pop-up polls Escape and Alt itself; only its closing asks more of the frame.
-        if (!e.fullAreaPopup->pollKeys() || e.fullAreaPopupShowing())
+        if (!e.overlayLayer.getFullAreaPopup()->pollKeys() || e.overlayLayer.fullAreaPopupShowing())
             return;
         if (lentTo (e.dockBroker, "curve"))
             refreshClaim (e.dockBroker.activeClaim());
@@ -124,7 +124,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         if (!e.editorState.fullScope())
             return;
-        const bool transientUp = e.fullAreaPopupShowing() || e.morphPad.isVisible() ||
+        const bool transientUp = e.overlayLayer.fullAreaPopupShowing() || e.morphPad.isVisible() ||
                                  (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
         if (frame.escape || transientUp)
             e.setFullScope (false);
@@ -171,7 +171,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         auto& overview = e.stageOverview;
         if (!overview.isVisible())
             return;
-        const bool transientUp = e.morphPad.isVisible() || e.fullAreaPopupShowing();
+        const bool transientUp = e.morphPad.isVisible() || e.overlayLayer.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
             e.editorState.setOverviewHovered (false);
@@ -204,7 +204,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void escapeWithPads (Editor& e, const Frame& frame)
     {
         if (frame.escape && (e.morphPad.isVisible() || e.gridPad.isVisible() || e.miniGrid.isOpen()))
-            e.hidePads();
+            e.keyRouting.hidePads();
     }
 
     // 16

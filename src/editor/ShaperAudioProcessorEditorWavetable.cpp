@@ -19,7 +19,7 @@ void ShaperAudioProcessorEditor::openFrameGridEditor()
     dockedGizmo.closePopup();
     for (auto& pad : warpPads)
         pad.closePopup();
-    dismissFullAreaPopup();
+    overlayLayer.dismissFullAreaPopup();
     if (editorState.fullScope())
         setFullScope (false);
     miniGrid.close();

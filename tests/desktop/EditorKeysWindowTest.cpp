@@ -96,7 +96,7 @@ TEST_F (EditorKeysWindow, ArrowsWhileTypingReachTheTextField)
     for (const int key :
          { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::upKey, juce::KeyPress::downKey })
     {
-        EXPECT_EQ (editor->handleNavigationKey (juce::KeyPress (key)), std::make_pair (true, false)) << key;
+        EXPECT_EQ (editor->keyRouter().handleNavigationKey (juce::KeyPress (key)), std::make_pair (true, false)) << key;
         EXPECT_FALSE (editor->keyPressed (juce::KeyPress (key))) << key;
     }
     EXPECT_EQ (editor->getEditedStage(), stage);

@@ -115,9 +115,9 @@ namespace
         checkAll ("docked control pop-up");
         docked.closePopup();
 
-        editor->getFullAreaPopup()->open (editor->makeAlgoPage (0), 0);
+        editor->overlays().getFullAreaPopup()->open (editor->makeAlgoPage (0), 0);
         checkAll ("algorithm page");
-        editor->getFullAreaPopup()->dismiss();
+        editor->overlays().getFullAreaPopup()->dismiss();
 
         auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (editor->getSpectrumOverlay());
         const int node = overlay.addNodeAt (overlay.getLocalBounds().getCentre().toFloat());

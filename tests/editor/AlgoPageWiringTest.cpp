@@ -235,12 +235,12 @@ namespace
         EXPECT_EQ (editor->padPreviewId (1), "") << "a new page starts without a preview";
 
         // PAD 2 carries two algorithms by default; removing one is stored as one named step.
-        const auto before = editor->storedPadSlot (1);
+        const auto before = editor->keyRouter().storedPadSlot (1);
         ASSERT_TRUE (before.has_value());
         ASSERT_EQ (before->main.instances.size(), 2);
         again->removeAlgorithm (0);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Remove algorithm");
-        const auto after = editor->storedPadSlot (1);
+        const auto after = editor->keyRouter().storedPadSlot (1);
         ASSERT_TRUE (after.has_value());
         EXPECT_EQ (after->main.instances.size(), 1);
         EXPECT_EQ (after->main.instances.getReference (0).algoId, before->main.instances.getReference (1).algoId);

@@ -39,7 +39,7 @@ namespace
         ui::FullAreaPopup& openWithPage()
         {
             open();
-            auto* popup = editor->getFullAreaPopup();
+            auto* popup = editor->overlays().getFullAreaPopup();
             EXPECT_NE (popup, nullptr);
             popup->open (std::make_unique<CountingPage> (altChanges, deleted), 6);
             return *popup;
@@ -59,10 +59,10 @@ namespace
     TEST_F (EditorFullAreaPopup, TheEditorBuildsItClosedAtItsTunedRoot)
     {
         open();
-        auto* popup = editor->getFullAreaPopup();
+        auto* popup = editor->overlays().getFullAreaPopup();
         ASSERT_NE (popup, nullptr);
         EXPECT_FALSE (popup->isOpen());
-        EXPECT_FALSE (editor->fullAreaPopupShowing());
+        EXPECT_FALSE (editor->overlays().fullAreaPopupShowing());
         EXPECT_EQ (popup->getParentComponent(), &editor->getContent());
         EXPECT_EQ (popup->getBounds(), juce::Rectangle<int> (178, 244, 559, 559));
         EXPECT_EQ (ui::tuneComponentForKey ("algoPopupRoot"), popup);
@@ -73,12 +73,12 @@ namespace
     TEST_F (EditorFullAreaPopup, OpenItBlocksThePadsAndTheEditorsClosingDeletesItsPage)
     {
         auto& popup = openWithPage();
-        EXPECT_TRUE (editor->fullAreaPopupShowing());
+        EXPECT_TRUE (editor->overlays().fullAreaPopupShowing());
         EXPECT_EQ (editor->padHitOwner(), 0);
         EXPECT_TRUE (popup.hitTest (10, 10));
 
-        editor->dismissFullAreaPopup();
-        EXPECT_FALSE (editor->fullAreaPopupShowing());
+        editor->overlays().dismissFullAreaPopup();
+        EXPECT_FALSE (editor->overlays().fullAreaPopupShowing());
         EXPECT_TRUE (deleted);
     }
 
@@ -97,7 +97,7 @@ namespace
         EXPECT_EQ (altChanges, 2);
         keys.holdEscape();
         tick();
-        EXPECT_FALSE (editor->fullAreaPopupShowing());
+        EXPECT_FALSE (editor->overlays().fullAreaPopupShowing());
         EXPECT_TRUE (deleted);
     }
 
@@ -106,12 +106,12 @@ namespace
         auto& popup = openWithPage();
         auto& panel = editor->getScopeLookPanel();
         panel.setVisible (true);
-        EXPECT_TRUE (editor->isOnFloatingPanel (panel));
+        EXPECT_TRUE (editor->overlays().isOnFloatingPanel (panel));
         popup.getOutsideWatcher().mouseDown (MouseScript{ panel, { 2.0f, 2.0f }, leftButton }.press());
         EXPECT_TRUE (popup.isOpen());
 
         panel.setVisible (false);
-        EXPECT_FALSE (editor->isOnFloatingPanel (panel));
+        EXPECT_FALSE (editor->overlays().isOnFloatingPanel (panel));
         // The title sits above the pop-up's root.
         auto& title = keyed ("titleLabel");
         ASSERT_LT (title.getBottom(), popup.getY());

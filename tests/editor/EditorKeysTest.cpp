@@ -48,7 +48,7 @@ namespace
         EXPECT_FALSE (shown.getStageOverview().isVisible());
 
         shown.setFullScope (true);
-        EXPECT_TRUE (shown.anyTransientOpen());
+        EXPECT_TRUE (shown.keyRouter().anyTransientOpen());
         EXPECT_TRUE (shown.keyPressed (escape)) << "a full-size scope open on its own";
         EXPECT_FALSE (shown.isFullScope());
 
@@ -224,7 +224,7 @@ namespace
         {
             slider.setRange (0.0, 100.0, c.interval);
             slider.setValue (50.0, juce::dontSendNotification);
-            shown.setKeyTarget (&slider);
+            shown.keyRouter().setKeyTarget (&slider);
             const int flags = c.shift ? juce::ModifierKeys::shiftModifier : 0;
             EXPECT_TRUE (shown.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys (flags), 0)));
             EXPECT_NEAR (slider.getValue(), c.expected, 1.0e-9) << c.key << " " << c.interval << " " << c.shift;
@@ -281,18 +281,19 @@ namespace
         juce::TextEditor field;
         content.addAndMakeVisible (field);
 
-        shown.setKeyTarget (shown.keyTargetFor (&slider));
-        EXPECT_EQ (shown.getKeyTarget(), &slider);
-        shown.setKeyTarget (shown.keyTargetFor (&field));
-        EXPECT_EQ (shown.getKeyTarget(), &slider) << "a text field keeps the target";
-        shown.setKeyTarget (shown.keyTargetFor (&keyed ("stereoRingIcon")));
-        EXPECT_EQ (shown.getKeyTarget(), &shown.getDockedControl()) << "the ring icon opens its pad on the dock";
+        shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&slider));
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &slider);
+        shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&field));
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &slider) << "a text field keeps the target";
+        shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&keyed ("stereoRingIcon")));
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &shown.getDockedControl())
+            << "the ring icon opens its pad on the dock";
 
         panel.setEnabled (false);
-        shown.setKeyTarget (shown.keyTargetFor (&inPanel));
-        EXPECT_EQ (shown.getKeyTarget(), nullptr) << "a slider in a disabled panel clears the target";
-        shown.setKeyTarget (shown.keyTargetFor (&content));
-        EXPECT_EQ (shown.getKeyTarget(), nullptr) << "nothing to step";
+        shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&inPanel));
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), nullptr) << "a slider in a disabled panel clears the target";
+        shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&content));
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), nullptr) << "nothing to step";
 
         content.removeChildComponent (&slider);
         content.removeChildComponent (&panel);
@@ -304,15 +305,15 @@ namespace
         auto& shown = open();
         juce::Slider slider;
         shown.getContent().addAndMakeVisible (slider);
-        ui::KeyTracker tracker (shown);
+        ui::KeyTracker tracker (shown.keyRouter());
         const auto time = juce::Time (1000);
         const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
                                       0.0f, &slider, &slider, time, {}, time, 1, false);
         tracker.mouseDown (press);
-        EXPECT_EQ (shown.getKeyTarget(), &slider);
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &slider);
         slider.setEnabled (false);
         tracker.mouseDown (press);
-        EXPECT_EQ (shown.getKeyTarget(), nullptr);
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), nullptr);
         shown.getContent().removeChildComponent (&slider);
     }
 
@@ -327,8 +328,8 @@ namespace
         panel.addAndMakeVisible (slider);
         slider.setBounds (20, 10, 80, 30);
 
-        shown.setKeyTarget (&slider);
-        auto& ring = shown.getKeyRing();
+        shown.keyRouter().setKeyTarget (&slider);
+        auto& ring = shown.keyRouter().getKeyRing();
         EXPECT_TRUE (ring.isVisible());
         EXPECT_EQ (ring.getBounds(), juce::Rectangle<int> (118, 208, 84, 34));
         EXPECT_GT (content.getIndexOfChildComponent (&ring), content.getIndexOfChildComponent (&panel)) << "in front";
@@ -337,9 +338,9 @@ namespace
         EXPECT_FALSE (clicks);
 
         panel.setVisible (false);
-        EXPECT_EQ (shown.getKeyTarget(), &slider) << "dropped only when the ring is updated";
-        shown.updateKeyRing();
-        EXPECT_EQ (shown.getKeyTarget(), nullptr);
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &slider) << "dropped only when the ring is updated";
+        shown.keyRouter().updateKeyRing();
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), nullptr);
         EXPECT_FALSE (ring.isVisible());
         content.removeChildComponent (&panel);
     }
@@ -350,9 +351,9 @@ namespace
         auto& shown = open();
         juce::Slider slider;
         shown.getContent().addAndMakeVisible (slider);
-        shown.setKeyTarget (&slider);
+        shown.keyRouter().setKeyTarget (&slider);
         EXPECT_TRUE (shown.keyPressed (escape));
-        EXPECT_EQ (shown.getKeyTarget(), nullptr);
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), nullptr);
         EXPECT_FALSE (shown.keyPressed (escape));
         shown.getContent().removeChildComponent (&slider);
     }
@@ -368,10 +369,10 @@ namespace
         shown.getStageOverview().setPinned (true);
         shown.getCurveEditor().setDrawMode (true);
         ASSERT_TRUE (shown.getCurveEditor().isDrawMode());
-        ASSERT_TRUE (shown.anyTransientOpen());
+        ASSERT_TRUE (shown.keyRouter().anyTransientOpen());
 
-        shown.closeTransientSurfaces();
-        EXPECT_FALSE (shown.anyTransientOpen());
+        shown.keyRouter().closeTransientSurfaces();
+        EXPECT_FALSE (shown.keyRouter().anyTransientOpen());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.isFullScope());
         EXPECT_FALSE (shown.getMorphPad().isVisible());

@@ -210,7 +210,7 @@ namespace
         };
         const auto firstAlgorithm = [&] (int pad)
         {
-            const auto stored = shown.storedPadSlot (pad);
+            const auto stored = shown.keyRouter().storedPadSlot (pad);
             return stored.has_value() && !stored->main.instances.isEmpty()
                        ? stored->main.instances.getReference (0).algoId
                        : juce::String();

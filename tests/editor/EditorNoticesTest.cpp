@@ -121,7 +121,7 @@ namespace
             ASSERT_FALSE (shown.overlays().anyPopupOpen()) << c.what;
             c.openIt();
             EXPECT_TRUE (shown.overlays().anyPopupOpen()) << c.what;
-            shown.closeTransientSurfaces();
+            shown.keyRouter().closeTransientSurfaces();
             EXPECT_FALSE (shown.overlays().anyPopupOpen()) << c.what;
         }
     }

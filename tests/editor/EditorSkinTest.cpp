@@ -248,7 +248,7 @@ namespace
         auto* counter = new PictureCounter();
         popup->setCachedComponentImage (counter);
         popup->open (nullptr, 0);
-        editor->setFullAreaPopupForTesting (std::move (popup));
+        editor->overlays().setFullAreaPopupForTesting (std::move (popup));
         counter->repaints = 0;
         editor->getSkinBackground().rebake();
         ASSERT_TRUE (editor->getSkinBackground().getBakedBackground().isValid());

@@ -173,7 +173,7 @@ namespace
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
         EXPECT_FALSE (shown.getStageOverview().isVisible());
-        EXPECT_FALSE (shown.anyTransientOpen());
+        EXPECT_FALSE (shown.keyRouter().anyTransientOpen());
     }
 
     TEST_F (EditorTick, AnEscapeHeldAsTheEditorOpensClosesNothingUntilPressedAgain)

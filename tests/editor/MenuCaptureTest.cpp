@@ -35,11 +35,11 @@ namespace
         editor->menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
 
         editor->stagePanel().showResetClusterMenu();
-        editor->showSettingsMenu();
+        editor->overlays().showSettingsMenu();
 
         ASSERT_EQ (captured.size(), 2u);
         EXPECT_EQ (captured[0], menuItemTexts (editor->stagePanel().buildResetClusterMenu()));
-        EXPECT_EQ (captured[1], menuItemTexts (editor->buildSettingsMenu()));
+        EXPECT_EQ (captured[1], menuItemTexts (editor->overlays().buildSettingsMenu()));
         EXPECT_TRUE (captured[1].contains ("About"));
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
     }

@@ -63,14 +63,16 @@ namespace
                 base.getChildFile ("builtin"), base.getChildFile ("common"), base.getChildFile ("user") });
             ui::skin::resetForTesting();
             open();
-            editor->revealFolder = [this] (const juce::File& folder) { revealed.add (folder.getFullPathName()); };
-            editor->chooseFolder = [this] (const juce::String& title, const juce::File& start,
-                                           std::function<void (const juce::File&)> done)
-            {
-                chooserTitles.add (title);
-                chooserStarts.add (start.getFullPathName());
-                pendingChoice = std::move (done);
-            };
+            editor->overlays().setRevealFolder ([this] (const juce::File& folder)
+                                                { revealed.add (folder.getFullPathName()); });
+            editor->overlays().setChooseFolder (
+                [this] (const juce::String& title, const juce::File& start,
+                        std::function<void (const juce::File&)> done)
+                {
+                    chooserTitles.add (title);
+                    chooserStarts.add (start.getFullPathName());
+                    pendingChoice = std::move (done);
+                });
         }
 
         void TearDown() override
@@ -93,7 +95,7 @@ namespace
         /** Builds the menu and runs the action of the item at the path. */
         void run (const juce::StringArray& path)
         {
-            const auto menu = editor->buildSettingsMenu();
+            const auto menu = editor->overlays().buildSettingsMenu();
             const auto* item = findItem (menu, path);
             ASSERT_NE (item, nullptr) << path.joinIntoString (" > ");
             ASSERT_TRUE (item->action != nullptr) << path.joinIntoString (" > ");
@@ -102,7 +104,7 @@ namespace
 
         juce::PopupMenu subMenu (const juce::String& title)
         {
-            const auto menu = editor->buildSettingsMenu();
+            const auto menu = editor->overlays().buildSettingsMenu();
             const auto* item = findItem (menu, { title });
             EXPECT_TRUE (item != nullptr && item->subMenu != nullptr) << title;
             return item != nullptr && item->subMenu != nullptr ? *item->subMenu : juce::PopupMenu();
@@ -124,7 +126,7 @@ namespace
     //==============================================================================================
     TEST_F (SettingsMenu, TheRootMenuListsItsItemsInOrder)
     {
-        const auto menu = editor->buildSettingsMenu();
+        const auto menu = editor->overlays().buildSettingsMenu();
         EXPECT_EQ (
             texts (menu),
             juce::StringArray ({ "Tooltips", "Guided tour", "What's New", "UI scale", "Silence gate threshold",
@@ -197,7 +199,7 @@ namespace
         {
             ShaperAudioProcessor::setSilenceGateDb (-50.0f);
             settings::setString ("silenceGateDb", c.stored);
-            ShaperAudioProcessorEditor::applyStoredSilenceGate();
+            ui::OverlayLayer::applyStoredSilenceGate();
             EXPECT_FLOAT_EQ (ShaperAudioProcessor::silenceGateThreshold(), std::pow (10.0f, c.db / 20.0f))
                 << "stored '" << c.stored << "'";
         }
@@ -210,7 +212,7 @@ namespace
         run ({ "Tooltips" });
         EXPECT_FALSE (settings::getBool ("tooltipsOn", true));
         EXPECT_EQ (editor->getTooltipDelayMs(), 604800000);
-        EXPECT_FALSE (findItem (editor->buildSettingsMenu(), { "Tooltips" })->isTicked);
+        EXPECT_FALSE (findItem (editor->overlays().buildSettingsMenu(), { "Tooltips" })->isTicked);
         run ({ "Tooltips" });
         EXPECT_EQ (editor->getTooltipDelayMs(), 700);
         EXPECT_TRUE (settings::getBool ("tooltipsOn", false));
@@ -325,7 +327,7 @@ namespace
         elsewhere.createDirectory();
         settings::setString ("presetFolder", elsewhere.getFullPathName());
         settings::setString ("wavetableFolder", elsewhere.getFullPathName());
-        EXPECT_EQ (texts (*findItem (editor->buildSettingsMenu(), { "Preset folder..." })->subMenu)[0],
+        EXPECT_EQ (texts (*findItem (editor->overlays().buildSettingsMenu(), { "Preset folder..." })->subMenu)[0],
                    elsewhere.getFullPathName());
 
         run ({ "Preset folder...", "Reset to default" });

@@ -342,14 +342,14 @@ TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
     const float phase = processor->findRawParameterValue (phaseId).get();
     processor->history().commitUndoTransaction ("set up");
     const juce::KeyPress escape{ juce::KeyPress::escapeKey };
-    ASSERT_FALSE (e.eqPopoutActive());
+    ASSERT_FALSE (e.keyRouter().eqPopoutActive());
 
     overlay.showEqNodePopout (node);
     auto* record = overlay.eqPopoutRecord();
     ASSERT_NE (record, nullptr);
     ASSERT_EQ (overlay.eqPopoutNode(), node);
-    EXPECT_TRUE (e.eqPopoutActive());
-    EXPECT_TRUE (e.anyTransientOpen());
+    EXPECT_TRUE (e.keyRouter().eqPopoutActive());
+    EXPECT_TRUE (e.keyRouter().anyTransientOpen());
 
     auto& popout = record->popout;
     const auto c = popout.getLocalPoint (&overlay, overlay.nodeDotRect (overlay.getTarget(), node).getCentre());
@@ -359,7 +359,7 @@ TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
 
     EXPECT_TRUE (e.keyPressed (escape));
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
-    EXPECT_FALSE (e.eqPopoutActive());
+    EXPECT_FALSE (e.keyRouter().eqPopoutActive());
     EXPECT_EQ (processor->findRawParameterValue (phaseId).get(), phase);
     EXPECT_EQ (processor->history().undoManager().getUndoDescriptions()[0], "set up");
     EXPECT_FALSE (e.keyPressed (escape)) << "nothing is left open";

@@ -185,8 +185,8 @@ namespace
                          [this] {
                              moveClaim (editor->getTameClaim(), { { 0.3f, 0.2f }, { 0.6f, 0.5f } });
                          });
-        expectExactStep ("Bind wheel", [this] { editor->setWheelBinding (1, 0, 3, 0); });
-        expectExactStep ("Wheel", [this] { ASSERT_TRUE (editor->applyWheelStep (1, 0, 1.0f)); });
+        expectExactStep ("Bind wheel", [this] { editor->keyRouter().setWheelBinding (1, 0, 3, 0); });
+        expectExactStep ("Wheel", [this] { ASSERT_TRUE (editor->keyRouter().applyWheelStep (1, 0, 1.0f)); });
         expectExactStep ("Remove algorithm",
                          [this]
                          {
@@ -244,13 +244,13 @@ namespace
 
     TEST_F (UndoSteps, TenWheelNotchesOnAPadControlWithinTheWindowAreOneWheelStep)
     {
-        editor->setWheelBinding (1, 0, 3, 0);
+        editor->keyRouter().setWheelBinding (1, 0, 3, 0);
         clockMs += 10000;
         const auto before = state();
         const int steps = stepCount();
         for (int notch = 0; notch < 10; ++notch)
         {
-            ASSERT_TRUE (editor->applyWheelStep (1, 0, 1.0f));
+            ASSERT_TRUE (editor->keyRouter().applyWheelStep (1, 0, 1.0f));
             clockMs += 300;
         }
         EXPECT_EQ (lastStep(), "Wheel");

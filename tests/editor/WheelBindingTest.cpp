@@ -36,7 +36,7 @@ namespace
         {
             juce::StringArray texts;
             editor->menuCapture = [&texts] (const juce::StringArray& items) { texts = items; };
-            editor->showWheelMenu (pad2, instance, control);
+            editor->keyRouter().showWheelMenu (pad2, instance, control);
             editor->menuCapture = nullptr;
             return texts;
         }
@@ -50,58 +50,58 @@ namespace
         EXPECT_EQ (wheelMenu (syncInstance, syncControl),
                    juce::StringArray ({ "Wheel moves this", "Alt-wheel moves this", "Ctrl-wheel moves this" }));
 
-        shown.setWheelBinding (pad2, 1, syncInstance, syncControl);
+        shown.keyRouter().setWheelBinding (pad2, 1, syncInstance, syncControl);
         EXPECT_EQ (undoName(), "Bind wheel");
         EXPECT_EQ (wheelMenu (stepInstance, stepControl)[1], "Alt-wheel moves this  (now SYNC SYNC)");
         EXPECT_EQ (wheelMenu (syncInstance, syncControl)[1], "Alt-wheel moves this") << "ticked, not named";
 
-        shown.setWheelBinding (pad2, 1, stepInstance, stepControl);
+        shown.keyRouter().setWheelBinding (pad2, 1, stepInstance, stepControl);
         EXPECT_EQ (wheelMenu (syncInstance, syncControl)[1], "Alt-wheel moves this  (now STEP STEP)")
             << "one control per kind";
-        shown.setWheelBinding (pad2, 1, stepInstance, stepControl);
+        shown.keyRouter().setWheelBinding (pad2, 1, stepInstance, stepControl);
         EXPECT_EQ (undoName(), "Unbind wheel");
         EXPECT_EQ (wheelMenu (syncInstance, syncControl)[1], "Alt-wheel moves this");
-        EXPECT_FALSE (shown.applyWheelStep (pad2, 1, 1.0f)) << "nothing bound";
+        EXPECT_FALSE (shown.keyRouter().applyWheelStep (pad2, 1, 1.0f)) << "nothing bound";
 
         // Unknown instances and controls give no menu; unknown kinds bind nothing.
         EXPECT_TRUE (wheelMenu (99, 0).isEmpty());
         EXPECT_TRUE (wheelMenu (syncInstance, 8).isEmpty());
-        shown.setWheelBinding (pad2, 3, syncInstance, syncControl);
+        shown.keyRouter().setWheelBinding (pad2, 3, syncInstance, syncControl);
         EXPECT_EQ (undoName(), "Unbind wheel");
     }
 
     TEST_F (WheelBinding, EachControlKindStepsByItsOwnRule)
     {
         auto& shown = openWithClock();
-        shown.setWheelBinding (pad2, 0, stepInstance, stepControl);
-        shown.setWheelBinding (pad2, 1, syncInstance, foldControl);
-        shown.setWheelBinding (pad2, 2, syncInstance, syncControl);
+        shown.keyRouter().setWheelBinding (pad2, 0, stepInstance, stepControl);
+        shown.keyRouter().setWheelBinding (pad2, 1, syncInstance, foldControl);
+        shown.keyRouter().setWheelBinding (pad2, 2, syncInstance, syncControl);
 
         // Binary: flips on every notch, whatever the direction.
         for (const float expected : { 1.0f, 0.0f, 1.0f })
         {
-            EXPECT_TRUE (shown.applyWheelStep (pad2, 1, -1.0f));
+            EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 1, -1.0f));
             EXPECT_EQ (value ("warp.sync", foldControl), expected);
         }
 
         // Stepped: one step per notch, stopping at the ends (still consumed).
         EXPECT_EQ (value ("warp.quantize", stepControl), 0.0f);
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 0, -3.0f));
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 0, -3.0f));
         EXPECT_EQ (value ("warp.quantize", stepControl), 0.0f);
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 0, 0.5f));
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 0, 120.0f));
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 0, 0.5f));
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 0, 120.0f));
         EXPECT_EQ (value ("warp.quantize", stepControl), 2.0f);
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 0, 0.0f)) << "a zero delta is consumed";
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 0, 0.0f)) << "a zero delta is consumed";
         EXPECT_EQ (value ("warp.quantize", stepControl), 2.0f);
 
         // Continuous: a fiftieth of the pad travel (SYNC runs 1 to 16), stopping at the top.
         EXPECT_EQ (value ("warp.sync", syncControl), 1.0f);
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 2, 1.0f));
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 2, 1.0f));
         EXPECT_NEAR (value ("warp.sync", syncControl), 1.0f + 15.0f / 50.0f, 1.0e-4f);
         for (int i = 0; i < 60; ++i)
-            EXPECT_TRUE (shown.applyWheelStep (pad2, 2, 1.0f));
+            EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 2, 1.0f));
         EXPECT_FLOAT_EQ (value ("warp.sync", syncControl), 16.0f);
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 2, 1.0f));
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 2, 1.0f));
         EXPECT_FLOAT_EQ (value ("warp.sync", syncControl), 16.0f);
     }
 
@@ -111,30 +111,30 @@ namespace
         constexpr int tameSlot = 6;
         constexpr int squeezeInstance = 20;
         auto& shown = openWithClock();
-        shown.setWheelBinding (tameSlot, 0, squeezeInstance, 0);
+        shown.keyRouter().setWheelBinding (tameSlot, 0, squeezeInstance, 0);
         ASSERT_EQ (undoName(), "Bind wheel");
         for (int i = 0; i < 10; ++i)
         {
-            EXPECT_TRUE (shown.applyWheelStep (tameSlot, 0, 1.0f));
+            EXPECT_TRUE (shown.keyRouter().applyWheelStep (tameSlot, 0, 1.0f));
             now += 45;
         }
         EXPECT_NEAR (value ("tame.squeeze", 0), 0.2f, 1.0e-5f);
         for (int i = 0; i < 10; ++i)
-            EXPECT_TRUE (shown.applyWheelStep (tameSlot, 0, -1.0f));
+            EXPECT_TRUE (shown.keyRouter().applyWheelStep (tameSlot, 0, -1.0f));
         EXPECT_EQ (value ("tame.squeeze", 0), 0.0f);
     }
 
     TEST_F (WheelBinding, WhilePeekedTheWheelIsNotConsumedAndNothingBinds)
     {
         auto& shown = openWithClock();
-        shown.setWheelBinding (pad2, 0, stepInstance, stepControl);
+        shown.keyRouter().setWheelBinding (pad2, 0, stepInstance, stepControl);
         shown.peekStage (c1r1);
         ASSERT_GE (shown.getPeekedStage(), 0);
-        EXPECT_FALSE (shown.applyWheelStep (pad2, 0, 1.0f));
-        shown.setWheelBinding (pad2, 1, stepInstance, stepControl);
+        EXPECT_FALSE (shown.keyRouter().applyWheelStep (pad2, 0, 1.0f));
+        shown.keyRouter().setWheelBinding (pad2, 1, stepInstance, stepControl);
         EXPECT_EQ (undoName(), "Bind wheel");
         shown.peekStage (-1);
-        EXPECT_TRUE (shown.applyWheelStep (pad2, 0, 1.0f));
+        EXPECT_TRUE (shown.keyRouter().applyWheelStep (pad2, 0, 1.0f));
         EXPECT_EQ (value ("warp.quantize", stepControl), 1.0f);
     }
 
@@ -142,9 +142,9 @@ namespace
     {
         for (const auto& [slotId, index] : { std::pair{ 0, 0 }, { 3, 3 }, { 4, -1 }, { 5, -1 }, { 6, 4 }, { -1, -1 } })
             EXPECT_EQ (ShaperAudioProcessorEditor::padIndexOfSlot (slotId), index) << slotId;
-        EXPECT_EQ (ShaperAudioProcessorEditor::wheelKindName (-3), "Wheel");
-        EXPECT_EQ (ShaperAudioProcessorEditor::wheelKindName (1), "Alt-wheel");
-        EXPECT_EQ (ShaperAudioProcessorEditor::wheelKindName (7), "Ctrl-wheel");
+        EXPECT_EQ (ui::KeyRouter::wheelKindName (-3), "Wheel");
+        EXPECT_EQ (ui::KeyRouter::wheelKindName (1), "Alt-wheel");
+        EXPECT_EQ (ui::KeyRouter::wheelKindName (7), "Ctrl-wheel");
     }
 } // namespace
 } // namespace shaper::test
