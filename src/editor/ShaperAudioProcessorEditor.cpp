@@ -39,13 +39,13 @@ namespace
                  editor.getEditorState(),
                  editor.getCurveEditor(),
                  editor.getMainLookAndFeel(),
-                 [e] { e->updateScopeVisuals(); },
+                 [e] { e->scopePanel().updateScopeVisuals(); },
                  [e]
                  {
                      if (auto* claim = e->findDockClaim ("curve"))
                          e->refreshClaimIfDocked (*claim);
                  },
-                 [e] { return e->padHitOwner(); },
+                 [e] { return e->scopePanel().fullScopeMode().padHitOwner(); },
                  [e] { e->syncFrameGrid(); },
                  [e] { e->syncMorphPad(); },
                  [e] (int cell) { e->padPanel().showFrameCellMenu (cell); },
@@ -159,17 +159,13 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     wireStageOverview();
     wireStageGlyph();
     content.addChildComponent (linkBadge);
-    scopeLookPanel.setVisible (false);
-    adoptScopeLookControls();
-    setUpFullScopePanel();
-    content.addChildComponent (fullScopePanel);
+    content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
     hostPopupInLayer (dockedGizmo);
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
     scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
     scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
-    wireScopePanels();
     setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
     wireSpectrumOverlay();
@@ -226,14 +222,13 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
-    spectrumStyle = spectrumLook = scopes.setUpAnalysisViews (renderClock);
-    lastSpectrumAlpha = 1.0f;
-    applyVectorscopeLook();
-    applyScopeTraceColours();
-    layoutSpectrumArea();
+    spectrumLook = scopes.setUpAnalysisViews (renderClock);
+    scopes.applyVectorscopeLook();
+    scopes.applyScopeTraceColours();
+    scopes.layoutSpectrumArea();
 
     registerTuneComponents();
-    registerFullScopeControls();
+    scopes.fullScopeMode().registerFullScopeControls();
     curveEditorWatcher = makeBoundsRelayListener();
     curveEditorWatcher->onBoundsChanged = [this]
     {
@@ -426,14 +421,11 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     ui::ScopePanel::Wiring wiring;
     wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
     wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
-    wiring.updateScopeVisuals = [this] { updateScopeVisuals(); };
     wiring.overlayTarget = [this]
     {
         const auto target = spectrumOverlay.getTarget();
         return std::pair<int, bool>{ target.stage, target.pre };
     };
-    wiring.applyScopeTraceColours = [this] { applyScopeTraceColours(); };
-    wiring.setFullScope = [this] (bool on) { setFullScope (on); };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
     wiring.popupHost = this;
     wiring.refreshDockedClaim = [this] (const juce::String& title)
@@ -442,7 +434,6 @@ void ShaperAudioProcessorEditor::wireScopePanel()
             refreshClaimIfDocked (*claim);
     };
     wiring.stageColour = [this] (int stage) { return stageSide.stageColour (stage); };
-    wiring.cycleScrollScopeHeight = [this] { cycleScrollScopeHeight(); };
     wiring.resetScrollScope = [this] { resetScrollScope(); };
     wiring.drawClipBands = [this] (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
                                    float inputWeight, float outputWeight)
@@ -451,7 +442,22 @@ void ShaperAudioProcessorEditor::wireScopePanel()
                            { levelStrip.getChromeIntensity (false), levelStrip.getChromeIntensity (true) }, g, view,
                            bottom, mirror, inputWeight, outputWeight);
     };
+    wiring.syncBakedVeil = [this] { syncBakedVeil(); };
+    wiring.fullScope.repaintEditor = [this] { repaint(); };
+    wiring.fullScope.hidePads = [this] { hidePads(); };
+    wiring.fullScope.dismissFullAreaPopup = [this] { dismissFullAreaPopup(); };
+    wiring.fullScope.fullAreaPopupShowing = [this] { return fullAreaPopupShowing(); };
+    wiring.fullScope.frameGridEditor = [this] { return frameGridEditor.get(); };
     scopes.setWiring (std::move (wiring));
+}
+
+ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
+{
+    // Called while the members are built: only references are taken.
+    return { content,         popupLayer,  curveEditor,      scopeFloor,         stageOverview,   morphPad,
+             gridPad,         scopeEye,    scrollScopeVeil,  scrollScopeChrome,  spectrumOverlay, waterfallBtn,
+             centreClipBands, dockedGizmo, scopeColourGlyph, dockBroker,         tickState,       curveArea,
+             oscPanel,        scopeExtent, spectrumCopy,     fullWidthScopeStrip };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()

@@ -220,8 +220,9 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
 
         if (isOscPanel (i))
         {
-            const auto area = !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds()
-                                                                    : scopes.getScrollScope().getBounds();
+            const auto& fullScope = scopes.fullScopeMode().getFullScopeView();
+            const auto area =
+                !fullScope.getBounds().isEmpty() ? fullScope.getBounds() : scopes.getScrollScope().getBounds();
             if (plate != nullptr)
             {
                 g.setOpacity (1.0f);

@@ -18,7 +18,7 @@ namespace
 void ShaperAudioProcessorEditor::setUpFullAreaPopup()
 {
     fullAreaPopup = std::make_unique<ui::FullAreaPopup> (*this);
-    fullAreaPopup->blocksPads = [this] { return padHitOwner() == 0; };
+    fullAreaPopup->blocksPads = [this] { return scopes.fullScopeMode().padHitOwner() == 0; };
     fullAreaPopup->inFloatingPanel = [this] (const juce::Component& component)
     { return isOnFloatingPanel (component); };
     content.addChildComponent (*fullAreaPopup);
@@ -39,7 +39,8 @@ bool ShaperAudioProcessorEditor::isOnFloatingPanel (const juce::Component& compo
     for (auto* panel : popupLayer.getChildren())
         if (panel->isVisible() && isWithin (component, *panel))
             return true;
-    if (scopeLookPanel.isVisible() && isWithin (component, scopeLookPanel))
+    if (scopes.fullScopeMode().getScopeLookView().isVisible() &&
+        isWithin (component, scopes.fullScopeMode().getScopeLookView()))
         return true;
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
         if (dynamic_cast<const juce::CallOutBox*> (c) != nullptr && c->isVisible())

@@ -241,9 +241,9 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     scopes.editScopeValues().beatsIndex = 4;
     editorState.setScrollTraceCrossfade (0.35f);
     editorState.setScrollLineWidth (1.0f);
-    applyScopeTraceColours();
+    scopes.applyScopeTraceColours();
     editorState.setScopeMode (0);
-    layoutScopeArea();
+    scopes.layoutScopeArea();
 
     if (editorState.freeWindow())
         return;

@@ -197,7 +197,7 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
             refreshClaimIfDocked (*claim);
     }
     if (editorState.fullScope())
-        setFullScope (false);
+        scopes.fullScopeMode().setFullScope (false);
     // Closing (not hiding) records a pending selection step and drops the outside-click watcher.
     if (frameGridEditor != nullptr)
         frameGridEditor->close();
