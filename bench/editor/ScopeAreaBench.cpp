@@ -33,7 +33,7 @@ void scopeVisualsUpdate (benchmark::State& state, bool moving)
             if (moving)
                 crossfade = crossfade > 0.9f ? -0.9f : crossfade + 0.01f;
             ui.scopeCrossfade = crossfade;
-            editor.updateScopeVisuals();
+            editor.scopePanel().updateScopeVisuals();
             benchmark::ClobberMemory();
         }
     }

@@ -123,7 +123,7 @@ void ScopeEye::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
     {
         rightPress = true;
-        panel.setFullScope (!panel.getEditorState().fullScope());
+        panel.fullScopeMode().setFullScope (!panel.getEditorState().fullScope());
         return;
     }
     rightPress = false;

@@ -1,17 +1,30 @@
 #include "editor/ScopePanel.h"
 
+#include "editor/DockBroker.h"
+#include "editor/FrameTickState.h"
+#include "editor/KeyState.h"
+#include "editor/PadBase.h"
+#include "editor/ScopeFloor.h"
 #include "engine/StageId.h"
 #include "eqkit/TapFeed.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/StateTreeKeys.h"
+#include "state/TuneKeys.h"
+#include "state/TuneRegistry.h"
 #include "ui/CallOutLaunch.h"
+#include "ui/CurveEditor.h"
+#include "ui/FrameGridEditor.h"
 #include "ui/StageColourPopupContent.h"
+#include "ui/StageOverview.h"
 #include "ui/skin/GlobalColours.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinLibrary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 namespace shaper::ui
 {
@@ -147,11 +160,18 @@ namespace
     }
 } // namespace
 
-ScopePanel::ScopePanel (ShaperAudioProcessor& owner, EditorState& state)
+ScopePanel::ScopePanel (ShaperAudioProcessor& owner, EditorState& state, Views editorViews)
     : processor (owner)
     , editorState (state)
+    , views (editorViews)
 {
     setInterceptsMouseClicks (false, false);
+}
+
+void ScopePanel::setWiring (Wiring wiring)
+{
+    links = std::move (wiring);
+    fullScope.setUp (links.fullScope);
 }
 
 ScopePanel::~ScopePanel() = default;
@@ -159,24 +179,6 @@ ScopePanel::~ScopePanel() = default;
 UiProperties& ScopePanel::uiProperties() noexcept
 {
     return processor.editorSide().uiProperties();
-}
-
-void ScopePanel::setFullScope (bool on)
-{
-    if (links.setFullScope)
-        links.setFullScope (on);
-}
-
-void ScopePanel::updateScopeVisuals()
-{
-    if (links.updateScopeVisuals)
-        links.updateScopeVisuals();
-}
-
-void ScopePanel::applyScopeTraceColours()
-{
-    if (links.applyScopeTraceColours)
-        links.applyScopeTraceColours();
 }
 
 void ScopePanel::refreshDockedClaim (const juce::String& title)
@@ -188,12 +190,6 @@ void ScopePanel::refreshDockedClaim (const juce::String& title)
 std::uint32_t ScopePanel::stageColour (int stage) const
 {
     return links.stageColour ? links.stageColour (stage) : 0u;
-}
-
-void ScopePanel::cycleScrollScopeHeight()
-{
-    if (links.cycleScrollScopeHeight)
-        links.cycleScrollScopeHeight();
 }
 
 void ScopePanel::resetScrollScope()
@@ -231,15 +227,15 @@ scope::kit::SpectrumStyle ScopePanel::setUpAnalysisViews (scope::kit::RenderCloc
     spectrumView.setShowFrequencyLabels (true);
     spectrumView.setMargins (0, 16, 0, 0, 0);
     spectrumView.setTilt (0.0f);
-    scope::kit::SpectrumStyle spectrumStyle;
-    spectrumStyle.background = colours::spectrumGround.getARGB();
-    spectrumStyle.grid = 0x24ffffff;
-    spectrumStyle.trace = colours::output.getARGB();
-    spectrumStyle.reference = colours::input.getARGB();
-    spectrumStyle.fill = colours::output.withAlpha (48.0f / 255.0f).getARGB();
-    spectrumStyle.peak = 0xa0ffffff;
-    spectrumStyle.lineWidth = 1.9f;
-    spectrumView.setStyle (spectrumStyle);
+    scope::kit::SpectrumStyle spectrumStart;
+    spectrumStart.background = colours::spectrumGround.getARGB();
+    spectrumStart.grid = 0x24ffffff;
+    spectrumStart.trace = colours::output.getARGB();
+    spectrumStart.reference = colours::input.getARGB();
+    spectrumStart.fill = colours::output.withAlpha (48.0f / 255.0f).getARGB();
+    spectrumStart.peak = 0xa0ffffff;
+    spectrumStart.lineWidth = 1.9f;
+    spectrumView.setStyle (spectrumStart);
     spectrumView.setFftOrder (13);
     spectrumView.setOverlap (0.75f);
 
@@ -275,7 +271,10 @@ scope::kit::SpectrumStyle ScopePanel::setUpAnalysisViews (scope::kit::RenderCloc
     oscilloscope.setRenderClock (&clock);
     vectorscope.setRenderClock (&clock);
     scrollScope.setRenderClock (&clock);
-    return spectrumStyle;
+    // The spectrum's placement starts from this style at full opacity.
+    spectrumStyle = spectrumStart;
+    readings.spectrumAlpha = 1.0f;
+    return spectrumStart;
 }
 
 //==============================================================================
@@ -303,8 +302,7 @@ void ScopePanel::prepareAnalysisViews()
     preparedBlock = block;
 
     scrollScopeActive = true;
-    if (links.updateScopeVisuals)
-        links.updateScopeVisuals();
+    updateScopeVisuals();
     scrollScope.setVisible (true);
     scrollScope.setActive (true);
 }
@@ -330,8 +328,7 @@ void ScopePanel::followAnalysisIdle()
     else
     {
         spectrumView.setRunning (true);
-        if (links.updateScopeVisuals)
-            links.updateScopeVisuals();
+        updateScopeVisuals();
         syncScrollScope();
     }
 }
@@ -566,7 +563,7 @@ void ScopePanel::configureScopeClaims (DockClaim& eye, DockClaim& scroll, zemra:
         auto& ui = processor.editorSide().uiProperties();
         ui.scopeCrossfade = clampUnit (x);
         ui.scopeOpacity = std::clamp ((y + 1.0f) * 0.9f, 0.0f, maxOpacity);
-        links.updateScopeVisuals();
+        updateScopeVisuals();
     };
     eye.onAltMoved = [this] (float x, float y)
     {
@@ -575,7 +572,7 @@ void ScopePanel::configureScopeClaims (DockClaim& eye, DockClaim& scroll, zemra:
         ui.vecDecay = std::clamp (logLerp (minDecaySeconds, maxDecaySeconds, (y + 1.0f) * 0.5f), minDecaySeconds,
                                   maxDecaySeconds);
         vectorscope.setDecay (ui.vecDecay);
-        links.updateScopeVisuals();
+        updateScopeVisuals();
     };
     eye.readoutText = [this] (int surface, juce::String& first, juce::String& second)
     {
@@ -600,7 +597,7 @@ void ScopePanel::configureScopeClaims (DockClaim& eye, DockClaim& scroll, zemra:
     };
     eye.onContextClick = [this] (juce::Point<int>, bool)
     {
-        links.setFullScope (!editorState.fullScope());
+        fullScope.setFullScope (!editorState.fullScope());
         return true;
     };
 
@@ -611,14 +608,14 @@ void ScopePanel::configureScopeClaims (DockClaim& eye, DockClaim& scroll, zemra:
         editorState.setScrollTraceCrossfade (clampUnit (x));
         scrollScope.setWindowMs (logLerp (minWindowMs, maxWindowMs, 1.0f - (y + 1.0f) * 0.5f));
         editorState.setScrollWindowMs (scrollScope.getWindowMs());
-        links.applyScopeTraceColours();
+        applyScopeTraceColours();
     };
     scroll.onAltMoved = [this] (float x, float y)
     {
         editorState.setScrollTraceCrossfade (clampUnit (x));
         editorState.setScrollLineWidth (
             std::clamp ((y + 1.0f) * 0.5f * lineWidthSpan + minLineWidth, minLineWidth, minLineWidth + lineWidthSpan));
-        links.applyScopeTraceColours();
+        applyScopeTraceColours();
     };
     scroll.readoutText = [this] (int surface, juce::String& first, juce::String& second)
     {
@@ -719,8 +716,8 @@ void ScopePanel::setScopeTraceColour (int trace, std::uint32_t colour)
     if (stored == word)
         return;
     stored = word;
-    links.updateScopeVisuals();
-    links.applyScopeTraceColours();
+    updateScopeVisuals();
+    applyScopeTraceColours();
     links.repaintColourGlyph();
 }
 
@@ -885,6 +882,390 @@ void ScopePanel::rememberRecentColour (std::uint32_t colour)
     if (!prefs.isValid())
         prefs = juce::ValueTree (uiPreferencesType);
     prefs.setProperty (recentColoursKey, fields.joinIntoString (","), nullptr);
+}
+
+//==============================================================================
+// Scope area, full-scope mode and the scope looks
+
+namespace
+{
+    constexpr float veilStep = 0.004f;
+    constexpr std::uint32_t traceGrey = 0xff6a6a72;
+
+    float clamp01 (float v) noexcept
+    {
+        return std::clamp (v, 0.0f, 1.0f);
+    }
+
+    float smoothstep (float t) noexcept
+    {
+        return t * t * (3.0f - 2.0f * t);
+    }
+
+    // Whether the current skin draws its own picture in the region of this element id.
+    bool skinCoversElement (const char* elementId)
+    {
+        const auto skin = skin::currentShared();
+        if (skin == nullptr)
+            return false;
+        for (const auto& slot : skin::plateSlots)
+            if (juce::String (slot.elementId) == elementId)
+                if (const auto found = skin->plates.find (slot.name); found != skin->plates.end())
+                    return found->second.enabled && found->second.image.isValid();
+        return false;
+    }
+
+    juce::uint8 alphaByte (float weight) noexcept
+    {
+        return (juce::uint8) std::clamp ((int) std::lround (weight * 255.0f), 0, 255);
+    }
+
+    // The two traces' colours by a crossfade: one trace alone at either end, else both with the
+    // far one faded, in the order the feed pushes them (the scroll scope gets trace 2 first).
+    // Returns the channel mode the view draws them with.
+    int crossfadeColours (float crossfade, juce::Colour one, juce::Colour two, bool twoFirst, std::uint32_t& first,
+                          std::uint32_t& second)
+    {
+        const float b = std::clamp (crossfade, -1.0f, 1.0f);
+        if (b >= crossfadeEnd)
+        {
+            first = second = two.getARGB();
+            return 0;
+        }
+        if (b <= -crossfadeEnd)
+        {
+            first = second = one.getARGB();
+            return 0;
+        }
+        const float c = b > 0.0f ? 1.0f - b : 1.0f;
+        const float d = b < 0.0f ? b + 1.0f : 1.0f;
+        first = two.withAlpha (alphaByte (d)).getARGB();
+        second = one.withAlpha (alphaByte (c)).getARGB();
+        if (!twoFirst)
+            std::swap (first, second);
+        return 3;
+    }
+
+    bool sameStyle (const scope::kit::ScopeView::Style& a, const scope::kit::ScopeView::Style& b) noexcept
+    {
+        return a.background == b.background && a.centreLine == b.centreLine && a.trace1 == b.trace1 &&
+               a.trace2 == b.trace2 && a.extra1 == b.extra1 && a.extra2 == b.extra2 && a.lineWidth == b.lineWidth;
+    }
+
+    bool sameStyle (const scope::kit::VectorscopeView::Style& a, const scope::kit::VectorscopeView::Style& b) noexcept
+    {
+        return a.background == b.background && a.grid == b.grid && a.traceA == b.traceA && a.traceB == b.traceB &&
+               a.lineWidth == b.lineWidth;
+    }
+
+    juce::Colour lightened (juce::Colour c) noexcept
+    {
+        const auto lift = [] (juce::uint8 v) { return (juce::uint8) std::lround (255.0 - (255.0 - v) * 0.8333333); };
+        return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+    }
+} // namespace
+
+juce::Colour ScopePanel::defaultScopeTraceColour (int trace) const
+{
+    return trace == 0 ? colours::input : colours::output;
+}
+
+juce::Colour ScopePanel::shownScopeTraceColour (int trace) const
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    const std::uint32_t word = trace == 0 ? ui.scopeCol1 : ui.scopeCol2;
+    return word != 0 ? juce::Colour (word) : defaultScopeTraceColour (trace);
+}
+
+//==============================================================================
+// Placement
+
+void ScopePanel::layoutSpectrumArea()
+{
+    const auto rect = editorState.spectrumFront() ? views.fullWidthScopeStrip : views.spectrumCopy;
+    if (rect.getWidth() <= 0 || rect.getHeight() <= 0)
+        return;
+    spectrumView.setBounds (rect);
+    views.spectrumOverlay.setBounds (rect);
+
+    // The expanded spectrum lies over the IN and OUT panels; a see-through ground would let their
+    // texts and meters show through it, so it is as opaque in front as in its own place.
+    const float alpha = 1.0f;
+    if (alpha != readings.spectrumAlpha)
+    {
+        auto style = spectrumStyle;
+        const int byte = skinCoversElement ("@spectrum") ? 0 : std::clamp ((int) std::lround (alpha * 255.0f), 0, 255);
+        style.background = (style.background & 0x00ffffffu) | ((std::uint32_t) byte << 24);
+        spectrumView.setStyle (style);
+        readings.spectrumAlpha = alpha;
+    }
+    if (editorState.spectrumFront())
+    {
+        spectrumView.toFront (false);
+        views.spectrumOverlay.toFront (false);
+        views.waterfallButton.toFront (false);
+    }
+    spectrumView.repaint();
+    views.spectrumOverlay.repaint();
+}
+
+bool ScopePanel::spectrumFrontAllowed() const
+{
+    const auto front = views.fullWidthScopeStrip;
+    const auto normal = views.spectrumCopy;
+    const auto& popups = views.popupLayer.getChildren();
+    const bool popupBlocks =
+        std::any_of (popups.begin(), popups.end(), [] (const juce::Component* c) { return c->isVisible(); });
+    return !popupBlocks && !normal.isEmpty() && front.getWidth() > 0 && front.getHeight() > 39 &&
+           (front.getHeight() >= normal.getHeight() + 8 || front.getWidth() >= normal.getWidth() + 8);
+}
+
+void ScopePanel::toggleSpectrumFront()
+{
+    if (!editorState.spectrumFront())
+    {
+        if (!spectrumFrontAllowed())
+            return;
+        if (editorState.scopeMode() == 2)
+        {
+            editorState.setScopeMode (0);
+            layoutScopeArea();
+        }
+    }
+    editorState.setSpectrumFront (!editorState.spectrumFront());
+    layoutSpectrumArea();
+}
+
+void ScopePanel::layoutScopeArea()
+{
+    const bool large = editorState.scopeMode() == 2 && !views.scopeExtent.isEmpty();
+    const auto rect = large ? views.scopeExtent : views.oscPanel;
+    if (rect.isEmpty())
+        return;
+
+    views.scrollScopeVeil.setBounds (rect);
+    views.scrollScopeVeil.setAlpha (editorState.scopeMode() == 2 ? 0.78f : 1.0f);
+    views.scrollScopeVeil.setOpaque (editorState.scopeMode() != 2 && !skinCoversElement ("panel_osc"));
+    views.scrollScopeVeil.repaint();
+
+    views.scrollScopeChrome.setBounds (rect);
+    scrollScope.setBounds (0, 0, rect.getWidth(),
+                           editorState.scopeMode() == 1 ? rect.getHeight() * 2 : rect.getHeight());
+
+    if (editorState.scopeMode() == 2)
+        views.scrollScopeVeil.toFront (false);
+    views.spectrumOverlay.setInterceptsMouseClicks (editorState.scopeMode() != 2, editorState.scopeMode() != 2);
+
+    views.scrollScopeChrome.toFront (false);
+    views.scrollScopeChrome.repaint();
+    if (editorState.fullScope())
+        fullScope.bringFullScopeToFront();
+    if (editorState.spectrumFront())
+    {
+        spectrumView.toFront (false);
+        views.spectrumOverlay.toFront (false);
+        views.waterfallButton.toFront (false);
+    }
+}
+
+//==============================================================================
+// Looks
+
+void ScopePanel::applyScopeTraceColours()
+{
+    scope::kit::ScopeView::Style style;
+    const int mode = crossfadeColours (editorState.scrollTraceCrossfade(), shownScopeTraceColour (0),
+                                       shownScopeTraceColour (1), true, style.trace1, style.trace2);
+    style.background = colours::scopeGround.getARGB();
+    style.centreLine = 0x00000000;
+    style.extra1 = traceGrey;
+    style.extra2 = colours::textDim.getARGB();
+    style.lineWidth = editorState.scrollLineWidth();
+    scrollScope.setChannelMode (mode);
+    scrollScope.setStyle (style);
+    readings.scrollScopeStyle = style;
+    views.scrollScopeChrome.repaint();
+}
+
+void ScopePanel::updateScopeVisuals()
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    const bool scopeOnlyShown = editorState.fullScope() && editorState.scopeOnly();
+    const float a = scopeOnlyShown ? 0.9f : std::clamp (ui.scopeOpacity, 0.0f, maxOpacity);
+    const float x = std::clamp (ui.scopeCrossfade, -1.0f, 1.0f);
+
+    const float e = clamp01 (a / 0.72f);
+    const float g = clamp01 ((a - 1.08f) / 0.72f);
+    const float h = smoothstep (e);
+    const float curveWeight = scopeOnlyShown ? 0.0f : 1.0f - smoothstep (g);
+    readings.floorWeight = scopeOnlyShown ? 1.0f : h;
+    if (std::abs (readings.floorWeight - views.scopeFloor.getFade()) > 0.004f)
+        views.scopeFloor.setFade (readings.floorWeight);
+
+    // The curve editor's veil and the curve's own visibility under the scopes.
+    const float veil = clamp01 (1.0f - h);
+    if ((a > 0.0f) != veilScopeOn || std::abs (veil - readings.curveVeil) > veilStep)
+    {
+        veilScopeOn = a > 0.0f;
+        readings.curveVeil = veil;
+        views.curveEditor.setOpaque (false);
+        views.curveEditor.repaint();
+    }
+    const float padOpacity = std::max (clamp01 (views.morphPad.getOpacity()), clamp01 (views.gridPad.getOpacity()));
+    const float visibility = clamp01 ((1.0f - padOpacity) * curveWeight);
+    if (std::abs (visibility - readings.curveVisibility) > veilStep ||
+        (visibility != readings.curveVisibility && (visibility == 0.0f || visibility == 1.0f)))
+    {
+        readings.curveVisibility = visibility;
+        // The curve fades out under a shown pad and is gone in the scope-only full scope.
+        views.curveEditor.setOpacity (visibility);
+        views.curveEditor.repaint();
+    }
+
+    const auto [u, v] = eyeFadeSplit (clamp01 (editorState.typeMix()));
+    const bool oscilloscopeShown = a > 0.0f && u > shownWeight;
+    const bool vectorscopeShown = a > 0.0f && v > shownWeight;
+
+    if (oscilloscopeShown)
+    {
+        scope::kit::ScopeView::Style style;
+        const int mode = crossfadeColours (x, shownScopeTraceColour (0), shownScopeTraceColour (1), false, style.trace1,
+                                           style.trace2);
+        style.background = colours::scopeGround.getARGB();
+        style.centreLine = 0x00000000;
+        style.extra1 = traceGrey;
+        style.extra2 = colours::textDim.getARGB();
+        style.lineWidth = ui.oscTraceW;
+        oscilloscope.setChannelMode (mode);
+        if (!centralStylesSet || !sameStyle (style, oscilloscopeStyle))
+        {
+            oscilloscopeStyle = style;
+            oscilloscope.setStyle (style);
+        }
+    }
+    if (vectorscopeShown)
+    {
+        const float mix = clamp01 ((x + 1.0f) * 0.5f);
+        const auto one = lightened (ui.scopeCol1 != 0 ? juce::Colour (ui.scopeCol1)
+                                                      : defaultScopeTraceColour (0).withRotatedHue (ui.vecHuePre));
+        const auto two = lightened (ui.scopeCol2 != 0 ? juce::Colour (ui.scopeCol2)
+                                                      : defaultScopeTraceColour (1).withRotatedHue (ui.vecHuePost));
+        scope::kit::VectorscopeView::Style style;
+        style.background = colours::scopeGround.getARGB();
+        style.grid = 0x33aeb2ba;
+        style.lineWidth = 1.5f;
+        if (scopeOnlyShown)
+        {
+            style.traceA = one.getARGB();
+            style.traceB = two.getARGB();
+        }
+        else
+        {
+            style.traceA = style.traceB = one.interpolatedWith (two, mix).getARGB();
+        }
+        if (!centralStylesSet || !sameStyle (style, vectorscopeStyle))
+        {
+            vectorscopeStyle = style;
+            vectorscope.setStyle (style);
+        }
+    }
+    centralStylesSet = centralStylesSet || oscilloscopeShown || vectorscopeShown;
+    vectorscope.setSecondStream (scopeOnlyShown);
+
+    const bool hidden = views.stageOverview.isVisible() || views.stageOverview.isPinned();
+    if (hidden != overviewHidingScopes)
+    {
+        overviewHidingScopes = hidden;
+        if (!hidden)
+            views.curveEditor.repaint();
+    }
+    oscilloscope.setVisible (oscilloscopeShown && !hidden);
+    vectorscope.setVisible (vectorscopeShown && !hidden);
+
+    const auto oscAlpha = alphaByte (smoothstep (u) * h);
+    const auto vecAlpha = alphaByte (smoothstep (v) * h);
+    if (oscAlpha != oscilloscopeAlphaByte)
+    {
+        oscilloscopeAlphaByte = oscAlpha;
+        oscilloscope.setAlpha (oscAlpha / 255.0f);
+    }
+    if (vecAlpha != vectorscopeAlphaByte)
+    {
+        vectorscopeAlphaByte = vecAlpha;
+        vectorscope.setAlpha (vecAlpha / 255.0f);
+    }
+
+    const bool oscilloscopeLive = oscilloscopeShown && !hidden;
+    const bool vectorscopeLive = vectorscopeShown && !hidden;
+    runCentralScopes (oscilloscopeLive, vectorscopeLive);
+    processor.getTapFeed().feedWanted4.store (vectorscopeShown || !vectorStreamOptional(), std::memory_order_relaxed);
+    applyScopeTaps();
+    views.scopeEye.repaint();
+
+    oscilloscope.toBack();
+    views.scopeFloor.toBack();
+    vectorscope.toFront (false);
+    if (editorState.fullScope())
+        fullScope.bringFullScopeToFront();
+    views.scopeFloor.setVisible (readings.floorWeight > shownWeight && !hidden);
+    if (oscilloscopeLive)
+        oscilloscope.repaint();
+    if (vectorscopeLive)
+        vectorscope.repaint();
+    views.curveEditor.repaint();
+    views.scopeEye.toFront (false);
+    // The baked veil under the scroll scope follows its place and alpha.
+    links.syncBakedVeil();
+}
+
+juce::Image ScopePanel::makeColourSwatch (bool brightnessMode, float a, float b)
+{
+    constexpr int size = 40;
+    juce::Image image (juce::Image::ARGB, size, size, false);
+    for (int i = 0; i < size; ++i)
+    {
+        const float s = 1.0f - ((float) i + 0.5f) / (float) size;
+        for (int j = 0; j < size; ++j)
+        {
+            const float p = ((float) j + 0.5f) / (float) size;
+            const auto colour =
+                brightnessMode ? juce::Colour::fromHSV (a, s, p, 1.0f) : juce::Colour::fromHSV (p, s, b, 1.0f);
+            image.setPixelAt (j, i, colour);
+        }
+    }
+    return image;
+}
+
+//==============================================================================
+// Values and taps
+
+//==============================================================================
+// Full-scope mode
+
+//==============================================================================
+// Look panel
+
+void ScopePanel::applyVectorscopeLook()
+{
+    processor.stateCodec().clampScopeLook();
+    const auto& ui = processor.editorSide().uiProperties();
+    vectorscope.setDecay (ui.vecDecay);
+    vectorscope.setBeamWidth (ui.vecBeamW);
+    vectorscope.setBrightness (ui.vecBright);
+    vectorscope.setContrast (ui.vecContrast);
+    vectorscope.setBrush (ui.vecBrush);
+}
+
+//==============================================================================
+// Full-scope and look panel wiring, and the layer over the curve area
+
+//==============================================================================
+// Scroll-scope height and the transient pop-ups
+
+void ScopePanel::cycleScrollScopeHeight()
+{
+    editorState.setScopeMode ((editorState.scopeMode() + 1) % 3);
+    layoutScopeArea();
 }
 
 } // namespace shaper::ui

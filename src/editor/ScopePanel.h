@@ -3,6 +3,8 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
+#include "editor/FullScopeMode.h"
+#include "editor/ScopeAreaViews.h"
 #include "scope/RenderClock.h"
 #include "scope/ScopeView.h"
 #include "scope/SpectrumView.h"
@@ -28,13 +30,18 @@ namespace shaper::ui
 // The scope side of the editor: the four analysis views (spectrum, central oscilloscope,
 // vectorscope, scroll scope), the feed that drains the processor's two analysis rings into them
 // each frame, the trace taps and the scope values the view state carries, the scope dock claims and
-// the trace colours with their picker and remembered colours. Owned by the editor, which puts the
-// views into its content (they interleave in depth with the curve editor and the pads, so the panel
-// itself is never shown) and hands over at construction what the panel reads from the rest of the
-// editor; message thread only.
+// the trace colours with their picker and remembered colours; the scope area's placement, the
+// full-scope mode (`FullScopeMode`, with its panel and the scope look controls), and the looks the scopes, the scope
+// floor and the curve take from the scope settings. Owned by the editor, which puts the views into
+// its content (they interleave in depth with the curve editor and the pads, so the panel itself is
+// never shown) and hands over at construction what the panel reads from the rest of the editor;
+// message thread only.
 class ScopePanel final : public juce::Component
 {
 public:
+    /** The editor's components and layout results the scope area places itself among. */
+    using Views = ScopeAreaViews;
+
     /** What the panel reads from or tells the rest of the editor. */
     struct Wiring
     {
@@ -42,14 +49,8 @@ public:
         std::function<bool()> overviewCoversScopes;
         /** The processor went idle: the spectrum overlay's history starts again. */
         std::function<void()> onIdle;
-        /** Which central scopes run, and whether the processor feeds the second stream. */
-        std::function<void()> updateScopeVisuals;
         /** The spectrum overlay's target: a stage 0-11 (with its pre EQ shown) or a detail EQ. */
         std::function<std::pair<int, bool>()> overlayTarget;
-        /** The scroll scope's trace colours and line width follow the editor state. */
-        std::function<void()> applyScopeTraceColours;
-        /** Enters or leaves the full-size scope view. */
-        std::function<void (bool)> setFullScope;
         /** A trace colour changed after the scopes took it: the colour glyph shows it. */
         std::function<void()> repaintColourGlyph;
         /** The component the colour pop-up opens over (the editor); no pop-up without one. */
@@ -59,13 +60,15 @@ public:
         std::function<void (const juce::String&)> refreshDockedClaim;
         /** The stage's own colour (ARGB) or, when it has none, the colour of its grid place. */
         std::function<std::uint32_t (int)> stageColour;
-        /** The scrolling scope's next height mode (0, 1, 2, then 0 again), laid out. */
-        std::function<void()> cycleScrollScopeHeight;
         /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
         std::function<void()> resetScrollScope;
         /** The clip stages' bands over a scope view: graphics, view, bottom, mirror, input and
             output weights. */
         std::function<void (juce::Graphics&, const scope::kit::ScopeView&, float, bool, float, float)> drawClipBands;
+        /** The baked veil under the scroll scope follows its place and alpha. */
+        std::function<void()> syncBakedVeil;
+        /** What the full-scope view asks of the editor. */
+        FullScopeMode::Hooks fullScope;
     };
 
     /** Names of the values the view state carries, for the next editor. */
@@ -89,10 +92,12 @@ public:
     /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
     using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
 
-    ScopePanel (ShaperAudioProcessor& processor, EditorState& state);
+    ScopePanel (ShaperAudioProcessor& processor, EditorState& state, Views views);
     ~ScopePanel() override;
 
-    void setWiring (Wiring wiring) { links = std::move (wiring); }
+    /** Takes the callbacks; the full-scope panel and the look panel get theirs, the look panel's
+        compact row and the colour glyph go into the full-scope panel, which takes its defaults. */
+    void setWiring (Wiring wiring);
 
     /** The scope layers' two opacities from the scope eye's fade value. */
     static std::pair<float, float> eyeFadeSplit (float fade) noexcept;
@@ -184,21 +189,59 @@ public:
     EditorState& getEditorState() noexcept { return editorState; }
     /** The processor's scope looks (opacity, crossfade, decay and the rest). */
     UiProperties& uiProperties() noexcept;
-    void setFullScope (bool on);
-    void updateScopeVisuals();
-    void applyScopeTraceColours();
     void refreshDockedClaim (const juce::String& title);
     std::uint32_t stageColour (int stage) const;
-    void cycleScrollScopeHeight();
     void resetScrollScope();
     void drawClipBands (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
                         float inputWeight, float outputWeight);
 
+    //==============================================================================
+    // Scope area, full-scope mode and the scope looks
+
+    /** Places the spectrum and its overlay in their normal or front place, with its ground. */
+    void layoutSpectrumArea();
+    /** The spectrum may move to its front place: no pop-up blocks and that place is larger. */
+    bool spectrumFrontAllowed() const;
+    void toggleSpectrumFront();
+    /** Places the scroll scope, its veil and chrome in the scope panel or, in mode 2, the large scope. */
+    void layoutScopeArea();
+    /** Which central scopes run, and whether the processor feeds the second stream; the scope
+        floor's and the curve's fades follow the scope opacity. */
+    void updateScopeVisuals();
+    /** The scroll scope's trace colours and line width follow the editor state. */
+    void applyScopeTraceColours();
+    /** A 40 x 40 hue (x) and saturation (up) field at brightness b, or with brightnessMode a
+        brightness (x) and saturation field at hue a. */
+    static juce::Image makeColourSwatch (bool brightnessMode, float a, float b);
+    void applyVectorscopeLook();
+    /** The scrolling scope's next height mode (0, 1, 2, then 0 again), laid out. */
+    void cycleScrollScopeHeight();
+    /** The full-size scope view with its panel and the look controls. */
+    FullScopeMode& fullScopeMode() noexcept { return fullScope; }
+    const FullScopeMode& fullScopeMode() const noexcept { return fullScope; }
+    /** What the looks last applied: the curve's visibility and veil under the scopes, the scope
+        floor's weight, the spectrum ground's opacity (below 0 before the first placement) and the
+        scroll scope's style. */
+    struct LookReadings
+    {
+        float curveVisibility = -1.0f;
+        float curveVeil = -1.0f;
+        float floorWeight = 0.0f;
+        float spectrumAlpha = -1.0f;
+        scope::kit::ScopeView::Style scrollScopeStyle;
+    };
+    const LookReadings& getLookReadings() const noexcept { return readings; }
+
 private:
     int scopeTapCode (int source) const;
+    /** The trace's skin colour: trace 0 the input colour, trace 1 the output colour. */
+    juce::Colour defaultScopeTraceColour (int trace) const;
+    /** The trace's custom colour, else its skin colour. */
+    juce::Colour shownScopeTraceColour (int trace) const;
 
     ShaperAudioProcessor& processor;
     EditorState& editorState;
+    Views views;
     Wiring links;
 
     scope::kit::ScopeView oscilloscope;
@@ -228,6 +271,21 @@ private:
     DockBroker* broker = nullptr;
     juce::Image scopeColourField;
     int scopeColourFieldKey = -1;
+
+    // Scope area state: the spectrum style and what the looks last applied
+    scope::kit::SpectrumStyle spectrumStyle;
+    // The central views' styles last handed over: the vectorscope rebuilds its tables on every new one.
+    scope::kit::ScopeView::Style oscilloscopeStyle;
+    scope::kit::VectorscopeView::Style vectorscopeStyle;
+    bool centralStylesSet = false;
+    bool veilScopeOn = false;
+    bool overviewHidingScopes = false;
+    LookReadings readings;
+    int oscilloscopeAlphaByte = -1;
+    int vectorscopeAlphaByte = -1;
+
+    // The full-scope view; built after the views, gone before them
+    FullScopeMode fullScope{ *this, processor, editorState, views };
 
     JUCE_DECLARE_NON_COPYABLE (ScopePanel)
 };

@@ -41,13 +41,13 @@ namespace
                  editor.getEditorState(),
                  editor.getCurveEditor(),
                  editor.getMainLookAndFeel(),
-                 [e] { e->updateScopeVisuals(); },
+                 [e] { e->scopePanel().updateScopeVisuals(); },
                  [e]
                  {
                      if (auto* claim = e->findDockClaim ("curve"))
                          e->refreshClaimIfDocked (*claim);
                  },
-                 [e] { return e->padHitOwner(); },
+                 [e] { return e->scopePanel().fullScopeMode().padHitOwner(); },
                  [e] { e->padPanel().syncFrameGrid(); },
                  [e] { e->padPanel().syncMorphPad(); },
                  [e] (int cell) { e->padPanel().showFrameCellMenu (cell); },
@@ -110,8 +110,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       childMenuShower(), [this] { applyTooltipSetting(); },
                       [this] (int percent) { setUiScreenPercent (percent); },
                       [this] (int percent) { setUiScalePercent (percent); },
-                      [this] { presetLibraryBar.promptPresetAuthor(); }, [this] { return padHitOwner() == 0; },
-                      popupLayer, scopeLookPanel })
+                      [this] { presetLibraryBar.promptPresetAuthor(); },
+                      [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
+                      scopes.fullScopeMode().getScopeLookView() })
     , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
                          [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this))
@@ -239,17 +240,13 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     wireStageOverview();
     stageSide.wireStageGlyph();
     content.addChildComponent (linkBadge);
-    scopeLookPanel.setVisible (false);
-    adoptScopeLookControls();
-    setUpFullScopePanel();
-    content.addChildComponent (fullScopePanel);
+    content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
     hostPopupInLayer (dockedGizmo);
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
     scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
     scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
-    wireScopePanels();
     overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
     wireSpectrumOverlay();
@@ -306,14 +303,13 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
-    spectrumStyle = spectrumLook = scopes.setUpAnalysisViews (renderClock);
-    lastSpectrumAlpha = 1.0f;
-    applyVectorscopeLook();
-    applyScopeTraceColours();
-    layoutSpectrumArea();
+    spectrumLook = scopes.setUpAnalysisViews (renderClock);
+    scopes.applyVectorscopeLook();
+    scopes.applyScopeTraceColours();
+    scopes.layoutSpectrumArea();
 
     registerTuneComponents();
-    registerFullScopeControls();
+    scopes.fullScopeMode().registerFullScopeControls();
     curveEditorWatcher = makeBoundsRelayListener();
     curveEditorWatcher->onBoundsChanged = [this]
     {
@@ -507,14 +503,11 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     ui::ScopePanel::Wiring wiring;
     wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
     wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
-    wiring.updateScopeVisuals = [this] { updateScopeVisuals(); };
     wiring.overlayTarget = [this]
     {
         const auto target = spectrumOverlay.getTarget();
         return std::pair<int, bool>{ target.stage, target.pre };
     };
-    wiring.applyScopeTraceColours = [this] { applyScopeTraceColours(); };
-    wiring.setFullScope = [this] (bool on) { setFullScope (on); };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
     wiring.popupHost = this;
     wiring.refreshDockedClaim = [this] (const juce::String& title)
@@ -523,7 +516,6 @@ void ShaperAudioProcessorEditor::wireScopePanel()
             refreshClaimIfDocked (*claim);
     };
     wiring.stageColour = [this] (int stage) { return stageSide.stageColour (stage); };
-    wiring.cycleScrollScopeHeight = [this] { cycleScrollScopeHeight(); };
     wiring.resetScrollScope = [this] { resetScrollScope(); };
     wiring.drawClipBands = [this] (juce::Graphics& g, const scope::kit::ScopeView& view, float bottom, bool mirror,
                                    float inputWeight, float outputWeight)
@@ -532,6 +524,12 @@ void ShaperAudioProcessorEditor::wireScopePanel()
                            { levelStrip.getChromeIntensity (false), levelStrip.getChromeIntensity (true) }, g, view,
                            bottom, mirror, inputWeight, outputWeight);
     };
+    wiring.syncBakedVeil = [this] { syncBakedVeil(); };
+    wiring.fullScope.repaintEditor = [this] { repaint(); };
+    wiring.fullScope.hidePads = [this] { keyRouting.hidePads(); };
+    wiring.fullScope.dismissFullAreaPopup = [this] { overlayLayer.dismissFullAreaPopup(); };
+    wiring.fullScope.fullAreaPopupShowing = [this] { return overlayLayer.fullAreaPopupShowing(); };
+    wiring.fullScope.frameGridEditor = [this] { return frameGridEditor.get(); };
     scopes.setWiring (std::move (wiring));
 }
 
@@ -556,7 +554,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              [this] { return frameGridEditor.get(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (DockClaim& claim) { refreshClaimIfDocked (claim); },
-             [this] (bool on) { setFullScope (on); },
+             [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
              [this] (bool on) { setOverviewPinned (on); },
              [this] (int stage) { deleteStage (stage); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
@@ -656,6 +654,15 @@ void ShaperAudioProcessorEditor::syncSymWarpFull()
         full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
     }
     curveEditor.setSymmetryMark (full);
+}
+
+ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
+{
+    // Called while the members are built: only references are taken.
+    return { content,         popupLayer,  curveEditor,      scopeFloor,         stageOverview,   morphPad,
+             gridPad,         scopeEye,    scrollScopeVeil,  scrollScopeChrome,  spectrumOverlay, waterfallBtn,
+             centreClipBands, dockedGizmo, scopeColourGlyph, dockBroker,         tickState,       curveArea,
+             oscPanel,        scopeExtent, spectrumCopy,     fullWidthScopeStrip };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()

@@ -312,8 +312,6 @@ public:
     ui::ScopePanel& scopePanel() noexcept { return scopes; }
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();
-    /** Which central scopes run, and whether the processor feeds the second stream. */
-    void updateScopeVisuals();
     bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
     // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
 
@@ -407,11 +405,6 @@ public:
     ui::PadPanel& padPanel() noexcept { return padSide; }
     /** The pad panel's pad object menu (many callers elsewhere). */
     void showPadObjectMenu (int pad, juce::Point<int> screenPos) { padSide.showPadObjectMenu (pad, screenPos); }
-    // Docked control targets and the curve claim
-    /** Which layer over the curve area takes presses: 0 a full-area page or the frame grid editor,
-        1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
-        curve editor (also while Alt is held over a visible pad). */
-    int padHitOwner() const noexcept;
 
     // Pad slot table: the working copy of the shown stage's pad routings
     /** Every entry back to its default routing, then the stored routings, then the claims. */
@@ -615,8 +608,6 @@ public:
     void linkStageWithEdited (int stage);
     void setSendFromOverview (int source, int row, int target, float value);
     void sendGestureFromOverview (int source, int row, int target, bool starting);
-    /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
-    void setFullScope (bool on);
     bool isFullScope() const noexcept { return editorState.fullScope(); }
 
     //==============================================================================
@@ -702,8 +693,6 @@ public:
 
     /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
     void resetScrollScope();
-    void applyScopeTraceColours();
-    void layoutScopeArea();
     float getScrollWindowMs() const noexcept { return editorState.scrollWindowMs(); }
     void setScrollWindowMs (float ms) { editorState.setScrollWindowMs (ms); }
     bool isScrollWindowFree() const noexcept { return editorState.freeWindow(); }
@@ -795,52 +784,13 @@ public:
     int getScopeMode() const noexcept { return editorState.scopeMode(); }
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
 
-    /** Gives the full-scope panel and the scope look panel their callbacks. */
-    void wireScopePanels();
     // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
     void wireSpectrumOverlay();
     /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
     std::function<void()> slotClaimRefresh;
-    /** Registers the full-scope panel's own controls with the tune registry, which may only hide them. */
-    void registerFullScopeControls();
-    ui::FullScopePanel& getFullScopePanel() noexcept { return fullScopePanel; }
-    ui::ScopeLookPanel& getScopeLookPanel() noexcept { return scopeLookPanel; }
     float getTypeMix() const noexcept { return editorState.typeMix(); }
     float getScrollTraceCrossfade() const noexcept { return editorState.scrollTraceCrossfade(); }
     float getScrollLineWidth() const noexcept { return editorState.scrollLineWidth(); }
-    // Scope area, full-scope mode and the scope looks
-
-    void layoutSpectrumArea();
-    /** The spectrum may move to its front place: no pop-up blocks and that place is larger. */
-    bool spectrumFrontAllowed() const;
-    void toggleSpectrumFront();
-    /** Places the full-scope panel over the large scope and the curve area (or its tuned root). */
-    void placeFullScopePanel();
-    /** The full-scope panel, the pop-up layer and the content's pop-ups come to the front. */
-    void bringFullScopeToFront();
-    /** SCOPE ONLY's side in the editor: hides its own controls that lie over the full-scope panel
-        (the scopes themselves stay), or shows again the ones it hid. */
-    void showControlsOverScopes (bool shown);
-    /** The trace's skin colour: trace 0 the input colour, trace 1 the output colour. */
-    juce::Colour defaultScopeTraceColour (int trace) const;
-    /** The trace's custom colour, else its skin colour. */
-    juce::Colour shownScopeTraceColour (int trace) const;
-    /** A 40 x 40 hue (x) and saturation (up) field at brightness b, or with brightnessMode a
-        brightness (x) and saturation field at hue a. */
-    static juce::Image makeColourSwatch (bool brightnessMode, float a, float b);
-    /** Takes a record from the full-scope panel, clamping every field, and reports it back. */
-    void applyFullScopeValues (const ui::FullScopePanel::Values& values);
-    void publishFullScopeValues();
-    /** Leaves full-scope mode for a press in the content outside the full-scope view's parts. */
-    void closeFullScopeOnOutsideClick (juce::Component* clicked);
-    void loadScopeLookPanel();
-    void applyVectorscopeLook();
-    float getCurveVisibility() const noexcept { return curveVisibility; }
-    float getCurveVeil() const noexcept { return curveVeil; }
-    float getScopeFloorWeight() const noexcept { return floorWeight; }
-    const scope::kit::ScopeView::Style& getScrollScopeStyle() const noexcept { return scrollScopeStyle; }
-    ui::FullScopePanel& getFullScopeView() noexcept { return fullScopePanel; }
-    ui::ScopeLookPanel& getScopeLookView() noexcept { return scopeLookPanel; }
     juce::Component& getScopeFloor() noexcept { return scopeFloor; }
     void setTypeMix (float mix) { editorState.setTypeMix (mix); }
     void setScopeModeForTesting (int mode) { editorState.setScopeMode (mode); }
@@ -848,11 +798,6 @@ public:
     // Scroll-scope chrome values and the transient pop-ups that give way to a full-size view
     void setScrollTraceCrossfade (float crossfade) { editorState.setScrollTraceCrossfade (crossfade); }
     void setScrollLineWidth (float width) { editorState.setScrollLineWidth (width); }
-    /** The scrolling scope's next height mode (0, 1, 2, then 0 again), laid out. */
-    void cycleScrollScopeHeight();
-    /** Dismisses the full-area pop-up, hides the frame-grid and morph pad overlays and the frame
-        grid editor. */
-    void closeTransientPopups();
 
 private:
     void applySkin();
@@ -875,6 +820,8 @@ private:
     ui::PresetBar::Services presetBarServices();
     /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
     ui::StagePanel::Wiring stagePanelWiring();
+    /** The components and layout results the scope panel places the scope area among. */
+    ui::ScopePanel::Views scopeAreaViews();
 
     // 1-2: the processor and its raw values read by the frame tick and the control callbacks
     ShaperAudioProcessor& processor;
@@ -930,9 +877,7 @@ private:
     AutomationPumpClient automationPump;
 
     // 30-35: scopes and scope panels
-    ui::ScopePanel scopes{ processor, editorState };
-    ui::ScopeLookPanel scopeLookPanel;
-    ui::FullScopePanel fullScopePanel;
+    ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
     FullScopeOutside fullScopeOutside;
 
     // 36-42: pop-ups, settings, skin watcher and the pop-up layer
@@ -943,7 +888,6 @@ private:
 
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
     ScrollScopeVeil scrollScopeVeil;
-    float lastSpectrumAlpha = -1.0f;
     ScrollScopeChrome scrollScopeChrome{ scopes };
     CentreClipBands centreClipBands;
 
@@ -1042,8 +986,6 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
-    std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
-
     // Pad hold and collapse flags
     std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };
     std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
@@ -1113,32 +1055,12 @@ private:
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
                                          curveEditor, curveMixSlider, [this] { return oscPlateArea(); } } };
-    // Scope area state: the panel's placement, the spectrum style and what the looks last applied
-    /** The look panel hides its close button and gives its compact row to the full-scope panel. */
-    void adoptScopeLookControls();
-    /** The full-scope panel's slider defaults, starting record and values callback. */
-    void setUpFullScopePanel();
-    juce::Rectangle<int> placedTopScope{ -1, -1, 0, 0 };
-    juce::Rectangle<int> placedCentralScope{ -1, -1, 0, 0 };
-    scope::kit::SpectrumStyle spectrumStyle;
-    scope::kit::ScopeView::Style scrollScopeStyle;
-    // The central views' styles last handed over: the vectorscope rebuilds its tables on every new one.
-    scope::kit::ScopeView::Style oscilloscopeStyle;
-    scope::kit::VectorscopeView::Style vectorscopeStyle;
-    bool centralStylesSet = false;
-    bool veilScopeOn = false;
-    float curveVeil = -1.0f;
-    float curveVisibility = -1.0f;
-    float floorWeight = 0.0f;
-    bool overviewHidingScopes = false;
     // Stage overview state: pin and glyph-drag flags, decaying levels, link-colour cache
     std::array<float, numStages> overviewLevels{};
     std::array<std::uint8_t, 5 * numStages> linkColourKey{}; // the five groups' link ids
     bool linkColoursValid = false;
     std::array<std::uint32_t, numStages> linkColours{};
     void wireStageOverview();
-    int oscilloscopeAlphaByte = -1;
-    int vectorscopeAlphaByte = -1;
 
 private:
     AlgoPageActions algoPageActions;

@@ -274,7 +274,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "editAButton", &editAButton },
         { "editBButton", &editBButton },
         { "framesCaption", &framesCaption },
-        { "fullScopeRoot", &fullScopePanel },
+        { "fullScopeRoot", &scopes.fullScopeMode().getFullScopeView() },
         { "gridRevealSlider", &gridRevealSlider },
         { "helpPopupRoot", &overlayLayer.getHelpPopup() },
         { "inGain", &inGain },

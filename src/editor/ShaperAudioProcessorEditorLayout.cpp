@@ -391,7 +391,7 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
     gridPad.setBounds (curveArea);
     morphPad.setBounds (curveArea);
-    placeFullScopePanel();
+    scopes.fullScopeMode().placeFullScopePanel();
     scopeFloor.setBounds (curveArea);
     scopes.getOscilloscope().setBounds (curveArea);
     scopes.getVectorscope().setBounds (curveArea);
@@ -406,8 +406,8 @@ void ShaperAudioProcessorEditor::placeOscPanel()
             oscPanel = panelRects[i];
             scopeExtent = { oscPanel.getX(), oscPanel.getY(), oscPanel.getWidth(),
                             std::max (0, scopes.getSpectrumView().getBottom() - oscPanel.getY()) };
-            layoutScopeArea();
-            placeFullScopePanel();
+            scopes.layoutScopeArea();
+            scopes.fullScopeMode().placeFullScopePanel();
             return;
         }
 }

@@ -180,7 +180,7 @@ void ShaperAudioProcessorEditor::updateStageOverview()
     const bool pinned = stageOverview.isPinned();
     const bool shown = pinned || editorState.overviewHovered();
     if (shown)
-        closeTransientPopups();
+        scopes.fullScopeMode().closeTransientPopups();
     stageOverview.setOpacity (pinned || !editorState.overviewHovered() ? ui::StageOverview::pinnedOpacity
                                                                        : ui::StageOverview::dragOnlyOpacity);
     if (shown != editorState.overviewShown())
@@ -191,7 +191,7 @@ void ShaperAudioProcessorEditor::updateStageOverview()
     if (shown != stageOverview.isVisible())
     {
         stageOverview.setVisible (shown);
-        updateScopeVisuals();
+        scopes.updateScopeVisuals();
         if (shown)
             stageOverview.toBehind (&stageGlyph);
     }

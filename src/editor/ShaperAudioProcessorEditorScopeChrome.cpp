@@ -16,20 +16,6 @@ namespace
     constexpr float maxScrollWindowMs = 4000.0f;
 } // namespace
 
-void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
-{
-    editorState.setScopeMode ((editorState.scopeMode() + 1) % 3);
-    layoutScopeArea();
-}
-
-void ShaperAudioProcessorEditor::closeTransientPopups()
-{
-    keyRouting.hidePads();
-    overlayLayer.dismissFullAreaPopup();
-    if (frameGridEditor != nullptr)
-        frameGridEditor->setVisible (false);
-}
-
 void ShaperAudioProcessorEditor::resetScrollScope()
 {
     editorState.setFreeWindow (false);
@@ -37,9 +23,9 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     scopes.editScopeValues().beatsIndex = 4;
     editorState.setScrollTraceCrossfade (0.35f);
     editorState.setScrollLineWidth (1.0f);
-    applyScopeTraceColours();
+    scopes.applyScopeTraceColours();
     editorState.setScopeMode (0);
-    layoutScopeArea();
+    scopes.layoutScopeArea();
 
     if (editorState.freeWindow())
         return;

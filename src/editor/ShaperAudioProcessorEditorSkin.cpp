@@ -135,7 +135,8 @@ void ShaperAudioProcessorEditor::syncPlateFlags()
     if (spectrumPlated != spectrumViewPlated)
     {
         spectrumViewPlated = spectrumPlated;
-        sendSpectrumLook (lastSpectrumAlpha < 0.0f ? 1.0f : lastSpectrumAlpha);
+        sendSpectrumLook (scopes.getLookReadings().spectrumAlpha < 0.0f ? 1.0f
+                                                                        : scopes.getLookReadings().spectrumAlpha);
     }
 
     // The curve editor leaves its own ground undrawn under a plate.
@@ -195,7 +196,7 @@ void ShaperAudioProcessorEditor::applySkin()
     syncPlateFlags();
     skinBackground.clear();
 
-    sendSpectrumLook (lastSpectrumAlpha);
+    sendSpectrumLook (scopes.getLookReadings().spectrumAlpha);
     scope::kit::ScopeView::Style look = scopes.getOscilloscope().getStyle();
     look.background = ui::colours::scopeGround.getARGB();
     look.centreLine = 0x00000000;
@@ -206,8 +207,8 @@ void ShaperAudioProcessorEditor::applySkin()
     look.lineWidth = processor.editorSide().uiProperties().oscTraceW;
     scopes.getOscilloscope().setStyle (look);
 
-    updateScopeVisuals();
-    applyScopeTraceColours();
+    scopes.updateScopeVisuals();
+    scopes.applyScopeTraceColours();
     // The pop-up may keep its last picture in an image; that picture shows the old skin.
     if (auto* popup = overlayLayer.getFullAreaPopup())
     {
@@ -228,7 +229,8 @@ void ShaperAudioProcessorEditor::syncBakedVeil()
 
 juce::Rectangle<int> ShaperAudioProcessorEditor::oscPlateArea()
 {
-    return !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds() : scopes.getScrollScope().getBounds();
+    const auto& fullScope = scopes.fullScopeMode().getFullScopeView();
+    return !fullScope.getBounds().isEmpty() ? fullScope.getBounds() : scopes.getScrollScope().getBounds();
 }
 
 } // namespace shaper

@@ -19,7 +19,7 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
 
     overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.bands().stageOfBandIndex (band)); };
     overlay.onBandsChanged = [this] { syncOverlayBand(); };
-    overlay.onExpand = [this] { toggleSpectrumFront(); };
+    overlay.onExpand = [this] { scopes.toggleSpectrumFront(); };
     overlay.onResetEq = [this] { stageSide.resetFromCluster (1, false); };
     overlay.onSideChosen = [this] (bool pre)
     {

@@ -127,7 +127,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         const bool transientUp = e.overlayLayer.fullAreaPopupShowing() || e.morphPad.isVisible() ||
                                  (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
         if (frame.escape || transientUp)
-            e.setFullScope (false);
+            e.scopes.fullScopeMode().setFullScope (false);
     }
 
     // 7
@@ -138,9 +138,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
             feed.tap2.load (std::memory_order_relaxed) == e.scopes.scopeSideCode())
             return;
         e.scopes.applyScopeTaps();
-        e.updateScopeVisuals();
+        e.scopes.updateScopeVisuals();
         if (e.editorState.fullScope())
-            e.publishFullScopeValues();
+            e.scopes.fullScopeMode().publishFullScopeValues();
     }
 
     // 8: the first-run sequence arms once the editor is on screen and shows the next notice on a

@@ -21,7 +21,7 @@ void ShaperAudioProcessorEditor::openFrameGridEditor()
         pad.closePopup();
     overlayLayer.dismissFullAreaPopup();
     if (editorState.fullScope())
-        setFullScope (false);
+        scopes.fullScopeMode().setFullScope (false);
     miniGrid.close();
     frameGridEditor->setBounds (frameGridEditorArea());
     frameGridEditor->open (editorState.editedStage());

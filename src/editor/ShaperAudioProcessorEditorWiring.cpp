@@ -175,12 +175,12 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     // The restore's own republication is not a curve motion to animate.
     lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
 
-    updateScopeVisuals();
-    applyVectorscopeLook();
+    scopes.updateScopeVisuals();
+    scopes.applyVectorscopeLook();
     if (editorState.fullScope())
     {
-        loadScopeLookPanel();
-        publishFullScopeValues();
+        scopes.fullScopeMode().loadScopeLookPanel();
+        scopes.fullScopeMode().publishFullScopeValues();
     }
     showSlideReadState();
 }

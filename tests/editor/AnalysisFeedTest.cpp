@@ -187,7 +187,7 @@ TEST_F (AnalysisFeed, AnIdleProcessorStopsTheViewsAndARenderedBlockRestartsThem)
 {
     openPrepared (48000.0, 256, 0.5f);
     editor->scopePanel().prepareAnalysisViews();
-    editor->updateScopeVisuals();
+    editor->scopePanel().updateScopeVisuals();
     ASSERT_TRUE (editor->scopePanel().getOscilloscope().isActive());
 
     processor->audioEngine().idleGate().suspend();
@@ -218,7 +218,7 @@ TEST_F (AnalysisFeed, DrainingTheRingsAllocatesNothing)
         openPrepared (48000.0, 256, 0.5f, crossfade);
         editor->scopePanel().setFeedObserverForTesting ({});
         editor->scopePanel().prepareAnalysisViews();
-        editor->updateScopeVisuals();
+        editor->scopePanel().updateScopeVisuals();
         fillRings (5000);
         runFeed(); // the views take their first samples
         fillRings (5000);
@@ -242,7 +242,7 @@ TEST_F (AnalysisFeed, AShownWindowRestartsTheRunningScopesUnlessTheScopeLayerIsF
     {
         openPrepared (48000.0, 256, c.typeMix);
         editor->scopePanel().prepareAnalysisViews();
-        editor->updateScopeVisuals();
+        editor->scopePanel().updateScopeVisuals();
         processor->audioEngine().idleGate().suspend();
         editor->scopePanel().followAnalysisIdle(); // stopped while idle
         processor->getTapFeed().feedWanted4.store (false);
@@ -260,7 +260,7 @@ TEST_F (AnalysisFeed, ClosingTheEditorLowersBothTaps)
 {
     openPrepared (48000.0, 256, 0.5f);
     editor->scopePanel().prepareAnalysisViews();
-    editor->updateScopeVisuals();
+    editor->scopePanel().updateScopeVisuals();
     EXPECT_TRUE (processor->getTapFeed().feedWanted2.load());
     EXPECT_TRUE (processor->getTapFeed().feedWanted4.load());
     editor.reset();

@@ -84,17 +84,18 @@ namespace
             setReveal ("gridRevealSlider", c.grid);
             keys.mods = c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
             e.getStageOverview().setPinned (c.pinned);
-            EXPECT_EQ (e.padHitOwner(), c.owner) << c.morph << " " << c.grid << " " << c.alt << " " << c.pinned;
+            EXPECT_EQ (e.scopePanel().fullScopeMode().padHitOwner(), c.owner)
+                << c.morph << " " << c.grid << " " << c.alt << " " << c.pinned;
             EXPECT_EQ (e.curvePanel().dockGizmoTarget(), c.target) << c.morph << " " << c.grid;
         }
         e.getStageOverview().setPinned (false);
         setReveal ("morphRevealSlider", -1.0);
         setReveal ("gridRevealSlider", -1.0);
 
-        e.setFullScope (true);
-        EXPECT_EQ (e.padHitOwner(), 1);
-        e.setFullScope (false);
-        EXPECT_EQ (e.padHitOwner(), 5);
+        e.scopePanel().fullScopeMode().setFullScope (true);
+        EXPECT_EQ (e.scopePanel().fullScopeMode().padHitOwner(), 1);
+        e.scopePanel().fullScopeMode().setFullScope (false);
+        EXPECT_EQ (e.scopePanel().fullScopeMode().padHitOwner(), 5);
     }
 
     TEST_F (DockTarget, TheTargetIsTheNodeTheViewOrTheSegment)

@@ -66,7 +66,7 @@ namespace
         EXPECT_EQ (popup->getParentComponent(), &editor->getContent());
         EXPECT_EQ (popup->getBounds(), juce::Rectangle<int> (178, 244, 559, 559));
         EXPECT_EQ (ui::tuneComponentForKey ("algoPopupRoot"), popup);
-        EXPECT_NE (editor->padHitOwner(), 0);
+        EXPECT_NE (editor->scopePanel().fullScopeMode().padHitOwner(), 0);
         EXPECT_FALSE (popup->hitTest (10, 10)) << "closed, presses fall through to the pads";
     }
 
@@ -74,7 +74,7 @@ namespace
     {
         auto& popup = openWithPage();
         EXPECT_TRUE (editor->overlays().fullAreaPopupShowing());
-        EXPECT_EQ (editor->padHitOwner(), 0);
+        EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 0);
         EXPECT_TRUE (popup.hitTest (10, 10));
 
         editor->overlays().dismissFullAreaPopup();
@@ -104,7 +104,7 @@ namespace
     TEST_F (EditorFullAreaPopup, APressOnAFloatingPanelKeepsItAPressElsewhereClosesIt)
     {
         auto& popup = openWithPage();
-        auto& panel = editor->getScopeLookPanel();
+        auto& panel = editor->scopePanel().fullScopeMode().getScopeLookView();
         panel.setVisible (true);
         EXPECT_TRUE (editor->overlays().isOnFloatingPanel (panel));
         popup.getOutsideWatcher().mouseDown (MouseScript{ panel, { 2.0f, 2.0f }, leftButton }.press());

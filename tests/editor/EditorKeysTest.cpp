@@ -47,7 +47,7 @@ namespace
         EXPECT_FALSE (shown.getStageOverview().isPinned());
         EXPECT_FALSE (shown.getStageOverview().isVisible());
 
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (shown.keyRouter().anyTransientOpen());
         EXPECT_TRUE (shown.keyPressed (escape)) << "a full-size scope open on its own";
         EXPECT_FALSE (shown.isFullScope());
@@ -61,7 +61,7 @@ namespace
         keys.holdEscape();
         auto& shown = open();
         ASSERT_FALSE (ui::escapePressed()) << "held since the editor opened";
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         ASSERT_TRUE (shown.keyPressed (escape));
         EXPECT_TRUE (ui::escapePressed()) << "the key press counts as Escape seen up";
     }
@@ -92,7 +92,7 @@ namespace
         EXPECT_TRUE (tour.isLeftHeld());
         EXPECT_EQ (shown.getEditedStage(), stage) << "the arrows did not step the stage";
 
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (shown.keyPressed (escape));
         EXPECT_FALSE (tour.isOpen());
         EXPECT_TRUE (shown.isFullScope()) << "Escape reached only the tour";
@@ -199,7 +199,7 @@ namespace
         const juce::KeyPress shiftLeft (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0);
         EXPECT_FALSE (shown.keyPressed (shiftLeft)) << "a modifier without a key target";
         EXPECT_EQ (shown.getEditedStage(), c3r2);
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey))) << "busy";
         EXPECT_EQ (shown.getEditedStage(), c3r2);
     }
@@ -363,7 +363,7 @@ namespace
         FakeKeyboard keys;
         auto& shown = open();
         shown.overlays().getTourOverlay().start();
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.getMorphPad().setVisible (true);
         shown.getStageOverview().setVisible (true);
         shown.getStageOverview().setPinned (true);
@@ -384,7 +384,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.stagePanel().openStageColourPicker (shown.getEditedStage());
         const auto box = [&shown]() -> juce::CallOutBox*
         {

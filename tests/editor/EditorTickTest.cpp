@@ -160,7 +160,7 @@ namespace
         auto& shown = openTicked();
         tick(); // Escape seen up
         shown.getCurveEditor().setDrawMode (true);
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.overlays().getTourOverlay().start();
         shown.getMorphPad().setVisible (true);
         shown.getStageOverview().setVisible (true);

@@ -386,20 +386,20 @@ namespace
         EXPECT_TRUE (grid().getTooltip().contains ("on the ghost diamond: delete the ghost."));
 
         FakeKeyboard keys;
-        EXPECT_EQ (editor->padHitOwner(), 5);
+        EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 5);
         grid().setOpacity (0.2f);
-        EXPECT_EQ (editor->padHitOwner(), 4);
+        EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 4);
         EXPECT_TRUE (grid().hitTest (10, 10));
         morph().setOpacity (0.2f);
-        EXPECT_EQ (editor->padHitOwner(), 3) << "the morph pad lies over the frame pad";
+        EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 3) << "the morph pad lies over the frame pad";
         EXPECT_FALSE (grid().hitTest (10, 10));
         EXPECT_TRUE (morph().hitTest (10, 10));
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::altModifier);
-        EXPECT_EQ (editor->padHitOwner(), 5) << "Alt reaches the curve; the pads stay up";
+        EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 5) << "Alt reaches the curve; the pads stay up";
         EXPECT_TRUE (morph().isVisible());
         keys.mods = {};
         editor->openFrameGridEditor();
-        EXPECT_EQ (editor->padHitOwner(), 0);
+        EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 0);
     }
 
     TEST_F (PadOverlays, EachPadsTooltipReadsItsLinesInOrder)

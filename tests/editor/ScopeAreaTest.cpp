@@ -52,7 +52,7 @@ namespace
         static int channelMode (const scope::kit::ScopeView& view) { return view.getChannelMode(); }
 
         // What the panel last showed, as the editor keeps it.
-        Values shown() { return editor->getFullScopeView().getValues(); }
+        Values shown() { return editor->scopePanel().fullScopeMode().getFullScopeView().getValues(); }
     };
 
     TEST_F (ScopeArea, TheScopeOpacitySetsTheFloorAndCurveWeights)
@@ -76,11 +76,11 @@ namespace
         for (const auto& c : cases)
         {
             ui().scopeOpacity = c.opacity;
-            editor->updateScopeVisuals();
+            editor->scopePanel().updateScopeVisuals();
             EXPECT_EQ (editor->scopePanel().getOscilloscope().isVisible(), c.scopesShown) << c.opacity;
             EXPECT_EQ (editor->scopePanel().getVectorscope().isVisible(), c.scopesShown) << c.opacity;
-            EXPECT_NEAR (editor->getScopeFloorWeight(), c.floor, 1.0e-6f) << c.opacity;
-            EXPECT_NEAR (editor->getCurveVisibility(), c.curve, 1.0e-6f) << c.opacity;
+            EXPECT_NEAR (editor->scopePanel().getLookReadings().floorWeight, c.floor, 1.0e-6f) << c.opacity;
+            EXPECT_NEAR (editor->scopePanel().getLookReadings().curveVisibility, c.curve, 1.0e-6f) << c.opacity;
             EXPECT_EQ (editor->getScopeFloor().isVisible(), c.floor > 0.001f) << c.opacity;
             // Both views at full weight (type mix 0.5) take the floor's weight as their alpha.
             const float alpha = (float) std::lround (c.floor * 255.0f) / 255.0f;
@@ -111,15 +111,17 @@ namespace
         {
             auto values = shown();
             values.inOut = c.crossfade;
-            editor->applyFullScopeValues (values);
+            editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             EXPECT_EQ (channelMode (editor->scopePanel().getScrollScope()), c.mode) << c.crossfade;
-            EXPECT_EQ (editor->getScrollScopeStyle().trace1, c.trace1.getARGB()) << c.crossfade;
-            EXPECT_EQ (editor->getScrollScopeStyle().trace2, c.trace2.getARGB()) << c.crossfade;
+            EXPECT_EQ (editor->scopePanel().getLookReadings().scrollScopeStyle.trace1, c.trace1.getARGB())
+                << c.crossfade;
+            EXPECT_EQ (editor->scopePanel().getLookReadings().scrollScopeStyle.trace2, c.trace2.getARGB())
+                << c.crossfade;
 
             ui().scopeCrossfade = c.crossfade;
             editor->setTypeMix (0.0f);
             ui().scopeOpacity = 0.5f;
-            editor->updateScopeVisuals();
+            editor->scopePanel().updateScopeVisuals();
             EXPECT_EQ (channelMode (editor->scopePanel().getOscilloscope()), c.mode) << c.crossfade;
         }
     }
@@ -142,7 +144,7 @@ namespace
         {
             auto values = shown();
             values.beats = c.beats;
-            editor->applyFullScopeValues (values);
+            editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), c.expectedMs) << c.beats;
             EXPECT_EQ (editor->scopePanel().getScopeValues().beatsIndex, c.index) << c.beats;
             EXPECT_FALSE (editor->isScrollWindowFree());
@@ -157,7 +159,7 @@ namespace
         auto values = shown();
         values.beats = 3;
         values.windowMs = 900.0f;
-        editor->applyFullScopeValues (values);
+        editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
         EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), before);
 
         for (auto [given, expected] :
@@ -165,7 +167,7 @@ namespace
         {
             values.beats = 0;
             values.windowMs = given;
-            editor->applyFullScopeValues (values);
+            editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             EXPECT_TRUE (editor->isScrollWindowFree());
             EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), expected) << given;
             EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), expected) << given;
@@ -187,7 +189,7 @@ namespace
         {
             auto values = shown();
             values.spanMs = c.given;
-            editor->applyFullScopeValues (values);
+            editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             EXPECT_FLOAT_EQ (editor->scopePanel().getScopeValues().centralSpan, c.stored) << c.given;
             // One cycle is the detected-cycle span; a fixed span triggers over its window.
             EXPECT_EQ (editor->scopePanel().getOscilloscope().isFollowingPeriod(), c.spanMode == 3) << c.given;
@@ -216,7 +218,7 @@ namespace
         wild.inOut = 2.0f;
         wild.trace = 40.0f;
         wild.spanMs = nan;
-        editor->applyFullScopeValues (wild);
+        editor->scopePanel().fullScopeMode().applyFullScopeValues (wild);
 
         const auto& scope = editor->scopePanel().getScopeValues();
         EXPECT_EQ (scope.traceASource, 0);
@@ -233,7 +235,7 @@ namespace
         EXPECT_TRUE (std::isfinite (editor->scopePanel().getScrollScope().getWindowMs()));
 
         wild.line = 9.0f;
-        editor->applyFullScopeValues (wild);
+        editor->scopePanel().fullScopeMode().applyFullScopeValues (wild);
         EXPECT_FLOAT_EQ (shown().line, 4.0f);
     }
 
@@ -260,7 +262,7 @@ namespace
             values.point1 = c.sourceA;
             values.point2 = c.sourceB;
             values.signal1 = c.channelA;
-            editor->applyFullScopeValues (values);
+            editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             EXPECT_EQ (feed.tapA.load(), c.tapA) << c.sourceA << " " << c.sourceB;
             EXPECT_EQ (feed.tapB.load(), c.tapB) << c.sourceA << " " << c.sourceB;
             EXPECT_EQ (feed.tap2.load(), 2);
@@ -286,12 +288,12 @@ namespace
         EXPECT_TRUE (clicks());
 
         editor->setScopeModeForTesting (1);
-        editor->layoutScopeArea();
+        editor->scopePanel().layoutScopeArea();
         EXPECT_EQ (veil.getBounds(), small);
         EXPECT_EQ (editor->scopePanel().getScrollScope().getHeight(), small.getHeight() * 2);
 
         editor->setScopeModeForTesting (2);
-        editor->layoutScopeArea();
+        editor->scopePanel().layoutScopeArea();
         EXPECT_EQ (veil.getY(), small.getY());
         EXPECT_GT (veil.getHeight(), small.getHeight());
         EXPECT_EQ (editor->scopePanel().getScrollScope().getHeight(), veil.getHeight());
@@ -304,48 +306,48 @@ namespace
     TEST_F (ScopeArea, LeavingFullScopeRestoresTheScopeMode)
     {
         editor->setScopeModeForTesting (1);
-        editor->layoutScopeArea();
-        editor->setFullScope (true);
+        editor->scopePanel().layoutScopeArea();
+        editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (editor->isFullScope());
         EXPECT_EQ (editor->getScopeMode(), 2);
-        EXPECT_TRUE (editor->getFullScopeView().isVisible());
-        const auto panel = editor->getFullScopeView().getBounds();
+        EXPECT_TRUE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
+        const auto panel = editor->scopePanel().fullScopeMode().getFullScopeView().getBounds();
         EXPECT_TRUE (panel.contains (editor->getCurveArea()));
         EXPECT_TRUE (panel.contains (editor->getScrollScopeVeil().getBounds()));
 
-        editor->setFullScope (false);
+        editor->scopePanel().fullScopeMode().setFullScope (false);
         EXPECT_FALSE (editor->isFullScope());
         EXPECT_EQ (editor->getScopeMode(), 1);
-        EXPECT_FALSE (editor->getFullScopeView().isVisible());
+        EXPECT_FALSE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
     }
 
     TEST_F (ScopeArea, TheSpectrumFrontComesBackAfterFullScope)
     {
         const auto normal = editor->scopePanel().getSpectrumView().getBounds();
-        ASSERT_TRUE (editor->spectrumFrontAllowed());
+        ASSERT_TRUE (editor->scopePanel().spectrumFrontAllowed());
         editor->setScopeModeForTesting (2);
-        editor->toggleSpectrumFront();
+        editor->scopePanel().toggleSpectrumFront();
         EXPECT_TRUE (editor->isSpectrumFront());
         EXPECT_EQ (editor->getScopeMode(), 0);
         EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), editor->getFullWidthScopeStrip());
         EXPECT_EQ (editor->getSpectrumOverlay().getBounds(), editor->getFullWidthScopeStrip());
 
-        editor->setFullScope (true);
+        editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (editor->isSpectrumFront());
         EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), normal);
-        editor->setFullScope (false);
+        editor->scopePanel().fullScopeMode().setFullScope (false);
         EXPECT_TRUE (editor->isSpectrumFront());
         EXPECT_EQ (editor->getScopeMode(), 0);
 
-        editor->toggleSpectrumFront();
+        editor->scopePanel().toggleSpectrumFront();
         EXPECT_FALSE (editor->isSpectrumFront());
         EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), normal);
     }
 
     TEST_F (ScopeArea, TheExpandedSpectrumHidesThePanelsUnderIt)
     {
-        ASSERT_TRUE (editor->spectrumFrontAllowed());
-        editor->toggleSpectrumFront();
+        ASSERT_TRUE (editor->scopePanel().spectrumFrontAllowed());
+        editor->scopePanel().toggleSpectrumFront();
         ASSERT_TRUE (editor->isSpectrumFront());
         auto& content = editor->getContent();
         // The input and output peak readouts lie under the expanded spectrum.
@@ -375,26 +377,29 @@ namespace
             bool stays;
         };
         const Case cases[]{
-            { &editor->getFullScopeView(), true },     { &editor->getFullScopeView().resetButton(), true },
-            { &editor->getScrollScopeChrome(), true }, { &editor->getScopeEye(), true },
-            { &editor->getDockedControl(), true },     { &editor->getCurveEditor(), false },
+            { &editor->scopePanel().fullScopeMode().getFullScopeView(), true },
+            { &editor->scopePanel().fullScopeMode().getFullScopeView().resetButton(), true },
+            { &editor->getScrollScopeChrome(), true },
+            { &editor->getScopeEye(), true },
+            { &editor->getDockedControl(), true },
+            { &editor->getCurveEditor(), false },
             { &editor->getContent(), false },
         };
         for (const auto& c : cases)
         {
-            editor->setFullScope (true);
-            editor->closeFullScopeOnOutsideClick (c.clicked);
+            editor->scopePanel().fullScopeMode().setFullScope (true);
+            editor->scopePanel().fullScopeMode().closeFullScopeOnOutsideClick (c.clicked);
             EXPECT_EQ (editor->isFullScope(), c.stays) << c.clicked->getName();
-            editor->setFullScope (false);
+            editor->scopePanel().fullScopeMode().setFullScope (false);
         }
         // Outside full-scope mode nothing happens.
-        editor->closeFullScopeOnOutsideClick (&editor->getCurveEditor());
+        editor->scopePanel().fullScopeMode().closeFullScopeOnOutsideClick (&editor->getCurveEditor());
         EXPECT_FALSE (editor->isFullScope());
     }
 
     TEST_F (ScopeArea, TheFullScopePanelStartsWithItsValuesAndTheLookRow)
     {
-        auto& panel = editor->getFullScopeView();
+        auto& panel = editor->scopePanel().fullScopeMode().getFullScopeView();
         const auto v = panel.getValues();
         EXPECT_EQ (v.point1, 0);
         EXPECT_EQ (v.point2, 4);
@@ -408,7 +413,7 @@ namespace
         EXPECT_FLOAT_EQ ((float) panel.slider (ui::FullScopePanel::opacitySlider).getDoubleClickReturnValue(), 0.5f);
         EXPECT_FLOAT_EQ ((float) panel.slider (ui::FullScopePanel::traceSlider).getDoubleClickReturnValue(), 1.12f);
 
-        auto& look = editor->getScopeLookView();
+        auto& look = editor->scopePanel().fullScopeMode().getScopeLookView();
         EXPECT_TRUE (look.isCompact());
         EXPECT_FALSE (look.closeButton().isVisible());
         for (auto* control : look.compactControls())
@@ -417,7 +422,7 @@ namespace
 
     TEST_F (ScopeArea, APanelChangeReachesTheEditorAndComesBack)
     {
-        auto& panel = editor->getFullScopeView();
+        auto& panel = editor->scopePanel().fullScopeMode().getFullScopeView();
         auto values = panel.getValues();
         values.opacity = 1.2f;
         values.point1 = 3;
@@ -434,20 +439,25 @@ namespace
         ui().vecDecay = 0.0f;
         ui().vecBright = 40.0f;
         ui().vecContrast = 2.5f;
-        editor->applyVectorscopeLook();
+        editor->scopePanel().applyVectorscopeLook();
         const auto s = editor->scopePanel().getVectorscope().settingsForTesting();
         EXPECT_EQ (s.beamWidth, 9);
         EXPECT_FLOAT_EQ (ui().vecDecay, 0.01f);
         EXPECT_FLOAT_EQ (s.brightness, 4.0f);
         EXPECT_FLOAT_EQ (s.contrast, 2.0f);
 
-        editor->loadScopeLookPanel();
-        EXPECT_FLOAT_EQ ((float) editor->getScopeLookView().bar (ui::ScopeLookPanel::beamBar).getValue(), 9.0f);
+        editor->scopePanel().fullScopeMode().loadScopeLookPanel();
+        EXPECT_FLOAT_EQ ((float) editor->scopePanel()
+                             .fullScopeMode()
+                             .getScopeLookView()
+                             .bar (ui::ScopeLookPanel::beamBar)
+                             .getValue(),
+                         9.0f);
     }
 
     TEST_F (ScopeArea, TheColourSwatchSpansHueOrBrightnessAcrossAndSaturationUp)
     {
-        const auto hueField = ShaperAudioProcessorEditor::makeColourSwatch (false, 0.0f, 1.0f);
+        const auto hueField = ui::ScopePanel::makeColourSwatch (false, 0.0f, 1.0f);
         ASSERT_EQ (hueField.getWidth(), 40);
         ASSERT_EQ (hueField.getHeight(), 40);
         const auto topLeft = hueField.getPixelAt (0, 0);
@@ -457,7 +467,7 @@ namespace
         const auto bottom = hueField.getPixelAt (20, 39);
         EXPECT_NEAR (bottom.getSaturation(), 0.0125f, 0.01f);
 
-        const auto brightField = ShaperAudioProcessorEditor::makeColourSwatch (true, 0.6667f, 0.0f);
+        const auto brightField = ui::ScopePanel::makeColourSwatch (true, 0.6667f, 0.0f);
         EXPECT_LT (brightField.getPixelAt (0, 0).getBrightness(), 0.05f);
         EXPECT_GT (brightField.getPixelAt (39, 0).getBlue(), 240);
     }

@@ -255,10 +255,10 @@ namespace
         } rows[] = { { 0, 4, false }, { 1, 4, true }, { 0, 2, true }, { 3, 0, true }, { 4, 4, false } };
         for (const auto& row : rows)
         {
-            auto values = editor->getFullScopePanel().getValues();
+            auto values = editor->scopePanel().fullScopeMode().getFullScopeView().getValues();
             values.point1 = row.point1;
             values.point2 = row.point2;
-            editor->applyFullScopeValues (values);
+            editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             const auto image = paintEye();
             if (row.dot)
                 EXPECT_EQ (pixelAt (image, dot.x, dot.y), 0xff00ff00u) << row.point1 << " " << row.point2;

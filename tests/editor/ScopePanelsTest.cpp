@@ -22,8 +22,8 @@ namespace
         {
             SCOPED_TRACE (row.fullScope);
             auto& shown = open();
-            shown.setFullScope (row.fullScope);
-            auto& panel = shown.getFullScopePanel();
+            shown.scopePanel().fullScopeMode().setFullScope (row.fullScope);
+            auto& panel = shown.scopePanel().fullScopeMode().getFullScopeView();
             ASSERT_TRUE (panel.onReset);
             // The mode a reset finds is first the scroll scope's own reset (0).
             panel.onReset();
@@ -39,8 +39,8 @@ namespace
         auto& shown = open();
         EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), 0.35f);
         EXPECT_FLOAT_EQ (shown.getScrollLineWidth(), 1.0f);
-        shown.setFullScope (true);
-        const auto& values = shown.getFullScopePanel().getValues();
+        shown.scopePanel().fullScopeMode().setFullScope (true);
+        const auto& values = shown.scopePanel().fullScopeMode().getFullScopeView().getValues();
         EXPECT_FLOAT_EQ (values.inOut, 0.35f) << "IN-OUT";
         EXPECT_FLOAT_EQ (values.line, 1.0f) << "LINE";
     }
@@ -59,58 +59,60 @@ namespace
                     painted += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
             return painted;
         };
-        shown.setFullScope (true);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
         const int withCurve = paintedCurvePixels();
         ASSERT_GT (withCurve, 0);
 
-        auto& scopeOnly = shown.getFullScopePanel().scopeOnlyButton();
+        auto& scopeOnly = shown.scopePanel().fullScopeMode().getFullScopeView().scopeOnlyButton();
         scopeOnly.triggerClick();
         ASSERT_TRUE (deliverUntil ([&shown] { return shown.isScopeOnly(); }));
         EXPECT_EQ (paintedCurvePixels(), 0) << "the curve is out of the way";
-        EXPECT_FLOAT_EQ (shown.getCurveVisibility(), 0.0f);
-        EXPECT_FALSE (shown.getFullScopePanel().resetButton().isVisible()) << "and so are the panel's controls";
+        EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 0.0f);
+        EXPECT_FALSE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible())
+            << "and so are the panel's controls";
         for (auto* control : { (juce::Component*) &shown.getResetCluster(), &shown.getScopeEye() })
         {
-            EXPECT_TRUE (shown.getFullScopePanel().getBounds().contains (control->getBounds().getCentre()));
+            EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().getBounds().contains (
+                control->getBounds().getCentre()));
             EXPECT_FALSE (control->isVisible()) << "the editor's controls over the scopes go too";
         }
 
         scopeOnly.triggerClick();
         ASSERT_TRUE (deliverUntil ([&shown] { return !shown.isScopeOnly(); }));
         EXPECT_EQ (paintedCurvePixels(), withCurve) << "a second click brings them back";
-        EXPECT_TRUE (shown.getFullScopePanel().resetButton().isVisible());
+        EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible());
         EXPECT_TRUE (shown.getResetCluster().isVisible());
         EXPECT_TRUE (shown.getScopeEye().isVisible());
 
         scopeOnly.triggerClick();
         ASSERT_TRUE (deliverUntil ([&shown] { return shown.isScopeOnly(); }));
-        shown.setFullScope (false);
+        shown.scopePanel().fullScopeMode().setFullScope (false);
         EXPECT_TRUE (shown.getResetCluster().isVisible()) << "leaving the full scope brings them back too";
-        EXPECT_FLOAT_EQ (shown.getCurveVisibility(), 1.0f);
+        EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 1.0f);
     }
 
     TEST_F (ScopePanels, ScopeOnlyFollowsThePanelAndThePanelTakesHitsThroughItsGate)
     {
         auto& shown = open();
-        auto& panel = shown.getFullScopePanel();
+        auto& panel = shown.scopePanel().fullScopeMode().getFullScopeView();
         ASSERT_TRUE (panel.onScopeOnlyChanged && panel.hitGate);
         for (bool on : { true, false, true })
         {
             panel.onScopeOnlyChanged (on);
             EXPECT_EQ (shown.isScopeOnly(), on);
         }
-        shown.setFullScope (true);
-        EXPECT_EQ (shown.padHitOwner(), 1);
+        shown.scopePanel().fullScopeMode().setFullScope (true);
+        EXPECT_EQ (shown.scopePanel().fullScopeMode().padHitOwner(), 1);
         EXPECT_TRUE (panel.hitGate());
-        shown.setFullScope (false);
-        EXPECT_EQ (shown.padHitOwner(), 5) << "the curve editor's, with nothing over it";
+        shown.scopePanel().fullScopeMode().setFullScope (false);
+        EXPECT_EQ (shown.scopePanel().fullScopeMode().padHitOwner(), 5) << "the curve editor's, with nothing over it";
         EXPECT_FALSE (panel.hitGate());
     }
 
     TEST_F (ScopePanels, ThePanelPlacesItsControlsThroughTheTuneRegistry)
     {
         auto& shown = open();
-        auto& panel = shown.getFullScopePanel();
+        auto& panel = shown.scopePanel().fullScopeMode().getFullScopeView();
         ASSERT_TRUE (panel.boundsFor);
         const juce::Rectangle<int> fallback (1, 2, 30, 40);
 
@@ -137,8 +139,8 @@ namespace
     {
         auto& shown = open();
         std::vector<std::pair<juce::String, juce::Component*>> placed;
-        shown.getFullScopePanel().registerIds ([&placed] (const juce::String& key, juce::Component& component)
-                                               { placed.emplace_back (key, &component); });
+        shown.scopePanel().fullScopeMode().getFullScopeView().registerIds (
+            [&placed] (const juce::String& key, juce::Component& component) { placed.emplace_back (key, &component); });
         ASSERT_FALSE (placed.empty());
         for (const auto& [key, component] : placed)
         {
@@ -170,7 +172,7 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.values.decay);
-            auto& look = shown.getScopeLookPanel();
+            auto& look = shown.scopePanel().fullScopeMode().getScopeLookView();
             look.setValues (row.values);
             look.emitValues();
             EXPECT_NEAR (ui.vecDecay, row.values.decay, 1e-4f);

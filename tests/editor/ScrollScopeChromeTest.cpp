@@ -348,14 +348,15 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheFullScopePanelHoldsTheScopeColourGlyph)
     {
-        EXPECT_EQ (editor->getScopeColourGlyph().getParentComponent(), &editor->getFullScopePanel());
+        EXPECT_EQ (editor->getScopeColourGlyph().getParentComponent(),
+                   &editor->scopePanel().fullScopeMode().getFullScopeView());
     }
 
     TEST_F (ScrollScopeChromeTest, TheFullScopeClosesTheTransientPopups)
     {
         auto& morph = editor->getMorphPad();
         morph.setVisible (true);
-        editor->setFullScope (true);
+        editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (morph.isVisible());
         EXPECT_TRUE (editor->isFullScope());
     }
