@@ -183,7 +183,6 @@ public:
     static const std::vector<int>& syncDivisionMenuOrder();
     /** The stage an editor edits until a restored view names another: c2r2. */
     static int defaultEditedStage() noexcept;
-    static std::unique_ptr<BoundsRelayListener> makeBoundsRelayListener();
 
     //==============================================================================
     // Window size
@@ -214,9 +213,6 @@ public:
         editor. Items may carry their own actions instead of a result. */
     void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false,
                          bool reportDismissal = false);
-    /** showEditorMenu for a child or panel that is told the choice alone. */
-    void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
-                        bool atMouse = false, bool reportDismissal = false);
     /** showChildMenu as the menu callback a child's wiring takes. */
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> childMenuShower();
 
@@ -229,9 +225,6 @@ public:
     ui::DialogHost& dialogs() noexcept { return dialogHost; }
     /** Undo and redo enabled exactly while the history can step back and forward. */
     void refreshUndoButtons();
-    /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
-        forward) through it. */
-    void showHistoryMenu (bool redo);
     /** Undoes (or redoes) this many steps, then refreshes the buttons. */
     void stepHistory (bool redo, int steps);
     /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
@@ -257,16 +250,8 @@ public:
     //==============================================================================
     // Tune keys and layout
 
-    void applyTuneOverrides();
-    /** The gain faders' value boxes keep their tuned font where their widest value fits the box,
-        else the largest font at which it does: a value is never cut or ellipsised. */
-    void fitGainValueBoxes();
     void runLayoutPass();
-    void placeCurveAreaFollowers();
-    void placeOscPanel();
     juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
-    /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
-    void hostPopupInLayer (zemra::DualXYControl& control);
 
     //==============================================================================
     // Dock claims and the drag-feel preferences
@@ -310,8 +295,6 @@ public:
     // The scope panel: the analysis views, their feed, the trace taps and the scope values
 
     ui::ScopePanel& scopePanel() noexcept { return scopes; }
-    /** Gives the scope panel what it reads from the rest of the editor. */
-    void wireScopePanel();
     bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
     // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
 
@@ -330,8 +313,6 @@ public:
     void peekStage (int stage);
     int getPeekedStage() const noexcept { return editorState.peekedStage(); }
     bool isPeeking() const noexcept { return editorState.peeking(); }
-    /** The overlay target for a stage: its pre EQ while the pre view is on. */
-    OverlayTarget overlayTargetFor (int stage) const noexcept;
     OverlayTarget getOverlayTarget() const noexcept
     {
         return { spectrumOverlay.getTarget().stage, spectrumOverlay.getTarget().pre };
@@ -341,21 +322,12 @@ public:
     {
         return { editorState.peekKeptTarget(), editorState.peekKeptPre() };
     }
-    /** When the overlay shows a stage, points it at the edited stage. */
-    void retargetOverlayToEditedStage();
-    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
-    void focusDetailEq (int which);
     /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
     void showOverlayTarget (int target);
-    /** After a detail section's PRESERVE switch: switched on, the overlay shows that detail EQ (12
-        or 13); switched off while it shows it, the overlay goes back to the edited stage. */
-    void followPreserveSwitch (int target, bool on);
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
-    void syncDetailEqButtons();
     /** The pad panel's sync of the RADIAL knob and the warp pads (many callers elsewhere). */
     void syncWarpPadDots() { padSide.syncWarpPadDots(); }
-    bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
     /** Shows the frame grid editor over the curve area on the edited stage. */
     void openFrameGridEditor();
     /** Asks for a WAV file to import into the edited stage's frame grid. */
@@ -367,9 +339,6 @@ public:
     /** Imports a WAV file into the edited stage, then opens the frame grid editor; a refusal shows
         "Import failed". */
     bool importWavetableFile (const juce::File& file);
-    /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
-        name alone without one. */
-    static juce::File wavetableExportStart();
     /** Asks for a file and exports that many frames of the edited stage to it. */
     void wavetableExportToFile (int frames);
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
@@ -392,13 +361,8 @@ public:
     {
         return { selectedSegmentFrom, selectedSegmentTo };
     }
-    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
-        and the curve-mix slider. */
-    void wireEditTargetControls();
     /** Runs the claim's install callback again when it holds the docked control. */
     void refreshClaimIfDocked (DockClaim& claim);
-    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
-    bool curveSymmetryBelowFull (int stage);
 
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
@@ -409,15 +373,10 @@ public:
     // Pad slot table: the working copy of the shown stage's pad routings
     /** Every entry back to its default routing, then the stored routings, then the claims. */
     void resyncSlotTable();
-    /** Copies the stored routings of the peeked (else the edited) stage into their entries. */
-    void reloadSlotTable();
     /** Writes the table to its stage and the stages linked for pads; true when the routing changed. */
     bool writeSlotTable();
     /** The entry of a slot id; null when the table has none. */
     slot::Slot* slotEntry (int id);
-    /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
-        lacks keeps its previous claim. */
-    void refreshSlotClaims();
     /** 0-3 for the warp pads, 4 for TAME, -1 for any other slot. */
     static int padIndexOfSlot (int id) noexcept;
     /** The peeked stage with layer 0 while peeking, else the edited stage and layer. */
@@ -447,17 +406,10 @@ public:
     static EditCategory editCategoryOf (const slot::Slot& slot);
     /** How a slot window reads and writes a pad slot's controls on the edited stage layer. */
     slotwin::SlotBridge slotClaimBridge (int slotId, const EditCategory& category);
-    /** A toggle chip's click: one pad gesture, always recorded as "Warp curve". */
-    void setSlotToggle (int pad, const slot::AlgoInstance& instance, int control, bool on);
-    /** The slot's claim for the control: the slot window, its move wrappers, press and wheel hooks. */
-    DockClaim buildSlotClaim (const slot::Slot& entry, zemra::DualXYControl& control, const juce::String& name,
-                              zemra::DualXYConfig* config);
     /** The warp pad's hover tooltip: the preview text when its shown side holds a motion warp. */
     juce::String warpPadTooltip (int pad);
     /** The warp pad's pop-up summary: its axis labels, custom mark and wheel bindings. */
     juce::String warpPadSummary (int pad);
-    /** A click on a warp pad: its full-size pop-up, after every other XY pop-up is closed. */
-    void openWarpPadPopup (int pad);
     const DockClaim& getWarpPadClaim (int pad) const noexcept
     {
         return warpPadClaims[(size_t) juce::jlimit (0, 3, pad)];
@@ -481,14 +433,6 @@ public:
     /** The docked handles from the TAME claim and the title "TAME " + the shown stage's prefix;
         nothing while the TAME glyph drags. */
     void syncTameDock();
-    bool tameClaimInstalled() noexcept;
-    /** The docked pop-up's area: the curve area, raised for the segment target and for TAME. */
-    juce::Rectangle<int> dockedPopupArea();
-    /** The docked control's face while its pop-up shows the selected segment; false: its own face. */
-    bool paintDockedSegmentFace (juce::Graphics& g, juce::Rectangle<float> bounds);
-    /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
-        pop-up area and face painter; the curve claim's panel. */
-    void wireSlotFaces();
     /** The curve claim's pop-up panel: the selected segment's algorithm page while the docked
         control drives the segment; none otherwise. */
     std::unique_ptr<zemra::DualXYControl::PopupPanel> dockedSegmentPanel();
@@ -500,9 +444,6 @@ public:
     std::unique_ptr<ui::FullAreaPage> makeAlgoPage (int slotId);
     /** A page for the selected segment's working slot; null when no segment is selected. */
     std::unique_ptr<ui::FullAreaPage> makeSegmentAlgoPage();
-    /** Returns the algorithms the working slots no longer place to their neutral controls, drops
-        stale assigns and writes the slots to the stage as one named step; a changed curve glides. */
-    void commitPadSlots (const juce::String& undoName);
     /** Every control of an algorithm that no working slot places goes back to its neutral on the
         edited layer, and on the other one too while some stage splits its layers (not during a
         peek): a control the pads no longer show must not keep shaping the curve. */
@@ -526,9 +467,7 @@ public:
 
     template <typename SliderType>
     void attachParam (std::unique_ptr<SliderAttachment>& holder, const juce::String& id, SliderType& slider);
-    void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
-    void assignTooltips();
     int installImageCaches();
 
     //==============================================================================
@@ -546,7 +485,6 @@ public:
     ResetCluster& getResetCluster() noexcept { return resetCluster; }
     StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
     CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
-    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
 
     //==============================================================================
     // Frame tick, keys, key target and transient surfaces
@@ -568,24 +506,9 @@ public:
     bool hasSymResetMark (int stage) const noexcept;
     /** Tells the curve editor whether the edited stage's symmetry warp is full. */
     void syncSymWarpFull();
-    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
-    void syncScopeWindowToTempo();
     // Control looks, the level buttons and the restore refresh
-    /** The captions' colours and the buttons' toggling, colours and texts at construction. */
-    void setUpControlLooks();
-    /** The knob and strip looks with their value boxes, palette colours and suffixes. */
-    void styleKnobsAndStrips();
     /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
     void showSlideReadState();
-    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls. */
-    void wireControlCallbacks();
-    /** The NORM, peak reset, slide-read and inverted-link buttons' callbacks. */
-    void wireLevelButtons();
-    void wireRadialKnob();
-    /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
-    void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
-    /** What the views take anew after a whole state was restored. */
-    void refreshAfterRestore();
     /** The compressor menu's "More controls..." action for a right press on the docked control at
         screen on one side: opens the docked control's pop-up there, if the editor still exists. */
     std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
@@ -597,8 +520,6 @@ public:
     void collectStageViews (ui::StageOverview::Snapshot& snapshot, bool full);
     /** The stage's link-family colour (ARGB), 0 when it is linked in no group or is no stage. */
     std::uint32_t stageLinkColour (int stage);
-    /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
-    void updateStageOverview();
     void setOverviewPinned (bool on);
     /** A glyph drag shows the overview without pinning it. */
     void setOverviewHovered (bool on);
@@ -708,20 +629,11 @@ public:
     // Glide, compressor and quadrant claims: callbacks, readouts and backdrops
     /** "1.00 s" from 999.95 ms, whole milliseconds from 10 ms, else one decimal. */
     static juce::String glideTimeText (double milliseconds);
-    /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
-        milliseconds from 999.95 ms, one decimal below, followed by " ms". */
-    juce::String glideKnobText (double milliseconds);
-    void wireGlideControls();
-    /** The "smoothSync" choice index, 0 ("Off") when it is absent. */
-    int smoothSyncIndex();
-    /** Moves the sync choice by delta places of the menu order, never onto "Off". */
-    void stepSmoothSync (int delta);
     juce::PopupMenu buildSmoothSyncMenu();
     void showSmoothSyncMenu();
     void handleSmoothSyncMenuResult (int id);
     /** The glide backdrop's big line (note name or time) and its line below. */
     std::pair<juce::String, juce::String> glideReadoutLines();
-    void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -785,7 +697,6 @@ public:
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
 
     // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
-    void wireSpectrumOverlay();
     /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
     std::function<void()> slotClaimRefresh;
     float getTypeMix() const noexcept { return editorState.typeMix(); }
@@ -1035,9 +946,6 @@ public:
     juce::Label& getOutDetailLabel() noexcept { return outDetailLabel; }
     /** The skin's 50 slot colours: the main palette's 25 then the chrome palette's. */
     static std::vector<juce::Colour> slotColours (const ui::skin::Skin& skin);
-    /** Moves every colour set on the component and its descendants from its old slot to the new one. */
-    static void remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
-                                  const std::vector<juce::Colour>& newSlots);
     /** The spectrum ground at the opacity; transparent while a plate covers the spectrum. */
     juce::Colour spectrumGroundColour (float opacity) const;
 
@@ -1073,6 +981,101 @@ private:
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)
+
+    // Only the editor's own files call these.
+private:
+    static std::unique_ptr<BoundsRelayListener> makeBoundsRelayListener();
+    /** showEditorMenu for a child or panel that is told the choice alone. */
+    void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
+                        bool atMouse = false, bool reportDismissal = false);
+    /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
+        forward) through it. */
+    void showHistoryMenu (bool redo);
+    void applyTuneOverrides();
+    /** The gain faders' value boxes keep their tuned font where their widest value fits the box,
+        else the largest font at which it does: a value is never cut or ellipsised. */
+    void fitGainValueBoxes();
+    void placeCurveAreaFollowers();
+    void placeOscPanel();
+    /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
+    void hostPopupInLayer (zemra::DualXYControl& control);
+    /** Gives the scope panel what it reads from the rest of the editor. */
+    void wireScopePanel();
+    /** The overlay target for a stage: its pre EQ while the pre view is on. */
+    OverlayTarget overlayTargetFor (int stage) const noexcept;
+    /** When the overlay shows a stage, points it at the edited stage. */
+    void retargetOverlayToEditedStage();
+    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
+    void focusDetailEq (int which);
+    /** After a detail section's PRESERVE switch: switched on, the overlay shows that detail EQ (12
+        or 13); switched off while it shows it, the overlay goes back to the edited stage. */
+    void followPreserveSwitch (int target, bool on);
+    void syncDetailEqButtons();
+    bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
+    /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
+        name alone without one. */
+    static juce::File wavetableExportStart();
+    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
+        and the curve-mix slider. */
+    void wireEditTargetControls();
+    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
+    bool curveSymmetryBelowFull (int stage);
+    /** Copies the stored routings of the peeked (else the edited) stage into their entries. */
+    void reloadSlotTable();
+    /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
+        lacks keeps its previous claim. */
+    void refreshSlotClaims();
+    /** A toggle chip's click: one pad gesture, always recorded as "Warp curve". */
+    void setSlotToggle (int pad, const slot::AlgoInstance& instance, int control, bool on);
+    /** The slot's claim for the control: the slot window, its move wrappers, press and wheel hooks. */
+    DockClaim buildSlotClaim (const slot::Slot& entry, zemra::DualXYControl& control, const juce::String& name,
+                              zemra::DualXYConfig* config);
+    /** A click on a warp pad: its full-size pop-up, after every other XY pop-up is closed. */
+    void openWarpPadPopup (int pad);
+    bool tameClaimInstalled() noexcept;
+    /** The docked pop-up's area: the curve area, raised for the segment target and for TAME. */
+    juce::Rectangle<int> dockedPopupArea();
+    /** The docked control's face while its pop-up shows the selected segment; false: its own face. */
+    bool paintDockedSegmentFace (juce::Graphics& g, juce::Rectangle<float> bounds);
+    /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
+        pop-up area and face painter; the curve claim's panel. */
+    void wireSlotFaces();
+    /** Returns the algorithms the working slots no longer place to their neutral controls, drops
+        stale assigns and writes the slots to the stage as one named step; a changed curve glides. */
+    void commitPadSlots (const juce::String& undoName);
+    void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
+    void assignTooltips();
+    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
+    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
+    void syncScopeWindowToTempo();
+    /** The captions' colours and the buttons' toggling, colours and texts at construction. */
+    void setUpControlLooks();
+    /** The knob and strip looks with their value boxes, palette colours and suffixes. */
+    void styleKnobsAndStrips();
+    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls. */
+    void wireControlCallbacks();
+    /** The NORM, peak reset, slide-read and inverted-link buttons' callbacks. */
+    void wireLevelButtons();
+    void wireRadialKnob();
+    /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
+    void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
+    /** What the views take anew after a whole state was restored. */
+    void refreshAfterRestore();
+    /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
+    void updateStageOverview();
+    /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
+        milliseconds from 999.95 ms, one decimal below, followed by " ms". */
+    juce::String glideKnobText (double milliseconds);
+    void wireGlideControls();
+    /** The "smoothSync" choice index, 0 ("Off") when it is absent. */
+    int smoothSyncIndex();
+    /** Moves the sync choice by delta places of the menu order, never onto "Off". */
+    void stepSmoothSync (int delta);
+    void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
+    void wireSpectrumOverlay();
+    /** Moves every colour set on the component and its descendants from its old slot to the new one. */
+    static void remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
+                                  const std::vector<juce::Colour>& newSlots);
 };
 
 } // namespace shaper
