@@ -87,7 +87,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                           syncSymWarpFull();
                       } })
     , tameGlyph ({ dockBroker, owner, curveEditor }, tickState,
-                 [this] (juce::Point<int> screenPosition) { showPadObjectMenu (slot::Slot::tameId, screenPosition); })
+                 [this] (juce::Point<int> screenPosition)
+                 { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
     , compGlyph ({ dockBroker, owner, curveEditor },
                  [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
     , scopeColourGlyph ({ dockBroker, owner, curveEditor },
@@ -156,8 +157,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          refreshClaimIfDocked (*claim);
                  },
                  [this] { refreshClaimIfDocked (dockClaims[tameClaimIndex]); },
-                 [this] { refreshEditTarget(); },
-                 [this] { checkStaleFrames(); },
+                 [this] { curveSide.refreshEditTarget(); },
+                 [this] { curveSide.checkStaleFrames(); },
                  [this] (int stage)
                  {
                      if (stage == slotTableStage)
@@ -197,7 +198,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                        return popup != nullptr && popup->isVisible();
                    },
                    [this] { padSide.syncFrameGrid(); },
-                   [this] { syncWarpPadDots(); },
+                   [this] { padSide.syncWarpPadDots(); },
                    [this] { openFrameGridEditor(); },
                    [this] (int frames) { wavetableExportToFile (frames); },
                    [this] (int stage) { peekStage (stage); },
@@ -334,7 +335,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     curveSide.wireCurveEditor();
     wireEditTargetControls();
-    refreshEditTarget();
+    curveSide.refreshEditTarget();
     bindClipControls();
     syncOverlayBand();
     processor.setMetersWanted (true);
@@ -568,8 +569,9 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
                      return match.uid;
                  return std::nullopt;
              },
-             [this] (const char* algoId, int control, float value) { setCurveAlgoControl (algoId, control, value); },
-             [this] (int host) { repaintPad (host); } };
+             [this] (const char* algoId, int control, float value)
+             { padSide.setCurveAlgoControl (algoId, control, value); },
+             [this] (int host) { padSide.repaintPad (host); } };
 }
 
 //==============================================================================
@@ -689,7 +691,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              dockBroker,
              dockedGizmo,
              stereoRingIcon,
-             [this] { refreshEditTarget(); },
+             [this] { curveSide.refreshEditTarget(); },
              [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
              { showEditorMenu (std::move (menu), target, {}, atMouse); },
              *this,

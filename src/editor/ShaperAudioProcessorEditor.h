@@ -270,15 +270,11 @@ public:
 
     /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
     ui::CurvePanel& curvePanel() noexcept { return curveSide; }
-    /** The curve panel's refreshEditTarget (for the many callers in the editor). */
-    void refreshEditTarget() { curveSide.refreshEditTarget(); }
     bool isEditLayerB() const noexcept { return editorState.editLayerB(); }
     int getOverlayBand() const noexcept { return editorState.overlayBand(); }
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return editorState.shownStage(); }
     bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
-    /** The curve panel's checkStaleFrames (for the many callers in the editor). */
-    void checkStaleFrames() { curveSide.checkStaleFrames(); }
 
     // Part actions
 
@@ -326,8 +322,6 @@ public:
     void showOverlayTarget (int target);
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
-    /** The pad panel's sync of the RADIAL knob and the warp pads (many callers elsewhere). */
-    void syncWarpPadDots() { padSide.syncWarpPadDots(); }
     /** Shows the frame grid editor over the curve area on the edited stage. */
     void openFrameGridEditor();
     /** Asks for a WAV file to import into the edited stage's frame grid. */
@@ -342,13 +336,6 @@ public:
     /** Asks for a file and exports that many frames of the edited stage to it. */
     void wavetableExportToFile (int frames);
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
-    /** The pad panel's algorithm control write, pad repaint and host label (many callers elsewhere). */
-    void setCurveAlgoControl (const char* algoId, int control, float value)
-    {
-        padSide.setCurveAlgoControl (algoId, control, value);
-    }
-    void repaintPad (int host) { padSide.repaintPad (host); }
-    static juce::String padHostLabel (int host) { return ui::PadPanel::padHostLabel (host); }
     /** Takes the curve editor's current segment of the edited curve as the selected segment and
         its host slot as the working segment slot; no segment without two nodes around it. */
     void pullSegmentSlot();
@@ -367,8 +354,6 @@ public:
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
     ui::PadPanel& padPanel() noexcept { return padSide; }
-    /** The pad panel's pad object menu (many callers elsewhere). */
-    void showPadObjectMenu (int pad, juce::Point<int> screenPos) { padSide.showPadObjectMenu (pad, screenPos); }
 
     // Pad slot table: the working copy of the shown stage's pad routings
     /** Every entry back to its default routing, then the stored routings, then the claims. */

@@ -141,7 +141,7 @@ namespace
                 if (!padTree.isValid())
                     break;
                 Page::PresetItem item;
-                item.name = Editor::padHostLabel (pad);
+                item.name = ui::PadPanel::padHostLabel (pad);
                 item.detail = parts::slotAlgoSummary (padTree);
                 items.push_back (item);
             }
@@ -200,7 +200,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
     if (entry == nullptr)
         return nullptr;
 
-    auto page = std::make_unique<Page> (padHostLabel (slotId), *entry,
+    auto page = std::make_unique<Page> (ui::PadPanel::padHostLabel (slotId), *entry,
                                         [this] (const juce::String& undoName) { commitPadSlots (undoName); });
 
     if (juce::isPositiveAndBelow (slotId, (int) padPreviewIds.size()))
@@ -210,7 +210,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
         if (juce::isPositiveAndBelow (slotId, (int) padPreviewIds.size()))
             padPreviewIds[(size_t) slotId] =
                 desc != nullptr && desc->id != nullptr ? juce::String (desc->id) : juce::String();
-        repaintPad (slotId);
+        padSide.repaintPad (slotId);
     };
 
     const bool tame = slotId == slot::Slot::tameId;
@@ -300,9 +300,9 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
     // A new arrangement of algorithms glides in rather than jumping.
     if (changed)
         processor.glideStageCurves (stage);
-    checkStaleFrames();
-    syncWarpPadDots();
-    refreshEditTarget();
+    curveSide.checkStaleFrames();
+    padSide.syncWarpPadDots();
+    curveSide.refreshEditTarget();
     curveEditor.repaint();
 }
 
@@ -342,7 +342,7 @@ void ShaperAudioProcessorEditor::resetUnplacedPadControls()
                 if (!gestureOpen)
                     processor.pads().beginPadGesture (editorState.editedStage(), layer);
                 gestureOpen = true;
-                setCurveAlgoControl (desc.id, control, target);
+                padSide.setCurveAlgoControl (desc.id, control, target);
             }
         }
         if (gestureOpen)
@@ -356,10 +356,10 @@ void ShaperAudioProcessorEditor::resetUnplacedPadControls()
     if (!processor.model().anyStageUsesChanInd())
         return;
     editorState.setEditLayerB (!editorState.editLayerB());
-    syncWarpPadDots();
+    padSide.syncWarpPadDots();
     resetEditedLayer();
     editorState.setEditLayerB (!editorState.editLayerB());
-    syncWarpPadDots();
+    padSide.syncWarpPadDots();
 }
 
 juce::String ShaperAudioProcessorEditor::padPreviewId (int slotId) const

@@ -229,7 +229,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     services.partApplied = [this]
     {
         padSide.refreshPadWidgets();
-        checkStaleFrames();
+        curveSide.checkStaleFrames();
     };
     return services;
 }

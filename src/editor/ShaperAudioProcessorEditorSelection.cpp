@@ -34,7 +34,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     editorState.setOverlayBand (curveSide.overlayBandOf (stage));
 
     bindClipControls();
-    refreshEditTarget();
+    curveSide.refreshEditTarget();
     stageSide.refreshStereoRing();
     bipolarButton.setToggleState (curveSymmetryBelowFull (stage), juce::dontSendNotification);
 
@@ -195,12 +195,12 @@ void ShaperAudioProcessorEditor::wireEditTargetControls()
     editAButton.onClick = [this]
     {
         editorState.setEditLayerB (false);
-        refreshEditTarget();
+        curveSide.refreshEditTarget();
     };
     editBButton.onClick = [this]
     {
         editorState.setEditLayerB (true);
-        refreshEditTarget();
+        curveSide.refreshEditTarget();
     };
     drawModeBtn.onClick = [this] { curveEditor.setDrawMode (!curveEditor.isDrawMode()); };
     dpEqBtn.onClick = [this] { focusDetailEq (0); };

@@ -120,7 +120,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
             processor.pads().setInstanceControl (editorState.editedStage(), editorState.editLayerB() ? 1 : 0,
                                                  (std::uint32_t) match.uid, control, value);
         else if (algo::find (instance.algoId.toRawUTF8()) != nullptr)
-            setCurveAlgoControl (instance.algoId.toRawUTF8(), control, value);
+            padSide.setCurveAlgoControl (instance.algoId.toRawUTF8(), control, value);
     };
     bridge.showSwitch = [] (const Instance& instance, int control) { return isToggle (instance, control); };
     bridge.isOn = [this, pad] (const Instance& instance, int control)
@@ -187,12 +187,12 @@ void ShaperAudioProcessorEditor::setSlotToggle (int pad, const slot::AlgoInstanc
         processor.pads().setInstanceControl (editorState.editedStage(), layer, (std::uint32_t) match.uid, control,
                                              value);
     else
-        setCurveAlgoControl (instance.algoId.toRawUTF8(), control, value);
+        padSide.setCurveAlgoControl (instance.algoId.toRawUTF8(), control, value);
     processor.pads().endPadGesture (editorState.editedStage(), layer);
     processor.frames().captureGhostIfChanged (editorState.editedStage(), layer);
     processor.history().commitUndoTransaction (toggleStep);
     curveEditor.repaint();
-    repaintPad (pad == tamePadIndex ? slot::Slot::tameId : pad);
+    padSide.repaintPad (pad == tamePadIndex ? slot::Slot::tameId : pad);
 }
 
 //==============================================================================
@@ -279,7 +279,7 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
         claim.onClick = [this, i] { openWarpPadPopup (i); };
         claim.onContextClick = [this, i] (juce::Point<int> screen, bool)
         {
-            showPadObjectMenu (i, screen);
+            padSide.showPadObjectMenu (i, screen);
             return true;
         };
         control.callbacks().tooltipText = [this, i] { return warpPadTooltip (i); };
@@ -309,7 +309,7 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
         // On the docked control too, a right-click on TAME asks for the pad's menu.
         claim.onContextClick = [this] (juce::Point<int> screen, bool)
         {
-            showPadObjectMenu (slot::Slot::tameId, screen);
+            padSide.showPadObjectMenu (slot::Slot::tameId, screen);
             return true;
         };
         dockClaims[tameClaim] = std::move (claim);

@@ -216,7 +216,7 @@ void ShaperAudioProcessorEditor::wireSlotFaces()
     dockedGizmo.callbacks().onOpenAt = [this] (juce::Point<int> screen)
     {
         if (tameClaimInstalled())
-            showPadObjectMenu (tameHost, screen);
+            padSide.showPadObjectMenu (tameHost, screen);
     };
     dockedGizmo.popupSetup().areaProvider = [this] { return dockedPopupArea(); };
 

@@ -104,7 +104,7 @@ void ShaperAudioProcessorEditor::bindClipControls()
                                       (juce::Component*) &curveTimeScSrcBtn })
         control->setEnabled (true);
 
-    syncWarpPadDots();
+    padSide.syncWarpPadDots();
 }
 
 bool ShaperAudioProcessorEditor::isStageControlAttached (StageControl control) const noexcept
@@ -212,7 +212,7 @@ void ShaperAudioProcessorEditor::resetStage (int stage)
     if (stage != editorState.editedStage())
         selectStage (stage);
     resetStageContents (stage);
-    refreshEditTarget();
+    curveSide.refreshEditTarget();
     curveEditor.repaint();
     spectrumOverlay.repaint();
     processor.history().commitUndoTransaction ("Reset stage");
@@ -232,7 +232,7 @@ void ShaperAudioProcessorEditor::deleteStage (int stage)
                                                return true;
                                            });
     selectStage (stage);
-    refreshEditTarget();
+    curveSide.refreshEditTarget();
     curveEditor.repaint();
 }
 
@@ -254,7 +254,7 @@ void ShaperAudioProcessorEditor::syncOverlayBand()
     {
         spectrumOverlay.setTarget ({ editorState.editedStage(), editorState.preSideShown() });
     }
-    refreshEditTarget();
+    curveSide.refreshEditTarget();
     spectrumOverlay.repaint();
 }
 

@@ -67,7 +67,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 1
     static void staleFramesAndKeyRing (Editor& e, const Frame&)
     {
-        e.checkStaleFrames();
+        e.curveSide.checkStaleFrames();
         e.keyRouting.updateKeyRing();
     }
 
@@ -291,7 +291,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         if (inUse == e.tickState.layerBInUse)
             return;
         e.tickState.layerBInUse = inUse;
-        e.refreshEditTarget();
+        e.curveSide.refreshEditTarget();
     }
 
     // 24
@@ -515,7 +515,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         if (revision == e.tickState.editRevisionSeen)
             return;
         e.tickState.editRevisionSeen = revision;
-        e.refreshEditTarget();
+        e.curveSide.refreshEditTarget();
         e.padSide.syncWarpPadDots();
         e.curveEditor.repaint();
     }

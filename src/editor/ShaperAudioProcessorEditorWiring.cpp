@@ -114,7 +114,7 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
     radialKnob.setDoubleClickReturnValue (true, 0.0);
     radialKnob.onValueChange = [this]
     {
-        setCurveAlgoControl ("xform.radial", 0, (float) radialKnob.getValue());
+        padSide.setCurveAlgoControl ("xform.radial", 0, (float) radialKnob.getValue());
         curveSide.commitCurveEdit ("Transform curve");
     };
     radialKnob.onDragStart = [this]
