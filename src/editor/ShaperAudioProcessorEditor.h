@@ -894,6 +894,8 @@ private:
     void placeOutputColumn();
     void placeCentreColumn();
     void placeCurveMixGroup();
+    /** The scope views in their depth order, first of the content's children. */
+    void addScopeViews();
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;

@@ -57,9 +57,9 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::buildControls()
+// Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
+void ShaperAudioProcessorEditor::addScopeViews()
 {
-    // Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
     content.addChildComponent (scopeFloor);
     for (juce::Component* view :
          { (juce::Component*) &scopes.getOscilloscope(), (juce::Component*) &scopes.getVectorscope() })
@@ -74,6 +74,11 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (scrollScopeChrome);
     content.addChildComponent (scopeOpacitySlider);
     content.addAndMakeVisible (scopeEye);
+}
+
+void ShaperAudioProcessorEditor::buildControls()
+{
+    addScopeViews();
 
     // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
     for (juce::Component* c :
