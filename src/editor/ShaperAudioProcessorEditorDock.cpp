@@ -1,5 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "editor/DragFeelPrefs.h"
 #include "editor/XYControlClock.h"
 #include "processor/ShaperAudioProcessor.h"
 
@@ -176,6 +177,25 @@ ShaperAudioProcessorEditor::DockClaim* ShaperAudioProcessorEditor::findDockClaim
         if (claim.title.isNotEmpty() && claim.title == title)
             return &claim;
     return nullptr;
+}
+
+std::vector<std::pair<juce::String, zemra::DualXYConfig*>> ShaperAudioProcessorEditor::uiPrefSections()
+{
+    return { { "curve", &curveEditor.dragConfig() }, { "eye", &dragConfigs[eyeDrag] },
+             { "scroll", &dragConfigs[scrollDrag] }, { "eq", &dragConfigs[eqDrag] },
+             { "eqNode", &dragConfigs[eqNodeDrag] }, { "ring", &dragConfigs[ringDrag] },
+             { "quad", &dragConfigs[quadDrag] },     { "tame", &dragConfigs[tameDrag] },
+             { "ctc", &dragConfigs[ctcDrag] } };
+}
+
+void ShaperAudioProcessorEditor::saveUiPrefs()
+{
+    ui::saveDragFeel (processor.editorSide().uiPreferencesTree(), uiPrefSections());
+}
+
+void ShaperAudioProcessorEditor::loadUiPrefs()
+{
+    ui::loadDragFeel (processor.editorSide().uiPreferencesTree(), uiPrefSections());
 }
 
 } // namespace shaper

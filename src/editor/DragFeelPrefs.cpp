@@ -1,13 +1,12 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/DragFeelPrefs.h"
 
-#include "processor/ShaperAudioProcessor.h"
 #include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -46,23 +45,13 @@ namespace
     }
 } // namespace
 
-std::vector<std::pair<juce::String, zemra::DualXYConfig*>> ShaperAudioProcessorEditor::uiPrefSections()
+void saveDragFeel (juce::ValueTree& stored, const DragFeelSections& sections)
 {
-    return { { "curve", &curveEditor.dragConfig() }, { "eye", &dragConfigs[eyeDrag] },
-             { "scroll", &dragConfigs[scrollDrag] }, { "eq", &dragConfigs[eqDrag] },
-             { "eqNode", &dragConfigs[eqNodeDrag] }, { "ring", &dragConfigs[ringDrag] },
-             { "quad", &dragConfigs[quadDrag] },     { "tame", &dragConfigs[tameDrag] },
-             { "ctc", &dragConfigs[ctcDrag] } };
-}
-
-void ShaperAudioProcessorEditor::saveUiPrefs()
-{
-    auto& stored = processor.editorSide().uiPreferencesTree();
     juce::ValueTree prefs (uiPreferencesType);
     if (stored.hasProperty (recentColoursKey))
         prefs.setProperty (recentColoursKey, stored[recentColoursKey], nullptr);
 
-    for (const auto& [name, config] : uiPrefSections())
+    for (const auto& [name, config] : sections)
     {
         juce::ValueTree snap (snapType);
         snap.setProperty (faceKey, name, nullptr);
@@ -78,13 +67,11 @@ void ShaperAudioProcessorEditor::saveUiPrefs()
     stored = prefs;
 }
 
-void ShaperAudioProcessorEditor::loadUiPrefs()
+void loadDragFeel (const juce::ValueTree& stored, const DragFeelSections& sections)
 {
-    const auto& stored = processor.editorSide().uiPreferencesTree();
     if (!stored.isValid())
         return;
 
-    const auto sections = uiPrefSections();
     for (const auto& child : stored)
     {
         const auto face = child[faceKey].toString();
@@ -108,4 +95,4 @@ void ShaperAudioProcessorEditor::loadUiPrefs()
     }
 }
 
-} // namespace shaper
+} // namespace shaper::ui
