@@ -6,6 +6,7 @@
 #include "editor/DockClaim.h"
 #include "editor/GridPad.h"
 #include "editor/MiniGlyph.h"
+#include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
 #include "editor/PadBase.h"
 #include "editor/PresetBar.h"
@@ -20,6 +21,7 @@
 #include "state/Slot.h"
 #include "state/SlotSections.h"
 #include "state/TuneRegistry.h"
+#include "ui/FrameGridEditor.h"
 #include "ui/SlotWindow.h"
 #include "zemra/DualXYControl.h"
 
@@ -186,6 +188,16 @@ PadPanel::PadPanel (Wiring wiring)
     , checkStaleFrames (std::move (wiring.checkStaleFrames))
     , stagePadsChanged (std::move (wiring.stagePadsChanged))
     , existingStages (std::move (wiring.existingStages))
+    , miniGrid (wiring.miniGrid)
+    , frameGridEditor (std::move (wiring.frameGridEditor))
+    , frameGridEditorArea (std::move (wiring.frameGridEditorArea))
+    , dismissFullAreaPopup (std::move (wiring.dismissFullAreaPopup))
+    , leaveFullScope (std::move (wiring.leaveFullScope))
+    , chooseFile (std::move (wiring.chooseFile))
+    , chooseSaveFile (std::move (wiring.chooseSaveFile))
+    , pages (
+          *this, processor, editorState, presetBar, curveView, [this] { checkStaleFrames(); },
+          [this] { refreshEditTarget(); }, std::move (wiring.algoPages))
 {
 }
 
@@ -1034,6 +1046,119 @@ void PadPanel::savePartFromPage (int kind, const parts::Address& target)
         presetBar.promptSavePart (kind, target);
     else
         promptSavePadOrBank (target);
+}
+
+namespace
+{
+    constexpr const char* exportFileName = "QUORVANEL wavetable.wav";
+} // namespace
+
+void PadPanel::openFrameGridEditor()
+{
+    auto* gridEditor = frameGridEditor();
+    if (gridEditor == nullptr)
+        return;
+    dockedControl.closePopup();
+    for (auto& pad : warpPads)
+        pad.closePopup();
+    dismissFullAreaPopup();
+    if (editorState.fullScope())
+        leaveFullScope();
+    miniGrid.close();
+    gridEditor->setBounds (frameGridEditorArea());
+    gridEditor->open (editorState.editedStage());
+}
+
+void PadPanel::chooseWavetableFile()
+{
+    juce::Component::SafePointer<PadPanel> self (this);
+    chooseFile ("Load a wavetable", settings::wavetableFolder(), "*.wav;*.WAV",
+                [self] (const juce::File& chosen)
+                {
+                    // A cancelled chooser, a folder or a path with nothing at it imports nothing.
+                    if (self != nullptr && chosen.existsAsFile())
+                        self->importWavetableFile (chosen);
+                });
+}
+
+wt::ImportRequest PadPanel::wavetableImportRequest (const juce::File& file)
+{
+    wt::ImportRequest request;
+    request.file = file;
+    request.frameSize = 2048;
+    request.selection.mode = 0;
+    request.selection.from = 0;
+    request.selection.to = -1;
+    request.selection.step = 1;
+    request.selection.start = 0;
+    request.selection.seed = 1;
+    request.selection.hand.clear();
+    request.selection.maxCount = 16;
+    request.targetCell = -1;
+    // A stage that keeps a source imports with the conditioning its source was made with.
+    const auto kept = wt::stageSourceInfo (processor, editorState.editedStage());
+    request.skew = kept.present ? kept.sk : 45.0f;
+    request.amount = kept.present ? kept.am : -1.0f;
+    request.lowPass = kept.present ? kept.lp : 0.0f;
+    return request;
+}
+
+bool PadPanel::importWavetableFile (const juce::File& file)
+{
+    const auto request = wavetableImportRequest (file);
+    wt::ImportReport report;
+    const int code = wt::importWavetable (processor, editorState.editedStage(), request, report);
+
+    // Whatever came of it, the frame-grid controls show the stage as it now is, each laid out in
+    // place: they are content children at their layout places.
+    syncFrameGrid();
+    for (juce::Component* shown : { static_cast<juce::Component*> (&gridPad), static_cast<juce::Component*> (&miniGrid),
+                                    static_cast<juce::Component*> (&curveView) })
+    {
+        shown->resized();
+        shown->repaint();
+    }
+
+    if (code != 0)
+    {
+        dialogs.showNotice ("Import failed",
+                            report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code)));
+        return false;
+    }
+    openFrameGridEditor();
+    return true;
+}
+
+juce::File PadPanel::wavetableExportStart()
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    // Without a Music folder the chooser gets the name alone, which a file can only hold as a
+    // child of the working folder.
+    return (music.isDirectory() ? music : juce::File::getCurrentWorkingDirectory()).getChildFile (exportFileName);
+}
+
+void PadPanel::wavetableExportToFile (int frames)
+{
+    juce::Component::SafePointer<PadPanel> self (this);
+    chooseSaveFile ("Export a wavetable", wavetableExportStart(), "*.wav",
+                    [self, frames] (const juce::File& chosen)
+                    {
+                        if (self == nullptr || chosen == juce::File())
+                            return;
+                        const auto target = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
+                        const int code =
+                            wt::exportWavetableFile (self->processor, self->editorState.editedStage(), target, frames);
+                        if (code != 0)
+                        {
+                            self->dialogs.showNotice ("Export failed", wt::wavErrorText (code));
+                            return;
+                        }
+                        self->dialogs.showNotice (
+                            "Wavetable exported",
+                            target.getFileName() + "\n\n" + juce::String (frames) +
+                                " frames of 2048 samples, 32-bit float.\nAny wavetable synth will read it as a wave "
+                                "and play your curve; QUORVANEL reads it back bit for bit.");
+                    });
 }
 
 } // namespace shaper::ui

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/AlgoPages.h"
 #include "editor/EditorState.h"
 #include "editor/PadClipboard.h"
+#include "parts/WavetableExchange.h"
 #include "ui/Randomizer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,8 +37,10 @@ namespace shaper::ui
 {
 class DialogHost;
 struct DockClaim;
+class FrameGridEditor;
 class GridPad;
 class MiniGlyph;
+class MiniGrid;
 class MorphPad;
 class PresetBar;
 
@@ -45,11 +49,15 @@ class PresetBar;
 // object menu with the two pad clipboards, sending and dragging pads, the pad strip menu and the
 // pad-or-bank save question; the roll commands (the 64 menu ids that roll, step or hold a curve, a
 // pad, a stage or every stage through the processor's randomiser) and the cell menus of the morph
-// pad and the frame grid. Owned by the editor, which keeps the pads, the warp pads and the menus'
-// targets in its content (so the panel itself is never shown); message thread only.
+// pad and the frame grid; the wavetable import and export with the frame grid editor's opening; the
+// algorithm pages (`AlgoPages`) the pad pop-ups show. Owned by the editor, which keeps the pads, the warp pads and the
+// menus' targets in its content (so the panel itself is never shown); message thread only.
 class PadPanel final : public juce::Component
 {
 public:
+    using FileChooser = std::function<void (const juce::String&, const juce::File&, const juce::String&,
+                                            std::function<void (const juce::File&)>)>;
+
     /** What the panel reads and tells, owned by the rest of the editor. */
     struct Wiring
     {
@@ -96,6 +104,19 @@ public:
         std::function<void (int stage)> stagePadsChanged;
         /** The stages present on the grid, in menu order. */
         std::function<std::vector<int>()> existingStages;
+        /** The mini grid, the wavetable editor overlay (none until the editor made it) and its area. */
+        MiniGrid& miniGrid;
+        std::function<FrameGridEditor*()> frameGridEditor;
+        std::function<juce::Rectangle<int>()> frameGridEditorArea;
+        /** What gives way to the wavetable editor: the full-area pop-up and the full-size scope view. */
+        std::function<void()> dismissFullAreaPopup;
+        std::function<void()> leaveFullScope;
+        /** Ask for a file to open or to save (title, start, patterns); the choice comes back, empty
+            when cancelled. */
+        FileChooser chooseFile;
+        FileChooser chooseSaveFile;
+        /** What the algorithm pages read and ask of the rest of the editor. */
+        AlgoPages::Hooks algoPages;
     };
 
     explicit PadPanel (Wiring wiring);
@@ -206,7 +227,29 @@ public:
     juce::PopupMenu buildFrameCellMenu (int cell);
     void handleFrameCellMenu (int cell, int id);
 
+    //==============================================================================
+    // Wavetable actions and the algorithm pages
+
+    /** Shows the frame grid editor over the curve area on the edited stage. */
+    void openFrameGridEditor();
+    /** Asks for a WAV file to import into the edited stage's frame grid. */
+    void chooseWavetableFile();
+    /** The import request for a file: the whole grid from a new source, conditioned as the
+        stage's kept source was (45, -1, 0 without one). */
+    wt::ImportRequest wavetableImportRequest (const juce::File& file);
+    /** Imports a WAV file into the edited stage, then opens the frame grid editor; a refusal shows
+        "Import failed". */
+    bool importWavetableFile (const juce::File& file);
+    /** Asks for a file and exports that many frames of the edited stage to it. */
+    void wavetableExportToFile (int frames);
+    /** The algorithm pages the pad pop-ups show, the pad commit and the pad previews. */
+    AlgoPages& algoPages() noexcept { return pages; }
+
 private:
+    /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
+        name alone without one. */
+    static juce::File wavetableExportStart();
+
     ShaperAudioProcessor& processor;
     EditorState& editorState;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool, bool)> showMenu;
@@ -254,6 +297,15 @@ private:
         bool copy = false;
     } padDrop;
     std::array<PadClipboard, 2> padClipboards;
+    MiniGrid& miniGrid;
+    std::function<FrameGridEditor*()> frameGridEditor;
+    std::function<juce::Rectangle<int>()> frameGridEditorArea;
+    std::function<void()> dismissFullAreaPopup;
+    std::function<void()> leaveFullScope;
+    FileChooser chooseFile;
+    FileChooser chooseSaveFile;
+    // Last: it calls back into the panel.
+    AlgoPages pages;
 
     JUCE_DECLARE_NON_COPYABLE (PadPanel)
 };

@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "editor/EditorTuneDefaults.h"
+#include "editor/FileChoosers.h"
 #include "editor/KeyState.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -56,9 +57,9 @@ namespace
                  [e] { return e->padPanel().morphCellsRevision(); },
                  [e] (int cell) { return e->padPanel().morphCellCurve (cell); },
                  [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
-                 [e] { e->openFrameGridEditor(); },
+                 [e] { e->padPanel().openFrameGridEditor(); },
                  [e] { e->presetBar().choosePresetFile ({}); },
-                 [e] { e->chooseWavetableFile(); },
+                 [e] { e->padPanel().chooseWavetableFile(); },
                  editor.childMenuShower() };
     }
 } // namespace
@@ -164,7 +165,35 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                      if (stage == slotTableStage)
                          resyncSlotTable();
                  },
-                 [this] { return stageSide.existingCells(); } })
+                 [this] { return stageSide.existingCells(); },
+                 miniGrid,
+                 [this] { return frameGridEditor.get(); },
+                 [this] { return frameGridEditorArea(); },
+                 [this] { overlayLayer.dismissFullAreaPopup(); },
+                 [this] { scopes.fullScopeMode().setFullScope (false); },
+                 [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                         std::function<void (const juce::File&)> done)
+                 { chooseFile (title, start, patterns, std::move (done)); },
+                 [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                         std::function<void (const juce::File&)> done)
+                 { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
+                 { [this]() -> std::vector<slot::Slot>& { return slotTable; }, [this] { resyncSlotTable(); },
+                   [this] (int id) { return slotEntry (id); }, [this] { return writeSlotTable(); },
+                   [this] { return slotTableStage; },
+                   [this]
+                   {
+                       refreshSlotClaims();
+                       if (auto* curve = findDockClaim ("curve");
+                           curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
+                           curve->onInstall();
+                       if (auto* popup = overlayLayer.getFullAreaPopup())
+                           popup->repaint();
+                   },
+                   [this] { pullSegmentSlot(); }, [this] { return curveSide.selectedSegmentIndex(); },
+                   [this]() -> slot::Slot& { return workingSegmentSlot; },
+                   [this] (const juce::String& undoName) { commitSegmentSlot (undoName); },
+                   [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
+                   [this] (int kind) { return partAddressFor (kind); } } })
     , curveSide ({ owner,
                    editorState,
                    curveEditor,
@@ -199,8 +228,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    },
                    [this] { padSide.syncFrameGrid(); },
                    [this] { padSide.syncWarpPadDots(); },
-                   [this] { openFrameGridEditor(); },
-                   [this] (int frames) { wavetableExportToFile (frames); },
+                   [this] { padSide.openFrameGridEditor(); },
+                   [this] (int frames) { padSide.wavetableExportToFile (frames); },
                    [this] (int stage) { peekStage (stage); },
                    [this] (int stage) { setStageLabels (stage); },
                    [this]
@@ -496,6 +525,19 @@ bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray
 {
     return std::any_of (files.begin(), files.end(),
                         [] (const juce::String& path) { return juce::File (path).hasFileExtension ("wav"); });
+}
+
+void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& path : files)
+    {
+        const juce::File file (path);
+        if (file.hasFileExtension ("wav"))
+        {
+            padSide.importWavetableFile (file);
+            return;
+        }
+    }
 }
 
 //==============================================================================

@@ -322,19 +322,6 @@ public:
     void showOverlayTarget (int target);
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
-    /** Shows the frame grid editor over the curve area on the edited stage. */
-    void openFrameGridEditor();
-    /** Asks for a WAV file to import into the edited stage's frame grid. */
-    void chooseWavetableFile();
-    // Wavetable actions
-    /** The import request for a file: the whole grid from a new source, conditioned as the
-        stage's kept source was (45, -1, 0 without one). */
-    wt::ImportRequest wavetableImportRequest (const juce::File& file);
-    /** Imports a WAV file into the edited stage, then opens the frame grid editor; a refusal shows
-        "Import failed". */
-    bool importWavetableFile (const juce::File& file);
-    /** Asks for a file and exports that many frames of the edited stage to it. */
-    void wavetableExportToFile (int frames);
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
     /** Takes the curve editor's current segment of the edited curve as the selected segment and
         its host slot as the working segment slot; no segment without two nodes around it. */
@@ -421,31 +408,6 @@ public:
     /** The curve claim's pop-up panel: the selected segment's algorithm page while the docked
         control drives the segment; none otherwise. */
     std::unique_ptr<zemra::DualXYControl::PopupPanel> dockedSegmentPanel();
-
-    // Algorithm pages: the builders the pad pop-ups call, the pad commit, the pad previews and the
-    // page folders' posted actions
-    /** A page for the working slot of the id (0-3 warp pads, 6 TAME with their saved-pad folders;
-        other ids without them); null when the slot table has no such slot. */
-    std::unique_ptr<ui::FullAreaPage> makeAlgoPage (int slotId);
-    /** A page for the selected segment's working slot; null when no segment is selected. */
-    std::unique_ptr<ui::FullAreaPage> makeSegmentAlgoPage();
-    /** Every control of an algorithm that no working slot places goes back to its neutral on the
-        edited layer, and on the other one too while some stage splits its layers (not during a
-        peek): a control the pads no longer show must not keep shaping the curve. */
-    void resetUnplacedPadControls();
-    /** The algorithm a pad previews while a page shows it; empty for none or another id. */
-    juce::String padPreviewId (int slotId) const;
-    /** What the page folders' posted loads and saves run on delivery; an empty member runs the
-        editor's own part application (tests replace them). */
-    struct AlgoPageActions
-    {
-        std::function<void (const juce::File&, const parts::Address&)> applyFile;
-        std::function<void (const juce::ValueTree&, const parts::Address&)> applyTree;
-        std::function<void (const juce::File&, const parts::Address&)> applyBank;
-        std::function<void (int kind, const parts::Address&)> savePad;
-    };
-    void setAlgoPageActions (AlgoPageActions actions) { algoPageActions = std::move (actions); }
-    const AlgoPageActions& getAlgoPageActions() const noexcept { return algoPageActions; }
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -827,9 +789,8 @@ private:
     std::uint64_t selectedSegmentFrom = 0;
     std::uint64_t selectedSegmentTo = 0;
     DockClaim segmentClaim;
-    bool segmentSlotValid = false;             // segmentClaim holds the selected segment's host slot
-    std::vector<slot::Slot> slotTable;         // ids 0-3, 4 and 6
-    std::array<juce::String, 7> padPreviewIds; // algorithm pages: the previewed algorithm per slot id
+    bool segmentSlotValid = false;     // segmentClaim holds the selected segment's host slot
+    std::vector<slot::Slot> slotTable; // ids 0-3, 4 and 6
     int slotTableStage = -1;
     model::CurveModel scratchCurve;
 
@@ -958,7 +919,6 @@ private:
     void wireStageOverview();
 
 private:
-    AlgoPageActions algoPageActions;
     // The EQ node dock and the node's host slot menu; last, so that it goes first.
     ui::EqPanel eqDock;
     ui::StagePanel stageSide;
@@ -999,9 +959,6 @@ private:
     void followPreserveSwitch (int target, bool on);
     void syncDetailEqButtons();
     bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
-    /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
-        name alone without one. */
-    static juce::File wavetableExportStart();
     /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
         and the curve-mix slider. */
     void wireEditTargetControls();
@@ -1027,9 +984,6 @@ private:
     /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
         pop-up area and face painter; the curve claim's panel. */
     void wireSlotFaces();
-    /** Returns the algorithms the working slots no longer place to their neutral controls, drops
-        stale assigns and writes the slots to the stage as one named step; a changed curve glides. */
-    void commitPadSlots (const juce::String& undoName);
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
     LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }

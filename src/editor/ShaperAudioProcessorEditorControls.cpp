@@ -192,7 +192,7 @@ void ShaperAudioProcessorEditor::buildControls()
         miniGrid.repaint();
         curveEditor.repaint();
     };
-    frameGridEditor->onImport = [this] { chooseWavetableFile(); };
+    frameGridEditor->onImport = [this] { padSide.chooseWavetableFile(); };
     // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no press
     // outside the grid editor, and neither is one on the mini grid, whose LOAD and IMPORT chips
     // serve the wavetable editor while it is open.

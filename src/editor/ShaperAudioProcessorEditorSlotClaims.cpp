@@ -161,7 +161,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     bridge.offered = [this, slotId]
     {
         std::vector<Instance> offered;
-        const auto kept = padPreviewId (slotId);
+        const auto kept = padSide.algoPages().padPreviewId (slotId);
         if (algo::find (kept.toRawUTF8()) != nullptr)
             offered.push_back (slot::makeInstance (0, kept, 0));
         return offered;
@@ -220,7 +220,7 @@ ShaperAudioProcessorEditor::DockClaim ShaperAudioProcessorEditor::buildSlotClaim
     // The pad's pop-up shows the slot's algorithm page, or no panel when none can be built.
     claim.panelFactory = [this, slotId]() -> std::unique_ptr<zemra::DualXYControl::PopupPanel>
     {
-        auto page = makeAlgoPage (slotId);
+        auto page = padSide.algoPages().makeAlgoPage (slotId);
         if (page == nullptr)
             return {};
         return std::make_unique<AlgoQuadPanel> (std::move (page), &ui::colours::activePalette);

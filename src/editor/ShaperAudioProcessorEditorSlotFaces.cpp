@@ -234,7 +234,7 @@ std::unique_ptr<zemra::DualXYControl::PopupPanel> ShaperAudioProcessorEditor::do
 {
     if (curveSide.dockGizmoTarget() != 2)
         return {};
-    auto page = makeSegmentAlgoPage();
+    auto page = padSide.algoPages().makeSegmentAlgoPage();
     if (page == nullptr)
         return {};
     return std::make_unique<AlgoQuadPanel> (std::move (page), &ui::colours::activePalette);

@@ -115,7 +115,7 @@ namespace
         checkAll ("docked control pop-up");
         docked.closePopup();
 
-        editor->overlays().getFullAreaPopup()->open (editor->makeAlgoPage (0), 0);
+        editor->overlays().getFullAreaPopup()->open (editor->padPanel().algoPages().makeAlgoPage (0), 0);
         checkAll ("algorithm page");
         editor->overlays().getFullAreaPopup()->dismiss();
 

@@ -174,7 +174,7 @@ namespace
         shown.curvePanel().checkStaleFrames(); // what a tick does: the first look only remembers
         deliverPosted();
         ASSERT_EQ (shown.dialogs().getOpenDialog(), nullptr);
-        auto built = shown.makeAlgoPage (1);
+        auto built = shown.padPanel().algoPages().makeAlgoPage (1);
         auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (page, nullptr);
         page->removeAlgorithm (0);

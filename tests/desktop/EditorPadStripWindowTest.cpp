@@ -344,7 +344,7 @@ namespace
         } cases[] = { { slot::Slot::tameId, "Save tame part", 2 }, { 1, "Save", 1 } };
         for (const auto& c : cases)
         {
-            auto built = editor->makeAlgoPage (c.slotId);
+            auto built = editor->padPanel().algoPages().makeAlgoPage (c.slotId);
             auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
             ASSERT_NE (page, nullptr) << c.slotId;
             ASSERT_TRUE (static_cast<bool> (page->onSavePad)) << c.slotId;
@@ -395,7 +395,7 @@ namespace
         dragPad (0, 0.2f, 0.75f);
         ASSERT_GT (std::abs (padAt (0).x - atSave.x), 0.3f);
 
-        auto built = editor->makeAlgoPage (0);
+        auto built = editor->padPanel().algoPages().makeAlgoPage (0);
         auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (page, nullptr);
         page->showBrowser (true);

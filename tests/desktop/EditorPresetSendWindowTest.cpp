@@ -292,7 +292,7 @@ namespace
     TEST_F (EditorWavetableNoticeWindow, AnExportNamesTheFileAndItsFramesAndARefusedWriteSaysSo)
     {
         chooseToSave (folder.getChildFile ("curve.wav"));
-        editor->wavetableExportToFile (64);
+        editor->padPanel().wavetableExportToFile (64);
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Wavetable exported");
         EXPECT_EQ (dialog()->getDescription(),
@@ -303,7 +303,7 @@ namespace
         const auto occupied = folder.getChildFile ("t.wav");
         ASSERT_TRUE (occupied.createDirectory());
         chooseToSave (occupied);
-        editor->wavetableExportToFile (16);
+        editor->padPanel().wavetableExportToFile (16);
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Export failed");
         EXPECT_EQ (dialog()->getDescription(), "the file could not be written");
@@ -315,12 +315,12 @@ namespace
         const auto broken = folder.getChildFile ("broken.wav");
         ASSERT_TRUE (broken.replaceWithText ("RIFF but not a wave"));
         wt::ImportReport report;
-        const int code =
-            wt::importWavetable (*processor, editor->getEditedStage(), editor->wavetableImportRequest (broken), report);
+        const int code = wt::importWavetable (*processor, editor->getEditedStage(),
+                                              editor->padPanel().wavetableImportRequest (broken), report);
         ASSERT_NE (code, 0);
         const auto reason = report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code));
 
-        EXPECT_FALSE (editor->importWavetableFile (broken));
+        EXPECT_FALSE (editor->padPanel().importWavetableFile (broken));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Import failed");
         EXPECT_EQ (dialog()->getDescription(), reason);

@@ -25,7 +25,7 @@ protected:
             samples[i] = 0.8f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / frameSize);
         auto& kept = processor->frames().stageSource (editor->getEditedStage());
         kept.source = shaper::wt::makeSource (samples.data(), samples.size(), frameSize, frames, false);
-        editor->openFrameGridEditor();
+        editor->padPanel().openFrameGridEditor();
         auto* wavetable = editor->getFrameGridEditor();
         EXPECT_TRUE (wavetable != nullptr && wavetable->isEditorOpen());
         return *wavetable;

@@ -26,7 +26,7 @@ namespace
             EditorFixture::SetUp();
             folder = std::make_unique<PartTestFolder>();
             open();
-            ShaperAudioProcessorEditor::AlgoPageActions fakes;
+            ui::AlgoPages::Actions fakes;
             fakes.applyFile = [this] (const juce::File& file, const parts::Address& target)
             { record ("file " + file.getFileNameWithoutExtension(), target); };
             fakes.applyTree = [this] (const juce::ValueTree& tree, const parts::Address& target)
@@ -35,7 +35,7 @@ namespace
             { record ("bank " + file.getFileNameWithoutExtension(), target); };
             fakes.savePad = [this] (int kind, const parts::Address& target)
             { record ("save kind " + juce::String (kind), target); };
-            editor->setAlgoPageActions (std::move (fakes));
+            editor->padPanel().algoPages().setAlgoPageActions (std::move (fakes));
         }
 
         void TearDown() override
@@ -53,7 +53,7 @@ namespace
 
         std::unique_ptr<ui::AlgoPage> page (int slotId)
         {
-            auto built = editor->makeAlgoPage (slotId);
+            auto built = editor->padPanel().algoPages().makeAlgoPage (slotId);
             auto* algoPage = dynamic_cast<ui::AlgoPage*> (built.get());
             if (algoPage != nullptr)
                 built.release();
@@ -177,15 +177,15 @@ namespace
         ASSERT_NE (macro, nullptr);
         EXPECT_FALSE (macro->canBrowse());
         EXPECT_FALSE (static_cast<bool> (macro->onSavePad));
-        EXPECT_EQ (editor->makeAlgoPage (7), nullptr);
-        EXPECT_EQ (editor->makeAlgoPage (-1), nullptr);
+        EXPECT_EQ (editor->padPanel().algoPages().makeAlgoPage (7), nullptr);
+        EXPECT_EQ (editor->padPanel().algoPages().makeAlgoPage (-1), nullptr);
     }
 
     TEST_F (AlgoPageWiring, TheSegmentPageNamesItsSegmentAndTheRingSide)
     {
         auto& curveEditor = editor->getCurveEditor();
         internals (curveEditor).currentSegment() = -1;
-        EXPECT_EQ (editor->makeSegmentAlgoPage(), nullptr) << "no segment selected";
+        EXPECT_EQ (editor->padPanel().algoPages().makeSegmentAlgoPage(), nullptr) << "no segment selected";
 
         const int stage = editor->getEditedStage();
         {
@@ -197,7 +197,7 @@ namespace
         internals (curveEditor).currentSegment() = 1;
         curveEditor.publishSegment (1);
 
-        auto built = editor->makeSegmentAlgoPage();
+        auto built = editor->padPanel().algoPages().makeSegmentAlgoPage();
         auto* segment = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (segment, nullptr);
         EXPECT_EQ (shaper::ui::AlgoPageTestAccess::title (*segment),
@@ -223,16 +223,16 @@ namespace
         ASSERT_NE (gamma, nullptr);
         shaper::ui::AlgoPageTestAccess::state (*pad).pendingAlgo = gamma;
         pad->notifyShownAlgo();
-        EXPECT_EQ (editor->padPreviewId (1), "warp.gamma");
-        EXPECT_EQ (editor->padPreviewId (0), "");
+        EXPECT_EQ (editor->padPanel().algoPages().padPreviewId (1), "warp.gamma");
+        EXPECT_EQ (editor->padPanel().algoPages().padPreviewId (0), "");
         shaper::ui::AlgoPageTestAccess::state (*pad).pendingAlgo = nullptr;
         pad->notifyShownAlgo();
-        EXPECT_EQ (editor->padPreviewId (1), "");
+        EXPECT_EQ (editor->padPanel().algoPages().padPreviewId (1), "");
 
         shaper::ui::AlgoPageTestAccess::state (*pad).pendingAlgo = gamma;
         pad->notifyShownAlgo();
         auto again = page (1);
-        EXPECT_EQ (editor->padPreviewId (1), "") << "a new page starts without a preview";
+        EXPECT_EQ (editor->padPanel().algoPages().padPreviewId (1), "") << "a new page starts without a preview";
 
         // PAD 2 carries two algorithms by default; removing one is stored as one named step.
         const auto before = editor->keyRouter().storedPadSlot (1);

@@ -62,7 +62,7 @@ namespace
         shown.chooseFile = [&asked] (const juce::String& title, const juce::File&, const juce::String& patterns,
                                      std::function<void (const juce::File&)>) { asked.add (title + "|" + patterns); };
         auto* grid = shown.getFrameGridEditor();
-        shown.openFrameGridEditor();
+        shown.padPanel().openFrameGridEditor();
         ASSERT_TRUE (grid->isEditorOpen());
 
         auto& importButton = grid->button (ui::FrameGridEditor::importButton);

@@ -30,7 +30,7 @@ namespace
 
         std::unique_ptr<ui::AlgoPage> page (int slotId)
         {
-            auto built = editor->makeAlgoPage (slotId);
+            auto built = editor->padPanel().algoPages().makeAlgoPage (slotId);
             auto* algoPage = dynamic_cast<ui::AlgoPage*> (built.get());
             if (algoPage == nullptr)
                 return nullptr;
@@ -87,13 +87,13 @@ namespace
         auto* entry = editor->slotEntry (1);
         ASSERT_NE (entry, nullptr);
         entry->main.instances.remove (0);
-        editor->resetUnplacedPadControls();
+        editor->padPanel().algoPages().resetUnplacedPadControls();
         for (int layer : { 0, 1 })
             EXPECT_EQ (control (layer, "warp.sync", 2), neutralOf ("warp.sync", 2)) << "layer " << layer;
         EXPECT_FALSE (editor->isEditLayerB()) << "the edited layer is given back";
         // Placed algorithms keep what they hold.
         setControl (0, "xform.stretch", 0, 0.7f);
-        editor->resetUnplacedPadControls();
+        editor->padPanel().algoPages().resetUnplacedPadControls();
         EXPECT_FLOAT_EQ (control (0, "xform.stretch", 0), 0.7f);
     }
 

@@ -398,7 +398,7 @@ namespace
         EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 5) << "Alt reaches the curve; the pads stay up";
         EXPECT_TRUE (morph().isVisible());
         keys.mods = {};
-        editor->openFrameGridEditor();
+        editor->padPanel().openFrameGridEditor();
         EXPECT_EQ (editor->scopePanel().fullScopeMode().padHitOwner(), 0);
     }
 
@@ -525,7 +525,7 @@ namespace
 
     TEST_F (MiniGridTest, WhileTheFrameGridEditorIsOpenOnlyLoadAndImportAct)
     {
-        editor->openFrameGridEditor();
+        editor->padPanel().openFrameGridEditor();
         ASSERT_TRUE (editor->getFrameGridEditor()->isEditorOpen());
         juce::StringArray titles;
         editor->chooseFile = [&titles] (const juce::String& title, const juce::File&, const juce::String&,

@@ -75,7 +75,7 @@ namespace
         save (parts::warpBank, "Bank");
         ASSERT_EQ (editor->getSelectedPad(), 0);
 
-        auto built = editor->makeAlgoPage (3);
+        auto built = editor->padPanel().algoPages().makeAlgoPage (3);
         auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
         ASSERT_NE (page, nullptr);
         ASSERT_TRUE (static_cast<bool> (page->ownFolder().loadBankPad));

@@ -224,7 +224,7 @@ namespace
 
         // Pad 1 gets an algorithm more on its page, and its handle moves.
         {
-            auto built = editor->makeAlgoPage (0);
+            auto built = editor->padPanel().algoPages().makeAlgoPage (0);
             auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
             ASSERT_NE (page, nullptr);
             page->insertAlgorithm (page->side().instances.size(), *algo::find ("warp.bounce"));

@@ -190,7 +190,7 @@ namespace
         expectExactStep ("Remove algorithm",
                          [this]
                          {
-                             auto page = editor->makeAlgoPage (1);
+                             auto page = editor->padPanel().algoPages().makeAlgoPage (1);
                              auto* algoPage = dynamic_cast<ui::AlgoPage*> (page.get());
                              ASSERT_NE (algoPage, nullptr);
                              algoPage->removeAlgorithm (1);

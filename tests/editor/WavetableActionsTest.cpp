@@ -54,7 +54,7 @@ namespace
     TEST_F (WavetableActions, TheRequestFillsTheWholeGridFromANewSourceWithTheKeptConditioning)
     {
         const auto file = folder.getChildFile ("a.wav");
-        const auto fresh = editor->wavetableImportRequest (file);
+        const auto fresh = editor->padPanel().wavetableImportRequest (file);
         EXPECT_EQ (fresh.file, file);
         EXPECT_EQ (fresh.frameSize, 2048);
         EXPECT_EQ (fresh.targetCell, -1);
@@ -71,7 +71,7 @@ namespace
         EXPECT_EQ (fresh.lowPass, 0.0f);
 
         // The first import through the editor keeps its source with the default conditioning.
-        ASSERT_TRUE (editor->importWavetableFile (wavFile ("first.wav")));
+        ASSERT_TRUE (editor->padPanel().importWavetableFile (wavFile ("first.wav")));
         auto kept = wt::stageSourceInfo (*processor, stage());
         ASSERT_TRUE (kept.present);
         EXPECT_EQ (kept.sk, 45.0f);
@@ -86,11 +86,11 @@ namespace
         changed.lowPass = 2.0f;
         wt::ImportReport report;
         ASSERT_EQ (wt::importWavetable (*processor, stage(), changed, report), 0);
-        const auto next = editor->wavetableImportRequest (file);
+        const auto next = editor->padPanel().wavetableImportRequest (file);
         EXPECT_EQ (next.skew, 30.0f);
         EXPECT_EQ (next.amount, 0.5f);
         EXPECT_EQ (next.lowPass, 2.0f);
-        ASSERT_TRUE (editor->importWavetableFile (wavFile ("later.wav")));
+        ASSERT_TRUE (editor->padPanel().importWavetableFile (wavFile ("later.wav")));
         kept = wt::stageSourceInfo (*processor, stage());
         EXPECT_EQ (kept.name, "later.wav");
         EXPECT_EQ (kept.sk, 30.0f);
@@ -130,7 +130,7 @@ namespace
         ASSERT_TRUE (saveButton.isVisible());
         ui::tuneRegistry().entry ("saveFrameBtn").hidden = true; // only a frame-grid sync hides it
 
-        EXPECT_FALSE (editor->importWavetableFile (broken));
+        EXPECT_FALSE (editor->padPanel().importWavetableFile (broken));
         EXPECT_FALSE (saveButton.isVisible()) << "the frame-grid controls were brought in line";
         EXPECT_FALSE (gridEditorOpen());
         EXPECT_FALSE (wt::stageSourceInfo (*processor, stage()).present);
@@ -145,7 +145,7 @@ namespace
                                                 curve.getBounds() };
         ASSERT_NE (before[0].getPosition(), juce::Point<int>()) << "a move to the corner would show";
 
-        ASSERT_TRUE (editor->importWavetableFile (wavFile ("grid.wav")));
+        ASSERT_TRUE (editor->padPanel().importWavetableFile (wavFile ("grid.wav")));
         ASSERT_TRUE (gridEditorOpen());
         const auto area = editor->getFrameGridEditor()->getBounds();
         EXPECT_EQ (area.getY(), 0) << "raised by 204 but not above the content's top";
@@ -179,7 +179,7 @@ namespace
         for (const auto& refused : { juce::File(), folder, folder.getChildFile ("absent.wav") })
         {
             answer = refused;
-            editor->chooseWavetableFile();
+            editor->padPanel().chooseWavetableFile();
             EXPECT_FALSE (wt::stageSourceInfo (*processor, stage()).present) << refused.getFullPathName();
         }
         EXPECT_EQ (asked.title, "Load a wavetable");
@@ -187,7 +187,7 @@ namespace
         EXPECT_EQ (asked.start, folder);
 
         answer = wav;
-        editor->chooseWavetableFile();
+        editor->padPanel().chooseWavetableFile();
         EXPECT_EQ (keptName(), "chosen.wav");
         EXPECT_TRUE (gridEditorOpen());
     }
@@ -205,7 +205,7 @@ namespace
             pattern = p;
             done ({});
         };
-        editor->wavetableExportToFile (16);
+        editor->padPanel().wavetableExportToFile (16);
         EXPECT_EQ (title, "Export a wavetable");
         EXPECT_EQ (pattern, "*.wav");
         const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
@@ -229,7 +229,7 @@ namespace
             const auto chosen = folder.getChildFile (c.chosen);
             editor->chooseSaveFile = [chosen] (const juce::String&, const juce::File&, const juce::String&,
                                                std::function<void (const juce::File&)> done) { done (chosen); };
-            editor->wavetableExportToFile (16);
+            editor->padPanel().wavetableExportToFile (16);
             const auto written = folder.getChildFile (c.written);
             EXPECT_TRUE (written.existsAsFile()) << c.chosen;
             wt::WavImage image;
@@ -250,7 +250,7 @@ namespace
             EXPECT_EQ (title, "Load a wavetable");
             done (wav);
         };
-        editor->openFrameGridEditor();
+        editor->padPanel().openFrameGridEditor();
         ASSERT_TRUE (gridEditorOpen());
         auto* grid = editor->getFrameGridEditor();
         grid->button (ui::FrameGridEditor::importButton).triggerClick();
@@ -262,7 +262,7 @@ namespace
 
     TEST_F (WavetableActions, APressOnARegisteredPopUpKeepsTheGridEditorOpenAndOneElsewhereClosesIt)
     {
-        editor->openFrameGridEditor();
+        editor->padPanel().openFrameGridEditor();
         auto* grid = editor->getFrameGridEditor();
         ASSERT_TRUE (gridEditorOpen());
         ASSERT_TRUE (grid->keepOpenFor);
