@@ -194,9 +194,9 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeAlgoPage (int 
 {
     // The table is filled on first need; afterwards it is refreshed in place, so a page's slot
     // reference stays valid.
-    if (slotTable.empty())
-        resyncSlotTable();
-    auto* entry = slotEntry (slotId);
+    if (curveSide.slotClaims().entries().empty())
+        curveSide.slotClaims().resyncSlotTable();
+    auto* entry = curveSide.slotClaims().slotEntry (slotId);
     if (entry == nullptr)
         return nullptr;
 
@@ -282,7 +282,7 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeSegmentAlgoPag
 void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
 {
     resetUnplacedPadControls();
-    for (auto& entry : slotTable)
+    for (auto& entry : curveSide.slotClaims().entries())
     {
         dropStaleAssigns (entry.main);
         dropStaleAssigns (entry.alt);
@@ -294,8 +294,8 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
     if (auto* popup = overlayLayer.getFullAreaPopup())
         popup->repaint();
 
-    const int stage = slotTableStage;
-    const bool changed = writeSlotTable();
+    const int stage = curveSide.slotClaims().getSlotTableStage();
+    const bool changed = curveSide.slotClaims().writeSlotTable();
     processor.history().commitUndoTransaction (undoName);
     // A new arrangement of algorithms glides in rather than jumping.
     if (changed)
@@ -313,7 +313,7 @@ void ShaperAudioProcessorEditor::resetUnplacedPadControls()
     const auto resetEditedLayer = [this]
     {
         std::set<juce::String> placed;
-        for (const auto& entry : slotTable)
+        for (const auto& entry : curveSide.slotClaims().entries())
             for (const auto* side : { &entry.main, &entry.alt })
                 for (const auto& instance : side->instances)
                     placed.insert (instance.algoId);
