@@ -6,6 +6,7 @@
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
 #include "editor/PadBase.h"
+#include "editor/SlotClaims.h"
 #include "editor/SpectrumOverlay.h"
 #include "ui/CurveEditor.h"
 #include "ui/Randomizer.h"
@@ -239,6 +240,12 @@ public:
     /** What follows a curve roll or history step that changed the curve. */
     void afterCurveRoll();
 
+    //==============================================================================
+    // The pad slot table
+
+    SlotClaims& slotClaims() noexcept { return slotTable; }
+    const SlotClaims& slotClaims() const noexcept { return slotTable; }
+
 private:
     ShaperAudioProcessor& processor;
     EditorState& editorState;
@@ -269,6 +276,8 @@ private:
     std::function<void (bool)> showDrawMode;
     std::function<void()> saveUiPrefs;
     std::function<float()> stageLevelHold;
+
+    SlotClaims slotTable{ processor, editorState };
 
     int segmentTouchCount = 0;
     bool transformDrag = false;

@@ -150,7 +150,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  [this] { return tickState.padsSeeThrough; },
                  [this] { return curveSide.isTransformDrag(); },
                  [this] { return padDragging; },
-                 [this] (int pad) -> const slot::Slot* { return slotEntry (pad); },
+                 [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
                  [this] (int pad) -> const DockClaim& { return warpPadClaims[(size_t) pad]; },
                  [this]
                  {
@@ -162,8 +162,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  [this] { curveSide.checkStaleFrames(); },
                  [this] (int stage)
                  {
-                     if (stage == slotTableStage)
-                         resyncSlotTable();
+                     if (stage == curveSide.slotClaims().getSlotTableStage())
+                         curveSide.slotClaims().resyncSlotTable();
                  },
                  [this] { return stageSide.existingCells(); },
                  miniGrid,
@@ -177,9 +177,11 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                          std::function<void (const juce::File&)> done)
                  { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
-                 { [this]() -> std::vector<slot::Slot>& { return slotTable; }, [this] { resyncSlotTable(); },
-                   [this] (int id) { return slotEntry (id); }, [this] { return writeSlotTable(); },
-                   [this] { return slotTableStage; },
+                 { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
+                   [this] { curveSide.slotClaims().resyncSlotTable(); },
+                   [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
+                   [this] { return curveSide.slotClaims().writeSlotTable(); },
+                   [this] { return curveSide.slotClaims().getSlotTableStage(); },
                    [this]
                    {
                        refreshSlotClaims();
@@ -234,8 +236,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    [this] (int stage) { setStageLabels (stage); },
                    [this]
                    {
-                       if (editorState.shownStage() != slotTableStage)
-                           resyncSlotTable();
+                       if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
+                           curveSide.slotClaims().resyncSlotTable();
                    },
                    [this] { retargetOverlayToEditedStage(); },
                    [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
@@ -247,6 +249,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     ui::clearEscapeLatch();
     buildKeyTable();
     wireScopePanel();
+    curveSide.slotClaims().setUp ({ [this] { refreshSlotClaims(); } });
     setLookAndFeel (&mainLookAndFeel);
     shownSkin = ui::skin::currentShared();
     if (shownSkin != nullptr)
@@ -603,11 +606,15 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                      bool reportDismissal)
              { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
-             [this] (slot::Slot::Id id, const slot::AlgoInstance& instance, int control)
-             { return padControlValue (padIndexOfSlot (id), instance, control, false); },
+             [this] (slot::Slot::Id id, const slot::AlgoInstance& instance, int control) {
+                 return curveSide.slotClaims().padControlValue (ui::SlotClaims::padIndexOfSlot (id), instance, control,
+                                                                false);
+             },
              [this] (slot::Slot::Id id, const slot::AlgoInstance& instance) -> std::optional<int>
              {
-                 if (const auto match = findPadInstance (padIndexOfSlot (id), instance, false); match.found)
+                 if (const auto match =
+                         curveSide.slotClaims().findPadInstance (ui::SlotClaims::padIndexOfSlot (id), instance, false);
+                     match.found)
                      return match.uid;
                  return std::nullopt;
              },

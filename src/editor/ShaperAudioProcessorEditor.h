@@ -104,11 +104,6 @@ namespace ui
 {
     class FullAreaPage; // algorithm pages
 }
-namespace slot
-{
-    /** A pad side carries a motion warp ("warp.sync" or "warp.wiggle"): its face shows a waveform. */
-    bool faceHasMotionWarp (const Slot::Side& side);
-} // namespace slot
 
 // The plug-in's editor window: builds and owns every control in a fixed order, binds them to the
 // processor's parameters, lays them out once in the 911 x 944 design space and shows that space at
@@ -342,28 +337,6 @@ public:
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
     ui::PadPanel& padPanel() noexcept { return padSide; }
 
-    // Pad slot table: the working copy of the shown stage's pad routings
-    /** Every entry back to its default routing, then the stored routings, then the claims. */
-    void resyncSlotTable();
-    /** Writes the table to its stage and the stages linked for pads; true when the routing changed. */
-    bool writeSlotTable();
-    /** The entry of a slot id; null when the table has none. */
-    slot::Slot* slotEntry (int id);
-    /** 0-3 for the warp pads, 4 for TAME, -1 for any other slot. */
-    static int padIndexOfSlot (int id) noexcept;
-    /** The peeked stage with layer 0 while peeking, else the edited stage and layer. */
-    std::pair<int, int> shownStageLayer() const noexcept;
-    struct PadInstanceOp
-    {
-        int uid = 0;
-        bool found = false;
-    };
-    /** The chain op of the shown (else the edited) curve that carries the pad's instance. */
-    PadInstanceOp findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage);
-    /** A control of a pad instance on the shown stage layer: the op's value (live: in motion),
-        else the curve's value of the algorithm, else the descriptor default; 0 when unknown. */
-    float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
-    int getSlotTableStage() const noexcept { return slotTableStage; }
     // Slot claim chips: the warp pads' and TAME's claims over their slots
     /** What editing a slot's algorithms changes: flags 1 (transform) and 2 change the curve, 0
         does not; the caption names the undo step. */
@@ -789,9 +762,7 @@ private:
     std::uint64_t selectedSegmentFrom = 0;
     std::uint64_t selectedSegmentTo = 0;
     DockClaim segmentClaim;
-    bool segmentSlotValid = false;     // segmentClaim holds the selected segment's host slot
-    std::vector<slot::Slot> slotTable; // ids 0-3, 4 and 6
-    int slotTableStage = -1;
+    bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
     model::CurveModel scratchCurve;
 
     // 69-83: band, header, stage and curve controls
@@ -964,8 +935,6 @@ private:
     void wireEditTargetControls();
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool curveSymmetryBelowFull (int stage);
-    /** Copies the stored routings of the peeked (else the edited) stage into their entries. */
-    void reloadSlotTable();
     /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
         lacks keeps its previous claim. */
     void refreshSlotClaims();

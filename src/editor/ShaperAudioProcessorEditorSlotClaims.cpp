@@ -110,13 +110,13 @@ ShaperAudioProcessorEditor::EditCategory ShaperAudioProcessorEditor::editCategor
 slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, const EditCategory& category)
 {
     using Instance = slot::AlgoInstance;
-    const int pad = padIndexOfSlot (slotId);
+    const int pad = ui::SlotClaims::padIndexOfSlot (slotId);
     slotwin::SlotBridge bridge;
     bridge.value = [this, pad] (const Instance& instance, int control)
-    { return padControlValue (pad, instance, control, false); };
+    { return curveSide.slotClaims().padControlValue (pad, instance, control, false); };
     bridge.setValue = [this, pad] (const Instance& instance, int control, float value)
     {
-        if (const auto match = findPadInstance (pad, instance, false); match.found)
+        if (const auto match = curveSide.slotClaims().findPadInstance (pad, instance, false); match.found)
             processor.pads().setInstanceControl (editorState.editedStage(), editorState.editLayerB() ? 1 : 0,
                                                  (std::uint32_t) match.uid, control, value);
         else if (algo::find (instance.algoId.toRawUTF8()) != nullptr)
@@ -124,7 +124,10 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     };
     bridge.showSwitch = [] (const Instance& instance, int control) { return isToggle (instance, control); };
     bridge.isOn = [this, pad] (const Instance& instance, int control)
-    { return isToggle (instance, control) && padControlValue (pad, instance, control, false) > 0.5f; };
+    {
+        return isToggle (instance, control) &&
+               curveSide.slotClaims().padControlValue (pad, instance, control, false) > 0.5f;
+    };
     bridge.setOn = [this, pad] (const Instance& instance, int control, bool on)
     { setSlotToggle (pad, instance, control, on); };
     bridge.showSlider = [] (const Instance& instance, int control)
@@ -180,7 +183,7 @@ void ShaperAudioProcessorEditor::setSlotToggle (int pad, const slot::AlgoInstanc
     if (!isToggle (instance, control))
         return;
     const int layer = editorState.editLayerB() ? 1 : 0;
-    const auto match = findPadInstance (pad, instance, false);
+    const auto match = curveSide.slotClaims().findPadInstance (pad, instance, false);
     processor.pads().beginPadGesture (editorState.editedStage(), layer);
     const float value = on ? 1.0f : 0.0f;
     if (match.found)
@@ -204,7 +207,7 @@ ShaperAudioProcessorEditor::DockClaim ShaperAudioProcessorEditor::buildSlotClaim
                                                                                   zemra::DualXYConfig* config)
 {
     const int slotId = entry.id;
-    const int pad = padIndexOfSlot (slotId);
+    const int pad = ui::SlotClaims::padIndexOfSlot (slotId);
     const auto bridge = slotClaimBridge (slotId, editCategoryOf (entry));
 
     slotwin::WindowShape shape;
@@ -270,7 +273,7 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
 {
     for (int i = 0; i < warpPadCount; ++i)
     {
-        auto* entry = slotEntry (i);
+        auto* entry = curveSide.slotClaims().slotEntry (i);
         if (entry == nullptr)
             continue;
         auto& control = warpPads[(size_t) i];
@@ -289,7 +292,7 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
         control.repaint();
     }
 
-    if (auto* entry = slotEntry (slot::Slot::tameId))
+    if (auto* entry = curveSide.slotClaims().slotEntry (slot::Slot::tameId))
     {
         auto claim = buildSlotClaim (*entry, dockedGizmo, "tame", &dragConfigs[tameDrag]);
         claim.mainFace.name = "TAME";
@@ -341,7 +344,7 @@ void ShaperAudioProcessorEditor::openWarpPadPopup (int pad)
 
 juce::String ShaperAudioProcessorEditor::warpPadTooltip (int pad)
 {
-    const auto* entry = slotEntry (pad);
+    const auto* entry = curveSide.slotClaims().slotEntry (pad);
     if (entry == nullptr || pad < 0 || pad >= warpPadCount)
         return {};
     const bool second = warpPads[(size_t) pad].activeFace() == 1 && entry->hasAlt;
@@ -351,8 +354,8 @@ juce::String ShaperAudioProcessorEditor::warpPadTooltip (int pad)
 
 juce::String ShaperAudioProcessorEditor::warpPadSummary (int pad)
 {
-    const auto* entry = slotEntry (pad);
-    if (entry == nullptr || slotTable.empty())
+    const auto* entry = curveSide.slotClaims().slotEntry (pad);
+    if (entry == nullptr || curveSide.slotClaims().entries().empty())
         return {};
 
     const auto front = slotwin::faceFromSlot (entry->main, 2, 0);

@@ -45,7 +45,7 @@ namespace
 void ShaperAudioProcessorEditor::paintSlotFaceBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds, int slotId,
                                                         const zemra::DualXYControl& control)
 {
-    const auto* entry = slotEntry (slotId);
+    const auto* entry = curveSide.slotClaims().slotEntry (slotId);
     if (entry == nullptr)
         return;
     const bool altShown = control.view().drawingAltFace && entry->hasAlt;
@@ -54,11 +54,12 @@ void ShaperAudioProcessorEditor::paintSlotFaceBackdrop (juce::Graphics& g, juce:
     if (slotId == slot::Slot::tameId)
     {
         if (!altShown)
-            paintFacePreview (g, bounds, side, tamePreviewAlpha, tamePreviewInset, padIndexOfSlot (slotId));
+            paintFacePreview (g, bounds, side, tamePreviewAlpha, tamePreviewInset,
+                              ui::SlotClaims::padIndexOfSlot (slotId));
         return;
     }
     if (slot::faceHasMotionWarp (side))
-        paintMotionWarpTrace (g, bounds, side, padIndexOfSlot (slotId));
+        paintMotionWarpTrace (g, bounds, side, ui::SlotClaims::padIndexOfSlot (slotId));
     else
         paintFacePreview (g, bounds, side, padPreviewAlpha, padPreviewInset, slotId >= 0 && slotId <= 3 ? slotId : -1);
 }
@@ -67,7 +68,7 @@ void ShaperAudioProcessorEditor::paintMotionWarpTrace (juce::Graphics& g, juce::
                                                        const slot::Slot::Side& side, int padIndex)
 {
     const int count = bounds.getWidth() < 1.0f ? 2 : std::min (largestTraceCount, (int) bounds.getWidth() + 1);
-    const auto [stage, layer] = shownStageLayer();
+    const auto [stage, layer] = curveSide.slotClaims().shownStageLayer();
     if (!isStageId (stage))
         return;
 
@@ -79,7 +80,8 @@ void ShaperAudioProcessorEditor::paintMotionWarpTrace (juce::Graphics& g, juce::
         if (desc == nullptr || isSegmentAlgorithm (*desc))
             continue;
         for (int c = 0; c < std::min (desc->controlCount, maxPreviewControls); ++c)
-            scratchCurve.setAlgoValue (desc->id, c, padControlValue (padIndex, instance, c, false));
+            scratchCurve.setAlgoValue (desc->id, c,
+                                       curveSide.slotClaims().padControlValue (padIndex, instance, c, false));
     }
     {
         ShaperAudioProcessor::EditLock lock (processor);
@@ -105,7 +107,7 @@ void ShaperAudioProcessorEditor::paintFacePreview (juce::Graphics& g, juce::Rect
         return;
     const auto area = bounds.reduced (inset);
     const int count = juce::jlimit (2, largestPreviewCount, (int) area.getWidth() + 1);
-    const auto [stage, layer] = shownStageLayer();
+    const auto [stage, layer] = curveSide.slotClaims().shownStageLayer();
     if (!isStageId (stage))
         return;
 
@@ -134,9 +136,9 @@ void ShaperAudioProcessorEditor::paintFacePreview (juce::Graphics& g, juce::Rect
                 if (const float v = processor.pads().algoControlValue (stage, layer, desc->id, c); !std::isnan (v))
                     values[(size_t) c] = v;
         }
-        if (padIndex >= 0 && findPadInstance (padIndex, instance, true).found)
+        if (padIndex >= 0 && curveSide.slotClaims().findPadInstance (padIndex, instance, true).found)
             for (int c = 0; c < controls; ++c)
-                values[(size_t) c] = padControlValue (padIndex, instance, c, false);
+                values[(size_t) c] = curveSide.slotClaims().padControlValue (padIndex, instance, c, false);
 
         if (!algo::buildDisplay (scratchCurve, *desc, values.data(), count, display, nodes.empty() ? nullptr : &nodes))
             continue;

@@ -161,7 +161,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
 {
     peekStage (-1);
     curveEditor.setDrawMode (false);
-    resyncSlotTable();
+    curveSide.slotClaims().resyncSlotTable();
     loadUiPrefs();
     syncOverlayBand();
     bindClipControls();

@@ -189,7 +189,7 @@ namespace
                           if (route.id == 3)
                               route = defaultPadRoute (slot::Slot::macroHostId), route.id = 3;
                       });
-        shown.resyncSlotTable();
+        shown.curvePanel().slotClaims().resyncSlotTable();
         processor->history().commitUndoTransaction ("Set up");
         auto& pads = shown.getWarpPads();
         const auto drop = [&] (int from, int to, juce::ModifierKeys mods)

@@ -84,7 +84,7 @@ namespace
         ASSERT_NE (neutralOf ("warp.sync", 2), moved);
 
         // PAD 2 no longer places SYNC: its controls on the curve go back to their neutral.
-        auto* entry = editor->slotEntry (1);
+        auto* entry = editor->curvePanel().slotClaims().slotEntry (1);
         ASSERT_NE (entry, nullptr);
         entry->main.instances.remove (0);
         editor->padPanel().algoPages().resetUnplacedPadControls();
@@ -157,8 +157,8 @@ namespace
             {
                 EXPECT_FALSE (edited->canBrowse());
             }
-            ASSERT_NE (editor->slotEntry (id), nullptr);
-            const auto builtIn = editor->slotEntry (id)->main.instances.size();
+            ASSERT_NE (editor->curvePanel().slotClaims().slotEntry (id), nullptr);
+            const auto builtIn = editor->curvePanel().slotClaims().slotEntry (id)->main.instances.size();
             // The macro host takes an algorithm; the bender, whose pad holds its pair, gives one up.
             if (macroHost)
                 edited->insertAlgorithm (0, *algo::find ("warp.gamma"));
@@ -182,16 +182,17 @@ namespace
                 ShaperAudioProcessor::EditLock lock (*other);
                 EXPECT_TRUE (pluginWide (other->model().slotRoutingTree(), id).isEquivalentTo (stored));
             }
-            editor->resyncSlotTable();
-            ASSERT_NE (editor->slotEntry (id), nullptr);
-            EXPECT_EQ (editor->slotEntry (id)->main.instances.size(), macroHost ? builtIn + 1 : builtIn - 1);
+            editor->curvePanel().slotClaims().resyncSlotTable();
+            ASSERT_NE (editor->curvePanel().slotClaims().slotEntry (id), nullptr);
+            EXPECT_EQ (editor->curvePanel().slotClaims().slotEntry (id)->main.instances.size(),
+                       macroHost ? builtIn + 1 : builtIn - 1);
 
             ASSERT_TRUE (processor->history().undo());
             EXPECT_FALSE (pluginWide (routingTree(), id).isValid());
             ASSERT_TRUE (processor->history().redo());
             EXPECT_TRUE (pluginWide (routingTree(), id).isEquivalentTo (stored));
             ASSERT_TRUE (processor->history().undo()); // the next routing starts from the built-in one
-            editor->resyncSlotTable();
+            editor->curvePanel().slotClaims().resyncSlotTable();
         }
     }
 } // namespace

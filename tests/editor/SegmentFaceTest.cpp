@@ -301,34 +301,34 @@ namespace
         list.add (routing);
         ASSERT_TRUE (processor->pads().setStageRoutingTree (stage, slot::writeSlotList (list), 0));
 
-        e.resyncSlotTable();
-        EXPECT_EQ (e.getSlotTableStage(), stage);
+        e.curvePanel().slotClaims().resyncSlotTable();
+        EXPECT_EQ (e.curvePanel().slotClaims().getSlotTableStage(), stage);
         for (const int id : { 0, 1, 2, 3, 4, 5, 6 })
-            EXPECT_NE (e.slotEntry (id), nullptr) << id;
-        EXPECT_EQ (e.slotEntry (7), nullptr);
-        ASSERT_EQ (e.slotEntry (0)->main.instances.size(), 1);
-        EXPECT_EQ (e.slotEntry (0)->main.instances[0].algoId, "warp.gamma");
+            EXPECT_NE (e.curvePanel().slotClaims().slotEntry (id), nullptr) << id;
+        EXPECT_EQ (e.curvePanel().slotClaims().slotEntry (7), nullptr);
+        ASSERT_EQ (e.curvePanel().slotClaims().slotEntry (0)->main.instances.size(), 1);
+        EXPECT_EQ (e.curvePanel().slotClaims().slotEntry (0)->main.instances[0].algoId, "warp.gamma");
         const auto pad1 = defaultPadRoute (1);
-        EXPECT_EQ (e.slotEntry (1)->main.instances.size(), pad1.main.instances.size());
+        EXPECT_EQ (e.curvePanel().slotClaims().slotEntry (1)->main.instances.size(), pad1.main.instances.size());
 
         // A control of the placed instance reads the op's own value.
-        const auto& instance = e.slotEntry (0)->main.instances.getReference (0);
+        const auto& instance = e.curvePanel().slotClaims().slotEntry (0)->main.instances.getReference (0);
         ASSERT_TRUE (processor->pads().setAlgoControl (stage, 0, "warp.gamma", 0, 0.4f));
-        const auto found = e.findPadInstance (0, instance, true);
+        const auto found = e.curvePanel().slotClaims().findPadInstance (0, instance, true);
         ASSERT_TRUE (found.found);
-        EXPECT_FLOAT_EQ (e.padControlValue (0, instance, 0, false),
+        EXPECT_FLOAT_EQ (e.curvePanel().slotClaims().padControlValue (0, instance, 0, false),
                          processor->pads().instanceValue (stage, 0, (std::uint32_t) found.uid, 0));
         // Not on that pad: the curve's value of the algorithm.
-        EXPECT_FALSE (e.findPadInstance (2, instance, true).found);
-        EXPECT_FLOAT_EQ (e.padControlValue (2, instance, 0, false),
+        EXPECT_FALSE (e.curvePanel().slotClaims().findPadInstance (2, instance, true).found);
+        EXPECT_FLOAT_EQ (e.curvePanel().slotClaims().padControlValue (2, instance, 0, false),
                          processor->pads().algoControlValue (stage, 0, "warp.gamma", 0));
-        EXPECT_EQ (e.padControlValue (0, instance, 99, false), 0.0f);
+        EXPECT_EQ (e.curvePanel().slotClaims().padControlValue (0, instance, 99, false), 0.0f);
 
         // An edit in the table goes back to the stage.
-        e.slotEntry (1)->main = slot::makeSingleSide ("warp.gamma", 7);
-        EXPECT_TRUE (e.writeSlotTable());
-        e.resyncSlotTable();
-        EXPECT_EQ (e.slotEntry (1)->main.instances[0].uid, 7);
+        e.curvePanel().slotClaims().slotEntry (1)->main = slot::makeSingleSide ("warp.gamma", 7);
+        EXPECT_TRUE (e.curvePanel().slotClaims().writeSlotTable());
+        e.curvePanel().slotClaims().resyncSlotTable();
+        EXPECT_EQ (e.curvePanel().slotClaims().slotEntry (1)->main.instances[0].uid, 7);
     }
 
     TEST_F (SlotTable, APeekShowsThePeekedStage)
@@ -336,12 +336,12 @@ namespace
         auto& e = open();
         const int other = (e.getEditedStage() + 1) % numStages;
         e.peekStage (other);
-        e.resyncSlotTable();
-        EXPECT_EQ (e.getSlotTableStage(), other);
-        EXPECT_EQ (e.shownStageLayer(), (std::pair<int, int> (other, 0)));
+        e.curvePanel().slotClaims().resyncSlotTable();
+        EXPECT_EQ (e.curvePanel().slotClaims().getSlotTableStage(), other);
+        EXPECT_EQ (e.curvePanel().slotClaims().shownStageLayer(), (std::pair<int, int> (other, 0)));
         e.peekStage (-1);
-        e.resyncSlotTable();
-        EXPECT_EQ (e.getSlotTableStage(), e.getEditedStage());
+        e.curvePanel().slotClaims().resyncSlotTable();
+        EXPECT_EQ (e.curvePanel().slotClaims().getSlotTableStage(), e.getEditedStage());
     }
 
     TEST_F (SlotTable, PadIndexesAndMotionWarps)
@@ -350,7 +350,7 @@ namespace
             { 0, 0 }, { 3, 3 }, { 4, -1 }, { 5, -1 }, { 6, 4 }, { -1, -1 }
         };
         for (const auto& [id, index] : indexes)
-            EXPECT_EQ (ShaperAudioProcessorEditor::padIndexOfSlot (id), index) << id;
+            EXPECT_EQ (ui::SlotClaims::padIndexOfSlot (id), index) << id;
         struct Case
         {
             const char* algo;

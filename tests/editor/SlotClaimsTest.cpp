@@ -105,7 +105,7 @@ namespace
                               route.alt = makeSingleSide ("tame.pull", 45);
                           }
                       });
-        shown.resyncSlotTable();
+        shown.curvePanel().slotClaims().resyncSlotTable();
         processor->history().commitUndoTransaction ("Set up");
 
         struct Row
@@ -157,8 +157,8 @@ namespace
                           if (route.id == 0)
                               route.main = pairSide ("xform.stretch", 41, "warp.sync", 42);
                       });
-        shown.resyncSlotTable();
-        const auto* entry = shown.slotEntry (0);
+        shown.curvePanel().slotClaims().resyncSlotTable();
+        const auto* entry = shown.curvePanel().slotClaims().slotEntry (0);
         ASSERT_NE (entry, nullptr);
         const auto& sync = entry->main.instances[1];
         const auto bridge = shown.slotClaimBridge (0, ShaperAudioProcessorEditor::editCategoryOf (*entry));
@@ -173,7 +173,7 @@ namespace
         bridge.setOn (sync, fold, true);
         EXPECT_EQ (lastStep (*processor), "Warp curve");
         EXPECT_TRUE (bridge.isOn (sync, fold));
-        EXPECT_EQ (shown.padControlValue (0, sync, fold, false), 1.0f);
+        EXPECT_EQ (shown.curvePanel().slotClaims().padControlValue (0, sync, fold, false), 1.0f);
 
         // Whatever the slot's category, the chip's step is the same.
         const auto tameBridge = shown.slotClaimBridge (0, { 0, "Tame curve" });
@@ -196,9 +196,9 @@ namespace
         // An instance the curve lacks sets the control of its algorithm's operation in the chain.
         const auto& range = algo::find ("warp.sync")->controls[0];
         const float target = 0.25f * range.min + 0.75f * range.max;
-        ASSERT_NE (shown.padControlValue (0, sync, 0, false), target);
+        ASSERT_NE (shown.curvePanel().slotClaims().padControlValue (0, sync, 0, false), target);
         bridge.setValue (makeInstance (999, "warp.sync", 1), 0, target);
-        EXPECT_FLOAT_EQ (shown.padControlValue (0, sync, 0, false), target);
+        EXPECT_FLOAT_EQ (shown.curvePanel().slotClaims().padControlValue (0, sync, 0, false), target);
 
         auto unknown = makeInstance (7, "no.such", 0);
         EXPECT_EQ (bridge.value (unknown, 0), 0.0f);
@@ -221,8 +221,8 @@ namespace
                               route.wheel[2] = { 41, 1, true };
                           }
                       });
-        shown.resyncSlotTable();
-        const auto* entry = shown.slotEntry (2);
+        shown.curvePanel().slotClaims().resyncSlotTable();
+        const auto* entry = shown.curvePanel().slotClaims().slotEntry (2);
         ASSERT_NE (entry, nullptr);
         const auto stretch = entry->main.instances[0];
         const auto skew = entry->main.instances[1];
@@ -247,7 +247,7 @@ namespace
             std::vector<float> before;
             for (const auto* instance : { &stretch, &skew })
                 for (int c = 0; c < 2; ++c)
-                    before.push_back (shown.padControlValue (2, *instance, c, false));
+                    before.push_back (shown.curvePanel().slotClaims().padControlValue (2, *instance, c, false));
             juce::MouseWheelDetails wheel{};
             wheel.deltaX = 0.5f; // only horizontal: that one is the step
             EXPECT_TRUE (pad.callbacks().onWheel (wheel));
@@ -256,7 +256,9 @@ namespace
                 for (int c = 0; c < 2; ++c, ++i)
                 {
                     const bool bound = instance == row.instance && c == row.control;
-                    EXPECT_EQ (shown.padControlValue (2, *instance, c, false) != before[i], bound) << i;
+                    EXPECT_EQ (shown.curvePanel().slotClaims().padControlValue (2, *instance, c, false) != before[i],
+                               bound)
+                        << i;
                 }
             EXPECT_EQ (shown.getSelectedPad(), 2);
         }
@@ -277,7 +279,7 @@ namespace
     TEST_F (SlotClaims, TameReadsTameAndTuckAndItsMovesReachTheGlyph)
     {
         auto& shown = open();
-        shown.resyncSlotTable();
+        shown.curvePanel().slotClaims().resyncSlotTable();
         auto& claim = shown.getTameClaim();
         EXPECT_EQ (claim.title, "tame");
         EXPECT_EQ (claim.mainFace.name, "TAME");
@@ -336,9 +338,9 @@ namespace
                               route.wheel[2] = { 41, 99, true }; // no such control: left out
                           }
                       });
-        shown.resyncSlotTable();
+        shown.curvePanel().slotClaims().resyncSlotTable();
 
-        const auto* single = shown.slotEntry (0);
+        const auto* single = shown.curvePanel().slotClaims().slotEntry (0);
         ASSERT_NE (single, nullptr);
         const auto face = slotwin::faceFromSlot (single->main, 2, 0);
         const auto label = [] (const juce::String& prefix, const juce::String& caption)
@@ -348,7 +350,7 @@ namespace
                                                  "   Y: " + orDash (label (face.yPrefix, face.yCaption)));
         EXPECT_FALSE (shown.warpPadSummary (0).containsChar ('\n')) << "an empty face 1 gives one line";
 
-        const auto* custom = shown.slotEntry (1);
+        const auto* custom = shown.curvePanel().slotClaims().slotEntry (1);
         ASSERT_NE (custom, nullptr);
         const auto front = slotwin::faceFromSlot (custom->main, 2, 0);
         const auto back = slotwin::faceFromSlot (custom->main, 2, 1);
@@ -375,7 +377,7 @@ namespace
                               route.alt = makeSingleSide ("warp.wiggle", 42);
                           }
                       });
-        shown.resyncSlotTable();
+        shown.curvePanel().slotClaims().resyncSlotTable();
         auto& pad = shown.getWarpPads()[3];
         ASSERT_TRUE (pad.callbacks().tooltipText);
         EXPECT_EQ (pad.callbacks().tooltipText(), "") << "the main side holds no motion warp";

@@ -62,8 +62,8 @@ namespace
         static slot::Slot::Side& place (ShaperAudioProcessorEditor& e, int slotId, std::vector<const char*> ids,
                                         bool alt = false)
         {
-            e.resyncSlotTable();
-            auto* entry = e.slotEntry (slotId);
+            e.curvePanel().slotClaims().resyncSlotTable();
+            auto* entry = e.curvePanel().slotClaims().slotEntry (slotId);
             EXPECT_NE (entry, nullptr);
             auto& face = alt ? entry->alt : entry->main;
             face.kind = slot::padFace;
@@ -176,7 +176,7 @@ namespace
         auto& e = open();
         const auto& face = place (e, 2, { "warp.quantize" });
         const auto neutral = preview (e, face, 1.0f, 3.0f, 2);
-        ASSERT_FALSE (e.findPadInstance (2, face.instances[0], true).found);
+        ASSERT_FALSE (e.curvePanel().slotClaims().findPadInstance (2, face.instances[0], true).found);
 
         e.padPanel().setCurveAlgoControl ("warp.quantize", 0, 4.0f);
         ASSERT_FLOAT_EQ (e.padPanel().shownAlgoControlValue ("warp.quantize", 0), 4.0f);

@@ -450,10 +450,10 @@ namespace
                               route.alt.instances.clear();
                           }
                       });
-        shown.resyncSlotTable();
+        shown.curvePanel().slotClaims().resyncSlotTable();
         const auto padOneAlgo = [&shown]
         {
-            auto* entry = shown.slotEntry (0);
+            auto* entry = shown.curvePanel().slotClaims().slotEntry (0);
             return entry != nullptr && !entry->main.instances.isEmpty() ? entry->main.instances[0].algoId
                                                                         : juce::String();
         };
@@ -483,7 +483,7 @@ namespace
         shown.stagePanel().onStageMenuCommand (s, 420 + 4 * 0 + 3);
         EXPECT_EQ (lastStep (*processor), "Copy pad");
         EXPECT_EQ (slot::readStageSlots (processor->model().slotRoutingTree(), s)[3].main.instances[0].algoId, second);
-        const auto* copied = shown.slotEntry (3);
+        const auto* copied = shown.curvePanel().slotClaims().slotEntry (3);
         ASSERT_NE (copied, nullptr);
         ASSERT_FALSE (copied->main.instances.isEmpty());
         EXPECT_EQ (copied->main.instances[0].algoId, second) << "the slot table was read again";

@@ -213,7 +213,7 @@ namespace
                               route.hasAlt = false;
                           }
                       });
-        editor->resyncSlotTable();
+        editor->curvePanel().slotClaims().resyncSlotTable();
         processor->history().commitUndoTransaction ("Set up");
         auto& radial = keyed ("tR");
         expectExactStep ("Transform curve", [&radial] { dragUp (radial, 30.0f); });
@@ -274,11 +274,14 @@ namespace
         }
         claim.onGestureEnd();
         EXPECT_EQ (stepCount(), steps + 1) << "the whole drag is one step";
-        const float left = editor->padControlValue (0, *editor->slotEntry (0)->main.findInstance (1), 0, false);
+        const float left = editor->curvePanel().slotClaims().padControlValue (
+            0, *editor->curvePanel().slotClaims().slotEntry (0)->main.findInstance (1), 0, false);
         const auto after = state();
         ASSERT_TRUE (processor->history().undo());
         ASSERT_TRUE (processor->history().redo());
-        EXPECT_EQ (editor->padControlValue (0, *editor->slotEntry (0)->main.findInstance (1), 0, false), left);
+        EXPECT_EQ (editor->curvePanel().slotClaims().padControlValue (
+                       0, *editor->curvePanel().slotClaims().slotEntry (0)->main.findInstance (1), 0, false),
+                   left);
         EXPECT_TRUE (state() == after);
     }
 

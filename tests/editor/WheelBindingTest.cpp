@@ -141,7 +141,7 @@ namespace
     TEST_F (WheelBinding, SlotsMapToPadIndicesAndKindsToNames)
     {
         for (const auto& [slotId, index] : { std::pair{ 0, 0 }, { 3, 3 }, { 4, -1 }, { 5, -1 }, { 6, 4 }, { -1, -1 } })
-            EXPECT_EQ (ShaperAudioProcessorEditor::padIndexOfSlot (slotId), index) << slotId;
+            EXPECT_EQ (ui::SlotClaims::padIndexOfSlot (slotId), index) << slotId;
         EXPECT_EQ (ui::KeyRouter::wheelKindName (-3), "Wheel");
         EXPECT_EQ (ui::KeyRouter::wheelKindName (1), "Alt-wheel");
         EXPECT_EQ (ui::KeyRouter::wheelKindName (7), "Ctrl-wheel");

@@ -1,12 +1,16 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/SlotClaims.h"
 
 #include "chain/algo/AlgoRegistry.h"
+#include "editor/EditorState.h"
+#include "engine/StageId.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace shaper
 {
@@ -31,8 +35,22 @@ namespace slot
         return false;
     }
 } // namespace slot
+} // namespace shaper
 
-void ShaperAudioProcessorEditor::resyncSlotTable()
+namespace shaper::ui
+{
+SlotClaims::SlotClaims (ShaperAudioProcessor& owner, EditorState& state)
+    : processor (owner)
+    , editorState (state)
+{
+}
+
+void SlotClaims::setUp (Hooks editorHooks)
+{
+    hooks = std::move (editorHooks);
+}
+
+void SlotClaims::resyncSlotTable()
 {
     if (slotTable.empty())
         for (const int id : tableIds)
@@ -40,10 +58,11 @@ void ShaperAudioProcessorEditor::resyncSlotTable()
     for (auto& entry : slotTable)
         entry = defaultPadRoute (entry.id);
     reloadSlotTable();
-    refreshSlotClaims();
+    if (hooks.refreshClaims)
+        hooks.refreshClaims();
 }
 
-void ShaperAudioProcessorEditor::reloadSlotTable()
+void SlotClaims::reloadSlotTable()
 {
     slotTableStage = editorState.peekedOrEditedStage();
     if (!isStageId (slotTableStage))
@@ -63,7 +82,7 @@ void ShaperAudioProcessorEditor::reloadSlotTable()
         }
 }
 
-bool ShaperAudioProcessorEditor::writeSlotTable()
+bool SlotClaims::writeSlotTable()
 {
     if (!isStageId (slotTableStage))
         return false;
@@ -78,7 +97,7 @@ bool ShaperAudioProcessorEditor::writeSlotTable()
     return changed;
 }
 
-slot::Slot* ShaperAudioProcessorEditor::slotEntry (int id)
+slot::Slot* SlotClaims::slotEntry (int id)
 {
     for (auto& entry : slotTable)
         if (entry.id == id)
@@ -86,22 +105,21 @@ slot::Slot* ShaperAudioProcessorEditor::slotEntry (int id)
     return nullptr;
 }
 
-int ShaperAudioProcessorEditor::padIndexOfSlot (int id) noexcept
+int SlotClaims::padIndexOfSlot (int id) noexcept
 {
     if (id >= 0 && id <= 3)
         return id;
     return id == slot::Slot::tameId ? 4 : -1;
 }
 
-std::pair<int, int> ShaperAudioProcessorEditor::shownStageLayer() const noexcept
+std::pair<int, int> SlotClaims::shownStageLayer() const noexcept
 {
     if (editorState.peekedStage() >= 0)
         return { editorState.peekedStage(), 0 };
     return { editorState.editedStage(), editorState.editLayerB() ? 1 : 0 };
 }
 
-ShaperAudioProcessorEditor::PadInstanceOp
-ShaperAudioProcessorEditor::findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage)
+SlotClaims::PadInstanceOp SlotClaims::findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage)
 {
     if (pad < 0 || instance.uid == 0 || instance.algoId.isEmpty())
         return {};
@@ -121,7 +139,7 @@ ShaperAudioProcessorEditor::findPadInstance (int pad, const slot::AlgoInstance& 
     return {};
 }
 
-float ShaperAudioProcessorEditor::padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live)
+float SlotClaims::padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live)
 {
     const auto* desc = algo::find (instance.algoId.toRawUTF8());
     if (desc == nullptr || control < 0 || control >= desc->controlCount)
@@ -143,4 +161,4 @@ float ShaperAudioProcessorEditor::padControlValue (int pad, const slot::AlgoInst
     return std::isnan (value) ? desc->controls[(size_t) control].def : value;
 }
 
-} // namespace shaper
+} // namespace shaper::ui
