@@ -97,6 +97,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                           [this] (int trace) { return scopes.scopeTraceColour (trace); } })
     , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
                       [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
+    , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
     , levelStrip (owner, editorState,
                   { curveTimeGrLabel, ceilBtn, osBox, captions[6], captions[21], childMenuShower(),
                     [this] { scrollScopeChrome.repaint(); },
@@ -109,9 +110,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
                       [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
-                      childMenuShower(), [this] { applyTooltipSetting(); },
-                      [this] (int percent) { setUiScreenPercent (percent); },
-                      [this] (int percent) { setUiScalePercent (percent); },
+                      childMenuShower(), [this] { sizer.applyTooltipSetting(); },
+                      [this] (int percent) { sizer.setUiScreenPercent (percent); },
+                      [this] (int percent) { sizer.setUiScalePercent (percent); },
                       [this] { presetLibraryBar.promptPresetAuthor(); },
                       [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
                       scopes.fullScopeMode().getScopeLookView() })
@@ -325,9 +326,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     ui::fillEditorTuneDefaults();
     runLayoutPass();
 
-    sizeWindow();
+    sizer.sizeWindow();
 
-    userSetArmed = true;
     renderClock.attach (*this);
     lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
     lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;

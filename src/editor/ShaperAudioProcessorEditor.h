@@ -16,7 +16,6 @@
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
 #include "editor/EqPanel.h"
-#include "editor/FitConstrainer.h"
 #include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GlobalStrip.h"
@@ -48,6 +47,7 @@
 #include "editor/StereoRingIcon.h"
 #include "editor/TameGlyph.h"
 #include "editor/ValueBoxLnF.h"
+#include "editor/WindowSizer.h"
 #include "engine/StageId.h"
 #include "parts/WavetableExchange.h"
 #include "scope/RenderClock.h"
@@ -124,7 +124,6 @@ public:
     using CompGlyph = ui::CompGlyph;
     using ScopeColourGlyph = ui::ScopeColourGlyph;
     using ResetCluster = ui::ResetCluster;
-    using FitConstrainer = ui::FitConstrainer;
     using ContentComp = ui::ContentComp;
     using SpectrumOverlay = ui::SpectrumOverlay;
     using CurveMotionClient = ui::CurveMotionClient;
@@ -182,17 +181,8 @@ public:
     //==============================================================================
     // Window size
 
-    /** 80 percent of the main display's usable area, else 1366 x 1416. */
-    static ui::EditorSize defaultSize();
-    /** The size for a percentage of the screen; (0, 0) when no area is known. */
-    ui::EditorSize sizeForScreenPercent (int percent);
-    void setUiScalePercent (int percent);
-    void setUiScreenPercent (int percent);
-    void scheduleFitRecheck (bool force);
-    /** One delayed fit re-check (what the two scheduled calls run). */
-    void runFitRecheck (bool force);
-    void applyTooltipSetting();
-    /** The pop-ups' close, reference and element-rectangle callbacks. */
+    /** The window's size, limits and fit re-checks, and the tooltip delay. */
+    ui::WindowSizer& windowSizer() noexcept { return sizer; }
 
     //==============================================================================
     // Showing menus
@@ -569,8 +559,6 @@ public:
     AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
     CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
-    /** The delay last given to the tooltip window (JUCE 7 cannot tell it back). */
-    int getTooltipDelayMs() const noexcept { return tooltipDelayMs; }
     CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
     zemra::DualXYControl& getDockedControl() noexcept { return dockedGizmo; }
     DockBroker& getDockBroker() noexcept { return dockBroker; }
@@ -605,10 +593,8 @@ public:
     const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
     const std::vector<juce::Rectangle<int>>& getPadPanelRects() const noexcept { return padPanelRects; }
     juce::Component& getLinkBadge() noexcept { return linkBadge; }
-    int getFitRechecksScheduled() const noexcept { return fitRechecksScheduled; }
     /** How many state-restored notices this editor has handled. */
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
-    bool isUserSetArmed() const noexcept { return userSetArmed; }
     /** The number of attachments held (every holder that is set). */
     int attachmentCount() const noexcept;
     /** Installs a baked background (the skin's bake does so once it comes). */
@@ -644,7 +630,6 @@ private:
     void setUpDockedControl();
     void buildDragConfigs();
     void configureDockClaims();
-    void sizeWindow();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
     /** The preset bar's services: the editor's menus, choosers, part targets and refresh. */
@@ -671,7 +656,6 @@ private:
     std::vector<float> dividerXs;
     float dividerTop = 0.0f;
     float dividerBottom = 0.0f;
-    bool userSetArmed = false;
 
     // 7-13: glyphs of the glyph row and the curve-mix group
     StereoRingIcon stereoRingIcon;
@@ -683,9 +667,9 @@ private:
     bool scopeColourClaimOpen = false;
     ResetCluster resetCluster;
 
-    // 14-17: edit target, link badge, constrainer, content
+    // 14-17: edit target, link badge, window size, content
     ui::LinkBadge linkBadge;
-    FitConstrainer fitConstrainer;
+    ui::WindowSizer sizer;
     ContentComp content;
 
     // 18-22: the global strip (meters, ceiling handles), overlay, curve editor and its motion client
@@ -794,7 +778,7 @@ private:
     ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys
-    ui::DialogHost dialogHost{ *this, [this] { return tooltipDelayMs; } };
+    ui::DialogHost dialogHost{ *this, [this] { return sizer.getTooltipDelayMs(); } };
     ui::PresetBar presetLibraryBar{ processor, dialogHost, presetBarServices() };
     ui::KeyRouter keyRouting{ keyRouterWiring() };
 
@@ -838,9 +822,7 @@ private:
     juce::Rectangle<int> fullWidthScopeStrip;
     bool placingFollowers = false;
     std::unique_ptr<BoundsRelayListener> curveEditorWatcher;
-    int fitRechecksScheduled = 0;
     int stateRestoredNotices = 0;
-    int tooltipDelayMs = 0;
     std::uint32_t lastPublicationCount = 0;
     double lastPublicationMs = 0.0;
 

@@ -176,7 +176,7 @@ void ShaperAudioProcessorEditor::buildControls()
     makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
     makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
     makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
-    applyTooltipSetting();
+    sizer.applyTooltipSetting();
     overlayLayer.wireSettingsMenu();
     overlayLayer.addToHost();
     popupLayer.setInterceptsMouseClicks (false, true);

@@ -188,6 +188,19 @@ namespace
     }
 } // namespace
 
+void ShaperAudioProcessorEditor::resized()
+{
+    sizer.rememberSize();
+
+    const float scale =
+        std::min ((float) getHeight() / (float) ui::designHeight, (float) getWidth() / (float) ui::designWidth);
+    const int shownWidth = juce::roundToInt ((float) ui::designWidth * scale);
+    const int shownHeight = juce::roundToInt ((float) ui::designHeight * scale);
+    content.setBounds (0, 0, ui::designWidth, ui::designHeight);
+    content.setTransform (juce::AffineTransform::scale (scale).translated ((float) ((getWidth() - shownWidth) / 2),
+                                                                           (float) ((getHeight() - shownHeight) / 2)));
+}
+
 void ShaperAudioProcessorEditor::placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control)
 {
     const int x = row.getX(), y = row.getY(), w = row.getWidth(), h = row.getHeight();

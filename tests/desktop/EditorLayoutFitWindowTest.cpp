@@ -31,7 +31,7 @@ namespace
         {
             DesktopEditor::SetUp();
             if (GetParam() != 0)
-                editor->setUiScalePercent (GetParam());
+                editor->windowSizer().setUiScalePercent (GetParam());
             settle();
             fit = std::make_unique<LayoutFitCheck> (editor->getContent());
         }

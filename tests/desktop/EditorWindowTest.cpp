@@ -40,7 +40,7 @@ protected:
 TEST_F (EditorWindow, TheFitReChecksBringTheWindowToTheScreenWithoutMarkingAUserSize)
 {
     ASSERT_NE (editor->getPeer(), nullptr);
-    EXPECT_EQ (editor->getFitRechecksScheduled(), 1);
+    EXPECT_EQ (editor->windowSizer().getFitRechecksScheduled(), 1);
     processor->editorSide().uiProperties().editorUserSet = false;
     editor->setSize (600, 622);
     processor->editorSide().uiProperties().editorUserSet = false;
@@ -55,32 +55,32 @@ TEST_F (EditorWindow, ANonForcedReCheckLeavesAUserSizeAndAOnePixelDifferenceAlon
 {
     editor->setSize (600, 622);
     ASSERT_TRUE (processor->editorSide().uiProperties().editorUserSet);
-    editor->runFitRecheck (false);
+    editor->windowSizer().runFitRecheck (false);
     EXPECT_EQ (editor->getWidth(), 600) << "the user chose this size";
 
     const auto fit = expectedFit();
     editor->setSize (fit.getWidth() + 1, fit.getHeight() - 1);
-    editor->runFitRecheck (true);
+    editor->windowSizer().runFitRecheck (true);
     EXPECT_EQ (editor->getWidth(), fit.getWidth() + 1) << "within one pixel: nothing";
 
     editor->setSize (600, 622);
-    editor->runFitRecheck (true);
+    editor->windowSizer().runFitRecheck (true);
     EXPECT_EQ (editor->getWidth(), fit.getWidth()) << "forced: the fit again";
 }
 
 TEST_F (EditorWindow, AReCheckAfterTheEditorIsGoneDoesNothing)
 {
-    editor->scheduleFitRecheck (true);
+    editor->windowSizer().scheduleFitRecheck (true);
     editor.reset();
     EXPECT_TRUE (shaper::test::deliverPastTimersDueWithin (latestFitRecheckMs)) << "the re-checks ran into nothing";
 }
 
 TEST_F (EditorWindow, FitScreenSizesForTheDisplayUnderTheWindow)
 {
-    editor->setUiScreenPercent (50);
+    editor->windowSizer().setUiScreenPercent (50);
     EXPECT_EQ (editor->getHeight(), 400);
     EXPECT_EQ (shaper::settings::getInt ("uiScalePct", -1), 0);
-    editor->setUiScreenPercent (100);
+    editor->windowSizer().setUiScreenPercent (100);
     EXPECT_EQ (editor->getWidth(), expectedFit().getWidth());
     EXPECT_EQ (editor->getHeight(), expectedFit().getHeight());
     const auto insets = shaper::ui::windowFrameInsets (editor->getPeer());

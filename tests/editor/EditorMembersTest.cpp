@@ -184,9 +184,9 @@ namespace
     TEST (EditorMemberObjects, TheDefaultSizeIsEightyPercentOfTheMainDisplay)
     {
         ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 2560, 1400); });
-        const auto known = ShaperAudioProcessorEditor::defaultSize();
+        const auto known = ui::WindowSizer::defaultSize();
         ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int>(); });
-        const auto unknown = ShaperAudioProcessorEditor::defaultSize();
+        const auto unknown = ui::WindowSizer::defaultSize();
         ui::setDisplayAreaForTesting ({});
         EXPECT_EQ (known.width, 1081);
         EXPECT_EQ (known.height, 1120);

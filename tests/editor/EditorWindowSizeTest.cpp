@@ -66,7 +66,7 @@ namespace
             EXPECT_EQ (shown.getWidth(), 1081);
             EXPECT_EQ (shown.getHeight(), 1120);
             EXPECT_FALSE (processor->editorSide().uiProperties().editorUserSet) << "its own sizing is not the user's";
-            EXPECT_TRUE (shown.isUserSetArmed());
+            EXPECT_TRUE (shown.windowSizer().isUserSetArmed());
             editor.reset();
         }
         settings::setInt ("uiScalePct", 100);
@@ -95,7 +95,7 @@ namespace
                                Case{ 150, 1366, 1415 }, Case{ 200, 1822, 1888 }, Case{ 20, 683, 708 } })
         {
             settings::setInt ("uiScreenPct", 60);
-            shown.setUiScalePercent (c.percent);
+            shown.windowSizer().setUiScalePercent (c.percent);
             EXPECT_EQ (shown.getWidth(), c.width) << c.percent;
             EXPECT_EQ (shown.getHeight(), c.height) << c.percent;
             EXPECT_EQ (settings::getInt ("uiScreenPct", -1), 0);
@@ -105,7 +105,7 @@ namespace
             << "a scale choice counts as the user's size";
         EXPECT_EQ (processor->editorSide().uiProperties().editorW, 683);
 
-        shown.setUiScreenPercent (50);
+        shown.windowSizer().setUiScreenPercent (50);
         EXPECT_EQ (settings::getInt ("uiScalePct", -1), 0);
         EXPECT_EQ (shown.getHeight(), 540);
     }
@@ -138,7 +138,8 @@ namespace
         editor.reset();
         processor->editorSide().uiProperties().editorUserSetInitial = false;
         EXPECT_EQ (open().getWidth(), 1081);
-        EXPECT_EQ (editor->sizeForScreenPercent (60).width, 0) << "no area: the screen actions change nothing";
+        EXPECT_EQ (editor->windowSizer().sizeForScreenPercent (60).width, 0)
+            << "no area: the screen actions change nothing";
     }
 
     TEST_F (EditorWindowSize, OnlyFitScreenSchedulesTheReChecks)
@@ -153,7 +154,8 @@ namespace
         {
             settings::setInt ("uiScreenPct", c.screenPercent);
             processor->editorSide().uiProperties().editorUserSetInitial = c.restoredUserSize;
-            EXPECT_EQ (open().getFitRechecksScheduled(), c.scheduled) << c.screenPercent << " " << c.restoredUserSize;
+            EXPECT_EQ (open().windowSizer().getFitRechecksScheduled(), c.scheduled)
+                << c.screenPercent << " " << c.restoredUserSize;
             editor.reset();
         }
         letFitRechecksRun();
@@ -164,7 +166,7 @@ namespace
         settings::setInt ("uiScreenPct", 100);
         auto& shown = open();
         const auto before = shown.getBounds();
-        shown.runFitRecheck (true);
+        shown.windowSizer().runFitRecheck (true);
         EXPECT_EQ (shown.getBounds(), before);
         editor.reset();
         letFitRechecksRun();
@@ -200,10 +202,10 @@ namespace
 
     TEST_F (EditorWindowSize, TheTooltipDelayFollowsTheSetting)
     {
-        EXPECT_EQ (open().getTooltipDelayMs(), 700);
+        EXPECT_EQ (open().windowSizer().getTooltipDelayMs(), 700);
         editor.reset();
         settings::setBool ("tooltipsOn", false);
-        EXPECT_EQ (open().getTooltipDelayMs(), 604800000);
+        EXPECT_EQ (open().windowSizer().getTooltipDelayMs(), 604800000);
     }
 
 } // namespace

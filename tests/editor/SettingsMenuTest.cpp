@@ -208,13 +208,13 @@ namespace
 
     TEST_F (SettingsMenu, TooltipsToggleTwiceRestoresTheDelay)
     {
-        EXPECT_EQ (editor->getTooltipDelayMs(), 700);
+        EXPECT_EQ (editor->windowSizer().getTooltipDelayMs(), 700);
         run ({ "Tooltips" });
         EXPECT_FALSE (settings::getBool ("tooltipsOn", true));
-        EXPECT_EQ (editor->getTooltipDelayMs(), 604800000);
+        EXPECT_EQ (editor->windowSizer().getTooltipDelayMs(), 604800000);
         EXPECT_FALSE (findItem (editor->overlays().buildSettingsMenu(), { "Tooltips" })->isTicked);
         run ({ "Tooltips" });
-        EXPECT_EQ (editor->getTooltipDelayMs(), 700);
+        EXPECT_EQ (editor->windowSizer().getTooltipDelayMs(), 700);
         EXPECT_TRUE (settings::getBool ("tooltipsOn", false));
     }
 
