@@ -122,6 +122,22 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
+    , skinApplication ({ *this,
+                         content,
+                         mainLookAndFeel,
+                         valueBoxLookAndFeel,
+                         menuIconLookAndFeel,
+                         curveEditor,
+                         warpPads,
+                         dockedGizmo,
+                         { &captions[2], &captions[4], &captions[3], &captions[8], &outDetailLabel, &captions[17],
+                           &captions[18], &captions[19] },
+                         scrollScopeVeil,
+                         editorState,
+                         scopes,
+                         skinBackground,
+                         owner.editorSide().uiProperties(),
+                         [this]() -> juce::Component* { return overlayLayer.getFullAreaPopup(); } })
     , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker, childMenuShower(),
                 [this]
                 {
@@ -252,14 +268,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     wireScopePanel();
     curveSide.slotClaims().setUp ({ [this] { refreshSlotClaims(); } });
     setLookAndFeel (&mainLookAndFeel);
-    shownSkin = ui::skin::currentShared();
-    if (shownSkin != nullptr)
-    {
-        valueBoxLookAndFeel.setPalette (shownSkin->chrome);
-        menuIconLookAndFeel.setPalette (shownSkin->chrome);
-        curveEditor.setPalette (shownSkin->main);
-    }
-    ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
+    skinApplication.startFollowingSkins();
     addAndMakeVisible (content);
     content.onPaint = [this] (juce::Graphics& g) { skinBackground.paint (g); };
     content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
@@ -336,7 +345,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
-    spectrumLook = scopes.setUpAnalysisViews (renderClock);
+    skinApplication.setSpectrumLook (scopes.setUpAnalysisViews (renderClock));
     scopes.applyVectorscopeLook();
     scopes.applyScopeTraceColours();
     scopes.layoutSpectrumArea();
@@ -423,7 +432,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     overlayLayer.closeFullAreaPopup();
     ui::clearTuneRoot (content);
     processor.editorSide().setEditorOpen (false);
-    ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
+    skinApplication.stopFollowingSkins();
     ui::skin::editorClosed();
     setLookAndFeel (nullptr);
     releaseLooksFromOpenWindows ({ &mainLookAndFeel, &valueBoxLookAndFeel, &menuIconLookAndFeel });
@@ -570,7 +579,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
                            { levelStrip.getChromeIntensity (false), levelStrip.getChromeIntensity (true) }, g, view,
                            bottom, mirror, inputWeight, outputWeight);
     };
-    wiring.syncBakedVeil = [this] { syncBakedVeil(); };
+    wiring.syncBakedVeil = [this] { skinApplication.syncBakedVeil(); };
     wiring.fullScope.repaintEditor = [this] { repaint(); };
     wiring.fullScope.hidePads = [this] { keyRouting.hidePads(); };
     wiring.fullScope.dismissFullAreaPopup = [this] { overlayLayer.dismissFullAreaPopup(); };

@@ -40,8 +40,8 @@
 #include "editor/ScrollScopeChrome.h"
 #include "editor/ScrollScopeVeil.h"
 #include "editor/SettingsButton.h"
+#include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
-#include "editor/SkinWatcher.h"
 #include "editor/SpectrumOverlay.h"
 #include "editor/StagePanel.h"
 #include "editor/StereoRingIcon.h"
@@ -132,7 +132,6 @@ public:
     using AutomationPumpClient = ui::AutomationPumpClient;
     using FullScopeOutside = ui::FullScopeOutside;
     using SettingsButton = ui::SettingsButton;
-    using SkinWatcher = ui::SkinWatcher;
     using ScrollScopeVeil = ui::ScrollScopeVeil;
     using ScrollScopeChrome = ui::ScrollScopeChrome;
     using CentreClipBands = ui::CentreClipBands;
@@ -617,7 +616,6 @@ public:
     void setScrollLineWidth (float width) { editorState.setScrollLineWidth (width); }
 
 private:
-    void applySkin();
     void buildControls();
     void attachParameters();
     void buildKeyTable();
@@ -695,10 +693,9 @@ private:
     ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
     FullScopeOutside fullScopeOutside;
 
-    // 36-42: pop-ups, settings, skin watcher and the pop-up layer
+    // 36-42: pop-ups, settings and the pop-up layer
     ui::OverlayLayer overlayLayer;
     SettingsButton settingsButton{ {} };
-    SkinWatcher skinWatcher{ [this] { applySkin(); } };
     juce::Component popupLayer;
 
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
@@ -839,31 +836,19 @@ private:
     // Background bake and skin application
 public:
     ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
-    /** Composites the scroll scope's veil into the bake as a layout pass does. */
-    void syncBakedVeilForTesting() { syncBakedVeil(); }
+    /** The current skin's application to this editor and the veil's share of the bake. */
+    ui::SkinApplier& skinApplier() noexcept { return skinApplication; }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
     juce::Label& getOutDetailLabel() noexcept { return outDetailLabel; }
-    /** The skin's 50 slot colours: the main palette's 25 then the chrome palette's. */
-    static std::vector<juce::Colour> slotColours (const ui::skin::Skin& skin);
-    /** The spectrum ground at the opacity; transparent while a plate covers the spectrum. */
-    juce::Colour spectrumGroundColour (float opacity) const;
 
 private:
-    /** The veil's bounds and opacity as the scroll scope's veil shows them, into the bake. */
-    void syncBakedVeil();
-    /** Where the oscilloscope panel's plate goes: the full-size scope while it has bounds, else the
-        scroll scope. */
-    juce::Rectangle<int> oscPlateArea();
-    void syncPlateFlags();
-    void sendSpectrumLook (float opacity);
-    std::shared_ptr<ui::skin::Skin> shownSkin;
-    scope::kit::SpectrumStyle spectrumLook;
-    bool spectrumViewPlated = false;
+    ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
-                                         curveEditor, curveMixSlider, [this] { return oscPlateArea(); } } };
+                                         curveEditor, curveMixSlider,
+                                         [this] { return skinApplication.oscPlateArea(); } } };
     // Stage overview state: pin and glyph-drag flags, decaying levels, link-colour cache
     std::array<float, numStages> overviewLevels{};
     std::array<std::uint8_t, 5 * numStages> linkColourKey{}; // the five groups' link ids
@@ -965,9 +950,6 @@ private:
     void stepSmoothSync (int delta);
     void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
     void wireSpectrumOverlay();
-    /** Moves every colour set on the component and its descendants from its old slot to the new one. */
-    static void remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
-                                  const std::vector<juce::Colour>& newSlots);
 };
 
 } // namespace shaper

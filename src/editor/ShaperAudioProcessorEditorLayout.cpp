@@ -231,7 +231,7 @@ void ShaperAudioProcessorEditor::runLayoutPass()
 
     // The background bake reads the finished layout.
     skinBackground.setPanels ({ panelRects, padPanelRects, dividerXs, dividerTop });
-    syncBakedVeil();
+    skinApplication.syncBakedVeil();
     skinBackground.rebake();
     // An open tour's holes sit over controls that may just have moved.
     if (overlayLayer.getTourOverlay().isOpen())

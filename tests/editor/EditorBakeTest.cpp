@@ -213,11 +213,11 @@ namespace
         veil.setBounds (300, 400, 200, 100);
 
         veil.setAlpha (0.0005f);
-        editor->syncBakedVeilForTesting();
+        editor->skinApplier().syncBakedVeil();
         EXPECT_TRUE (editor->getSkinBackground().getBakedBackground() == editor->getSkinBackground().getPlainBake());
 
         veil.setAlpha (0.5f);
-        editor->syncBakedVeilForTesting();
+        editor->skinApplier().syncBakedVeil();
         const auto& plain = editor->getSkinBackground().getPlainBake();
         const auto& veiled = editor->getSkinBackground().getBakedBackground();
         ASSERT_FALSE (veiled == plain);
@@ -238,7 +238,7 @@ namespace
         EXPECT_EQ (veiled.getPixelAt (299, 450).getARGB(), plain.getPixelAt (299, 450).getARGB());
 
         veil.setVisible (false);
-        editor->syncBakedVeilForTesting();
+        editor->skinApplier().syncBakedVeil();
         EXPECT_TRUE (editor->getSkinBackground().getBakedBackground() == editor->getSkinBackground().getPlainBake())
             << "a hidden veil is not drawn";
     }

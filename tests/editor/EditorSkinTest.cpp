@@ -166,7 +166,7 @@ namespace
         custom.main.well = juce::Colour (0xff10f020);
         custom.main.accent = juce::Colour (0xff1ef0fc);
         custom.chrome.well = juce::Colour (0xff000000);
-        const auto slots = ShaperAudioProcessorEditor::slotColours (custom);
+        const auto slots = ui::SkinApplier::slotColours (custom);
         ASSERT_EQ (slots.size(), 50u);
         const std::pair<size_t, juce::uint32> rows[] = {
             { 0, custom.main.bg.getARGB() },
@@ -226,16 +226,17 @@ namespace
 
         EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";
         EXPECT_TRUE (editor->getScrollScopeVeil().isPlated());
-        EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0) << "a spectrum plate clears the ground";
+        EXPECT_EQ (editor->skinApplier().spectrumGroundColour (1.0f).getAlpha(), 0)
+            << "a spectrum plate clears the ground";
         EXPECT_TRUE (internals (editor->getCurveEditor()).panelFromSkin());
         const int clearUnderPlate = clearCurvePixels();
 
         installNew (userRoot, "Bare", accentEntry ("#102030"));
         EXPECT_TRUE (editor->getScrollScopeVeil().isOpaque());
         EXPECT_FALSE (editor->getScrollScopeVeil().isPlated());
-        EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0xff);
-        EXPECT_EQ (editor->spectrumGroundColour (0.5f).getAlpha(), 128);
-        EXPECT_EQ (editor->spectrumGroundColour (0.0f).getAlpha(), 0);
+        EXPECT_EQ (editor->skinApplier().spectrumGroundColour (1.0f).getAlpha(), 0xff);
+        EXPECT_EQ (editor->skinApplier().spectrumGroundColour (0.5f).getAlpha(), 128);
+        EXPECT_EQ (editor->skinApplier().spectrumGroundColour (0.0f).getAlpha(), 0);
         EXPECT_FALSE (internals (editor->getCurveEditor()).panelFromSkin());
         EXPECT_GT (clearUnderPlate, 10 * clearCurvePixels() + 100) << "the curve editor leaves its ground to the plate";
         pad.closePopup();

@@ -1,11 +1,18 @@
-#include "editor/ShaperAudioProcessorEditor.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "editor/SkinApplier.h"
+
+#include "editor/ScopePanel.h"
+#include "editor/ScrollScopeVeil.h"
+#include "editor/SkinBackground.h"
+#include "processor/editorside/UiProperties.h"
+#include "ui/CurveEditor.h"
 #include "ui/skin/GlobalColours.h"
+#include "ui/skin/PlateDrawing.h"
 #include "ui/skin/SkinLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -54,7 +61,29 @@ namespace
     }
 } // namespace
 
-std::vector<juce::Colour> ShaperAudioProcessorEditor::slotColours (const ui::skin::Skin& skin)
+SkinApplier::SkinApplier (Wiring wiringToUse)
+    : wiring (std::move (wiringToUse))
+{
+}
+
+void SkinApplier::startFollowingSkins()
+{
+    shownSkin = skin::currentShared();
+    if (shownSkin != nullptr)
+    {
+        wiring.valueBoxLook.setPalette (shownSkin->chrome);
+        wiring.menuIconLook.setPalette (shownSkin->chrome);
+        wiring.curveEditor.setPalette (shownSkin->main);
+    }
+    skin::changeBroadcaster().addChangeListener (&skinWatcher);
+}
+
+void SkinApplier::stopFollowingSkins()
+{
+    skin::changeBroadcaster().removeChangeListener (&skinWatcher);
+}
+
+std::vector<juce::Colour> SkinApplier::slotColours (const skin::Skin& skin)
 {
     std::vector<juce::Colour> slots;
     slots.reserve (50);
@@ -63,9 +92,8 @@ std::vector<juce::Colour> ShaperAudioProcessorEditor::slotColours (const ui::ski
     return slots;
 }
 
-void ShaperAudioProcessorEditor::remapColourSlots (juce::Component& component,
-                                                   const std::vector<juce::Colour>& oldSlots,
-                                                   const std::vector<juce::Colour>& newSlots)
+void SkinApplier::remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
+                                    const std::vector<juce::Colour>& newSlots)
 {
     struct Change
     {
@@ -105,80 +133,79 @@ void ShaperAudioProcessorEditor::remapColourSlots (juce::Component& component,
         remapColourSlots (*child, oldSlots, newSlots);
 }
 
-juce::Colour ShaperAudioProcessorEditor::spectrumGroundColour (float opacity) const
+juce::Colour SkinApplier::spectrumGroundColour (float opacity) const
 {
-    const auto ground = ui::colours::spectrumGround;
-    if (ui::skin::hasPlate ("@spectrum") || opacity <= 0.0f)
+    const auto ground = colours::spectrumGround;
+    if (skin::hasPlate ("@spectrum") || opacity <= 0.0f)
         return ground.withAlpha ((juce::uint8) 0);
     if (opacity >= 1.0f)
         return ground.withAlpha ((juce::uint8) 0xff);
     return ground.withAlpha ((juce::uint8) juce::roundToInt (opacity * 255.0f));
 }
 
-void ShaperAudioProcessorEditor::sendSpectrumLook (float opacity)
+void SkinApplier::sendSpectrumLook (float opacity)
 {
-    namespace colours = ui::colours;
     spectrumLook.trace = colours::output.getARGB();
     spectrumLook.reference = colours::input.getARGB();
     spectrumLook.fill = colours::output.withAlpha (spectrumFillAlpha).getARGB();
     auto sent = spectrumLook;
     sent.background = spectrumGroundColour (opacity).getARGB();
-    scopes.getSpectrumView().setStyle (sent);
+    wiring.scopes.getSpectrumView().setStyle (sent);
 }
 
-void ShaperAudioProcessorEditor::syncPlateFlags()
+void SkinApplier::syncPlateFlags()
 {
-    scrollScopeVeil.setGround (ui::colours::spectrumGround, ui::skin::hasPlate ("panel_osc"));
-    scrollScopeVeil.setOpaque (editorState.scopeMode() != scopeLargeMode && !scrollScopeVeil.isPlated());
+    wiring.veil.setGround (colours::spectrumGround, skin::hasPlate ("panel_osc"));
+    wiring.veil.setOpaque (wiring.state.scopeMode() != scopeLargeMode && !wiring.veil.isPlated());
 
-    const bool spectrumPlated = ui::skin::hasPlate ("@spectrum");
+    const bool spectrumPlated = skin::hasPlate ("@spectrum");
     if (spectrumPlated != spectrumViewPlated)
     {
         spectrumViewPlated = spectrumPlated;
-        sendSpectrumLook (scopes.getLookReadings().spectrumAlpha < 0.0f ? 1.0f
-                                                                        : scopes.getLookReadings().spectrumAlpha);
+        sendSpectrumLook (wiring.scopes.getLookReadings().spectrumAlpha < 0.0f
+                              ? 1.0f
+                              : wiring.scopes.getLookReadings().spectrumAlpha);
     }
 
     // The curve editor leaves its own ground undrawn under a plate.
-    curveEditor.setPanelFromSkin (ui::skin::hasPlate ("panel_curve"));
+    wiring.curveEditor.setPanelFromSkin (skin::hasPlate ("panel_curve"));
 
     const auto follow = [] (zemra::DualXYControl& control, const char* elementId)
     {
-        const bool plated = ui::skin::hasPlate (elementId);
+        const bool plated = skin::hasPlate (elementId);
         if (plated == control.options().plated)
             return;
         control.options().plated = plated;
         control.repaint();
     };
-    follow (dockedGizmo, "pad_bender");
+    follow (wiring.dockedControl, "pad_bender");
     const char* padIds[] = { "pad1Panel", "pad2Panel", "pad3Panel", "pad4Panel" };
-    for (size_t i = 0; i < warpPads.size(); ++i)
-        follow (warpPads[i], padIds[i]);
+    for (size_t i = 0; i < wiring.warpPads.size(); ++i)
+        follow (wiring.warpPads[i], padIds[i]);
 
-    scrollScopeVeil.repaint();
+    wiring.veil.repaint();
 }
 
-void ShaperAudioProcessorEditor::applySkin()
+void SkinApplier::applySkin()
 {
-    const auto next = ui::skin::currentShared();
+    const auto next = skin::currentShared();
     if (next == nullptr)
         return;
     const auto previous = shownSkin != nullptr ? shownSkin : next;
     shownSkin = next;
 
-    ui::skin::applyPaletteToGlobals (next->main);
-    mainLookAndFeel.setPalette (next->chrome);
-    valueBoxLookAndFeel.setPalette (next->chrome);
-    menuIconLookAndFeel.setPalette (next->chrome);
-    curveEditor.setPalette (next->main);
-    curveEditor.repaint();
+    skin::applyPaletteToGlobals (next->main);
+    wiring.mainLook.setPalette (next->chrome);
+    wiring.valueBoxLook.setPalette (next->chrome);
+    wiring.menuIconLook.setPalette (next->chrome);
+    wiring.curveEditor.setPalette (next->main);
+    wiring.curveEditor.repaint();
 
-    zemra::DualXYControl::applyDefaultPalette (*this);
-    remapColourSlots (*this, slotColours (*previous), slotColours (*next));
+    zemra::DualXYControl::applyDefaultPalette (wiring.editor);
+    remapColourSlots (wiring.editor, slotColours (*previous), slotColours (*next));
 
-    const auto captionColour = ui::colours::label.withAlpha (captionAlpha);
-    for (auto* caption : { &captions[2], &captions[4], &captions[3], &captions[8], &outDetailLabel, &captions[17],
-                           &captions[18], &captions[19] })
+    const auto captionColour = colours::label.withAlpha (captionAlpha);
+    for (auto* caption : wiring.captions)
         caption->setColour (juce::Label::textColourId, captionColour);
 
     if (next->main.textOnDark)
@@ -188,49 +215,49 @@ void ShaperAudioProcessorEditor::applySkin()
         scheme[6] = *next->main.textOnDark;
         // setScheme repaints the pad and its pop-up when it has one. The docked control stands on
         // the same dark ground as the warp pads, so its captions take the same text.
-        for (auto& pad : warpPads)
+        for (auto& pad : wiring.warpPads)
             pad.setScheme (scheme);
-        dockedGizmo.setScheme (scheme);
+        wiring.dockedControl.setScheme (scheme);
     }
 
     syncPlateFlags();
-    skinBackground.clear();
+    wiring.background.clear();
 
-    sendSpectrumLook (scopes.getLookReadings().spectrumAlpha);
-    scope::kit::ScopeView::Style look = scopes.getOscilloscope().getStyle();
-    look.background = ui::colours::scopeGround.getARGB();
+    sendSpectrumLook (wiring.scopes.getLookReadings().spectrumAlpha);
+    scope::kit::ScopeView::Style look = wiring.scopes.getOscilloscope().getStyle();
+    look.background = colours::scopeGround.getARGB();
     look.centreLine = 0x00000000;
-    look.trace1 = ui::colours::input.getARGB();
-    look.trace2 = ui::colours::output.getARGB();
+    look.trace1 = colours::input.getARGB();
+    look.trace2 = colours::output.getARGB();
     look.extra1 = scopeExtraColour;
-    look.extra2 = ui::colours::textDim.getARGB();
-    look.lineWidth = processor.editorSide().uiProperties().oscTraceW;
-    scopes.getOscilloscope().setStyle (look);
+    look.extra2 = colours::textDim.getARGB();
+    look.lineWidth = wiring.saved.oscTraceW;
+    wiring.scopes.getOscilloscope().setStyle (look);
 
-    scopes.updateScopeVisuals();
-    scopes.applyScopeTraceColours();
+    wiring.scopes.updateScopeVisuals();
+    wiring.scopes.applyScopeTraceColours();
     // The pop-up may keep its last picture in an image; that picture shows the old skin.
-    if (auto* popup = overlayLayer.getFullAreaPopup())
+    if (auto* popup = wiring.fullAreaPopup())
     {
         if (auto* cached = popup->getCachedComponentImage())
             cached->releaseResources();
         popup->repaint();
     }
-    repaint();
-    content.repaint();
+    wiring.editor.repaint();
+    wiring.content.repaint();
 }
 
-void ShaperAudioProcessorEditor::syncBakedVeil()
+void SkinApplier::syncBakedVeil()
 {
-    const float alpha = scrollScopeVeil.isVisible() ? scrollScopeVeil.getAlpha() : 0.0f;
-    if (const auto dirty = skinBackground.syncVeil (scrollScopeVeil.getBounds(), alpha); !dirty.isEmpty())
-        content.repaint (dirty);
+    const float alpha = wiring.veil.isVisible() ? wiring.veil.getAlpha() : 0.0f;
+    if (const auto dirty = wiring.background.syncVeil (wiring.veil.getBounds(), alpha); !dirty.isEmpty())
+        wiring.content.repaint (dirty);
 }
 
-juce::Rectangle<int> ShaperAudioProcessorEditor::oscPlateArea()
+juce::Rectangle<int> SkinApplier::oscPlateArea()
 {
-    const auto& fullScope = scopes.fullScopeMode().getFullScopeView();
-    return !fullScope.getBounds().isEmpty() ? fullScope.getBounds() : scopes.getScrollScope().getBounds();
+    const auto& fullScope = wiring.scopes.fullScopeMode().getFullScopeView();
+    return !fullScope.getBounds().isEmpty() ? fullScope.getBounds() : wiring.scopes.getScrollScope().getBounds();
 }
 
-} // namespace shaper
+} // namespace shaper::ui
