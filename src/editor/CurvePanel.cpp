@@ -161,6 +161,7 @@ CurvePanel::CurvePanel (Wiring wiring)
     , showDrawMode (std::move (wiring.showDrawMode))
     , saveUiPrefs (std::move (wiring.saveUiPrefs))
     , stageLevelHold (std::move (wiring.stageLevelHold))
+    , slotTable (processor, editorState, std::move (wiring.slots))
 {
 }
 

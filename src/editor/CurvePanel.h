@@ -108,6 +108,8 @@ public:
         std::function<void()> saveUiPrefs;
         /** The shown stage's held level, 0..1 when in range. */
         std::function<float()> stageLevelHold;
+        /** What the pad slot table reads and drives. */
+        SlotClaims::Wiring slots;
     };
 
     explicit CurvePanel (Wiring wiring);
@@ -277,7 +279,7 @@ private:
     std::function<void()> saveUiPrefs;
     std::function<float()> stageLevelHold;
 
-    SlotClaims slotTable{ processor, editorState };
+    SlotClaims slotTable;
 
     int segmentTouchCount = 0;
     bool transformDrag = false;

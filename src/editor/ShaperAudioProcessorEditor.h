@@ -273,9 +273,6 @@ public:
 
     // Part actions
 
-    /** The default target of a part action of the kind: the edited stage and layer, the selected
-        pad (TAME for tame parts), the chosen segments for segment parts. */
-    parts::Address partAddressFor (int kind);
     /** The pointer in the curve editor's coordinates; tests replace it. */
     std::function<juce::Point<float>()> readCurvePointer;
     /** The warp pad (0-3) part actions of the pad strip go to. */
@@ -318,18 +315,6 @@ public:
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
-    /** Takes the curve editor's current segment of the edited curve as the selected segment and
-        its host slot as the working segment slot; no segment without two nodes around it. */
-    void pullSegmentSlot();
-    /** Commits the working segment slot to the selected segment (its fold instances also set the
-        stage's fold ring) as one undo step; nothing without a selected segment. */
-    void commitSegmentSlot (const juce::String& undoName);
-    slot::Slot& getWorkingSegmentSlot() noexcept { return workingSegmentSlot; }
-    /** The node uids of the selected segment's ends; 0 and 0 when none. */
-    std::pair<std::uint64_t, std::uint64_t> getSelectedSegment() const noexcept
-    {
-        return { selectedSegmentFrom, selectedSegmentTo };
-    }
     /** Runs the claim's install callback again when it holds the docked control. */
     void refreshClaimIfDocked (DockClaim& claim);
 
@@ -758,11 +743,6 @@ private:
     bool padGestureActive = false;
     bool padDragging = false; // between a slot claim's gesture begin and end
     std::array<DockClaim, 4> warpPadClaims;
-    slot::Slot workingSegmentSlot;
-    std::uint64_t selectedSegmentFrom = 0;
-    std::uint64_t selectedSegmentTo = 0;
-    DockClaim segmentClaim;
-    bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
     model::CurveModel scratchCurve;
 
     // 69-83: band, header, stage and curve controls

@@ -230,7 +230,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                       std::function<void (const juce::File&)> done)
     { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); };
-    services.partTarget = [this] (int kind) { return partAddressFor (kind); };
+    services.partTarget = [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); };
     services.partApplied = [this]
     {
         padSide.refreshPadWidgets();

@@ -149,7 +149,7 @@ namespace
         /** Saves the running sound's part of that kind under the name, addressed as the editor does. */
         void savePart (int kind, const juce::String& name, int segment = -1)
         {
-            auto target = editor->partAddressFor (kind);
+            auto target = editor->curvePanel().slotClaims().partAddressFor (kind);
             if (segment >= 0)
             {
                 target.segment = segment;
@@ -284,7 +284,7 @@ namespace
         } cases[] = { { "WHOLE BANK", "Save warp bank part" }, { "THIS PAD", "Save warp pad part" } };
         for (const auto& c : cases)
         {
-            editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+            editor->padPanel().promptSavePadOrBank (editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
             ASSERT_NE (dialog(), nullptr);
             EXPECT_EQ (dialog()->getName(), "Save");
             EXPECT_EQ (dialog()->getDescription(), "Save this pad, or the whole bank (all four pads)?");
@@ -295,7 +295,7 @@ namespace
             EXPECT_EQ (dialog()->getName(), c.title);
         }
 
-        editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        editor->padPanel().promptSavePadOrBank (editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         juce::Component::SafePointer<juce::Component> question (dialog());
         dialog()->triggerButtonClick ("CANCEL");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
@@ -303,7 +303,7 @@ namespace
         EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr) << "CANCEL saves nothing";
 
         // Closed between the answer and the naming dialog: nothing opens.
-        editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        editor->padPanel().promptSavePadOrBank (editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         question = dialog();
         dialog()->triggerButtonClick ("WHOLE BANK");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
@@ -316,7 +316,7 @@ namespace
 
     TEST_F (EditorPadStrip, ThePagesSaveAsksAboutAWarpPadAndNamesATamePartDirectly)
     {
-        const auto tame = editor->partAddressFor (parts::tame);
+        const auto tame = editor->curvePanel().slotClaims().partAddressFor (parts::tame);
         EXPECT_EQ (tame.pad, 6);
         editor->padPanel().savePartFromPage (parts::tame, tame);
         ASSERT_NE (dialog(), nullptr);
@@ -328,7 +328,8 @@ namespace
         ASSERT_EQ (saved.size(), 1);
         EXPECT_EQ (parts::kindOf (parts::readPartFile (saved[0])), parts::tame);
 
-        editor->padPanel().savePartFromPage (parts::warpPad, editor->partAddressFor (parts::warpPad));
+        editor->padPanel().savePartFromPage (parts::warpPad,
+                                             editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save");
     }
@@ -452,7 +453,7 @@ namespace
             ASSERT_GT (std::abs (internals (curveEditor).displayedCurveAt (middleX) - shownAtSave), 0.05f)
                 << "bent back";
 
-            auto target = editor->partAddressFor (parts::segment);
+            auto target = editor->curvePanel().slotClaims().partAddressFor (parts::segment);
             target.segments = { segment };
             target.segment = segment;
             editor->presetBar().applyPartFile (parts::listPartFiles (parts::segment)[0], target);

@@ -375,7 +375,7 @@ namespace
         EXPECT_EQ (docked.popupSetup().panelFactory(), nullptr) << "the curve view";
         internals (curveEditor).backgroundTouched() = false;
         internals (curveEditor).currentSegment() = -1;
-        e.pullSegmentSlot();
+        e.curvePanel().slotClaims().pullSegmentSlot();
         EXPECT_EQ (e.dockedSegmentPanel(), nullptr) << "no segment";
     }
 
