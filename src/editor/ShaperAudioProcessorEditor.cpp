@@ -124,8 +124,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker, childMenuShower(),
                 [this]
                 {
-                    if (slotClaimRefresh)
-                        slotClaimRefresh();
+                    curveSide.slotClaims().eqSlotChanged();
                     repaint();
                 } })
     , stageSide (stagePanelWiring())
@@ -137,7 +136,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
             morphPad,
             gridPad,
-            warpPads,
             dockedGizmo,
             content,
             *this,
@@ -150,9 +148,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             dialogHost,
             [this] { return tickState.padsSeeThrough; },
             [this] { return curveSide.isTransformDrag(); },
-            [this] { return padDragging; },
+            [this] { return curveSide.slotClaims().isPadDragging(); },
             [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
-            [this] (int pad) -> const DockClaim& { return warpPadClaims[(size_t) pad]; },
+            [this] (int pad) -> const DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
             [this]
             {
                 if (auto* claim = findDockClaim ("curve"))
@@ -185,7 +183,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
               [this] { return curveSide.slotClaims().getSlotTableStage(); },
               [this]
               {
-                  refreshSlotClaims();
+                  curveSide.slotClaims().refreshSlotClaims();
                   if (auto* curve = findDockClaim ("curve");
                       curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
                       curve->onInstall();
@@ -246,11 +244,28 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
             [this] { saveUiPrefs(); },
             [this] { return levelStrip.getStageLevelHold(); },
-            { curveEditor, dockedGizmo, dockBroker,
+            { curveEditor,
+              dockedGizmo,
+              dockBroker,
               [this] (const juce::String& title) { return findDockClaim (title); },
-              [this] { return curveSide.dockGizmoTarget(); }, [this] { return curveSide.segmentBridge(); },
+              [this] { return curveSide.dockGizmoTarget(); },
+              [this] { return curveSide.segmentBridge(); },
               [this] { return readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat(); },
-              [this] { refreshSlotClaims(); } } })
+              padSide.getWarpPads(),
+              dockClaims[tameClaimIndex],
+              dragConfigs[tameDrag],
+              tameGlyph,
+              content,
+              popupLayer,
+              padSide.algoPages(),
+              [this] { stageSide.watchEditedStage(); },
+              [this] (const juce::String& undoName) { curveSide.commitCurveEdit (undoName); },
+              [this] (const char* algoId, int control, float value)
+              { padSide.setCurveAlgoControl (algoId, control, value); },
+              [this] (int host) { padSide.repaintPad (host); },
+              [this] (int pad, juce::Point<int> screen) { padSide.showPadObjectMenu (pad, screen); },
+              [this] (int slotId, int kind, float step) { return keyRouting.applyWheelStep (slotId, kind, step); },
+              [this] { return frameGridEditorArea(); } } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
@@ -308,7 +323,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpControlLooks();
     levelStrip.wireHeaderButtons();
     wireControlCallbacks();
-    wireSlotFaces();
+    curveSide.slotClaims().wireSlotFaces();
     loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
@@ -423,7 +438,6 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     curveEditor.removeMouseListener (&centreClipBands);
     dockedGizmo.removeMouseListener (&centreClipBands);
     curveEditor.removeComponentListener (curveEditorWatcher.get());
-    padGestureActive = false;
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     overlayLayer.closeSkinPicker();
@@ -599,7 +613,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              spectrumOverlay,
              dockedGizmo,
              dockBroker,
-             warpPads,
+             [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
              morphPad,
              gridPad,
              miniGrid,

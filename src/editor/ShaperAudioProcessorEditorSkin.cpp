@@ -152,8 +152,8 @@ void ShaperAudioProcessorEditor::syncPlateFlags()
     };
     follow (dockedGizmo, "pad_bender");
     const char* padIds[] = { "pad1Panel", "pad2Panel", "pad3Panel", "pad4Panel" };
-    for (size_t i = 0; i < warpPads.size(); ++i)
-        follow (warpPads[i], padIds[i]);
+    for (size_t i = 0; i < padSide.getWarpPads().size(); ++i)
+        follow (padSide.getWarpPads()[i], padIds[i]);
 
     scrollScopeVeil.repaint();
 }
@@ -188,7 +188,7 @@ void ShaperAudioProcessorEditor::applySkin()
         scheme[6] = *next->main.textOnDark;
         // setScheme repaints the pad and its pop-up when it has one. The docked control stands on
         // the same dark ground as the warp pads, so its captions take the same text.
-        for (auto& pad : warpPads)
+        for (auto& pad : padSide.getWarpPads())
             pad.setScheme (scheme);
         dockedGizmo.setScheme (scheme);
     }

@@ -56,7 +56,7 @@ namespace
 
         juce::Rectangle<int> padArea (int pad)
         {
-            auto& shown = editor->getWarpPads()[(size_t) pad];
+            auto& shown = editor->padPanel().getWarpPads()[(size_t) pad];
             return editor->getContent().getLocalArea (&shown, shown.getLocalBounds());
         }
 
@@ -125,7 +125,7 @@ namespace
         /** A pad's handle moved as a drag of it moves it, then the frames that follow. */
         void dragPad (int pad, float x, float y)
         {
-            const auto& claim = editor->getWarpPadClaim (pad);
+            const auto& claim = editor->curvePanel().slotClaims().getWarpPadClaim (pad);
             ASSERT_TRUE ((bool) claim.onGestureBegin && (bool) claim.onMainMoved && (bool) claim.onGestureEnd);
             claim.onGestureBegin();
             claim.onMainMoved (x, y);
@@ -133,7 +133,10 @@ namespace
             frames (60); // the sound has followed the handle when the musician goes on
         }
 
-        juce::Point<float> padAt (int pad) { return editor->getWarpPadClaim (pad).facePosition (0); }
+        juce::Point<float> padAt (int pad)
+        {
+            return editor->curvePanel().slotClaims().getWarpPadClaim (pad).facePosition (0);
+        }
 
         /** Frames of the editor, with the processor's tick that the render clock pumps. */
         void frames (int count = 6)
@@ -172,7 +175,7 @@ namespace
     TEST_F (EditorPadStrip, APressOpensTheMenuUpToEightPixelsFromTheShowingPads)
     {
         for (int pad = 0; pad < 4; ++pad)
-            ASSERT_TRUE (editor->getWarpPads()[(size_t) pad].isShowing()) << pad;
+            ASSERT_TRUE (editor->padPanel().getWarpPads()[(size_t) pad].isShowing()) << pad;
         // The leftmost pad, at its own height.
         auto first = padArea (0);
         for (int pad = 1; pad < 4; ++pad)
@@ -186,8 +189,8 @@ namespace
         EXPECT_FALSE (rightPressOpens ({ strip.getCentreX(), strip.getBottom() + 8 }));
 
         // Two pads showing: the hit area is their union.
-        editor->getWarpPads()[2].setVisible (false);
-        editor->getWarpPads()[3].setVisible (false);
+        editor->padPanel().getWarpPads()[2].setVisible (false);
+        editor->padPanel().getWarpPads()[3].setVisible (false);
         const auto two = padArea (0).getUnion (padArea (1));
         EXPECT_EQ (editor->padPanel().padStripArea(), two);
         const auto hidden = padArea (3);
@@ -195,7 +198,7 @@ namespace
         EXPECT_FALSE (rightPressOpens (hidden.getCentre()));
         EXPECT_TRUE (rightPressOpens (padArea (1).getCentre()));
 
-        for (auto& pad : editor->getWarpPads())
+        for (auto& pad : editor->padPanel().getWarpPads())
             pad.setVisible (false);
         EXPECT_TRUE (editor->padPanel().padStripArea().isEmpty());
         EXPECT_FALSE (rightPressOpens (first.getCentre())) << "no pad showing: no strip";
