@@ -79,12 +79,6 @@ public:
         PadBase& gridPad;
         /** The EQ overlay, whose Vowel Bell node names the docked control's faces in its tooltip. */
         SpectrumOverlay& spectrumOverlay;
-        /** The selected segment's slot claim while it holds the segment's host slot, else null. */
-        std::function<const DockClaim*()> segmentSlotClaim;
-        /** Takes the curve editor's current segment as the selected segment with its host slot. */
-        std::function<void()> pullSegmentSlot;
-        /** The node uids of the selected segment's ends; 0 and 0 when none. */
-        std::function<std::pair<std::uint64_t, std::uint64_t>()> selectedSegment;
         /** The full-area pop-up is visible over the curve area. */
         std::function<bool()> fullAreaPopupVisible;
         /** The frame grid shows its cells as they now are. */
@@ -263,9 +257,6 @@ private:
     PadBase& morphPad;
     PadBase& gridPad;
     SpectrumOverlay& spectrumOverlay;
-    std::function<const DockClaim*()> segmentSlotClaim;
-    std::function<void()> pullSegmentSlot;
-    std::function<std::pair<std::uint64_t, std::uint64_t>()> selectedSegment;
     std::function<bool()> fullAreaPopupVisible;
     std::function<void()> syncFrameGrid;
     std::function<void()> syncWarpPadDots;

@@ -221,9 +221,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             morphPad,
             gridPad,
             spectrumOverlay,
-            [this] { return curveSide.slotClaims().segmentSlotClaim(); },
-            [this] { curveSide.slotClaims().pullSegmentSlot(); },
-            [this] { return curveSide.slotClaims().getSelectedSegment(); },
             [this]
             {
                 const auto* popup = overlayLayer.getFullAreaPopup();

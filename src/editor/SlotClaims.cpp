@@ -286,7 +286,7 @@ void SlotClaims::eqSlotChanged()
 }
 
 //==============================================================================
-// The claims of one slot
+// Edit categories
 
 SlotClaims::EditCategory SlotClaims::editCategoryOf (const juce::String& algoId)
 {
@@ -583,6 +583,9 @@ juce::String SlotClaims::warpPadSummary (int pad)
         text << "\n" << wheels.joinIntoString ("   ");
     return text;
 }
+
+//==============================================================================
+// Slot faces and the docked control's own callbacks
 
 void SlotClaims::paintSlotFaceBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds, int slotId,
                                         const zemra::DualXYControl& control)
