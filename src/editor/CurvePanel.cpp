@@ -146,9 +146,6 @@ CurvePanel::CurvePanel (Wiring wiring)
     , morphPad (wiring.morphPad)
     , gridPad (wiring.gridPad)
     , spectrumOverlay (wiring.spectrumOverlay)
-    , segmentSlotClaim (std::move (wiring.segmentSlotClaim))
-    , pullSegmentSlot (std::move (wiring.pullSegmentSlot))
-    , selectedSegment (std::move (wiring.selectedSegment))
     , fullAreaPopupVisible (std::move (wiring.fullAreaPopupVisible))
     , syncFrameGrid (std::move (wiring.syncFrameGrid))
     , syncWarpPadDots (std::move (wiring.syncWarpPadDots))
@@ -161,6 +158,7 @@ CurvePanel::CurvePanel (Wiring wiring)
     , showDrawMode (std::move (wiring.showDrawMode))
     , saveUiPrefs (std::move (wiring.saveUiPrefs))
     , stageLevelHold (std::move (wiring.stageLevelHold))
+    , slotTable (processor, editorState, std::move (wiring.slots))
 {
 }
 
@@ -652,7 +650,7 @@ void CurvePanel::wireCurveClaim (DockClaim& curve)
 {
     curve.onMainMoved = [this] (float x, float y)
     {
-        if (const auto* segment = segmentSlotClaim();
+        if (const auto* segment = slotTable.segmentSlotClaim();
             segment != nullptr && dockGizmoTarget() == 2 && segment->onMainMoved)
             segment->onMainMoved (x, y);
         else
@@ -737,8 +735,8 @@ void CurvePanel::dockSegment (float x, float y, float cmdX, float cmdY)
         return;
     syncDockNodeFace (false);
     dockedControl.setHandleBox (0.0f, 0.0f);
-    pullSegmentSlot();
-    const auto* segment = segmentSlotClaim();
+    slotTable.pullSegmentSlot();
+    const auto* segment = slotTable.segmentSlotClaim();
     dockedControl.setFaces (segment != nullptr ? segment->mainFace : curve->mainFace, curve->altFace);
     const auto main =
         segment != nullptr && segment->facePosition ? segment->facePosition (0) : juce::Point<float> (x, y);
@@ -920,7 +918,7 @@ void CurvePanel::paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<flo
 
 int CurvePanel::selectedSegmentIndex() const
 {
-    const auto [selectedSegmentFrom, selectedSegmentTo] = selectedSegment();
+    const auto [selectedSegmentFrom, selectedSegmentTo] = slotTable.getSelectedSegment();
     if (selectedSegmentFrom == 0 || selectedSegmentTo == 0)
         return -1;
     const auto* curve = curveEditor.curveModel();
@@ -934,7 +932,7 @@ int CurvePanel::selectedSegmentIndex() const
 std::vector<chain::Op> CurvePanel::selectedSegmentOps()
 {
     std::vector<chain::Op> ops;
-    const auto [selectedSegmentFrom, selectedSegmentTo] = selectedSegment();
+    const auto [selectedSegmentFrom, selectedSegmentTo] = slotTable.getSelectedSegment();
     if (selectedSegmentFrom == 0 || selectedSegmentTo == 0)
         return ops;
     ShaperAudioProcessor::EditLock lock (processor);
@@ -950,7 +948,7 @@ std::vector<chain::Op> CurvePanel::selectedSegmentOps()
 
 int CurvePanel::segmentInstanceUid (const slot::AlgoInstance& instance)
 {
-    if (selectedSegment().first == 0 || instance.uid == 0)
+    if (slotTable.getSelectedSegment().first == 0 || instance.uid == 0)
         return 0;
     const chain::Op::PaddedId id (instance.algoId.toRawUTF8());
     for (const auto& op : selectedSegmentOps())
@@ -967,7 +965,7 @@ void CurvePanel::endSegmentFaceGesture()
 std::vector<zemra::DualXYControl::ToggleChip> CurvePanel::segmentChips (int face)
 {
     std::vector<zemra::DualXYControl::ToggleChip> chips;
-    if (dockGizmoTarget() != 2 || selectedSegment().first == 0)
+    if (dockGizmoTarget() != 2 || slotTable.getSelectedSegment().first == 0)
         return chips;
     {
         ShaperAudioProcessor::EditLock lock (processor);
@@ -1080,7 +1078,7 @@ std::vector<zemra::DualXYControl::ToggleChip> CurvePanel::segmentChips (int face
         chips.push_back (std::move (edge));
     }
 
-    if (const auto* segment = segmentSlotClaim(); segment != nullptr && segment->chipsProvider)
+    if (const auto* segment = slotTable.segmentSlotClaim(); segment != nullptr && segment->chipsProvider)
         for (auto& chip : segment->chipsProvider (face))
             chips.push_back (std::move (chip));
     return chips;

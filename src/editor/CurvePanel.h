@@ -79,12 +79,6 @@ public:
         PadBase& gridPad;
         /** The EQ overlay, whose Vowel Bell node names the docked control's faces in its tooltip. */
         SpectrumOverlay& spectrumOverlay;
-        /** The selected segment's slot claim while it holds the segment's host slot, else null. */
-        std::function<const DockClaim*()> segmentSlotClaim;
-        /** Takes the curve editor's current segment as the selected segment with its host slot. */
-        std::function<void()> pullSegmentSlot;
-        /** The node uids of the selected segment's ends; 0 and 0 when none. */
-        std::function<std::pair<std::uint64_t, std::uint64_t>()> selectedSegment;
         /** The full-area pop-up is visible over the curve area. */
         std::function<bool()> fullAreaPopupVisible;
         /** The frame grid shows its cells as they now are. */
@@ -108,6 +102,8 @@ public:
         std::function<void()> saveUiPrefs;
         /** The shown stage's held level, 0..1 when in range. */
         std::function<float()> stageLevelHold;
+        /** What the pad slot table reads and drives. */
+        SlotClaims::Wiring slots;
     };
 
     explicit CurvePanel (Wiring wiring);
@@ -261,9 +257,6 @@ private:
     PadBase& morphPad;
     PadBase& gridPad;
     SpectrumOverlay& spectrumOverlay;
-    std::function<const DockClaim*()> segmentSlotClaim;
-    std::function<void()> pullSegmentSlot;
-    std::function<std::pair<std::uint64_t, std::uint64_t>()> selectedSegment;
     std::function<bool()> fullAreaPopupVisible;
     std::function<void()> syncFrameGrid;
     std::function<void()> syncWarpPadDots;
@@ -277,7 +270,7 @@ private:
     std::function<void()> saveUiPrefs;
     std::function<float()> stageLevelHold;
 
-    SlotClaims slotTable{ processor, editorState };
+    SlotClaims slotTable;
 
     int segmentTouchCount = 0;
     bool transformDrag = false;

@@ -175,7 +175,7 @@ bool KeyRouter::anyTransientOpen() const
         return true;
     if (wiring.dockedControl.isPopupOpen())
         return true;
-    for (const auto& pad : wiring.warpPads)
+    for (const auto& pad : wiring.warpPads())
         if (pad.isPopupOpen())
             return true;
     for (auto* child : wiring.window.getChildren())
@@ -211,7 +211,7 @@ void KeyRouter::closeTransientSurfaces()
     if (wiring.curveEditor.isDrawMode())
         wiring.curveEditor.setDrawMode (false);
     wiring.dockedControl.closePopup();
-    for (auto& pad : wiring.warpPads)
+    for (auto& pad : wiring.warpPads())
         pad.closePopup();
     for (auto* child : wiring.window.getChildren())
         if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())

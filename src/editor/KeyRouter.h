@@ -61,7 +61,8 @@ public:
         SpectrumOverlay& spectrumOverlay;
         zemra::DualXYControl& dockedControl;
         DockBroker& dockBroker;
-        std::array<zemra::DualXYControl, 4>& warpPads;
+        /** The four warp pads (the pad panel's, made after the router). */
+        std::function<std::array<zemra::DualXYControl, 4>&()> warpPads;
         MorphPad& morphPad;
         GridPad& gridPad;
         MiniGrid& miniGrid;

@@ -5,6 +5,7 @@
 #include "editor/PadClipboard.h"
 #include "parts/WavetableExchange.h"
 #include "ui/Randomizer.h"
+#include "zemra/DualXYControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,8 +51,9 @@ class PresetBar;
 // pad-or-bank save question; the roll commands (the 64 menu ids that roll, step or hold a curve, a
 // pad, a stage or every stage through the processor's randomiser) and the cell menus of the morph
 // pad and the frame grid; the wavetable import and export with the frame grid editor's opening; the
-// algorithm pages (`AlgoPages`) the pad pop-ups show. Owned by the editor, which keeps the pads, the warp pads and the
-// menus' targets in its content (so the panel itself is never shown); message thread only.
+// algorithm pages (`AlgoPages`) the pad pop-ups show. Owns the four warp pads. Owned by the editor,
+// which places the warp pads, the other pads and the menus' targets in its content (so the panel
+// itself is never shown); message thread only.
 class PadPanel final : public juce::Component
 {
 public:
@@ -68,10 +70,9 @@ public:
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool atMouse,
                             bool reportDismissal)>
             showMenu;
-        /** The two pads over the curve area, the four warp pads and the docked XY control. */
+        /** The two pads over the curve area and the docked XY control. */
         MorphPad& morphPad;
         GridPad& gridPad;
-        std::array<zemra::DualXYControl, 4>& warpPads;
         zemra::DualXYControl& dockedControl;
         /** Where the pads lie (the pad strip's area is in its coordinates), the editor the pad
             menu opens on, and the curve view that follows pad edits. */
@@ -244,6 +245,8 @@ public:
     void wavetableExportToFile (int frames);
     /** The algorithm pages the pad pop-ups show, the pad commit and the pad previews. */
     AlgoPages& algoPages() noexcept { return pages; }
+    /** The four warp pads of the pad strip, which the editor places in its content. */
+    std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
 
 private:
     /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
@@ -255,7 +258,6 @@ private:
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool, bool)> showMenu;
     MorphPad& morphPad;
     GridPad& gridPad;
-    std::array<zemra::DualXYControl, 4>& warpPads;
     zemra::DualXYControl& dockedControl;
     juce::Component& content;
     juce::Component& menuHost;
@@ -297,6 +299,8 @@ private:
         bool copy = false;
     } padDrop;
     std::array<PadClipboard, 2> padClipboards;
+    // The warp pads, before the pages that build their panels: destroyed after them.
+    std::array<zemra::DualXYControl, 4> warpPads;
     MiniGrid& miniGrid;
     std::function<FrameGridEditor*()> frameGridEditor;
     std::function<juce::Rectangle<int>()> frameGridEditorArea;

@@ -131,7 +131,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          valueBoxLookAndFeel,
                          menuIconLookAndFeel,
                          curveEditor,
-                         warpPads,
+                         [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
                          dockedGizmo,
                          { &captions[2], &captions[4], &captions[3], &captions[8],
                            &levelStrip.controls().outDetailLabel(), &captions[17], &captions[18], &captions[19] },
@@ -144,132 +144,151 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker, childMenuShower(),
                 [this]
                 {
-                    if (slotClaimRefresh)
-                        slotClaimRefresh();
+                    curveSide.slotClaims().eqSlotChanged();
                     repaint();
                 } })
     , stageSide (stagePanelWiring())
-    , padSide ({ owner,
-                 editorState,
-                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
-                         bool atMouse, bool reportDismissal)
-                 { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
-                 morphPad,
-                 gridPad,
-                 warpPads,
-                 dockedGizmo,
-                 content,
-                 *this,
-                 curveEditor,
-                 radialKnob,
-                 tameGlyph,
-                 saveFrameBtn,
-                 framesCaption,
-                 presetLibraryBar,
-                 dialogHost,
-                 [this] { return tickState.padsSeeThrough; },
-                 [this] { return curveSide.isTransformDrag(); },
-                 [this] { return padDragging; },
-                 [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
-                 [this] (int pad) -> const DockClaim& { return warpPadClaims[(size_t) pad]; },
-                 [this]
-                 {
-                     if (auto* claim = findDockClaim ("curve"))
-                         refreshClaimIfDocked (*claim);
-                 },
-                 [this] { refreshClaimIfDocked (dockClaims[tameClaimIndex]); },
-                 [this] { curveSide.refreshEditTarget(); },
-                 [this] { curveSide.checkStaleFrames(); },
-                 [this] (int stage)
-                 {
-                     if (stage == curveSide.slotClaims().getSlotTableStage())
-                         curveSide.slotClaims().resyncSlotTable();
-                 },
-                 [this] { return stageSide.existingCells(); },
-                 miniGrid,
-                 [this] { return frameGridEditor.get(); },
-                 [this] { return frameGridEditorArea(); },
-                 [this] { overlayLayer.dismissFullAreaPopup(); },
-                 [this] { scopes.fullScopeMode().setFullScope (false); },
-                 [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                         std::function<void (const juce::File&)> done)
-                 { chooseFile (title, start, patterns, std::move (done)); },
-                 [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                         std::function<void (const juce::File&)> done)
-                 { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
-                 { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
-                   [this] { curveSide.slotClaims().resyncSlotTable(); },
-                   [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
-                   [this] { return curveSide.slotClaims().writeSlotTable(); },
-                   [this] { return curveSide.slotClaims().getSlotTableStage(); },
-                   [this]
-                   {
-                       refreshSlotClaims();
-                       if (auto* curve = findDockClaim ("curve");
-                           curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
-                           curve->onInstall();
-                       if (auto* popup = overlayLayer.getFullAreaPopup())
-                           popup->repaint();
-                   },
-                   [this] { pullSegmentSlot(); }, [this] { return curveSide.selectedSegmentIndex(); },
-                   [this]() -> slot::Slot& { return workingSegmentSlot; },
-                   [this] (const juce::String& undoName) { commitSegmentSlot (undoName); },
-                   [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
-                   [this] (int kind) { return partAddressFor (kind); } } })
-    , curveSide ({ owner,
-                   editorState,
-                   curveEditor,
-                   dialogHost,
-                   dockBroker,
-                   dockedGizmo,
-                   [this] (const juce::String& title) { return findDockClaim (title); },
-                   stereoRingIcon,
-                   [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
-                           bool atMouse) { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
-                   [this] (juce::PopupMenu& menu)
-                   {
-                       // The part entries of one open menu are numbered afresh, so their ids never collide.
-                       presetLibraryBar.clearPartMenuItems();
-                       presetLibraryBar.addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
-                       presetLibraryBar.addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
-                   },
-                   [this] (int id) {
-                       return presetLibraryBar.handlePartMenuItem (id) ||
-                              padSide.runRollCommand (id, editorState.editedStage(), -1);
-                   },
-                   morphPad,
-                   gridPad,
-                   spectrumOverlay,
-                   [this] { return segmentSlotValid ? &segmentClaim : nullptr; },
-                   [this] { pullSegmentSlot(); },
-                   [this] { return getSelectedSegment(); },
-                   [this]
-                   {
-                       const auto* popup = overlayLayer.getFullAreaPopup();
-                       return popup != nullptr && popup->isVisible();
-                   },
-                   [this] { padSide.syncFrameGrid(); },
-                   [this] { padSide.syncWarpPadDots(); },
-                   [this] { padSide.openFrameGridEditor(); },
-                   [this] (int frames) { padSide.wavetableExportToFile (frames); },
-                   [this] (int stage) { peekStage (stage); },
-                   [this] (int stage) { setStageLabels (stage); },
-                   [this]
-                   {
-                       if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
-                           curveSide.slotClaims().resyncSlotTable();
-                   },
-                   [this] { retargetOverlayToEditedStage(); },
-                   [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
-                   [this] { saveUiPrefs(); },
-                   [this] { return levelStrip.getStageLevelHold(); } })
+    , padSide (
+          { owner,
+            editorState,
+            [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
+                    bool reportDismissal)
+            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+            morphPad,
+            gridPad,
+            dockedGizmo,
+            content,
+            *this,
+            curveEditor,
+            radialKnob,
+            tameGlyph,
+            saveFrameBtn,
+            framesCaption,
+            presetLibraryBar,
+            dialogHost,
+            [this] { return tickState.padsSeeThrough; },
+            [this] { return curveSide.isTransformDrag(); },
+            [this] { return curveSide.slotClaims().isPadDragging(); },
+            [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
+            [this] (int pad) -> const DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
+            [this]
+            {
+                if (auto* claim = findDockClaim ("curve"))
+                    refreshClaimIfDocked (*claim);
+            },
+            [this] { refreshClaimIfDocked (dockClaims[tameClaimIndex]); },
+            [this] { curveSide.refreshEditTarget(); },
+            [this] { curveSide.checkStaleFrames(); },
+            [this] (int stage)
+            {
+                if (stage == curveSide.slotClaims().getSlotTableStage())
+                    curveSide.slotClaims().resyncSlotTable();
+            },
+            [this] { return stageSide.existingCells(); },
+            miniGrid,
+            [this] { return frameGridEditor.get(); },
+            [this] { return frameGridEditorArea(); },
+            [this] { overlayLayer.dismissFullAreaPopup(); },
+            [this] { scopes.fullScopeMode().setFullScope (false); },
+            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                    std::function<void (const juce::File&)> done)
+            { chooseFile (title, start, patterns, std::move (done)); },
+            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                    std::function<void (const juce::File&)> done)
+            { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
+            { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
+              [this] { curveSide.slotClaims().resyncSlotTable(); },
+              [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
+              [this] { return curveSide.slotClaims().writeSlotTable(); },
+              [this] { return curveSide.slotClaims().getSlotTableStage(); },
+              [this]
+              {
+                  curveSide.slotClaims().refreshSlotClaims();
+                  if (auto* curve = findDockClaim ("curve");
+                      curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
+                      curve->onInstall();
+                  if (auto* popup = overlayLayer.getFullAreaPopup())
+                      popup->repaint();
+              },
+              [this] { curveSide.slotClaims().pullSegmentSlot(); }, [this] { return curveSide.selectedSegmentIndex(); },
+              [this]() -> slot::Slot& { return curveSide.slotClaims().getWorkingSegmentSlot(); },
+              [this] (const juce::String& undoName) { curveSide.slotClaims().commitSegmentSlot (undoName); },
+              [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
+              [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); } } })
+    , curveSide (
+          { owner,
+            editorState,
+            curveEditor,
+            dialogHost,
+            dockBroker,
+            dockedGizmo,
+            [this] (const juce::String& title) { return findDockClaim (title); },
+            stereoRingIcon,
+            [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
+            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+            [this] (juce::PopupMenu& menu)
+            {
+                // The part entries of one open menu are numbered afresh, so their ids never collide.
+                presetLibraryBar.clearPartMenuItems();
+                auto& slots = curveSide.slotClaims();
+                presetLibraryBar.addPartsSubmenu (menu, parts::curve, slots.partAddressFor (parts::curve));
+                presetLibraryBar.addPartsSubmenu (menu, parts::segment, slots.partAddressFor (parts::segment));
+            },
+            [this] (int id) {
+                return presetLibraryBar.handlePartMenuItem (id) ||
+                       padSide.runRollCommand (id, editorState.editedStage(), -1);
+            },
+            morphPad,
+            gridPad,
+            spectrumOverlay,
+            [this]
+            {
+                const auto* popup = overlayLayer.getFullAreaPopup();
+                return popup != nullptr && popup->isVisible();
+            },
+            [this] { padSide.syncFrameGrid(); },
+            [this] { padSide.syncWarpPadDots(); },
+            [this] { padSide.openFrameGridEditor(); },
+            [this] (int frames) { padSide.wavetableExportToFile (frames); },
+            [this] (int stage) { peekStage (stage); },
+            [this] (int stage) { setStageLabels (stage); },
+            [this]
+            {
+                if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
+                    curveSide.slotClaims().resyncSlotTable();
+            },
+            [this] { retargetOverlayToEditedStage(); },
+            [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
+            [this] { saveUiPrefs(); },
+            [this] { return levelStrip.getStageLevelHold(); },
+            { curveEditor,
+              dockedGizmo,
+              dockBroker,
+              [this] (const juce::String& title) { return findDockClaim (title); },
+              [this] { return curveSide.dockGizmoTarget(); },
+              [this] { return curveSide.segmentBridge(); },
+              [this] { return readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat(); },
+              padSide.getWarpPads(),
+              dockClaims[tameClaimIndex],
+              dragConfigs[tameDrag],
+              tameGlyph,
+              content,
+              popupLayer,
+              padSide.algoPages(),
+              [this] { stageSide.watchEditedStage(); },
+              [this] (const juce::String& undoName) { curveSide.commitCurveEdit (undoName); },
+              [this] (const char* algoId, int control, float value)
+              { padSide.setCurveAlgoControl (algoId, control, value); },
+              [this] (int host) { padSide.repaintPad (host); },
+              [this] (int pad, juce::Point<int> screen) { padSide.showPadObjectMenu (pad, screen); },
+              [this] (int slotId, int kind, float step) { return keyRouting.applyWheelStep (slotId, kind, step); },
+              [this] { return frameGridEditorArea(); } } })
 {
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
     ui::clearEscapeLatch();
     buildKeyTable();
     wireScopePanel();
-    curveSide.slotClaims().setUp ({ [this] { refreshSlotClaims(); } });
     setLookAndFeel (&mainLookAndFeel);
     skinApplication.startFollowingSkins();
     addAndMakeVisible (content);
@@ -314,7 +333,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpControlLooks();
     levelStrip.wireHeaderButtons();
     wireControlCallbacks();
-    wireSlotFaces();
+    curveSide.slotClaims().wireSlotFaces();
     loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
@@ -429,7 +448,6 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     curveEditor.removeMouseListener (&centreClipBands);
     dockedGizmo.removeMouseListener (&centreClipBands);
     curveEditor.removeComponentListener (curveEditorWatcher.get());
-    padGestureActive = false;
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     overlayLayer.closeSkinPicker();
@@ -605,7 +623,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              spectrumOverlay,
              dockedGizmo,
              dockBroker,
-             warpPads,
+             [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
              morphPad,
              gridPad,
              miniGrid,
@@ -785,7 +803,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
                  setSymResetMark (stage, on);
                  syncSymWarpFull();
              },
-             [this] (int kind) { return partAddressFor (kind); },
+             [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); },
              [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
              [this] (int stage, int a, int b, const juce::String& undoName)
              { padSide.swapPadsNamed (stage, a, b, undoName); },

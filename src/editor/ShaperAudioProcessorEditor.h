@@ -262,9 +262,6 @@ public:
 
     // Part actions
 
-    /** The default target of a part action of the kind: the edited stage and layer, the selected
-        pad (TAME for tame parts), the chosen segments for segment parts. */
-    parts::Address partAddressFor (int kind);
     /** The pointer in the curve editor's coordinates; tests replace it. */
     std::function<juce::Point<float>()> readCurvePointer;
     /** The warp pad (0-3) part actions of the pad strip go to. */
@@ -307,69 +304,12 @@ public:
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
-    /** Takes the curve editor's current segment of the edited curve as the selected segment and
-        its host slot as the working segment slot; no segment without two nodes around it. */
-    void pullSegmentSlot();
-    /** Commits the working segment slot to the selected segment (its fold instances also set the
-        stage's fold ring) as one undo step; nothing without a selected segment. */
-    void commitSegmentSlot (const juce::String& undoName);
-    slot::Slot& getWorkingSegmentSlot() noexcept { return workingSegmentSlot; }
-    /** The node uids of the selected segment's ends; 0 and 0 when none. */
-    std::pair<std::uint64_t, std::uint64_t> getSelectedSegment() const noexcept
-    {
-        return { selectedSegmentFrom, selectedSegmentTo };
-    }
     /** Runs the claim's install callback again when it holds the docked control. */
     void refreshClaimIfDocked (DockClaim& claim);
 
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
     ui::PadPanel& padPanel() noexcept { return padSide; }
-
-    // Slot claim chips: the warp pads' and TAME's claims over their slots
-    /** What editing a slot's algorithms changes: flags 1 (transform) and 2 change the curve, 0
-        does not; the caption names the undo step. */
-    struct EditCategory
-    {
-        int flags = 0;
-        juce::String caption;
-    };
-    /** The category row of the longest prefix that begins the id; flags 0 and no caption when none. */
-    static EditCategory editCategoryOf (const juce::String& algoId);
-    /** The flags of all instances of both sides, the caption of the first with a row, else "Edit pad". */
-    static EditCategory editCategoryOf (const slot::Slot& slot);
-    /** How a slot window reads and writes a pad slot's controls on the edited stage layer. */
-    slotwin::SlotBridge slotClaimBridge (int slotId, const EditCategory& category);
-    /** The warp pad's hover tooltip: the preview text when its shown side holds a motion warp. */
-    juce::String warpPadTooltip (int pad);
-    /** The warp pad's pop-up summary: its axis labels, custom mark and wheel bindings. */
-    juce::String warpPadSummary (int pad);
-    const DockClaim& getWarpPadClaim (int pad) const noexcept
-    {
-        return warpPadClaims[(size_t) juce::jlimit (0, 3, pad)];
-    }
-    DockClaim& getTameClaim() noexcept { return dockClaims[6]; }
-    bool isPadDragging() const noexcept { return padDragging; }
-
-    // Slot face backdrops, the TAME dock sync and the docked control's own callbacks
-    /** What a slot's XY control paints under its face: a live waveform for a motion warp, else the
-        previews of the face's algorithms; for TAME only on its MAIN face. Nothing for a slot the
-        table does not hold. */
-    void paintSlotFaceBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds, int slotId,
-                                const zemra::DualXYControl& control);
-    /** The displays of a pad side's algorithms in the inset bounds, in four palette colours by turn;
-        a pad index of 0 or more takes the values of the instances placed on that pad. */
-    void paintFacePreview (juce::Graphics& g, juce::Rectangle<float> bounds, const slot::Slot::Side& side, float alpha,
-                           float inset, int padIndex);
-    /** The shown curve's transfer with the side's algorithms at the pad's values, over the identity. */
-    void paintMotionWarpTrace (juce::Graphics& g, juce::Rectangle<float> bounds, const slot::Slot::Side& side,
-                               int padIndex);
-    /** The docked handles from the TAME claim and the title "TAME " + the shown stage's prefix;
-        nothing while the TAME glyph drags. */
-    void syncTameDock();
-    /** The curve claim's pop-up panel: the selected segment's algorithm page while the docked
-        control drives the segment; none otherwise. */
-    std::unique_ptr<zemra::DualXYControl::PopupPanel> dockedSegmentPanel();
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -597,8 +537,6 @@ public:
     bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
 
     // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
-    /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
-    std::function<void()> slotClaimRefresh;
     float getTypeMix() const noexcept { return editorState.typeMix(); }
     float getScrollTraceCrossfade() const noexcept { return editorState.scrollTraceCrossfade(); }
     float getScrollLineWidth() const noexcept { return editorState.scrollLineWidth(); }
@@ -716,25 +654,6 @@ private:
     CurveMixSlider curveMixSlider;
     ui::VelocitySlider radialKnob;
 
-    // 62-68: warp pads and the pad and segment state
-    std::array<zemra::DualXYControl, 4> warpPads;
-    struct PadRecord
-    {
-        int stage = -1;
-        int layer = 0;
-    };
-    std::array<PadRecord, 2> padRecords;
-    PadRecord padGesture;
-    bool padGestureActive = false;
-    bool padDragging = false; // between a slot claim's gesture begin and end
-    std::array<DockClaim, 4> warpPadClaims;
-    slot::Slot workingSegmentSlot;
-    std::uint64_t selectedSegmentFrom = 0;
-    std::uint64_t selectedSegmentTo = 0;
-    DockClaim segmentClaim;
-    bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
-    model::CurveModel scratchCurve;
-
     // 69-83: band, header, stage and curve controls
     ui::VelocitySlider xover1, xover2;
     std::array<ui::VelocitySlider, 3> bandOutKnobs;
@@ -819,7 +738,6 @@ public:
     /** The current skin's application to this editor and the veil's share of the bake. */
     ui::SkinApplier& skinApplier() noexcept { return skinApplication; }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
-    std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
 
 private:
@@ -878,24 +796,6 @@ private:
     void wireEditTargetControls();
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool curveSymmetryBelowFull (int stage);
-    /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
-        lacks keeps its previous claim. */
-    void refreshSlotClaims();
-    /** A toggle chip's click: one pad gesture, always recorded as "Warp curve". */
-    void setSlotToggle (int pad, const slot::AlgoInstance& instance, int control, bool on);
-    /** The slot's claim for the control: the slot window, its move wrappers, press and wheel hooks. */
-    DockClaim buildSlotClaim (const slot::Slot& entry, zemra::DualXYControl& control, const juce::String& name,
-                              zemra::DualXYConfig* config);
-    /** A click on a warp pad: its full-size pop-up, after every other XY pop-up is closed. */
-    void openWarpPadPopup (int pad);
-    bool tameClaimInstalled() noexcept;
-    /** The docked pop-up's area: the curve area, raised for the segment target and for TAME. */
-    juce::Rectangle<int> dockedPopupArea();
-    /** The docked control's face while its pop-up shows the selected segment; false: its own face. */
-    bool paintDockedSegmentFace (juce::Graphics& g, juce::Rectangle<float> bounds);
-    /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
-        pop-up area and face painter; the curve claim's panel. */
-    void wireSlotFaces();
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
     LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }

@@ -122,7 +122,7 @@ void ShaperAudioProcessorEditor::buildControls()
     curveMixSlider.setValue (100.0, juce::dontSendNotification);
 
     // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
-    for (auto& pad : warpPads)
+    for (auto& pad : padSide.getWarpPads())
     {
         hostPopupInLayer (pad);
         pad.setInteractive();
@@ -233,7 +233,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                       std::function<void (const juce::File&)> done)
     { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); };
-    services.partTarget = [this] (int kind) { return partAddressFor (kind); };
+    services.partTarget = [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); };
     services.partApplied = [this]
     {
         padSide.refreshPadWidgets();
@@ -315,10 +315,10 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "outLabel", &captions[4] },
         { "outPeakLabel", &captions[21] },
         { "overSlopeSlider", &overSlopeSlider },
-        { "pad1Widget", &warpPads[0] },
-        { "pad2Widget", &warpPads[1] },
-        { "pad3Widget", &warpPads[2] },
-        { "pad4Widget", &warpPads[3] },
+        { "pad1Widget", &padSide.getWarpPads()[0] },
+        { "pad2Widget", &padSide.getWarpPads()[1] },
+        { "pad3Widget", &padSide.getWarpPads()[2] },
+        { "pad4Widget", &padSide.getWarpPads()[3] },
         { "peakLabel", &captions[6] },
         { "presetMenuBtn", &presetLibraryBar.menuButton() },
         { "presetNextBtn", &presetLibraryBar.nextButton() },

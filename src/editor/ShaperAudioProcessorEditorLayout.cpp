@@ -371,9 +371,9 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     captions[18].setVisible (false);
     captions[19].setVisible (false);
 
-    const int slotWidth = bottomStrip.getWidth() / (int) warpPads.size();
+    const int slotWidth = bottomStrip.getWidth() / (int) padSide.getWarpPads().size();
     auto rest = bottomStrip;
-    for (auto& pad : warpPads)
+    for (auto& pad : padSide.getWarpPads())
     {
         const auto slot = rest.removeFromLeft (std::min (slotWidth, rest.getWidth()));
         const juce::Rectangle<int> panel (slot.getX() + 3, slot.getY() + 3, std::max (0, slot.getWidth() - 6),

@@ -95,7 +95,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         e.tickState.motionInFlight = any;
         if (!any)
             return;
-        for (auto& pad : e.warpPads)
+        for (auto& pad : e.padSide.getWarpPads())
             pad.repaint();
         e.dockedGizmo.repaint();
     }
@@ -331,7 +331,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         };
         show (e.dockedGizmo);
         show (e.curveEditor.getSegmentPad());
-        for (auto& pad : e.warpPads)
+        for (auto& pad : e.padSide.getWarpPads())
             show (pad);
     }
 

@@ -180,8 +180,9 @@ void SkinApplier::syncPlateFlags()
     };
     follow (wiring.dockedControl, "pad_bender");
     const char* padIds[] = { "pad1Panel", "pad2Panel", "pad3Panel", "pad4Panel" };
-    for (size_t i = 0; i < wiring.warpPads.size(); ++i)
-        follow (wiring.warpPads[i], padIds[i]);
+    auto& warpPads = wiring.warpPads();
+    for (size_t i = 0; i < warpPads.size(); ++i)
+        follow (warpPads[i], padIds[i]);
 
     wiring.veil.repaint();
 }
@@ -215,7 +216,7 @@ void SkinApplier::applySkin()
         scheme[6] = *next->main.textOnDark;
         // setScheme repaints the pad and its pop-up when it has one. The docked control stands on
         // the same dark ground as the warp pads, so its captions take the same text.
-        for (auto& pad : wiring.warpPads)
+        for (auto& pad : wiring.warpPads())
             pad.setScheme (scheme);
         wiring.dockedControl.setScheme (scheme);
     }

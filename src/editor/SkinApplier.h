@@ -47,7 +47,8 @@ public:
         ZemraLookAndFeel& valueBoxLook;
         ZemraLookAndFeel& menuIconLook;
         CurveEditor& curveEditor;
-        std::array<zemra::DualXYControl, 4>& warpPads;
+        /** The warp pads, which the pad panel built after this. */
+        std::function<std::array<zemra::DualXYControl, 4>&()> warpPads;
         zemra::DualXYControl& dockedControl;
         /** The captions drawn in the label colour at the caption alpha. */
         std::array<juce::Label*, 8> captions;

@@ -28,7 +28,7 @@ namespace
             settings::setString ("lastSeenVersion", ui::currentVersion);
         }
 
-        zemra::DualXYControl& pad() { return editor->getWarpPads()[0]; }
+        zemra::DualXYControl& pad() { return editor->padPanel().getWarpPads()[0]; }
 
         void openPopup()
         {

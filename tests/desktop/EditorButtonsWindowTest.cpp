@@ -87,7 +87,7 @@ namespace
         {
             SCOPED_TRACE (pad);
             menus.clear();
-            clickOn (editor->getWarpPads()[(size_t) pad], juce::ModifierKeys::rightButtonModifier);
+            clickOn (editor->padPanel().getWarpPads()[(size_t) pad], juce::ModifierKeys::rightButtonModifier);
             ASSERT_EQ (menus.size(), 1);
             EXPECT_TRUE (menus[0].startsWith ("Copy pad|Paste pad")) << menus[0];
             EXPECT_TRUE (menus[0].contains ("|Randomize|")) << menus[0];

@@ -145,7 +145,7 @@ namespace
         EXPECT_FALSE (editor->overlays().anyPopupOpen());
 
         // A drag in pad 1 moves its handle and opens nothing.
-        auto& pad1 = editor->getWarpPads()[0];
+        auto& pad1 = editor->padPanel().getWarpPads()[0];
         const auto rest = pad1.view().lastMainPos;
         drag (at (pad1, 0.5f, 0.5f), at (pad1, 0.8f, 0.3f));
         EXPECT_NE (pad1.view().lastMainPos, rest);
@@ -188,7 +188,7 @@ namespace
         EXPECT_GT (raw ("inGain"), before + 0.5f);
 
         // A right-click on pad 2 opens a menu window, the pad's.
-        auto& pad2 = editor->getWarpPads()[1];
+        auto& pad2 = editor->padPanel().getWarpPads()[1];
         const int windows = topLevelWindows();
         rightClick (at (pad2, 0.5f, 0.5f));
         ASSERT_TRUE (deliverUntil ([this, windows] { return topLevelWindows() > windows; })) << "a menu opened";

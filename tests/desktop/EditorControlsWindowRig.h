@@ -108,7 +108,7 @@ protected:
     int visiblePopups() const
     {
         int count = editor->getDockedControl().isPopupOpen() ? 1 : 0;
-        for (auto& pad : editor->getWarpPads())
+        for (auto& pad : editor->padPanel().getWarpPads())
             count += pad.isPopupOpen() ? 1 : 0;
         return count;
     }

@@ -116,7 +116,7 @@ namespace
 
     TEST_F (EditorCurveAreaWindow, ACtrlClickOnAMiniGridCellStoresItAndLeavesThePadsAndTameWhereTheyAre)
     {
-        auto& pad1 = editor->getWarpPads()[0];
+        auto& pad1 = editor->padPanel().getWarpPads()[0];
         drag (at (pad1, 0.5f, 0.5f), at (pad1, 0.75f, 0.5f));
         auto& glyph = editor->getTameGlyph();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (30.0f, -30.0f), {}, 10);
@@ -266,7 +266,7 @@ namespace
         };
 
         // The pad pop-up's close cross lies over the scrolling scope, whose double click resets it.
-        auto& pad = editor->getWarpPads()[0];
+        auto& pad = editor->padPanel().getWarpPads()[0];
         click (at (pad, 0.5f, 0.5f));
         ASSERT_TRUE (pad.isPopupOpen());
         const auto cross =

@@ -100,7 +100,7 @@ protected:
         gesture (at, at, {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
         tick();
         auto& docked = editor->getDockedControl();
-        ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->getTameClaim());
+        ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->curvePanel().slotClaims().getTameClaim());
         docked.openPopupAt (docked.getScreenBounds().getCentre(), false);
         tick();
         ASSERT_TRUE (docked.isPopupOpen());
@@ -153,7 +153,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
     ASSERT_EQ (processor->frames().ghostCellIndex (stage), 0);
 
     // TAME holds the docked control again, as after a right click on it, when the ghost goes.
-    editor->getDockBroker().install (&editor->getTameClaim());
+    editor->getDockBroker().install (&editor->curvePanel().slotClaims().getTameClaim());
     ctrlClickFirstCell();
     EXPECT_FALSE (processor->frames().hasGhost (stage));
     EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Delete ghost");
@@ -163,7 +163,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
     editor->getCurveEditor().repaint();
     editor->getDockedControl().repaint();
     tick();
-    editor->getTameClaim().onInstall();
+    editor->curvePanel().slotClaims().getTameClaim().onInstall();
     editor->repaint();
     tick();
 }

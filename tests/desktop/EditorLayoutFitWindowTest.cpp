@@ -105,7 +105,7 @@ namespace
             fit->exclude (*component);
         checkAll ("at rest");
 
-        auto& pad = editor->getWarpPads()[0];
+        auto& pad = editor->padPanel().getWarpPads()[0];
         pad.openPopupAt (pad.getScreenBounds().getCentre(), false);
         checkAll ("pad pop-up");
         pad.closePopup();

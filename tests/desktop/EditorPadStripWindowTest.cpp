@@ -56,7 +56,7 @@ namespace
 
         juce::Rectangle<int> padArea (int pad)
         {
-            auto& shown = editor->getWarpPads()[(size_t) pad];
+            auto& shown = editor->padPanel().getWarpPads()[(size_t) pad];
             return editor->getContent().getLocalArea (&shown, shown.getLocalBounds());
         }
 
@@ -125,7 +125,7 @@ namespace
         /** A pad's handle moved as a drag of it moves it, then the frames that follow. */
         void dragPad (int pad, float x, float y)
         {
-            const auto& claim = editor->getWarpPadClaim (pad);
+            const auto& claim = editor->curvePanel().slotClaims().getWarpPadClaim (pad);
             ASSERT_TRUE ((bool) claim.onGestureBegin && (bool) claim.onMainMoved && (bool) claim.onGestureEnd);
             claim.onGestureBegin();
             claim.onMainMoved (x, y);
@@ -133,7 +133,10 @@ namespace
             frames (60); // the sound has followed the handle when the musician goes on
         }
 
-        juce::Point<float> padAt (int pad) { return editor->getWarpPadClaim (pad).facePosition (0); }
+        juce::Point<float> padAt (int pad)
+        {
+            return editor->curvePanel().slotClaims().getWarpPadClaim (pad).facePosition (0);
+        }
 
         /** Frames of the editor, with the processor's tick that the render clock pumps. */
         void frames (int count = 6)
@@ -149,7 +152,7 @@ namespace
         /** Saves the running sound's part of that kind under the name, addressed as the editor does. */
         void savePart (int kind, const juce::String& name, int segment = -1)
         {
-            auto target = editor->partAddressFor (kind);
+            auto target = editor->curvePanel().slotClaims().partAddressFor (kind);
             if (segment >= 0)
             {
                 target.segment = segment;
@@ -172,7 +175,7 @@ namespace
     TEST_F (EditorPadStrip, APressOpensTheMenuUpToEightPixelsFromTheShowingPads)
     {
         for (int pad = 0; pad < 4; ++pad)
-            ASSERT_TRUE (editor->getWarpPads()[(size_t) pad].isShowing()) << pad;
+            ASSERT_TRUE (editor->padPanel().getWarpPads()[(size_t) pad].isShowing()) << pad;
         // The leftmost pad, at its own height.
         auto first = padArea (0);
         for (int pad = 1; pad < 4; ++pad)
@@ -186,8 +189,8 @@ namespace
         EXPECT_FALSE (rightPressOpens ({ strip.getCentreX(), strip.getBottom() + 8 }));
 
         // Two pads showing: the hit area is their union.
-        editor->getWarpPads()[2].setVisible (false);
-        editor->getWarpPads()[3].setVisible (false);
+        editor->padPanel().getWarpPads()[2].setVisible (false);
+        editor->padPanel().getWarpPads()[3].setVisible (false);
         const auto two = padArea (0).getUnion (padArea (1));
         EXPECT_EQ (editor->padPanel().padStripArea(), two);
         const auto hidden = padArea (3);
@@ -195,7 +198,7 @@ namespace
         EXPECT_FALSE (rightPressOpens (hidden.getCentre()));
         EXPECT_TRUE (rightPressOpens (padArea (1).getCentre()));
 
-        for (auto& pad : editor->getWarpPads())
+        for (auto& pad : editor->padPanel().getWarpPads())
             pad.setVisible (false);
         EXPECT_TRUE (editor->padPanel().padStripArea().isEmpty());
         EXPECT_FALSE (rightPressOpens (first.getCentre())) << "no pad showing: no strip";
@@ -284,7 +287,7 @@ namespace
         } cases[] = { { "WHOLE BANK", "Save warp bank part" }, { "THIS PAD", "Save warp pad part" } };
         for (const auto& c : cases)
         {
-            editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+            editor->padPanel().promptSavePadOrBank (editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
             ASSERT_NE (dialog(), nullptr);
             EXPECT_EQ (dialog()->getName(), "Save");
             EXPECT_EQ (dialog()->getDescription(), "Save this pad, or the whole bank (all four pads)?");
@@ -295,7 +298,7 @@ namespace
             EXPECT_EQ (dialog()->getName(), c.title);
         }
 
-        editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        editor->padPanel().promptSavePadOrBank (editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         juce::Component::SafePointer<juce::Component> question (dialog());
         dialog()->triggerButtonClick ("CANCEL");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
@@ -303,7 +306,7 @@ namespace
         EXPECT_EQ (editor->dialogs().getOpenDialog(), nullptr) << "CANCEL saves nothing";
 
         // Closed between the answer and the naming dialog: nothing opens.
-        editor->padPanel().promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        editor->padPanel().promptSavePadOrBank (editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         question = dialog();
         dialog()->triggerButtonClick ("WHOLE BANK");
         ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
@@ -316,7 +319,7 @@ namespace
 
     TEST_F (EditorPadStrip, ThePagesSaveAsksAboutAWarpPadAndNamesATamePartDirectly)
     {
-        const auto tame = editor->partAddressFor (parts::tame);
+        const auto tame = editor->curvePanel().slotClaims().partAddressFor (parts::tame);
         EXPECT_EQ (tame.pad, 6);
         editor->padPanel().savePartFromPage (parts::tame, tame);
         ASSERT_NE (dialog(), nullptr);
@@ -328,7 +331,8 @@ namespace
         ASSERT_EQ (saved.size(), 1);
         EXPECT_EQ (parts::kindOf (parts::readPartFile (saved[0])), parts::tame);
 
-        editor->padPanel().savePartFromPage (parts::warpPad, editor->partAddressFor (parts::warpPad));
+        editor->padPanel().savePartFromPage (parts::warpPad,
+                                             editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save");
     }
@@ -452,7 +456,7 @@ namespace
             ASSERT_GT (std::abs (internals (curveEditor).displayedCurveAt (middleX) - shownAtSave), 0.05f)
                 << "bent back";
 
-            auto target = editor->partAddressFor (parts::segment);
+            auto target = editor->curvePanel().slotClaims().partAddressFor (parts::segment);
             target.segments = { segment };
             target.segment = segment;
             editor->presetBar().applyPartFile (parts::listPartFiles (parts::segment)[0], target);

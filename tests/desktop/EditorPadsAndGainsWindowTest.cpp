@@ -13,7 +13,7 @@ namespace
     class EditorPadsAndGainsWindow : public EditorControlsWindow
     {
     protected:
-        zemra::DualXYControl& pad (int index) { return editor->getWarpPads()[(size_t) index]; }
+        zemra::DualXYControl& pad (int index) { return editor->padPanel().getWarpPads()[(size_t) index]; }
 
         /** The pads the captured menu offers to send a copy to on the edited stage: every pad of
             the family but the one the menu is for. */
@@ -97,7 +97,7 @@ namespace
 
         // With TAME on the docked control, its right-click asks for the same menu.
         click (at (glyph, 0.5f, 0.5f));
-        ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->getTameClaim());
+        ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->curvePanel().slotClaims().getTameClaim());
         rightClick (at (editor->getDockedControl(), 0.5f, 0.5f));
         deliverPosted();
         ASSERT_EQ (menusShown, 2);

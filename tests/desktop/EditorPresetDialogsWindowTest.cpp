@@ -335,7 +335,7 @@ namespace
 
     TEST_F (EditorPresetDialogs, PartEntriesNumberOnFrom800000AndTheirIdsDispatch)
     {
-        const auto target = editor->partAddressFor (parts::warpBank);
+        const auto target = editor->curvePanel().slotClaims().partAddressFor (parts::warpBank);
         for (const auto* name : { "B", "A" })
         {
             const auto part = parts::capturePartFromProcessor (*processor, parts::warpBank, target, name, {});
@@ -345,7 +345,8 @@ namespace
         editor->presetBar().clearPartMenuItems();
         juce::PopupMenu menu;
         editor->presetBar().addPartsSubmenu (menu, parts::warpBank, target);
-        editor->presetBar().addPartsSubmenu (menu, parts::curve, editor->partAddressFor (parts::curve));
+        editor->presetBar().addPartsSubmenu (menu, parts::curve,
+                                             editor->curvePanel().slotClaims().partAddressFor (parts::curve));
         std::vector<std::pair<int, juce::String>> items;
         std::vector<bool> enabled;
         collect (menu, items, &enabled);
@@ -370,7 +371,8 @@ namespace
 
         editor->presetBar().clearPartMenuItems();
         juce::PopupMenu padMenu;
-        editor->presetBar().addPartsSubmenu (padMenu, parts::warpPad, editor->partAddressFor (parts::warpPad));
+        editor->presetBar().addPartsSubmenu (padMenu, parts::warpPad,
+                                             editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         EXPECT_TRUE (editor->presetBar().handlePartMenuItem (800000));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save warp pad part");
@@ -414,17 +416,17 @@ namespace
                 break;
         }
         editor->readCurvePointer = [pointer] { return pointer; };
-        const auto address = editor->partAddressFor (parts::segment);
+        const auto address = editor->curvePanel().slotClaims().partAddressFor (parts::segment);
         EXPECT_EQ (address.segments, std::vector<int>{ 1 });
         EXPECT_EQ (address.segment, 1);
         EXPECT_EQ (address.stage, editor->getEditedStage());
-        EXPECT_EQ (editor->partAddressFor (parts::tame).pad, 6);
-        EXPECT_TRUE (editor->partAddressFor (parts::curve).segments.empty());
+        EXPECT_EQ (editor->curvePanel().slotClaims().partAddressFor (parts::tame).pad, 6);
+        EXPECT_TRUE (editor->curvePanel().slotClaims().partAddressFor (parts::curve).segments.empty());
 
         // An applied part refreshes the pad widgets and leaves the curve editor where it is.
         const auto bounds = curveEditor.getBounds();
         ASSERT_NE (bounds.getPosition(), juce::Point<int>()) << "a move to the corner would go unseen";
-        const auto target = editor->partAddressFor (parts::curve);
+        const auto target = editor->curvePanel().slotClaims().partAddressFor (parts::curve);
         const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "C", {});
         editor->presetBar().applyPartTree (part, target);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
@@ -494,7 +496,7 @@ namespace
 
     TEST_F (EditorPresetDialogs, AWarpBankFileAsksForItsPadsFirstAndAnUnreadableFileChangesNothing)
     {
-        const auto target = editor->partAddressFor (parts::warpBank);
+        const auto target = editor->curvePanel().slotClaims().partAddressFor (parts::warpBank);
         const auto file = parts::newPartFile (parts::warpBank, "A");
         ASSERT_TRUE (parts::savePartFile (
             file, parts::capturePartFromProcessor (*processor, parts::warpBank, target, "A", {}), nullptr));
@@ -534,7 +536,7 @@ namespace
     TEST_F (EditorPresetDialogs, AWarpBankAppliedUnderTheStoredMasksChangesOnlyThePadsTheyLetThrough)
     {
         // A bank whose four pads each carry a mix of their own, so every pad it installs shows.
-        auto target = editor->partAddressFor (parts::warpBank);
+        auto target = editor->curvePanel().slotClaims().partAddressFor (parts::warpBank);
         auto bank = parts::capturePartFromProcessor (*processor, parts::warpBank, target, "Mixes", {});
         auto payload = bank.getChildWithName ("PAYLOAD").getChild (0);
         for (int pad = 0; pad < 4; ++pad)

@@ -62,7 +62,7 @@ namespace
 
         void savePart (int kind, const juce::String& name, int pad)
         {
-            auto target = editor->partAddressFor (kind);
+            auto target = editor->curvePanel().slotClaims().partAddressFor (kind);
             target.pad = pad;
             const auto tree = parts::capturePartFromProcessor (*processor, kind, target, name, {});
             ASSERT_TRUE (parts::savePartFile (parts::newPartFile (kind, name), tree, nullptr)) << name;

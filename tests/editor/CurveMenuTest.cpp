@@ -246,7 +246,7 @@ namespace
         const auto base = makeFreshTempFolder ("curve-menu-parts");
         settings::setString ("presetFolder", base.getFullPathName());
         auto& shown = open();
-        const auto target = shown.partAddressFor (parts::curve);
+        const auto target = shown.curvePanel().slotClaims().partAddressFor (parts::curve);
         const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "Warm", {});
         ASSERT_TRUE (parts::savePartFile (parts::newPartFile (parts::curve, "Warm"), part, nullptr));
 

@@ -191,7 +191,7 @@ namespace
                       });
         shown.curvePanel().slotClaims().resyncSlotTable();
         processor->history().commitUndoTransaction ("Set up");
-        auto& pads = shown.getWarpPads();
+        auto& pads = shown.padPanel().getWarpPads();
         const auto drop = [&] (int from, int to, juce::ModifierKeys mods)
         {
             auto& source = pads[(size_t) from];

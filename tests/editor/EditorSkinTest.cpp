@@ -195,7 +195,7 @@ namespace
     TEST_F (SkinChange, CaptionsWarpPadsAndPlates)
     {
         open();
-        auto& pad = editor->getWarpPads()[1];
+        auto& pad = editor->padPanel().getWarpPads()[1];
         pad.openPopup ({ 100, 100 }, false, nullptr, {});
         ASSERT_TRUE (pad.isPopupOpen());
         auto* popupCounter = new PictureCounter();
@@ -214,7 +214,7 @@ namespace
                    0xcc99aabbu);
 
         const auto plain = zemra::DualXYControl::defaultPalette();
-        for (auto& warpPad : editor->getWarpPads())
+        for (auto& warpPad : editor->padPanel().getWarpPads())
         {
             EXPECT_EQ (warpPad.view().scheme[5].getARGB(), 0xff0d0e0fu);
             EXPECT_EQ (warpPad.view().scheme[6].getARGB(), 0xff0d0e0fu);

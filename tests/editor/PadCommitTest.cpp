@@ -115,8 +115,8 @@ namespace
         setControl (0, "xform.stretch", 1, -0.25f);
         setControl (0, "xform.skew", 0, 0.3f);
         editor->padPanel().syncWarpPadDots();
-        auto& pad = editor->getWarpPads()[0];
-        const auto& claim = editor->getWarpPadClaim (0);
+        auto& pad = editor->padPanel().getWarpPads()[0];
+        const auto& claim = editor->curvePanel().slotClaims().getWarpPadClaim (0);
         ASSERT_TRUE (claim.facePosition);
         EXPECT_EQ (pad.view().sides[0].mainPos, claim.facePosition (0));
         EXPECT_EQ (pad.view().sides[0].altPos, claim.facePosition (1));

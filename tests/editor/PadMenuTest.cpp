@@ -248,7 +248,8 @@ namespace
         shown.padPanel().showPadObjectMenu (2, {});
         EXPECT_FALSE (captured.isEmpty());
         EXPECT_EQ (shown.getSelectedPad(), 2);
-        EXPECT_EQ (shown.partAddressFor (parts::warpPad).pad, 2) << "the pad's part actions go to it";
+        EXPECT_EQ (shown.curvePanel().slotClaims().partAddressFor (parts::warpPad).pad, 2)
+            << "the pad's part actions go to it";
         captured.clear();
         shown.padPanel().showPadObjectMenu (6, {});
         EXPECT_FALSE (captured.isEmpty());

@@ -161,11 +161,11 @@ namespace
         auto& history = processor->history().undoManager();
         const int edited = shown.getEditedStage();
         const juce::String name ("Set segment algorithms");
-        shown.commitSegmentSlot (name);
+        shown.curvePanel().slotClaims().commitSegmentSlot (name);
         EXPECT_NE (history.getUndoDescription(), name) << "no segment selected";
 
-        shown.pullSegmentSlot();
-        const auto [from, to] = shown.getSelectedSegment();
+        shown.curvePanel().slotClaims().pullSegmentSlot();
+        const auto [from, to] = shown.curvePanel().slotClaims().getSelectedSegment();
         ASSERT_NE (from, 0u);
         ASSERT_NE (to, 0u);
         {
@@ -177,8 +177,9 @@ namespace
 
         // A ring face of two fold shapes: sine and triangle.
         const std::vector<std::uint8_t> ring{ 1, 2 };
-        shown.getWorkingSegmentSlot().main = slot::makeFoldRingSide (ring.data(), (int) ring.size());
-        shown.commitSegmentSlot (name);
+        shown.curvePanel().slotClaims().getWorkingSegmentSlot().main =
+            slot::makeFoldRingSide (ring.data(), (int) ring.size());
+        shown.curvePanel().slotClaims().commitSegmentSlot (name);
         EXPECT_EQ (history.getUndoDescription(), name);
         {
             ShaperAudioProcessor::EditLock lock (*processor);
@@ -189,7 +190,8 @@ namespace
         ASSERT_EQ (stored.main.instances.size(), 2);
         EXPECT_EQ (stored.main.instances[0].algoId, "fold.sine");
         EXPECT_EQ (stored.main.instances[1].algoId, "fold.tri");
-        EXPECT_EQ (shown.getWorkingSegmentSlot().main.instances.size(), 2) << "pulled back after the commit";
+        EXPECT_EQ (shown.curvePanel().slotClaims().getWorkingSegmentSlot().main.instances.size(), 2)
+            << "pulled back after the commit";
     }
 } // namespace
 } // namespace shaper::test

@@ -57,7 +57,7 @@ namespace
         ASSERT_EQ (parts::subPartCount (bank), 4);
 
         editor->setSelectedPad (3);
-        const auto target = editor->partAddressFor (parts::warpPad);
+        const auto target = editor->curvePanel().slotClaims().partAddressFor (parts::warpPad);
         EXPECT_EQ (target.pad, 3);
         EXPECT_EQ (target.stage, stage());
         editor->presetBar().applyPartTree (parts::extractSubPart (bank, 1), target);
@@ -95,7 +95,7 @@ namespace
         const auto file = save (parts::warpPad, "First", 0);
 
         editor->setSelectedPad (2);
-        editor->presetBar().applyPartFile (file, editor->partAddressFor (parts::warpPad));
+        editor->presetBar().applyPartFile (file, editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         EXPECT_EQ (editor->padPanel().padSummary (stage(), 2), padOne);
         EXPECT_EQ (undoSteps(), 1);
     }

@@ -196,7 +196,7 @@ namespace
 
         void dragPadOne (float x, float y)
         {
-            const auto& claim = editor->getWarpPadClaim (0);
+            const auto& claim = editor->curvePanel().slotClaims().getWarpPadClaim (0);
             ASSERT_TRUE ((bool) claim.onGestureBegin && (bool) claim.onMainMoved && (bool) claim.onGestureEnd);
             claim.onGestureBegin();
             claim.onMainMoved (x, y);
@@ -204,7 +204,7 @@ namespace
             frames (60); // the sound has followed the handle when the musician goes on
         }
 
-        juce::Point<float> padOne() { return editor->getWarpPadClaim (0).facePosition (0); }
+        juce::Point<float> padOne() { return editor->curvePanel().slotClaims().getWarpPadClaim (0).facePosition (0); }
 
         juce::ValueTree padOneRouting()
         {

@@ -70,7 +70,7 @@ namespace
             auto& curveEditor = e.getCurveEditor();
             internals (curveEditor).currentSegment() = 0;
             curveEditor.publishSegment (0);
-            EXPECT_NE (e.getSelectedSegment().first, 0u);
+            EXPECT_NE (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
         }
 
         static const zemra::DualXYControl::ToggleChip*
@@ -196,7 +196,7 @@ namespace
         auto* claim = e.findDockClaim ("curve");
         ASSERT_NE (claim, nullptr);
         EXPECT_EQ (claim->altFace.items, juce::StringArray ({ "TRI", "SQR" }));
-        const auto& alt = e.getWorkingSegmentSlot().alt;
+        const auto& alt = e.curvePanel().slotClaims().getWorkingSegmentSlot().alt;
         ASSERT_EQ (alt.instances.size(), 2);
         EXPECT_EQ (alt.instances[0].algoId, "fold.tri");
         EXPECT_EQ (alt.instances[1].algoId, "fold.sqr");
@@ -273,8 +273,8 @@ namespace
 
         // Deselected: the control takes the curve claim again, without readouts.
         internals (curveEditor).currentSegment() = -1;
-        e.pullSegmentSlot();
-        EXPECT_EQ (e.getSelectedSegment().first, 0u);
+        e.curvePanel().slotClaims().pullSegmentSlot();
+        EXPECT_EQ (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
         EXPECT_NE (docked.view().sides[0].main.name, "SEGMENT");
         EXPECT_FALSE (docked.callbacks().readoutText);
         EXPECT_FALSE (curveClaim->readoutText);
@@ -282,7 +282,7 @@ namespace
         // Nothing was held before, so a second deselect leaves the control alone.
         docked.setTitle ("KEPT");
         docked.callbacks().readoutText = [] (int, juce::String&, juce::String&) {};
-        e.pullSegmentSlot();
+        e.curvePanel().slotClaims().pullSegmentSlot();
         EXPECT_TRUE (docked.callbacks().readoutText) << "not adopted again";
         EXPECT_EQ (docked.view().title, "KEPT");
     }

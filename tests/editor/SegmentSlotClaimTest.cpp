@@ -47,7 +47,7 @@ namespace
         auto& e = open();
         storeRouting (e, defaultPadRoute (slot::Slot::benderId));
         selectSegment (e, 0);
-        ASSERT_NE (e.getSelectedSegment().first, 0u);
+        ASSERT_NE (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
 
         auto& docked = e.getDockedControl();
         const auto& face = docked.view().sides[0].main;
@@ -81,8 +81,8 @@ namespace
         ASSERT_TRUE (docked.callbacks().readoutText);
 
         internals (e.getCurveEditor()).currentSegment() = -1;
-        e.pullSegmentSlot();
-        EXPECT_EQ (e.getSelectedSegment().first, 0u);
+        e.curvePanel().slotClaims().pullSegmentSlot();
+        EXPECT_EQ (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
         EXPECT_FALSE (docked.callbacks().readoutText);
     }
 
@@ -97,7 +97,7 @@ namespace
         ASSERT_NE (curve, nullptr);
         const auto before = curve->mainFace;
         selectSegment (e, 0);
-        ASSERT_NE (e.getSelectedSegment().first, 0u);
+        ASSERT_NE (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
         EXPECT_EQ (curve->mainFace.name, before.name);
         EXPECT_EQ (curve->mainFace.xCaption, before.xCaption);
         // The docked control shows the claim's own face, not a slot's, and reads nothing out.

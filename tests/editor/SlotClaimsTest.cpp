@@ -73,7 +73,7 @@ namespace
             int uid = 1;
             for (const char* id : row.ids)
                 entry.main.instances.add (makeInstance (uid++, id, 0));
-            const auto category = ShaperAudioProcessorEditor::editCategoryOf (entry);
+            const auto category = ui::SlotClaims::editCategoryOf (entry);
             EXPECT_EQ (category.flags, row.flags) << (row.ids.empty() ? "" : row.ids[0]);
             EXPECT_EQ (category.caption, row.caption) << (row.ids.empty() ? "" : row.ids[0]);
         }
@@ -81,8 +81,8 @@ namespace
         slot::Slot twoSided;
         twoSided.main.instances.add (makeInstance (1, "tame.slew", 0));
         twoSided.alt.instances.add (makeInstance (2, "win.hann", 0));
-        EXPECT_EQ (ShaperAudioProcessorEditor::editCategoryOf (twoSided).flags, 2);
-        EXPECT_EQ (ShaperAudioProcessorEditor::editCategoryOf (twoSided).caption, "Tame curve");
+        EXPECT_EQ (ui::SlotClaims::editCategoryOf (twoSided).flags, 2);
+        EXPECT_EQ (ui::SlotClaims::editCategoryOf (twoSided).caption, "Tame curve");
     }
 
     TEST_F (SlotClaims, MovesCommitTheCurveOnlyForCurveCategoriesAndGestureEndsNameTheirStep)
@@ -118,13 +118,14 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.step);
-            const auto& claim = row.pad == 4 ? shown.getTameClaim() : shown.getWarpPadClaim (row.pad);
+            const auto& claim = row.pad == 4 ? shown.curvePanel().slotClaims().getTameClaim()
+                                             : shown.curvePanel().slotClaims().getWarpPadClaim (row.pad);
             ASSERT_TRUE (claim.onMainMoved);
             ASSERT_TRUE (claim.onGestureBegin);
             ASSERT_TRUE (claim.onGestureEnd);
             const int before = stepCount (*processor);
             claim.onGestureBegin();
-            EXPECT_TRUE (shown.isPadDragging());
+            EXPECT_TRUE (shown.curvePanel().slotClaims().isPadDragging());
             // A changed stage knob makes each commit leave a step that carries the commit's name.
             nudgeDrive (*processor, s);
             claim.onMainMoved (0.8f, 0.7f);
@@ -132,7 +133,7 @@ namespace
             EXPECT_EQ (stepCount (*processor), before) << "a drag is one step, made at its end";
             nudgeDrive (*processor, s);
             claim.onGestureEnd();
-            EXPECT_FALSE (shown.isPadDragging());
+            EXPECT_FALSE (shown.curvePanel().slotClaims().isPadDragging());
             EXPECT_EQ (lastStep (*processor), row.step);
             EXPECT_EQ (stepCount (*processor), before + 1);
 
@@ -161,7 +162,8 @@ namespace
         const auto* entry = shown.curvePanel().slotClaims().slotEntry (0);
         ASSERT_NE (entry, nullptr);
         const auto& sync = entry->main.instances[1];
-        const auto bridge = shown.slotClaimBridge (0, ShaperAudioProcessorEditor::editCategoryOf (*entry));
+        const auto bridge =
+            shown.curvePanel().slotClaims().slotClaimBridge (0, ui::SlotClaims::editCategoryOf (*entry));
         constexpr int fold = 3; // warp.sync's FOLD switch
         ASSERT_TRUE (bridge.showSwitch (sync, fold));
         EXPECT_FALSE (bridge.showSlider (sync, fold));
@@ -176,7 +178,7 @@ namespace
         EXPECT_EQ (shown.curvePanel().slotClaims().padControlValue (0, sync, fold, false), 1.0f);
 
         // Whatever the slot's category, the chip's step is the same.
-        const auto tameBridge = shown.slotClaimBridge (0, { 0, "Tame curve" });
+        const auto tameBridge = shown.curvePanel().slotClaims().slotClaimBridge (0, { 0, "Tame curve" });
         nudgeDrive (*processor, s);
         processor->history().commitUndoTransaction ("Set up");
         ASSERT_EQ (lastStep (*processor), "Set up");
@@ -226,7 +228,7 @@ namespace
         ASSERT_NE (entry, nullptr);
         const auto stretch = entry->main.instances[0];
         const auto skew = entry->main.instances[1];
-        auto& pad = shown.getWarpPads()[2];
+        auto& pad = shown.padPanel().getWarpPads()[2];
         ASSERT_TRUE (pad.callbacks().onWheel);
 
         struct Row
@@ -264,15 +266,15 @@ namespace
         }
 
         // A move of pad 3 or a press on pad 1 makes it the active pad; TAME's moves never do.
-        shown.getWarpPads()[3].callbacks().onMainMoved (0.2f, 0.2f);
+        shown.padPanel().getWarpPads()[3].callbacks().onMainMoved (0.2f, 0.2f);
         EXPECT_EQ (shown.getSelectedPad(), 3);
-        auto& first = shown.getWarpPads()[1];
+        auto& first = shown.padPanel().getWarpPads()[1];
         ASSERT_TRUE (first.callbacks().onPress);
         MouseScript script{ first, { 5.0f, 5.0f }, leftButton };
         EXPECT_FALSE (first.callbacks().onPress (script.press())) << "the control goes on with the press";
         EXPECT_EQ (shown.getSelectedPad(), 1);
-        ASSERT_TRUE (shown.getTameClaim().onMainMoved);
-        shown.getTameClaim().onMainMoved (0.4f, 0.6f);
+        ASSERT_TRUE (shown.curvePanel().slotClaims().getTameClaim().onMainMoved);
+        shown.curvePanel().slotClaims().getTameClaim().onMainMoved (0.4f, 0.6f);
         EXPECT_EQ (shown.getSelectedPad(), 1);
     }
 
@@ -280,32 +282,32 @@ namespace
     {
         auto& shown = open();
         shown.curvePanel().slotClaims().resyncSlotTable();
-        auto& claim = shown.getTameClaim();
+        auto& claim = shown.curvePanel().slotClaims().getTameClaim();
         EXPECT_EQ (claim.title, "tame");
         EXPECT_EQ (claim.mainFace.name, "TAME");
         ASSERT_FALSE (claim.singleFace);
         EXPECT_EQ (claim.altFace.name, "TUCK");
         EXPECT_EQ (claim.config, &shown.getDragConfig (ShaperAudioProcessorEditor::tameDrag));
-        EXPECT_EQ (shown.getWarpPadClaim (1).title, "pad2");
-        EXPECT_EQ (shown.getWarpPadClaim (1).config, nullptr);
+        EXPECT_EQ (shown.curvePanel().slotClaims().getWarpPadClaim (1).title, "pad2");
+        EXPECT_EQ (shown.curvePanel().slotClaims().getWarpPadClaim (1).config, nullptr);
         // Every slot's pad opens the full-size pop-up.
         EXPECT_TRUE (claim.popupMode);
         for (int i = 0; i < 4; ++i)
         {
-            EXPECT_TRUE (shown.getWarpPadClaim (i).popupMode) << i;
-            EXPECT_TRUE (shown.getWarpPads()[(size_t) i].popupSetup().popupMode) << i;
+            EXPECT_TRUE (shown.curvePanel().slotClaims().getWarpPadClaim (i).popupMode) << i;
+            EXPECT_TRUE (shown.padPanel().getWarpPads()[(size_t) i].popupSetup().popupMode) << i;
         }
 
         // The pop-ups show the slot's algorithm page in a quad panel; the faces paint the slot's backdrop.
-        for (auto* factory : { &claim.panelFactory, &shown.getWarpPads()[2].popupSetup().panelFactory })
+        for (auto* factory : { &claim.panelFactory, &shown.padPanel().getWarpPads()[2].popupSetup().panelFactory })
         {
             ASSERT_TRUE (*factory);
             const auto panel = (*factory)();
             EXPECT_NE (dynamic_cast<AlgoQuadPanel*> (panel.get()), nullptr);
         }
         EXPECT_TRUE (claim.padBackdrop);
-        EXPECT_TRUE (shown.getWarpPadClaim (2).padBackdrop);
-        EXPECT_TRUE (shown.getWarpPads()[2].callbacks().padBackdrop);
+        EXPECT_TRUE (shown.curvePanel().slotClaims().getWarpPadClaim (2).padBackdrop);
+        EXPECT_TRUE (shown.padPanel().getWarpPads()[2].callbacks().padBackdrop);
 
         // The glyph shows the claim's handle, which a move through the claim carries along.
         auto& glyph = shown.getTameGlyph();
@@ -346,22 +348,25 @@ namespace
         const auto label = [] (const juce::String& prefix, const juce::String& caption)
         { return prefix.isNotEmpty() && caption.isNotEmpty() ? prefix + " " + caption : caption; };
         const auto orDash = [] (const juce::String& text) { return text.isEmpty() ? juce::String ("-") : text; };
-        EXPECT_EQ (shown.warpPadSummary (0), "X: " + orDash (label (face.xPrefix, face.xCaption)) +
-                                                 "   Y: " + orDash (label (face.yPrefix, face.yCaption)));
-        EXPECT_FALSE (shown.warpPadSummary (0).containsChar ('\n')) << "an empty face 1 gives one line";
+        EXPECT_EQ (shown.curvePanel().slotClaims().warpPadSummary (0),
+                   "X: " + orDash (label (face.xPrefix, face.xCaption)) +
+                       "   Y: " + orDash (label (face.yPrefix, face.yCaption)));
+        EXPECT_FALSE (shown.curvePanel().slotClaims().warpPadSummary (0).containsChar ('\n'))
+            << "an empty face 1 gives one line";
 
         const auto* custom = shown.curvePanel().slotClaims().slotEntry (1);
         ASSERT_NE (custom, nullptr);
         const auto front = slotwin::faceFromSlot (custom->main, 2, 0);
         const auto back = slotwin::faceFromSlot (custom->main, 2, 1);
-        const auto lines = juce::StringArray::fromLines (shown.warpPadSummary (1));
+        const auto lines = juce::StringArray::fromLines (shown.curvePanel().slotClaims().warpPadSummary (1));
         ASSERT_EQ (lines.size(), 3);
         EXPECT_EQ (lines[0], "X: " + orDash (label (front.xPrefix, front.xCaption)) +
                                  "   Y: " + orDash (label (front.yPrefix, front.yCaption)));
         EXPECT_EQ (lines[1], "Ctrl X: " + orDash (label (back.xPrefix, back.xCaption)) +
                                  "   Ctrl Y: " + orDash (label (back.yPrefix, back.yCaption)) + "   (custom)");
         EXPECT_EQ (lines[2], "Alt-wheel: " + juce::String (algo::find ("xform.skew")->controls[0].name));
-        EXPECT_EQ (shown.getWarpPads()[1].popupSetup().helpText, shown.warpPadSummary (1));
+        EXPECT_EQ (shown.padPanel().getWarpPads()[1].popupSetup().helpText,
+                   shown.curvePanel().slotClaims().warpPadSummary (1));
     }
 
     TEST_F (SlotClaims, TheTooltipNamesAMotionWarpOnTheShownSideAndAnAbsentSlotKeepsItsClaim)
@@ -378,7 +383,7 @@ namespace
                           }
                       });
         shown.curvePanel().slotClaims().resyncSlotTable();
-        auto& pad = shown.getWarpPads()[3];
+        auto& pad = shown.padPanel().getWarpPads()[3];
         ASSERT_TRUE (pad.callbacks().tooltipText);
         EXPECT_EQ (pad.callbacks().tooltipText(), "") << "the main side holds no motion warp";
         pad.options().altKey = true;
@@ -389,11 +394,12 @@ namespace
 
         // Pad 2 (warp.sync) shows the preview text on its main side; a slot the table lacks keeps
         // its previous claim.
-        EXPECT_EQ (shown.getWarpPads()[1].callbacks().tooltipText(), ui::tooltipText ("warpPad.preview.tooltip"));
-        const auto title = shown.getWarpPadClaim (0).title;
+        EXPECT_EQ (shown.padPanel().getWarpPads()[1].callbacks().tooltipText(),
+                   ui::tooltipText ("warpPad.preview.tooltip"));
+        const auto title = shown.curvePanel().slotClaims().getWarpPadClaim (0).title;
         ASSERT_EQ (title, "pad1");
-        EXPECT_EQ (shown.warpPadTooltip (7), "");
-        EXPECT_EQ (shown.warpPadSummary (7), "");
+        EXPECT_EQ (shown.curvePanel().slotClaims().warpPadTooltip (7), "");
+        EXPECT_EQ (shown.curvePanel().slotClaims().warpPadSummary (7), "");
     }
 } // namespace
 } // namespace shaper::test

@@ -79,8 +79,10 @@ namespace
         static juce::Image backdrop (ShaperAudioProcessorEditor& e, int slotId, const zemra::DualXYControl& control)
         {
             return painted (
-                [&] (juce::Graphics& g) {
-                    e.paintSlotFaceBackdrop (g, { 0.0f, 0.0f, (float) side, (float) side }, slotId, control);
+                [&] (juce::Graphics& g)
+                {
+                    e.curvePanel().slotClaims().paintSlotFaceBackdrop (g, { 0.0f, 0.0f, (float) side, (float) side },
+                                                                       slotId, control);
                 });
         }
 
@@ -100,8 +102,10 @@ namespace
                                     float inset, int pad)
         {
             return painted (
-                [&] (juce::Graphics& g) {
-                    e.paintFacePreview (g, { 0.0f, 0.0f, (float) side, (float) side }, face, alpha, inset, pad);
+                [&] (juce::Graphics& g)
+                {
+                    e.curvePanel().slotClaims().paintFacePreview (g, { 0.0f, 0.0f, (float) side, (float) side }, face,
+                                                                  alpha, inset, pad);
                 });
         }
     };
@@ -109,14 +113,15 @@ namespace
     TEST_F (SlotFaces, EachSlotPaintsItsOwnKindOfBackdrop)
     {
         auto& e = open();
-        auto& pad = e.getWarpPads()[1];
+        auto& pad = e.padPanel().getWarpPads()[1];
         const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) side, (float) side);
 
         // A motion warp on the face: the waveform rather than the algorithm displays.
         {
             const auto& face = place (e, 1, { "warp.wiggle" });
             const auto shown = backdrop (e, 1, pad);
-            const auto trace = painted ([&] (juce::Graphics& g) { e.paintMotionWarpTrace (g, bounds, face, 1); });
+            const auto trace = painted ([&] (juce::Graphics& g)
+                                        { e.curvePanel().slotClaims().paintMotionWarpTrace (g, bounds, face, 1); });
             EXPECT_GT (paintedPixels (shown), 0);
             EXPECT_TRUE (samePixels (shown, trace));
             EXPECT_FALSE (samePixels (shown, preview (e, face, 0.38f, 3.0f, 1)));
@@ -191,7 +196,8 @@ namespace
         const auto& face = place (e, 0, { "warp.sync" });
         const auto trace = painted (
             [&] (juce::Graphics& g) {
-                e.paintMotionWarpTrace (g, { 0.0f, 0.0f, (float) side, (float) side }, face, 0);
+                e.curvePanel().slotClaims().paintMotionWarpTrace (g, { 0.0f, 0.0f, (float) side, (float) side }, face,
+                                                                  0);
             });
         EXPECT_GT (pixelsOfHue (trace, ui::colours::accent), 20);
         EXPECT_EQ (paintedOutside (trace, 1), 0);
@@ -199,7 +205,7 @@ namespace
         // Under a pixel wide it still takes two samples and stays inside its bounds.
         const auto thin = painted (
             [&] (juce::Graphics& g) {
-                e.paintMotionWarpTrace (g, { 10.0f, 10.0f, 0.5f, 40.0f }, face, 0);
+                e.curvePanel().slotClaims().paintMotionWarpTrace (g, { 10.0f, 10.0f, 0.5f, 40.0f }, face, 0);
             });
         EXPECT_EQ (paintedOutside (thin, 0), 0);
     }
@@ -228,7 +234,7 @@ namespace
             tame->hasCtrlMain = c.ctrlMain;
             tame->hasCtrlAlt = c.ctrlAlt;
             tame->facePosition = [spots] (int surface) { return spots[(size_t) surface]; };
-            e.syncTameDock();
+            e.curvePanel().slotClaims().syncTameDock();
 
             const auto& a = docked.view().sides[0];
             const auto& b = docked.view().sides[1];
@@ -256,13 +262,13 @@ namespace
         docked.setTitle ("HELD");
         tame->facePosition = [] (int) { return juce::Point<float> (0.9f, 0.9f); };
         const auto before = docked.view().sides[0].mainPos;
-        e.syncTameDock();
+        e.curvePanel().slotClaims().syncTameDock();
         EXPECT_EQ (docked.view().title, "HELD");
         EXPECT_EQ (docked.view().sides[0].mainPos, before);
 
         glyph.mouseUp (mouse.event ({ 20.0f, 34.0f }, juce::ModifierKeys()));
         EXPECT_FALSE (glyph.isDragging());
-        e.syncTameDock();
+        e.curvePanel().slotClaims().syncTameDock();
         EXPECT_EQ (docked.view().sides[0].mainPos, juce::Point<float> (0.9f, 0.9f));
     }
 
@@ -307,7 +313,7 @@ namespace
         e.getDockBroker().install (e.getTameGlyph().getClaim());
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
 
-        for (auto& pad : e.getWarpPads())
+        for (auto& pad : e.padPanel().getWarpPads())
         {
             ASSERT_TRUE (pad.popupSetup().areaProvider);
             EXPECT_EQ (pad.popupSetup().areaProvider(), e.frameGridEditorArea());
@@ -375,8 +381,8 @@ namespace
         EXPECT_EQ (docked.popupSetup().panelFactory(), nullptr) << "the curve view";
         internals (curveEditor).backgroundTouched() = false;
         internals (curveEditor).currentSegment() = -1;
-        e.pullSegmentSlot();
-        EXPECT_EQ (e.dockedSegmentPanel(), nullptr) << "no segment";
+        e.curvePanel().slotClaims().pullSegmentSlot();
+        EXPECT_EQ (e.curvePanel().slotClaims().dockedSegmentPanel(), nullptr) << "no segment";
     }
 
 } // namespace

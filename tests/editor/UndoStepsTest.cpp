@@ -124,7 +124,7 @@ namespace
         {
             auto* found = editor->findDockClaim (title);
             EXPECT_NE (found, nullptr) << title;
-            return found != nullptr ? *found : editor->getTameClaim();
+            return found != nullptr ? *found : editor->curvePanel().slotClaims().getTameClaim();
         }
 
         std::uint32_t clockMs = 100000;
@@ -175,16 +175,19 @@ namespace
     TEST_F (UndoSteps, PadGesturesTogglesWheelsAndPagesUndoExactly)
     {
         // PAD 1's STRETCH bends the curve: one drag of its handle is one step.
-        expectExactStep ("Transform curve",
-                         [this] {
-                             moveClaim (editor->getWarpPadClaim (0), { { 0.2f, 0.1f }, { 0.5f, 0.4f } });
-                         });
+        expectExactStep (
+            "Transform curve",
+            [this] {
+                moveClaim (editor->curvePanel().slotClaims().getWarpPadClaim (0), { { 0.2f, 0.1f }, { 0.5f, 0.4f } });
+            });
         // A move outside a gesture (a key nudge) is its own step at once, not at the next tick.
-        expectExactStep ("Transform curve", [this] { editor->getWarpPadClaim (0).onMainMoved (-0.3f, 0.25f); });
-        expectExactStep ("Tame curve",
-                         [this] {
-                             moveClaim (editor->getTameClaim(), { { 0.3f, 0.2f }, { 0.6f, 0.5f } });
-                         });
+        expectExactStep ("Transform curve",
+                         [this] { editor->curvePanel().slotClaims().getWarpPadClaim (0).onMainMoved (-0.3f, 0.25f); });
+        expectExactStep (
+            "Tame curve",
+            [this] {
+                moveClaim (editor->curvePanel().slotClaims().getTameClaim(), { { 0.3f, 0.2f }, { 0.6f, 0.5f } });
+            });
         expectExactStep ("Bind wheel", [this] { editor->keyRouter().setWheelBinding (1, 0, 3, 0); });
         expectExactStep ("Wheel", [this] { ASSERT_TRUE (editor->keyRouter().applyWheelStep (1, 0, 1.0f)); });
         expectExactStep ("Remove algorithm",
@@ -264,7 +267,7 @@ namespace
 
     TEST_F (UndoSteps, OneDragOfAWarpPadIsOneStepAndRedoLandsWhereItLeft)
     {
-        const auto& claim = editor->getWarpPadClaim (0);
+        const auto& claim = editor->curvePanel().slotClaims().getWarpPadClaim (0);
         const int steps = stepCount();
         claim.onGestureBegin();
         for (int move = 1; move <= 30; ++move)
