@@ -20,14 +20,7 @@ namespace
     // does not start it.
     constexpr double publicationHoldPastMs = 141.0;
     constexpr int lastStage = numStages - 1;
-    // Where the scope claims, the stereo ring's claim and the colour claim's drag feel sit among the
-    // editor's claims and drag configurations (their construction order).
-    constexpr size_t eyeClaimIndex = 1;
-    constexpr size_t scrollClaimIndex = 2;
-    constexpr size_t ringClaimIndex = 4;
-    constexpr size_t tameClaimIndex = 6;
-    constexpr size_t scopeColourClaimIndex = 8;
-    constexpr size_t scopeColourDragIndex = 10;
+    using DockClaimId = ui::DockedControl::Claim;
     constexpr int lastTraceSource = 4;
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
@@ -45,8 +38,8 @@ namespace
                  [e] { e->scopePanel().updateScopeVisuals(); },
                  [e]
                  {
-                     if (auto* claim = e->findDockClaim ("curve"))
-                         e->refreshClaimIfDocked (*claim);
+                     if (auto* claim = e->dock().findDockClaim ("curve"))
+                         e->dock().refreshClaimIfDocked (*claim);
                  },
                  [e] { return e->scopePanel().fullScopeMode().padHitOwner(); },
                  [e] { e->padPanel().syncFrameGrid(); },
@@ -157,7 +150,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                      if (auto* claim = findDockClaim ("curve"))
                          refreshClaimIfDocked (*claim);
                  },
-                 [this] { refreshClaimIfDocked (dockClaims[tameClaimIndex]); },
+                 [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
                  [this] { curveSide.refreshEditTarget(); },
                  [this] { curveSide.checkStaleFrames(); },
                  [this] (int stage)
@@ -241,7 +234,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    },
                    [this] { retargetOverlayToEditedStage(); },
                    [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
-                   [this] { saveUiPrefs(); },
+                   [this] { dockSet.saveUiPrefs(); },
                    [this] { return levelStrip.getStageLevelHold(); } })
 {
     processor.editorSide().setEditorOpen (true);
@@ -264,7 +257,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
 
     content.addAndMakeVisible (curveEditor);
-    hostPopupInLayer (curveEditor.getSegmentPad());
+    dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
     content.addAndMakeVisible (gridPad);
     content.addChildComponent (morphPad);
     content.addChildComponent (stageOverview);
@@ -274,14 +267,17 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     stageSide.wireStageGlyph();
     content.addChildComponent (linkBadge);
     content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
-    hostPopupInLayer (dockedGizmo);
-    setUpDockedControl();
-    content.addAndMakeVisible (dockedGizmo);
-    configureDockClaims();
-    scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
-    scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
+    dockSet.hostPopupInLayer (dockSet.getDockedControl());
+    dockSet.setUpDockedControl();
+    content.addAndMakeVisible (dockSet.getDockedControl());
+    dockSet.configureDockClaims();
+    scopes.configureScopeClaims (dockSet.claim (DockClaimId::eye), dockSet.claim (DockClaimId::scroll),
+                                 dockSet.getDockedControl());
+    scopes.initScopeColourClaim (dockSet.claim (DockClaimId::scopeColour),
+                                 dockSet.getDragConfig (ui::DockedControl::DragConfig::scopeColour),
+                                 dockSet.getDockBroker());
     overlayLayer.setUpFullAreaPopup();
-    stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
+    stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
     wireSpectrumOverlay();
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();
@@ -302,7 +298,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     levelStrip.wireHeaderButtons();
     wireControlCallbacks();
     wireSlotFaces();
-    loadUiPrefs();
+    dockSet.loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
     for (juce::Component* banded :
@@ -720,6 +716,35 @@ const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
 {
     static const std::vector<int> order{ 0, 12, 1, 9, 6, 2, 10, 7, 3, 11, 8, 4, 5, 13, 14 };
     return order;
+}
+
+ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
+{
+    // Called while the members are built: only references are taken, and the callbacks run from
+    // the constructor's body on.
+    return { processor,
+             content,
+             popupLayer,
+             renderClock,
+             curveEditor,
+             smoothKnob,
+             gridPad,
+             morphPad,
+             scopeEye,
+             scrollScopeChrome,
+             spectrumOverlay,
+             overSlopeSlider,
+             [this] (DockClaim& curve) { curveSide.wireCurveClaim (curve); },
+             [this] (DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
+             [this] (DockClaim& quad, DockClaim& tame, DockClaim& ctc) { stageSide.wireGlyphClaims (quad, tame, ctc); },
+             [this] (DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
+             [this] { wireGlideControls(); },
+             [this] (DockClaim& over)
+             {
+                 stageSide.wireOverClaim (over, overSlopeSlider,
+                                          [this] (float x)
+                                          { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
+             } };
 }
 
 int ShaperAudioProcessorEditor::defaultEditedStage() noexcept

@@ -14,6 +14,7 @@
 #include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/DockedControl.h"
 #include "editor/EditorState.h"
 #include "editor/EqPanel.h"
 #include "editor/FitConstrainer.h"
@@ -249,16 +250,11 @@ public:
     juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
 
     //==============================================================================
-    // Dock claims and the drag-feel preferences
+    // The docked XY control
 
-    /** The drag configurations whose snap settings the user keeps, by section name, in save order. */
-    std::vector<std::pair<juce::String, zemra::DualXYConfig*>> uiPrefSections();
-    /** Rebuilds the processor's "UIPREFS" tree from the sections (keeping its recent colours). */
-    void saveUiPrefs();
-    /** Applies the processor's "UIPREFS" tree to the sections; nothing without one. */
-    void loadUiPrefs();
-    /** The editor's own claim with this title, or null. */
-    DockClaim* findDockClaim (const juce::String& title) noexcept;
+    /** The docked control, its broker, the dock claims and drag configurations and the drag-feel
+        preferences. */
+    ui::DockedControl& dock() noexcept { return dockSet; }
 
     //==============================================================================
     // Curve editor wiring and notices
@@ -330,8 +326,6 @@ public:
     {
         return { selectedSegmentFrom, selectedSegmentTo };
     }
-    /** Runs the claim's install callback again when it holds the docked control. */
-    void refreshClaimIfDocked (DockClaim& claim);
 
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
@@ -429,9 +423,6 @@ public:
     // Control looks, the level buttons and the restore refresh
     /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
     void showSlideReadState();
-    /** The compressor menu's "More controls..." action for a right press on the docked control at
-        screen on one side: opens the docked control's pop-up there, if the editor still exists. */
-    std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
     bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
     ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
     // Stage overview: its snapshot, link colours, showing and callbacks
@@ -572,8 +563,6 @@ public:
     /** The delay last given to the tooltip window (JUCE 7 cannot tell it back). */
     int getTooltipDelayMs() const noexcept { return tooltipDelayMs; }
     CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
-    zemra::DualXYControl& getDockedControl() noexcept { return dockedGizmo; }
-    DockBroker& getDockBroker() noexcept { return dockBroker; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
@@ -584,21 +573,6 @@ public:
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
-    /** The editor's drag configurations in construction order; the last one waits for its claim. */
-    enum DragConfigIndex : size_t
-    {
-        eyeDrag,
-        scrollDrag,
-        eqDrag,
-        eqNodeDrag,
-        ringDrag,
-        quadDrag,
-        tameDrag,
-        ctcDrag,
-        smoothDrag,
-        overDrag
-    };
-    zemra::DualXYConfig& getDragConfig (DragConfigIndex index) noexcept { return dragConfigs[index]; }
     int getEditedStage() const noexcept { return editorState.editedStage(); }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
@@ -641,9 +615,8 @@ private:
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
     void handleStateRestored();
-    void setUpDockedControl();
-    void buildDragConfigs();
-    void configureDockClaims();
+    /** What the docked control's claims are wired to: the editor's views and the panels' claim set-ups. */
+    ui::DockedControl::Wiring dockWiring();
     void sizeWindow();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
@@ -673,6 +646,16 @@ private:
     float dividerBottom = 0.0f;
     bool userSetArmed = false;
 
+    // The docked XY control with its broker, claims and drag configurations: before the glyphs,
+    // panels and pads that take its broker at construction.
+    ui::DockedControl dockSet{ dockWiring() };
+    // The dock's parts under the names the editor's files not yet moved use; they go with those files.
+    zemra::DualXYControl& dockedGizmo{ dockSet.getDockedControl() };
+    DockBroker& dockBroker{ dockSet.getDockBroker() };
+    std::array<DockClaim, ui::DockedControl::claimCount>& dockClaims{ dockSet.claims() };
+    DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
+    void refreshClaimIfDocked (DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
+
     // 7-13: glyphs of the glyph row and the curve-mix group
     StereoRingIcon stereoRingIcon;
     ScopeEye scopeEye{ scopes };
@@ -695,13 +678,6 @@ private:
     SpectrumOverlay spectrumOverlay;
     ui::CurveEditor curveEditor;
     CurveMotionClient curveMotion;
-
-    // 23-27: the docked XY control, its broker, claims and drag configurations
-    zemra::DualXYControl dockedGizmo;
-    DockBroker dockBroker{ dockedGizmo };
-    std::array<DockClaim, 11> dockClaims;
-    int installedClaim = -1;
-    std::array<zemra::DualXYConfig, 11> dragConfigs;
 
     // 28-29: the render clock and the automation pump
     scope::kit::RenderClock renderClock;
@@ -915,8 +891,6 @@ private:
     void fitGainValueBoxes();
     void placeCurveAreaFollowers();
     void placeOscPanel();
-    /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
-    void hostPopupInLayer (zemra::DualXYControl& control);
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();
     /** The overlay target for a stage: its pre EQ while the pre view is on. */

@@ -121,7 +121,7 @@ void ShaperAudioProcessorEditor::buildControls()
     // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
     for (auto& pad : warpPads)
     {
-        hostPopupInLayer (pad);
+        dockSet.hostPopupInLayer (pad);
         pad.setInteractive();
         content.addAndMakeVisible (pad);
     }

@@ -294,7 +294,8 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
 
     if (auto* entry = curveSide.slotClaims().slotEntry (slot::Slot::tameId))
     {
-        auto claim = buildSlotClaim (*entry, dockedGizmo, "tame", &dragConfigs[tameDrag]);
+        auto claim =
+            buildSlotClaim (*entry, dockedGizmo, "tame", &dockSet.getDragConfig (ui::DockedControl::DragConfig::tame));
         claim.mainFace.name = "TAME";
         if (!claim.singleFace)
             claim.altFace.name = "TUCK";

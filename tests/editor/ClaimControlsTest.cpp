@@ -26,13 +26,13 @@ namespace
             open();
         }
 
-        zemra::DualXYControl& docked() { return editor->getDockedControl(); }
+        zemra::DualXYControl& docked() { return editor->dock().getDockedControl(); }
 
         zemra::DualXYControl& install (const char* title)
         {
-            auto* claim = editor->findDockClaim (title);
+            auto* claim = editor->dock().findDockClaim (title);
             EXPECT_NE (claim, nullptr) << title;
-            editor->getDockBroker().install (claim);
+            editor->dock().getDockBroker().install (claim);
             return docked();
         }
 
@@ -117,7 +117,7 @@ namespace
             EXPECT_EQ (readout().second, "");
             EXPECT_FLOAT_EQ (control.view().sides[0].mainPos.x, c.value);
             EXPECT_EQ (control.view().title, "");
-            editor->getDockBroker().install (editor->findDockClaim ("curve"));
+            editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
         }
     }
 
@@ -555,7 +555,7 @@ namespace
             EXPECT_EQ (readout().second, c.value);
             EXPECT_EQ (readout().first,
                        parameter (editedId ("chanAng")).getText (parameter (editedId ("chanAng")).getValue(), 24));
-            editor->getDockBroker().install (editor->findDockClaim ("curve"));
+            editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
         }
     }
 
