@@ -35,6 +35,8 @@ DockedControl::DockedControl (Wiring wiringIn)
     : wiring (std::move (wiringIn))
     , processor (wiring.processor)
     , curveEditor (wiring.curveEditor)
+    , glideClaim (
+          { processor, wiring.smoothKnob, claim (Claim::smooth), dockedGizmo, dockBroker, wiring.showMenuAtMouse })
 {
 }
 
@@ -158,7 +160,7 @@ void DockedControl::configureDockClaims()
     // slider's picture continues the curve.
     wiring.wireGlyphClaims (claim (Claim::quad), claim (Claim::tame), claim (Claim::ctc));
     wiring.bindScopeColourClaim (claim (Claim::scopeColour));
-    wiring.wireGlideClaim();
+    glideClaim.wireGlideControls();
     wiring.wireOverClaim (claim (Claim::over));
 }
 

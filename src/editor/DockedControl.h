@@ -2,6 +2,7 @@
 
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/GlideClaim.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYControl.h"
 
@@ -29,8 +30,8 @@ class CometSlider;
 class CurveEditor;
 
 // The docked XY control and what it is lent to: its broker, the editor's eleven dock claims with
-// their drag configurations, and the drag-feel preferences those configurations keep in "UIPREFS".
-// Not a component: the editor owns it before the glyphs and panels
+// their drag configurations, the drag-feel preferences those configurations keep in "UIPREFS", and
+// the glide claim (`GlideClaim`). Not a component: the editor owns it before the glyphs and panels
 // that take its broker, and adds the control to its content. Message thread only.
 class DockedControl final
 {
@@ -91,8 +92,9 @@ public:
         std::function<void (DockClaim& eqNode)> configureEqNodeClaim;
         std::function<void (DockClaim& quad, DockClaim& tame, DockClaim& ctc)> wireGlyphClaims;
         std::function<void (DockClaim& scopeColour)> bindScopeColourClaim;
-        std::function<void()> wireGlideClaim;
         std::function<void (DockClaim& over)> wireOverClaim;
+        /** Shows a menu at the mouse with the target's look; the choice alone comes back. */
+        std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenuAtMouse;
     };
 
     explicit DockedControl (Wiring wiring);
@@ -103,6 +105,7 @@ public:
     /** Every claim in construction order. */
     std::array<DockClaim, claimCount>& claims() noexcept { return dockClaims; }
     zemra::DualXYConfig& getDragConfig (DragConfig which) noexcept { return dragConfigs[(std::size_t) which]; }
+    GlideClaim& glide() noexcept { return glideClaim; }
 
     /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
     void hostPopupInLayer (zemra::DualXYControl& control);
@@ -137,6 +140,7 @@ private:
     DockBroker dockBroker{ dockedGizmo };
     std::array<DockClaim, claimCount> dockClaims;
     std::array<zemra::DualXYConfig, claimCount> dragConfigs;
+    GlideClaim glideClaim;
 
     JUCE_DECLARE_NON_COPYABLE (DockedControl)
 };

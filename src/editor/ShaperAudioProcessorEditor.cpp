@@ -714,8 +714,7 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
 {
-    static const std::vector<int> order{ 0, 12, 1, 9, 6, 2, 10, 7, 3, 11, 8, 4, 5, 13, 14 };
-    return order;
+    return ui::GlideClaim::syncDivisionMenuOrder();
 }
 
 ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
@@ -738,13 +737,14 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              [this] (DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
              [this] (DockClaim& quad, DockClaim& tame, DockClaim& ctc) { stageSide.wireGlyphClaims (quad, tame, ctc); },
              [this] (DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
-             [this] { wireGlideControls(); },
              [this] (DockClaim& over)
              {
                  stageSide.wireOverClaim (over, overSlopeSlider,
                                           [this] (float x)
                                           { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
-             } };
+             },
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+             { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
 }
 
 int ShaperAudioProcessorEditor::defaultEditedStage() noexcept

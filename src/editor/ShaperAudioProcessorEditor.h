@@ -252,8 +252,8 @@ public:
     //==============================================================================
     // The docked XY control
 
-    /** The docked control, its broker, the dock claims and drag configurations and the drag-feel
-        preferences. */
+    /** The docked control, its broker, the dock claims and drag configurations, the drag-feel
+        preferences and the glide claim. */
     ui::DockedControl& dock() noexcept { return dockSet; }
 
     //==============================================================================
@@ -389,8 +389,6 @@ public:
 
     /** Every control that draws a no-glide step mark repaints. */
     void repaintNoGlideMarks();
-    /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
-    float glideSeconds();
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus and
         the glyphs' claims. */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
@@ -536,15 +534,6 @@ public:
     ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
     ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
-
-    // Glide, compressor and quadrant claims: callbacks, readouts and backdrops
-    /** "1.00 s" from 999.95 ms, whole milliseconds from 10 ms, else one decimal. */
-    static juce::String glideTimeText (double milliseconds);
-    juce::PopupMenu buildSmoothSyncMenu();
-    void showSmoothSyncMenu();
-    void handleSmoothSyncMenuResult (int id);
-    /** The glide backdrop's big line (note name or time) and its line below. */
-    std::pair<juce::String, juce::String> glideReadoutLines();
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -947,15 +936,6 @@ private:
     void refreshAfterRestore();
     /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
     void updateStageOverview();
-    /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
-        milliseconds from 999.95 ms, one decimal below, followed by " ms". */
-    juce::String glideKnobText (double milliseconds);
-    void wireGlideControls();
-    /** The "smoothSync" choice index, 0 ("Off") when it is absent. */
-    int smoothSyncIndex();
-    /** Moves the sync choice by delta places of the menu order, never onto "Off". */
-    void stepSmoothSync (int delta);
-    void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
     void wireSpectrumOverlay();
     /** Moves every colour set on the component and its descendants from its old slot to the new one. */
     static void remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,

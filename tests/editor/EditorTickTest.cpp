@@ -409,7 +409,7 @@ namespace
         EXPECT_EQ (shown.getTickState().glidePhase, 0.0f) << "not lent";
         shown.dock().getDockBroker().install (shown.dock().findDockClaim ("smooth"));
         ASSERT_TRUE (shown.dock().getDockedControl().isVisible());
-        const double period = std::clamp (6.0 * (double) shown.glideSeconds(), 0.5, 5.0);
+        const double period = std::clamp (6.0 * (double) shown.dock().glide().glideSeconds(), 0.5, 5.0);
         tick (100.0);
         EXPECT_NEAR (shown.getTickState().glidePhase, 0.1 / period, 1.0e-6);
         for (int i = 0; i < 60; ++i)
