@@ -20,14 +20,7 @@ namespace
     // does not start it.
     constexpr double publicationHoldPastMs = 141.0;
     constexpr int lastStage = numStages - 1;
-    // Where the scope claims, the stereo ring's claim and the colour claim's drag feel sit among the
-    // editor's claims and drag configurations (their construction order).
-    constexpr size_t eyeClaimIndex = 1;
-    constexpr size_t scrollClaimIndex = 2;
-    constexpr size_t ringClaimIndex = 4;
-    constexpr size_t tameClaimIndex = 6;
-    constexpr size_t scopeColourClaimIndex = 8;
-    constexpr size_t scopeColourDragIndex = 10;
+    using DockClaimId = ui::DockedControl::Claim;
     constexpr int lastTraceSource = 4;
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
@@ -45,8 +38,8 @@ namespace
                  [e] { e->scopePanel().updateScopeVisuals(); },
                  [e]
                  {
-                     if (auto* claim = e->findDockClaim ("curve"))
-                         e->refreshClaimIfDocked (*claim);
+                     if (auto* claim = e->dock().findDockClaim ("curve"))
+                         e->dock().refreshClaimIfDocked (*claim);
                  },
                  [e] { return e->scopePanel().fullScopeMode().padHitOwner(); },
                  [e] { e->padPanel().syncFrameGrid(); },
@@ -176,7 +169,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 if (auto* claim = findDockClaim ("curve"))
                     refreshClaimIfDocked (*claim);
             },
-            [this] { refreshClaimIfDocked (dockClaims[tameClaimIndex]); },
+            [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
             [this] { curveSide.refreshEditTarget(); },
             [this] { curveSide.checkStaleFrames(); },
             [this] (int stage)
@@ -259,7 +252,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             },
             [this] { retargetOverlayToEditedStage(); },
             [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
-            [this] { saveUiPrefs(); },
+            [this] { dockSet.saveUiPrefs(); },
             [this] { return levelStrip.getStageLevelHold(); },
             { curveEditor,
               dockedGizmo,
@@ -269,8 +262,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
               [this] { return curveSide.segmentBridge(); },
               [this] { return readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat(); },
               padSide.getWarpPads(),
-              dockClaims[tameClaimIndex],
-              dragConfigs[tameDrag],
+              dockSet.claim (DockClaimId::tame),
+              dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
               tameGlyph,
               content,
               popupLayer,
@@ -296,7 +289,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
 
     content.addAndMakeVisible (curveEditor);
-    hostPopupInLayer (curveEditor.getSegmentPad());
+    dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
     content.addAndMakeVisible (gridPad);
     content.addChildComponent (morphPad);
     content.addChildComponent (stageOverview);
@@ -306,14 +299,17 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     stageSide.wireStageGlyph();
     content.addChildComponent (linkBadge);
     content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
-    hostPopupInLayer (dockedGizmo);
-    setUpDockedControl();
-    content.addAndMakeVisible (dockedGizmo);
-    configureDockClaims();
-    scopes.configureScopeClaims (dockClaims[eyeClaimIndex], dockClaims[scrollClaimIndex], dockedGizmo);
-    scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
+    dockSet.hostPopupInLayer (dockSet.getDockedControl());
+    dockSet.setUpDockedControl();
+    content.addAndMakeVisible (dockSet.getDockedControl());
+    dockSet.configureDockClaims();
+    scopes.configureScopeClaims (dockSet.claim (DockClaimId::eye), dockSet.claim (DockClaimId::scroll),
+                                 dockSet.getDockedControl());
+    scopes.initScopeColourClaim (dockSet.claim (DockClaimId::scopeColour),
+                                 dockSet.getDragConfig (ui::DockedControl::DragConfig::scopeColour),
+                                 dockSet.getDockBroker());
     overlayLayer.setUpFullAreaPopup();
-    stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
+    stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
     wireSpectrumOverlay();
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();
@@ -334,7 +330,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     levelStrip.wireHeaderButtons();
     wireControlCallbacks();
     curveSide.slotClaims().wireSlotFaces();
-    loadUiPrefs();
+    dockSet.loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
     for (juce::Component* banded :
@@ -749,8 +745,37 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
 {
-    static const std::vector<int> order{ 0, 12, 1, 9, 6, 2, 10, 7, 3, 11, 8, 4, 5, 13, 14 };
-    return order;
+    return ui::GlideClaim::syncDivisionMenuOrder();
+}
+
+ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
+{
+    // Called while the members are built: only references are taken, and the callbacks run from
+    // the constructor's body on.
+    return { processor,
+             content,
+             popupLayer,
+             renderClock,
+             curveEditor,
+             smoothKnob,
+             gridPad,
+             morphPad,
+             scopeEye,
+             scrollScopeChrome,
+             spectrumOverlay,
+             overSlopeSlider,
+             [this] (DockClaim& curve) { curveSide.wireCurveClaim (curve); },
+             [this] (DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
+             [this] (DockClaim& quad, DockClaim& tame, DockClaim& ctc) { stageSide.wireGlyphClaims (quad, tame, ctc); },
+             [this] (DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
+             [this] (DockClaim& over)
+             {
+                 stageSide.wireOverClaim (over, overSlopeSlider,
+                                          [this] (float x)
+                                          { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
+             },
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+             { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
 }
 
 int ShaperAudioProcessorEditor::defaultEditedStage() noexcept

@@ -14,6 +14,7 @@
 #include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/DockedControl.h"
 #include "editor/EditorState.h"
 #include "editor/EqPanel.h"
 #include "editor/FrameTickState.h"
@@ -238,16 +239,11 @@ public:
     juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
 
     //==============================================================================
-    // Dock claims and the drag-feel preferences
+    // The docked XY control
 
-    /** The drag configurations whose snap settings the user keeps, by section name, in save order. */
-    std::vector<std::pair<juce::String, zemra::DualXYConfig*>> uiPrefSections();
-    /** Rebuilds the processor's "UIPREFS" tree from the sections (keeping its recent colours). */
-    void saveUiPrefs();
-    /** Applies the processor's "UIPREFS" tree to the sections; nothing without one. */
-    void loadUiPrefs();
-    /** The editor's own claim with this title, or null. */
-    DockClaim* findDockClaim (const juce::String& title) noexcept;
+    /** The docked control, its broker, the dock claims and drag configurations, the drag-feel
+        preferences and the glide claim. */
+    ui::DockedControl& dock() noexcept { return dockSet; }
 
     //==============================================================================
     // Curve editor wiring and notices
@@ -304,8 +300,6 @@ public:
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
-    /** Runs the claim's install callback again when it holds the docked control. */
-    void refreshClaimIfDocked (DockClaim& claim);
 
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
@@ -324,8 +318,6 @@ public:
 
     /** Every control that draws a no-glide step mark repaints. */
     void repaintNoGlideMarks();
-    /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
-    float glideSeconds();
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus and
         the glyphs' claims. */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
@@ -355,10 +347,6 @@ public:
     bool hasSymResetMark (int stage) const noexcept;
     /** Tells the curve editor whether the edited stage's symmetry warp is full. */
     void syncSymWarpFull();
-    // Control looks, the level buttons and the restore refresh
-    /** The compressor menu's "More controls..." action for a right press on the docked control at
-        screen on one side: opens the docked control's pop-up there, if the editor still exists. */
-    std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
     bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
     ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
     // Stage overview: its snapshot, link colours, showing and callbacks
@@ -470,15 +458,6 @@ public:
     ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
-    // Glide, compressor and quadrant claims: callbacks, readouts and backdrops
-    /** "1.00 s" from 999.95 ms, whole milliseconds from 10 ms, else one decimal. */
-    static juce::String glideTimeText (double milliseconds);
-    juce::PopupMenu buildSmoothSyncMenu();
-    void showSmoothSyncMenu();
-    void handleSmoothSyncMenuResult (int id);
-    /** The glide backdrop's big line (note name or time) and its line below. */
-    std::pair<juce::String, juce::String> glideReadoutLines();
-
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
 
@@ -494,8 +473,6 @@ public:
     CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
-    zemra::DualXYControl& getDockedControl() noexcept { return dockedGizmo; }
-    DockBroker& getDockBroker() noexcept { return dockBroker; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
@@ -506,21 +483,6 @@ public:
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
-    /** The editor's drag configurations in construction order; the last one waits for its claim. */
-    enum DragConfigIndex : size_t
-    {
-        eyeDrag,
-        scrollDrag,
-        eqDrag,
-        eqNodeDrag,
-        ringDrag,
-        quadDrag,
-        tameDrag,
-        ctcDrag,
-        smoothDrag,
-        overDrag
-    };
-    zemra::DualXYConfig& getDragConfig (DragConfigIndex index) noexcept { return dragConfigs[index]; }
     int getEditedStage() const noexcept { return editorState.editedStage(); }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
@@ -558,9 +520,8 @@ private:
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
     void handleStateRestored();
-    void setUpDockedControl();
-    void buildDragConfigs();
-    void configureDockClaims();
+    /** What the docked control's claims are wired to: the editor's views and the panels' claim set-ups. */
+    ui::DockedControl::Wiring dockWiring();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
     /** The preset bar's services: the editor's menus, choosers, part targets and refresh. */
@@ -588,6 +549,16 @@ private:
     float dividerTop = 0.0f;
     float dividerBottom = 0.0f;
 
+    // The docked XY control with its broker, claims and drag configurations: before the glyphs,
+    // panels and pads that take its broker at construction.
+    ui::DockedControl dockSet{ dockWiring() };
+    // The dock's parts under the names the editor's files not yet moved use; they go with those files.
+    zemra::DualXYControl& dockedGizmo{ dockSet.getDockedControl() };
+    DockBroker& dockBroker{ dockSet.getDockBroker() };
+    std::array<DockClaim, ui::DockedControl::claimCount>& dockClaims{ dockSet.claims() };
+    DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
+    void refreshClaimIfDocked (DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
+
     // 7-13: glyphs of the glyph row and the curve-mix group
     StereoRingIcon stereoRingIcon;
     ScopeEye scopeEye{ scopes };
@@ -610,13 +581,6 @@ private:
     SpectrumOverlay spectrumOverlay;
     ui::CurveEditor curveEditor;
     CurveMotionClient curveMotion;
-
-    // 23-27: the docked XY control, its broker, claims and drag configurations
-    zemra::DualXYControl dockedGizmo;
-    DockBroker dockBroker{ dockedGizmo };
-    std::array<DockClaim, 11> dockClaims;
-    int installedClaim = -1;
-    std::array<zemra::DualXYConfig, 11> dragConfigs;
 
     // 28-29: the render clock and the automation pump
     scope::kit::RenderClock renderClock;
@@ -776,8 +740,6 @@ private:
     void applyTuneOverrides();
     void placeCurveAreaFollowers();
     void placeOscPanel();
-    /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
-    void hostPopupInLayer (zemra::DualXYControl& control);
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();
     /** The overlay target for a stage: its pre EQ while the pre view is on. */
@@ -817,15 +779,6 @@ private:
     void refreshAfterRestore();
     /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
     void updateStageOverview();
-    /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
-        milliseconds from 999.95 ms, one decimal below, followed by " ms". */
-    juce::String glideKnobText (double milliseconds);
-    void wireGlideControls();
-    /** The "smoothSync" choice index, 0 ("Off") when it is absent. */
-    int smoothSyncIndex();
-    /** Moves the sync choice by delta places of the menu order, never onto "Off". */
-    void stepSmoothSync (int delta);
-    void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
     void wireSpectrumOverlay();
 };
 

@@ -59,7 +59,8 @@ void ShaperAudioProcessorEditor::attachParameters()
     // The text names the note length while the glide is synced; the comet's head reads a time by
     // its unit, milliseconds, and shows seconds from one second.
     smoothKnob.setTextValueSuffix ({});
-    smoothKnob.textFromValueFunction = [this] (double milliseconds) { return glideKnobText (milliseconds); };
+    smoothKnob.textFromValueFunction = [this] (double milliseconds)
+    { return dockSet.glide().glideKnobText (milliseconds); };
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);

@@ -124,7 +124,7 @@ void ShaperAudioProcessorEditor::buildControls()
     // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
     for (auto& pad : padSide.getWarpPads())
     {
-        hostPopupInLayer (pad);
+        dockSet.hostPopupInLayer (pad);
         pad.setInteractive();
         content.addAndMakeVisible (pad);
     }

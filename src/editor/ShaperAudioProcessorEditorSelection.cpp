@@ -15,12 +15,6 @@ namespace
     constexpr size_t ctcClaim = 7;
 } // namespace
 
-void ShaperAudioProcessorEditor::refreshClaimIfDocked (DockClaim& claim)
-{
-    if (dockBroker.activeClaim() == &claim && claim.onInstall)
-        claim.onInstall();
-}
-
 void ShaperAudioProcessorEditor::selectStage (int stage)
 {
     if (!isStageId (stage))

@@ -446,7 +446,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         if (!lentTo (e.dockBroker, "smooth") || !docked.isVisible())
             return;
         // One trip of the dot takes six glide times, kept between half a second and five seconds.
-        const double period = std::clamp (6.0 * (double) e.glideSeconds(), 0.5, 5.0);
+        const double period = std::clamp (6.0 * (double) e.dockSet.glide().glideSeconds(), 0.5, 5.0);
         e.tickState.glidePhase = (float) std::fmod (e.tickState.glidePhase + frame.dtMs * 0.001 / period, 1.0);
         if (!docked.isMouseButtonDown (true) && lentTo (e.dockBroker, "smooth"))
             refreshClaim (e.dockBroker.activeClaim());

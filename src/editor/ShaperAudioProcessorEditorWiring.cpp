@@ -128,22 +128,12 @@ void ShaperAudioProcessorEditor::wireLevelButtons()
     };
 }
 
-std::function<void()> ShaperAudioProcessorEditor::moreCompressorControlsAt (juce::Point<int> screen, bool altSide)
-{
-    const juce::Component::SafePointer<ShaperAudioProcessorEditor> safe (this);
-    return [safe, screen, altSide]
-    {
-        if (safe != nullptr)
-            safe->dockedGizmo.openPopup (screen, altSide, nullptr, {});
-    };
-}
-
 void ShaperAudioProcessorEditor::refreshAfterRestore()
 {
     peekStage (-1);
     curveEditor.setDrawMode (false);
     curveSide.slotClaims().resyncSlotTable();
-    loadUiPrefs();
+    dockSet.loadUiPrefs();
     syncOverlayBand();
     bindClipControls();
 

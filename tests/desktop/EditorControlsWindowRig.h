@@ -107,7 +107,7 @@ protected:
     /** The pad pop-ups and the docked control's pop-up that are visible now. */
     int visiblePopups() const
     {
-        int count = editor->getDockedControl().isPopupOpen() ? 1 : 0;
+        int count = editor->dock().getDockedControl().isPopupOpen() ? 1 : 0;
         for (auto& pad : editor->padPanel().getWarpPads())
             count += pad.isPopupOpen() ? 1 : 0;
         return count;

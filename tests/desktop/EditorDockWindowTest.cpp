@@ -83,12 +83,13 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         // pad takes presses while it is faded fully in, the curve editor while both are out.
         for (auto* curveArea : { &editor->getGridPad(), &editor->getMorphPad() })
             dynamic_cast<shaper::ui::PadBase&> (*curveArea).setOpacity (curveArea == row.borrower ? 1.0f : -1.0f);
-        auto* claim = editor->findDockClaim (row.claim);
+        auto* claim = editor->dock().findDockClaim (row.claim);
         ASSERT_NE (claim, nullptr) << row.claim;
         // Start from another claim so that the press has something to change.
-        editor->getDockBroker().install (editor->findDockClaim (juce::String (row.claim) == "ring" ? "quad" : "ring"));
+        editor->dock().getDockBroker().install (
+            editor->dock().findDockClaim (juce::String (row.claim) == "ring" ? "quad" : "ring"));
         ASSERT_TRUE (click (*row.borrower)) << row.claim << ": covered";
-        EXPECT_EQ (editor->getDockBroker().activeClaim(), claim) << row.claim;
+        EXPECT_EQ (editor->dock().getDockBroker().activeClaim(), claim) << row.claim;
     }
 }
 
@@ -99,10 +100,10 @@ TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPress
     shaper::ui::setKeyStateSource (
         { {}, [&escapeDown] (int code) { return escapeDown && code == shaper::ui::escapeKeyCode(); }, {} });
 
-    auto& docked = editor->getDockedControl();
+    auto& docked = editor->dock().getDockedControl();
     docked.options().modifierReader = [] { return juce::ModifierKeys(); };
-    auto* curve = editor->findDockClaim ("curve");
-    ASSERT_EQ (editor->getDockBroker().activeClaim(), curve);
+    auto* curve = editor->dock().findDockClaim ("curve");
+    ASSERT_EQ (editor->dock().getDockBroker().activeClaim(), curve);
     int begun = 0, ended = 0;
     curve->onGestureBegin = [&begun] { ++begun; };
     curve->onGestureEnd = [&ended] { ++ended; };
@@ -124,14 +125,14 @@ TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPress
     send (at, left);
     send (at + juce::Point<float> (12.0f, -8.0f), left);
     ASSERT_EQ (begun, 1) << "the surface drag began the claim's gesture";
-    ASSERT_TRUE (editor->getDockBroker().isGestureActive());
+    ASSERT_TRUE (editor->dock().getDockBroker().isGestureActive());
 
     docked.renderClockTick (33.0); // Escape up: the latch is armed
     escapeDown = true;
     docked.renderClockTick (33.0);
     EXPECT_FALSE (docked.isPopupOpen()) << "Escape closed the full-size pop-up";
     EXPECT_EQ (ended, 1) << "closing ended the drag's gesture";
-    EXPECT_FALSE (editor->getDockBroker().isGestureActive());
+    EXPECT_FALSE (editor->dock().getDockBroker().isGestureActive());
 
     docked.renderClockTick (33.0);
     send (at + juce::Point<float> (20.0f, -10.0f), left);
@@ -141,7 +142,8 @@ TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPress
     EXPECT_EQ (ended, 1) << "the release after the close ends nothing more";
 
     ASSERT_TRUE (click (editor->getScopeEye()));
-    EXPECT_EQ (editor->getDockBroker().activeClaim(), editor->findDockClaim ("eye")) << "the next press installs";
+    EXPECT_EQ (editor->dock().getDockBroker().activeClaim(), editor->dock().findDockClaim ("eye"))
+        << "the next press installs";
 }
 
 } // namespace

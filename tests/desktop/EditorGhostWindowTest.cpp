@@ -99,8 +99,8 @@ protected:
         ASSERT_TRUE (reaches (tame, at));
         gesture (at, at, {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
         tick();
-        auto& docked = editor->getDockedControl();
-        ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->curvePanel().slotClaims().getTameClaim());
+        auto& docked = editor->dock().getDockedControl();
+        ASSERT_EQ (editor->dock().getDockBroker().activeClaim(), &editor->curvePanel().slotClaims().getTameClaim());
         docked.openPopupAt (docked.getScreenBounds().getCentre(), false);
         tick();
         ASSERT_TRUE (docked.isPopupOpen());
@@ -153,7 +153,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
     ASSERT_EQ (processor->frames().ghostCellIndex (stage), 0);
 
     // TAME holds the docked control again, as after a right click on it, when the ghost goes.
-    editor->getDockBroker().install (&editor->curvePanel().slotClaims().getTameClaim());
+    editor->dock().getDockBroker().install (&editor->curvePanel().slotClaims().getTameClaim());
     ctrlClickFirstCell();
     EXPECT_FALSE (processor->frames().hasGhost (stage));
     EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Delete ghost");
@@ -161,7 +161,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
     // Everything the editor shows of the stage reads the curve that stands for it now.
     editor->getTameGlyph().repaint();
     editor->getCurveEditor().repaint();
-    editor->getDockedControl().repaint();
+    editor->dock().getDockedControl().repaint();
     tick();
     editor->curvePanel().slotClaims().getTameClaim().onInstall();
     editor->repaint();

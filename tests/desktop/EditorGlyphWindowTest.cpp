@@ -76,7 +76,7 @@ TEST_F (EditorGlyphWindow, ADragOnTheCompressorGlyphIsOneCompressorStep)
     EXPECT_FALSE (editor->getCompGlyph().isDragging());
     send (at + juce::Point<float> (4.0f, 0.0f), left);
     EXPECT_TRUE (editor->getCompGlyph().isDragging());
-    EXPECT_EQ (editor->getDockBroker().activeClaim(), editor->findDockClaim ("ctc"));
+    EXPECT_EQ (editor->dock().getDockBroker().activeClaim(), editor->dock().findDockClaim ("ctc"));
     send (at + juce::Point<float> (39.0f, 0.0f), left);
     send (at + juce::Point<float> (39.0f, 0.0f), {});
 

@@ -110,7 +110,7 @@ namespace
         checkAll ("pad pop-up");
         pad.closePopup();
 
-        auto& docked = editor->getDockedControl();
+        auto& docked = editor->dock().getDockedControl();
         docked.openPopupAt (docked.getScreenBounds().getCentre(), false);
         checkAll ("docked control pop-up");
         docked.closePopup();

@@ -57,7 +57,7 @@ TEST_F (EditorMenuWindow, AChoiceInTheSyncMenuAfterTheEditorClosedWritesNothing)
 
     auto& knob = editor->getSmoothKnob();
     juce::Desktop::setMousePosition (knob.getScreenBounds().getCentre());
-    editor->showSmoothSyncMenu();
+    editor->dock().glide().showSmoothSyncMenu();
     auto* menu = openMenuWindow (editor.get());
     ASSERT_NE (menu, nullptr) << "the menu opens on the desktop";
     const juce::Component::SafePointer<juce::Component> menuAlive (menu);

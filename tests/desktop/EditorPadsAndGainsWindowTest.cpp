@@ -58,9 +58,10 @@ namespace
         }
 
         // The docked control's pop-up gives way too, and a click on the open pad closes its own.
-        editor->getDockedControl().openPopupAt (editor->getDockedControl().getScreenBounds().getCentre(), false);
+        editor->dock().getDockedControl().openPopupAt (editor->dock().getDockedControl().getScreenBounds().getCentre(),
+                                                       false);
         click (at (pad (1), 0.5f, 0.5f));
-        EXPECT_FALSE (editor->getDockedControl().isPopupOpen());
+        EXPECT_FALSE (editor->dock().getDockedControl().isPopupOpen());
         EXPECT_TRUE (pad (1).isPopupOpen());
         EXPECT_EQ (visiblePopups(), 1);
         click (at (pad (1), 0.5f, 0.5f));
@@ -93,22 +94,22 @@ namespace
         ASSERT_EQ (menusShown, 1);
         EXPECT_EQ (menuTexts[0], "Copy pad");
         EXPECT_FALSE (menuTexts.joinIntoString ("|").contains ("|PAD ")) << "TAME's menu sends to TAME pads only";
-        EXPECT_FALSE (editor->getDockedControl().isPopupOpen()) << "the menu, not the pop-up";
+        EXPECT_FALSE (editor->dock().getDockedControl().isPopupOpen()) << "the menu, not the pop-up";
 
         // With TAME on the docked control, its right-click asks for the same menu.
         click (at (glyph, 0.5f, 0.5f));
-        ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->curvePanel().slotClaims().getTameClaim());
-        rightClick (at (editor->getDockedControl(), 0.5f, 0.5f));
+        ASSERT_EQ (editor->dock().getDockBroker().activeClaim(), &editor->curvePanel().slotClaims().getTameClaim());
+        rightClick (at (editor->dock().getDockedControl(), 0.5f, 0.5f));
         deliverPosted();
         ASSERT_EQ (menusShown, 2);
         EXPECT_FALSE (menuTexts.joinIntoString ("|").contains ("|PAD "));
-        EXPECT_FALSE (editor->getDockedControl().isPopupOpen());
+        EXPECT_FALSE (editor->dock().getDockedControl().isPopupOpen());
 
         // A TAME pop-up left open goes away before the menu.
-        editor->getDockedControl().openPopupAt (glyph.getScreenBounds().getCentre(), false);
+        editor->dock().getDockedControl().openPopupAt (glyph.getScreenBounds().getCentre(), false);
         rightClick (at (glyph, 0.5f, 0.5f));
         EXPECT_EQ (menusShown, 3);
-        EXPECT_FALSE (editor->getDockedControl().isPopupOpen());
+        EXPECT_FALSE (editor->dock().getDockedControl().isPopupOpen());
     }
 
     TEST_F (EditorPadsAndGainsWindow, TheGainsAreVerticalFadersOverTheirWholeRectangleWithReadableValues)

@@ -26,13 +26,13 @@ namespace
             open();
         }
 
-        zemra::DualXYControl& docked() { return editor->getDockedControl(); }
+        zemra::DualXYControl& docked() { return editor->dock().getDockedControl(); }
 
         zemra::DualXYControl& install (const char* title)
         {
-            auto* claim = editor->findDockClaim (title);
+            auto* claim = editor->dock().findDockClaim (title);
             EXPECT_NE (claim, nullptr) << title;
-            editor->getDockBroker().install (claim);
+            editor->dock().getDockBroker().install (claim);
             return docked();
         }
 
@@ -117,7 +117,7 @@ namespace
             EXPECT_EQ (readout().second, "");
             EXPECT_FLOAT_EQ (control.view().sides[0].mainPos.x, c.value);
             EXPECT_EQ (control.view().title, "");
-            editor->getDockBroker().install (editor->findDockClaim ("curve"));
+            editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
         }
     }
 
@@ -207,7 +207,7 @@ namespace
             { 9.94, "9.9 ms" }, { 9.99, "10.0 ms" }, { 10.0, "10 ms" }, { 999.94, "1000 ms" }, { 999.96, "1.00 s" }
         };
         for (const auto& c : cases)
-            EXPECT_EQ (ShaperAudioProcessorEditor::glideTimeText (c.ms), c.text) << c.ms;
+            EXPECT_EQ (ui::GlideClaim::glideTimeText (c.ms), c.text) << c.ms;
     }
 
     TEST_F (ClaimControls, GlidePadHeightPicksTheSyncChoiceInMenuOrder)
@@ -275,20 +275,21 @@ namespace
         setPlain ("smoothSync", 0.0f);
         install ("smooth");
         EXPECT_EQ (readout().second, "SYNC OFF");
-        const auto [big, sub] = editor->glideReadoutLines();
+        const auto [big, sub] = editor->dock().glide().glideReadoutLines();
         EXPECT_EQ (big, "50 ms");
         EXPECT_EQ (sub, "glide time constant   square wave 300 ms");
 
         setPlain ("smoothSync", (float) syncNoteNames().indexOf ("1/4"));
-        EXPECT_EQ (editor->glideReadoutLines().first, "1/4");
-        EXPECT_TRUE (editor->glideReadoutLines().second.startsWith ("= ")) << editor->glideReadoutLines().second;
+        EXPECT_EQ (editor->dock().glide().glideReadoutLines().first, "1/4");
+        EXPECT_TRUE (editor->dock().glide().glideReadoutLines().second.startsWith ("= "))
+            << editor->dock().glide().glideReadoutLines().second;
     }
 
     TEST_F (ClaimControls, GlideSyncMenuListsTheChoicesInMenuOrderAndWritesWithoutAStep)
     {
         std::vector<juce::StringArray> captured;
         editor->menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
-        editor->showSmoothSyncMenu();
+        editor->dock().glide().showSmoothSyncMenu();
         ASSERT_EQ (captured.size(), 1u);
         juce::StringArray expected;
         for (const int index : ShaperAudioProcessorEditor::syncDivisionMenuOrder())
@@ -299,7 +300,7 @@ namespace
         setPlain ("smoothSync", 3.0f);
         processor->history().commitUndoTransaction ("Setup");
         const int steps = stepCount();
-        const auto menu = editor->buildSmoothSyncMenu(); // the iterator reads the menu it is given
+        const auto menu = editor->dock().glide().buildSmoothSyncMenu(); // the iterator reads the menu it is given
         juce::PopupMenu::MenuItemIterator items (menu);
         int ticked = 0;
         while (items.next())
@@ -309,8 +310,8 @@ namespace
 
         GestureCounter counter;
         parameter ("smoothSync").addListener (&counter);
-        editor->handleSmoothSyncMenuResult (ticked);
-        editor->handleSmoothSyncMenuResult (0); // dismissed
+        editor->dock().glide().handleSmoothSyncMenuResult (ticked);
+        editor->dock().glide().handleSmoothSyncMenuResult (0); // dismissed
         parameter ("smoothSync").removeListener (&counter);
         EXPECT_EQ (counter.begins, 1);
         EXPECT_EQ (counter.ends, 1);
@@ -555,7 +556,7 @@ namespace
             EXPECT_EQ (readout().second, c.value);
             EXPECT_EQ (readout().first,
                        parameter (editedId ("chanAng")).getText (parameter (editedId ("chanAng")).getValue(), 24));
-            editor->getDockBroker().install (editor->findDockClaim ("curve"));
+            editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
         }
     }
 

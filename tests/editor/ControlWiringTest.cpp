@@ -526,12 +526,12 @@ namespace
     TEST_F (ControlWiring, MoreCompressorControlsOpensTheDockedPopUpWhileTheEditorLives)
     {
         auto& shown = open();
-        auto action = shown.moreCompressorControlsAt ({ 300, 200 }, true);
-        ASSERT_FALSE (shown.getDockedControl().isPopupOpen());
+        auto action = shown.dock().moreCompressorControlsAt ({ 300, 200 }, true);
+        ASSERT_FALSE (shown.dock().getDockedControl().isPopupOpen());
         action();
-        EXPECT_TRUE (shown.getDockedControl().isPopupOpen());
+        EXPECT_TRUE (shown.dock().getDockedControl().isPopupOpen());
 
-        auto late = shown.moreCompressorControlsAt ({ 300, 200 }, false);
+        auto late = shown.dock().moreCompressorControlsAt ({ 300, 200 }, false);
         editor.reset();
         late(); // the editor is gone: nothing to open, nothing touched
     }

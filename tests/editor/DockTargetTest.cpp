@@ -52,7 +52,7 @@ namespace
 
         ui::DockClaim& curveClaim (ShaperAudioProcessorEditor& e)
         {
-            auto* claim = e.findDockClaim ("curve");
+            auto* claim = e.dock().findDockClaim ("curve");
             EXPECT_NE (claim, nullptr);
             return *claim;
         }
@@ -121,7 +121,7 @@ namespace
         for (const auto c :
              { Case{ -1.0f, 1.0f, 0.0f, 3.0f }, Case{ 1.0f, -1.0f, 3.0f, 0.0f }, Case{ 0.0f, 0.0f, 1.5f, 1.5f } })
         {
-            e.getDockedControl().callbacks().onMainMoved (c.x, c.y);
+            e.dock().getDockedControl().callbacks().onMainMoved (c.x, c.y);
             EXPECT_FLOAT_EQ (raw ("morphPos"), c.morphPos) << c.x << " " << c.y;
             EXPECT_FLOAT_EQ (raw ("morphY"), c.morphY) << c.x << " " << c.y;
         }
@@ -139,8 +139,8 @@ namespace
         EXPECT_EQ (e.curvePanel().framePadPosition(), juce::Point<float> (3.0f, 0.0f));
         // The claim's install puts the handle back where it drove it from.
         e.curvePanel().installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().view().sides[0].mainPos, juce::Point<float> (1.0f, 1.0f));
-        EXPECT_EQ (e.getDockedControl().view().title, "GRID");
+        EXPECT_EQ (e.dock().getDockedControl().view().sides[0].mainPos, juce::Point<float> (1.0f, 1.0f));
+        EXPECT_EQ (e.dock().getDockedControl().view().title, "GRID");
     }
 
     TEST_F (DockTarget, TheMorphTitleNamesTheOneCellAtThePosition)
@@ -151,10 +151,10 @@ namespace
         setReveal ("morphRevealSlider", 1.0);
         processor->morph().setMorphPosition (1.0f, 0.0f); // exactly on cell 2
         e.curvePanel().installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().view().title, "CELL 2");
+        EXPECT_EQ (e.dock().getDockedControl().view().title, "CELL 2");
         processor->morph().setMorphPosition (0.5f, 0.0f); // between cells 1 and 2
         e.curvePanel().installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().view().title, "MORPH");
+        EXPECT_EQ (e.dock().getDockedControl().view().title, "MORPH");
     }
 
     TEST_F (DockTarget, NodeReadoutsNameEachFaceAndAnEndNodeOnEveryFace)
@@ -198,7 +198,7 @@ namespace
         auto& e = openEditor();
         dockNode (e, 1);
         e.curvePanel().installCurveTarget();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         ASSERT_TRUE (docked.callbacks().onCtrlMainMoved);
         struct Case
         {
@@ -227,7 +227,7 @@ namespace
         curveEditor.setView (2.0f, 0.75f, 0.75f);
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
         e.curvePanel().installCurveTarget();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         EXPECT_EQ (docked.view().title, "100 %");
         EXPECT_EQ (docked.view().handleBox, juce::Point<float> (1.0f, 1.0f));
         EXPECT_TRUE (e.curvePanel().dockViewFrameSet());
@@ -248,7 +248,7 @@ namespace
         auto& curveEditor = e.getCurveEditor();
         curveEditor.dockedNode().setTilt (0.9f);
         e.curvePanel().installCurveTarget();
-        EXPECT_EQ (e.getDockedControl().view().title, "END NODE");
+        EXPECT_EQ (e.dock().getDockedControl().view().title, "END NODE");
         const auto edits = internals (curveEditor).getExternalEditCount();
         EXPECT_TRUE (curveClaim (e).onDoubleClick());
         EXPECT_FLOAT_EQ (curveEditor.dockedNode().tilt(), 0.5f);
@@ -263,7 +263,7 @@ namespace
     TEST_F (DockTarget, TheTooltipNamesTheTargetsAxesWhenTheFaceHasNone)
     {
         auto& e = openEditor();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         ASSERT_TRUE (docked.callbacks().tooltipText);
         setReveal ("morphRevealSlider", 1.0);
         e.curvePanel().installCurveTarget();

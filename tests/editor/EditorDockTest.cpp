@@ -7,7 +7,7 @@ namespace shaper::test
 namespace
 {
     using EditorDock = EditorFixture;
-    using Drag = ShaperAudioProcessorEditor::DragConfigIndex;
+    using Drag = ui::DockedControl::DragConfig;
 
     bool sameAxisRules (const zemra::DualXYConfig& a, const zemra::DualXYConfig& b)
     {
@@ -21,11 +21,11 @@ namespace
     TEST_F (EditorDock, TheCurveClaimIsInForceFromTheStartWithTheCurvesDragFeel)
     {
         auto& shown = open();
-        auto* curve = shown.findDockClaim ("curve");
+        auto* curve = shown.dock().findDockClaim ("curve");
         ASSERT_NE (curve, nullptr);
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), curve);
+        EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), curve);
 
-        const auto& docked = shown.getDockedControl();
+        const auto& docked = shown.dock().getDockedControl();
         EXPECT_EQ (docked.view().config, &shown.getCurveEditor().dragConfig());
         EXPECT_TRUE (docked.popupSetup().popupMode);
         EXPECT_FALSE (docked.view().sides[0].singleFace);
@@ -48,20 +48,20 @@ namespace
             const char* altX;
             const char* altName;
             bool single;
-            int config; // -1: none of the editor's
+            Drag config;
         };
         const Row rows[]{
-            { "eye", "XFADE", "OPACITY", "FADING", false, "OSC-VEC", "TRACE", false, Drag::eyeDrag },
-            { "scroll", "XFADE", "TIME", "OSCILLOSCOPE", false, "XFADE", "LINE", false, Drag::scrollDrag },
-            { "eqNode", "", "", "", false, "", "", false, Drag::eqNodeDrag },
-            { "quad", "COLL", "BIPOLAR", "QUADRANT", true, "", "", true, Drag::quadDrag },
-            { "ctc", "ATTACK", "RELEASE", "COMP", true, "LOOK", "COMP ALT", false, Drag::ctcDrag },
-            { "smooth", "GLIDE", "SYNC", "", true, "", "", true, Drag::smoothDrag },
-            { "over", "OVER", "", "", true, "", "", true, Drag::overDrag },
+            { "eye", "XFADE", "OPACITY", "FADING", false, "OSC-VEC", "TRACE", false, Drag::eye },
+            { "scroll", "XFADE", "TIME", "OSCILLOSCOPE", false, "XFADE", "LINE", false, Drag::scroll },
+            { "eqNode", "", "", "", false, "", "", false, Drag::eqNode },
+            { "quad", "COLL", "BIPOLAR", "QUADRANT", true, "", "", true, Drag::quad },
+            { "ctc", "ATTACK", "RELEASE", "COMP", true, "LOOK", "COMP ALT", false, Drag::ctc },
+            { "smooth", "GLIDE", "SYNC", "", true, "", "", true, Drag::smooth },
+            { "over", "OVER", "", "", true, "", "", true, Drag::over },
         };
         for (const auto& row : rows)
         {
-            const auto* claim = shown.findDockClaim (row.title);
+            const auto* claim = shown.dock().findDockClaim (row.title);
             ASSERT_NE (claim, nullptr) << row.title;
             EXPECT_EQ (claim->mainFace.kind, zemra::DualXYFace::pad) << row.title;
             EXPECT_EQ (claim->mainFace.xCaption, row.mainX) << row.title;
@@ -73,20 +73,20 @@ namespace
             EXPECT_EQ (claim->singleFace, row.single) << row.title;
             EXPECT_FALSE (claim->hasCtrlMain || claim->hasCtrlAlt || claim->popupMode || claim->mutedNeedle)
                 << row.title;
-            EXPECT_EQ (claim->config, &shown.getDragConfig ((Drag) row.config)) << row.title;
+            EXPECT_EQ (claim->config, &shown.dock().getDragConfig (row.config)) << row.title;
         }
-        EXPECT_EQ (shown.findDockClaim ("eq"), nullptr) << "no claim of that name is built";
+        EXPECT_EQ (shown.dock().findDockClaim ("eq"), nullptr) << "no claim of that name is built";
 
         auto* parameter = processor->parameters().getParameter ("smoothMs");
         ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (shown.findDockClaim ("smooth")->mainFace.defaultPos.x, parameter->getDefaultValue());
-        EXPECT_EQ (shown.findDockClaim ("smooth")->mainFace.defaultPos.y, 0.0f);
+        EXPECT_EQ (shown.dock().findDockClaim ("smooth")->mainFace.defaultPos.x, parameter->getDefaultValue());
+        EXPECT_EQ (shown.dock().findDockClaim ("smooth")->mainFace.defaultPos.y, 0.0f);
     }
 
     TEST_F (EditorDock, TheStereoRingClaimIsOneTextRingWithAMutedNeedle)
     {
         auto& shown = open();
-        const auto* ring = shown.findDockClaim ("ring");
+        const auto* ring = shown.dock().findDockClaim ("ring");
         ASSERT_NE (ring, nullptr);
         const auto& face = ring->mainFace;
         EXPECT_EQ (face.kind, zemra::DualXYFace::ring);
@@ -98,7 +98,7 @@ namespace
         EXPECT_EQ (ring->altFace.items, face.items);
         EXPECT_EQ (ring->altFace.name, "STEREO");
         EXPECT_TRUE (ring->singleFace && ring->mutedNeedle);
-        EXPECT_EQ (ring->config, &shown.getDragConfig (Drag::ringDrag));
+        EXPECT_EQ (ring->config, &shown.dock().getDragConfig (Drag::ring));
     }
 
     TEST_F (EditorDock, TwoConfigurationsDifferFromTheDefaults)
@@ -113,10 +113,11 @@ namespace
         ring.countSteps = 1;
         ring.pxPerCount = 200.0f;
         // All eleven, the last one included.
-        for (size_t i = Drag::eyeDrag; i <= Drag::overDrag + 1; ++i)
+        for (size_t i = 0; i < ui::DockedControl::claimCount; ++i)
         {
-            const auto& expected = i == Drag::eqNodeDrag ? eqNode : (i == Drag::ringDrag ? ring : defaults);
-            EXPECT_TRUE (sameAxisRules (shown.getDragConfig ((Drag) i), expected)) << i;
+            const auto which = (Drag) i;
+            const auto& expected = which == Drag::eqNode ? eqNode : (which == Drag::ring ? ring : defaults);
+            EXPECT_TRUE (sameAxisRules (shown.dock().getDragConfig (which), expected)) << i;
         }
         EXPECT_TRUE (sameAxisRules (shown.getCurveEditor().dragConfig(), defaults));
     }
@@ -124,7 +125,7 @@ namespace
     TEST_F (EditorDock, TheDockedControlEditsOnPressAndOpensItsPopUpInTheLayer)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         EXPECT_TRUE (docked.view().interactive);
         EXPECT_TRUE (docked.popupSetup().popupFlags[1]);
         EXPECT_FALSE (docked.popupSetup().popupFlags[0]);

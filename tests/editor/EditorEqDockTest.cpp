@@ -32,7 +32,7 @@ namespace
             open();
             overlay = &static_cast<Overlay&> (editor->getSpectrumOverlay());
             overlay->setTarget ({ 1, false });
-            claim = editor->findDockClaim ("eqNode");
+            claim = editor->dock().findDockClaim ("eqNode");
             ASSERT_NE (claim, nullptr);
         }
 
@@ -65,12 +65,12 @@ namespace
             set (ui::eqtarget::gainId (t, node), db);
             overlay->setSelectedNode (node);
             processor->history().commitUndoTransaction ("setup");
-            editor->getDockBroker().install (claim);
+            editor->dock().getDockBroker().install (claim);
         }
 
         juce::StringArray steps() const { return processor->history().undoManager().getUndoDescriptions(); }
 
-        zemra::DualXYControl& docked() { return editor->getDockedControl(); }
+        zemra::DualXYControl& docked() { return editor->dock().getDockedControl(); }
 
         Overlay* overlay = nullptr;
         ui::DockClaim* claim = nullptr;
@@ -285,7 +285,7 @@ TEST_F (EditorEqDock, DetailFiltersTakeFreqGainAndQWithoutChips)
 {
     overlay->setTarget ({ 12, false });
     overlay->setSelectedNode (1);
-    editor->getDockBroker().install (claim);
+    editor->dock().getDockBroker().install (claim);
     const auto t = overlay->getTarget();
     const auto gain = raw (ui::eqtarget::gainId (t, 1));
     // Without a type the faces are FREQ / Q and SLOPE / Q; the slope has no parameter here.
@@ -373,7 +373,7 @@ TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
     EXPECT_EQ (image.getPixelAt (5, 40).getAlpha(), 0);
 
     // Another claim docked: the cache is dropped once.
-    editor->getDockBroker().install (editor->findDockClaim ("curve"));
+    editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
     EXPECT_TRUE (editor->eqPanel().refreshDockedEqResponse());
     EXPECT_FALSE (editor->eqPanel().refreshDockedEqResponse());
 }
@@ -425,7 +425,7 @@ TEST_F (EditorEqDock, ADragOnADetailFilterIsOneStepThatUndoesAndRedoes)
     overlay->setSelectedNode (2);
     const auto t = overlay->getTarget();
     processor->history().commitUndoTransaction ("setup");
-    editor->getDockBroker().install (claim);
+    editor->dock().getDockBroker().install (claim);
     const auto before = raw (ui::eqtarget::freqId (t, 2));
     const auto stepsBefore = steps().size();
 
@@ -487,7 +487,7 @@ TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeep
     tick();
     EXPECT_FALSE (editor->eqPanel().isTypePeekOn()) << "Vowel Bell";
     dockNode (4, bell);
-    editor->getDockBroker().install (editor->findDockClaim ("curve"));
+    editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
     tick();
     EXPECT_FALSE (editor->eqPanel().isTypePeekOn()) << "another claim";
 }
@@ -525,7 +525,7 @@ TEST_F (EditorEqDockTick, AVowelBellsFaceFollowsTheKeysOrTheLatchedOnes)
 
     // Another claim docked: face 0 whatever the keys.
     keys.mods = ctrl;
-    editor->getDockBroker().install (editor->findDockClaim ("curve"));
+    editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
     tick();
     EXPECT_EQ (editor->eqPanel().dockFace(), 0);
 }

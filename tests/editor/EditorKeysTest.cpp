@@ -239,9 +239,9 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        ASSERT_NE (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
+        ASSERT_NE (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("ring"));
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
+        EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("ring"));
     }
 
     TEST_F (EditorKeys, TheTextsThatNameTabSayWhatItDoes)
@@ -250,7 +250,7 @@ namespace
         auto& shown = open();
         const bool layerB = shown.isEditLayerB();
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
+        EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("ring"));
         EXPECT_EQ (shown.isEditLayerB(), layerB) << "Tab leaves the edited curve alone";
 
         const auto glyphTip = shown.getStageGlyph().getTooltip();
@@ -286,7 +286,7 @@ namespace
         shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&field));
         EXPECT_EQ (shown.keyRouter().getKeyTarget(), &slider) << "a text field keeps the target";
         shown.keyRouter().setKeyTarget (shown.keyRouter().keyTargetFor (&keyed ("stereoRingIcon")));
-        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &shown.getDockedControl())
+        EXPECT_EQ (shown.keyRouter().getKeyTarget(), &shown.dock().getDockedControl())
             << "the ring icon opens its pad on the dock";
 
         panel.setEnabled (false);

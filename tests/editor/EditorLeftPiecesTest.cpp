@@ -156,7 +156,7 @@ namespace
             processor->parameters().getRawParameterValue (stagePrefixString (shown.getEditedStage()) + "symWarp");
         ASSERT_NE (raw, nullptr);
         raw->store (120.0f); // as a host may leave it, outside the parameter's range
-        auto* quad = shown.findDockClaim ("quad");
+        auto* quad = shown.dock().findDockClaim ("quad");
         ASSERT_NE (quad, nullptr);
         juce::String caption, value;
         quad->readoutText (0, caption, value);

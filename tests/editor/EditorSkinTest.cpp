@@ -221,8 +221,8 @@ namespace
             EXPECT_EQ (warpPad.view().scheme[4].getARGB(), plain[4].getARGB());
         }
         // The docked control stands on the warp pads' dark ground and takes their text.
-        EXPECT_EQ (editor->getDockedControl().view().scheme[5].getARGB(), 0xff0d0e0fu);
-        EXPECT_EQ (editor->getDockedControl().view().scheme[4].getARGB(), plain[4].getARGB());
+        EXPECT_EQ (editor->dock().getDockedControl().view().scheme[5].getARGB(), 0xff0d0e0fu);
+        EXPECT_EQ (editor->dock().getDockedControl().view().scheme[4].getARGB(), plain[4].getARGB());
         EXPECT_GT (popupCounter->repaints, 0) << "an open pad pop-up shows the new scheme";
 
         EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";

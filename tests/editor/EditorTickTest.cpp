@@ -245,8 +245,8 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = openTicked();
-        auto& docked = shown.getDockedControl();
-        ASSERT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("curve"));
+        auto& docked = shown.dock().getDockedControl();
+        ASSERT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("curve"));
         const auto claimCaption = docked.view().sides[0].main.xCaption;
 
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
@@ -268,16 +268,16 @@ namespace
 
         // Handing the claim back keeps the broker's guard: a gesture begun now holds off installs.
         docked.callbacks().onGestureBegin();
-        EXPECT_TRUE (shown.getDockBroker().isGestureActive());
+        EXPECT_TRUE (shown.dock().getDockBroker().isGestureActive());
         docked.callbacks().onGestureEnd();
-        EXPECT_FALSE (shown.getDockBroker().isGestureActive());
+        EXPECT_FALSE (shown.dock().getDockBroker().isGestureActive());
     }
 
     TEST_F (EditorTick, TheModifierDisplayReachesTheXYControlsAndRepaintsOnlyOnAChange)
     {
         FakeKeyboard keys;
         auto& shown = openTicked();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         tick();
         auto& repaints = countRepaints (docked);
         struct Case
@@ -407,9 +407,9 @@ namespace
         auto& shown = openTicked();
         tick (100.0);
         EXPECT_EQ (shown.getTickState().glidePhase, 0.0f) << "not lent";
-        shown.getDockBroker().install (shown.findDockClaim ("smooth"));
-        ASSERT_TRUE (shown.getDockedControl().isVisible());
-        const double period = std::clamp (6.0 * (double) shown.glideSeconds(), 0.5, 5.0);
+        shown.dock().getDockBroker().install (shown.dock().findDockClaim ("smooth"));
+        ASSERT_TRUE (shown.dock().getDockedControl().isVisible());
+        const double period = std::clamp (6.0 * (double) shown.dock().glide().glideSeconds(), 0.5, 5.0);
         tick (100.0);
         EXPECT_NEAR (shown.getTickState().glidePhase, 0.1 / period, 1.0e-6);
         for (int i = 0; i < 60; ++i)

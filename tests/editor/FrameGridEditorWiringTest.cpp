@@ -77,7 +77,7 @@ namespace
         };
         pressOn (shown.getMiniGrid());
         EXPECT_TRUE (grid->isEditorOpen()) << "the mini grid's LOAD and IMPORT chips serve the open editor";
-        pressOn (shown.getDockedControl());
+        pressOn (shown.dock().getDockedControl());
         EXPECT_FALSE (grid->isEditorOpen()) << "a press anywhere else closes it";
     }
 

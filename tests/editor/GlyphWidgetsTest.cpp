@@ -124,7 +124,7 @@ namespace
         }
         int undoSteps() { return processor->history().undoManager().getUndoDescriptions().size(); }
 
-        ui::DockClaim* activeClaim() { return editor->getDockBroker().activeClaim(); }
+        ui::DockClaim* activeClaim() { return editor->dock().getDockBroker().activeClaim(); }
 
         /** The glyph at a size of its own, for the drawing checks. */
         template <typename Glyph>
@@ -156,21 +156,21 @@ namespace
             { "3.4 px rounds down", 3.4f, 3.4f, false },
         };
         auto& glyph = editor->getCompGlyph();
-        auto* ctc = editor->findDockClaim ("ctc");
+        auto* ctc = editor->dock().findDockClaim ("ctc");
         ASSERT_NE (ctc, nullptr);
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
-            editor->getDockBroker().install (editor->findDockClaim ("curve"));
+            editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
             const juce::Point<float> from (10.0f, 10.0f);
             const Press press{ glyph, from };
             glyph.mouseDown (press.event (from, left));
             glyph.mouseDrag (press.event (from + juce::Point<float> (c.dx, c.dy), left));
             EXPECT_EQ (glyph.isDragging(), c.drags);
             // Only a drag holds the docked control's gesture and the glyph's flag.
-            EXPECT_EQ (editor->getDockBroker().isGestureActive(), c.drags);
+            EXPECT_EQ (editor->dock().getDockBroker().isGestureActive(), c.drags);
             glyph.mouseUp (press.event (from + juce::Point<float> (c.dx, c.dy), left));
-            EXPECT_FALSE (editor->getDockBroker().isGestureActive());
+            EXPECT_FALSE (editor->dock().getDockBroker().isGestureActive());
             // Both hand the claim to the docked control: the click by its own action.
             EXPECT_EQ (activeClaim(), ctc);
         }
@@ -194,7 +194,7 @@ namespace
         EXPECT_NEAR (normalised ("time"), 0.6f, 1.0e-6f);
         EXPECT_FLOAT_EQ (normalised ("atk"), 1.0f);
         // The docked control's handle follows the drag.
-        EXPECT_NEAR (editor->getDockedControl().view().sides[0].mainPos.x, 1.0f, 1.0e-6f);
+        EXPECT_NEAR (editor->dock().getDockedControl().view().sides[0].mainPos.x, 1.0f, 1.0e-6f);
         glyph.mouseUp (press.event ({ 224.0f, -60.0f }, left));
 
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Compressor");
@@ -229,7 +229,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheQuadSetterWritesCollapseAndOneMinusBipolar)
     {
-        auto* quad = editor->findDockClaim ("quad");
+        auto* quad = editor->dock().findDockClaim ("quad");
         ASSERT_NE (quad, nullptr);
         ASSERT_TRUE (quad->onMainMoved);
         quad->onMainMoved (0.5f, 0.25f);
@@ -272,7 +272,7 @@ namespace
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Symmetry");
         EXPECT_TRUE (editor->getBipolarButton().getToggleState());
         EXPECT_FLOAT_EQ (raw ("symWarp"), 0.0f);
-        EXPECT_EQ (activeClaim(), editor->findDockClaim ("quad"));
+        EXPECT_EQ (activeClaim(), editor->dock().findDockClaim ("quad"));
     }
 
     TEST_F (GlyphWidgets, TheBipolarButtonSnapsBothAmountsToOneEnd)
@@ -352,7 +352,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheCompressorMenuSwitchesAsymmetryByItself)
     {
-        editor->getDockBroker().install (editor->findDockClaim ("curve"));
+        editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
         const auto menu = editor->stagePanel().buildCompGlyphMenu();
         EXPECT_EQ (menu.getNumItems(), 2); // A-SYM and More controls..., a separator between
 
@@ -364,7 +364,7 @@ namespace
         items.getItem().action();
         EXPECT_FLOAT_EQ (normalised ("asym"), 1.0f);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "A-SYM");
-        EXPECT_EQ (activeClaim(), editor->findDockClaim ("curve"));
+        EXPECT_EQ (activeClaim(), editor->dock().findDockClaim ("curve"));
     }
 
     // Counts the change gestures a parameter reports.
@@ -406,12 +406,12 @@ namespace
     TEST_F (GlyphWidgets, TheCompressorPadOpensFullSizeOnItsClaim)
     {
         editor->stagePanel().openCompressorPad();
-        EXPECT_EQ (activeClaim(), editor->findDockClaim ("ctc"));
-        EXPECT_TRUE (editor->getDockedControl().isPopupOpen());
+        EXPECT_EQ (activeClaim(), editor->dock().findDockClaim ("ctc"));
+        EXPECT_TRUE (editor->dock().getDockedControl().isPopupOpen());
 
         // "More controls..." of the glyph's menu does the same.
-        editor->getDockedControl().closePopup();
-        editor->getDockBroker().install (editor->findDockClaim ("curve"));
+        editor->dock().getDockedControl().closePopup();
+        editor->dock().getDockBroker().install (editor->dock().findDockClaim ("curve"));
         const auto menu = editor->stagePanel().buildCompGlyphMenu();
         juce::PopupMenu::MenuItemIterator items (menu);
         juce::String last;
@@ -423,15 +423,15 @@ namespace
                     items.getItem().action();
             }
         EXPECT_EQ (last, "More controls...");
-        EXPECT_EQ (activeClaim(), editor->findDockClaim ("ctc"));
-        EXPECT_TRUE (editor->getDockedControl().isPopupOpen());
+        EXPECT_EQ (activeClaim(), editor->dock().findDockClaim ("ctc"));
+        EXPECT_TRUE (editor->dock().getDockedControl().isPopupOpen());
     }
 
     TEST_F (GlyphWidgets, TheTameGlyphsRightClickClosesItsOwnOpenPad)
     {
         auto& glyph = editor->getTameGlyph();
-        auto& docked = editor->getDockedControl();
-        editor->getDockBroker().install (glyph.getClaim());
+        auto& docked = editor->dock().getDockedControl();
+        editor->dock().getDockBroker().install (glyph.getClaim());
         docked.openPopup ({ 100, 100 }, false, nullptr, {});
         ASSERT_TRUE (docked.isPopupOpen());
         int menus = 0;
@@ -558,9 +558,9 @@ namespace
         EXPECT_FALSE (glyph.isDragging());
 
         // With the sides swapped Alt shows the MAIN face again.
-        editor->getDockedControl().options().swappedSides = true;
+        editor->dock().getDockedControl().options().swappedSides = true;
         EXPECT_EQ (glyph.shownFace(), 0);
-        editor->getDockedControl().options().swappedSides = false;
+        editor->dock().getDockedControl().options().swappedSides = false;
     }
 
     TEST_F (GlyphWidgets, TheTameGlyphAndTheChromeLightFaintly)

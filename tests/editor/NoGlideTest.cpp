@@ -188,13 +188,13 @@ namespace
         EXPECT_EQ (stereo[1], (std::pair<juce::String, juce::String> ("c2r2_chanSep", "spread")));
 
         setPlain (*processor, "smoothMs", 1.0f);
-        EXPECT_FLOAT_EQ (shown.glideSeconds(), 0.001f);
+        EXPECT_FLOAT_EQ (shown.dock().glide().glideSeconds(), 0.001f);
         setPlain (*processor, "smoothMs", 250.0f);
-        EXPECT_NEAR (shown.glideSeconds(), 0.25f, 1.0e-3f);
+        EXPECT_NEAR (shown.dock().glide().glideSeconds(), 0.25f, 1.0e-3f);
         // Synced: a quarter note at the default 120 BPM is half a second.
         processor->setChoiceParameter ("smoothSync", 5);
-        EXPECT_GT (shown.glideSeconds(), 0.001f);
-        EXPECT_NE (shown.glideSeconds(), 0.25f);
+        EXPECT_GT (shown.dock().glide().glideSeconds(), 0.001f);
+        EXPECT_NE (shown.dock().glide().glideSeconds(), 0.25f);
     }
 
     TEST_F (NoGlide, AttachedSlidersOfferTheMenuAndDrawTheMark)

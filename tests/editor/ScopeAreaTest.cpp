@@ -381,7 +381,7 @@ namespace
             { &editor->scopePanel().fullScopeMode().getFullScopeView().resetButton(), true },
             { &editor->getScrollScopeChrome(), true },
             { &editor->getScopeEye(), true },
-            { &editor->getDockedControl(), true },
+            { &editor->dock().getDockedControl(), true },
             { &editor->getCurveEditor(), false },
             { &editor->getContent(), false },
         };

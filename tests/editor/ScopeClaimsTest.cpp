@@ -13,9 +13,9 @@ namespace
     // the curve claim is put back first, so every press installs afresh and refreshes the handles.
     void pressToDock (ShaperAudioProcessorEditor& editor, juce::Component& borrower)
     {
-        editor.getDockBroker().install (editor.findDockClaim ("curve"));
+        editor.dock().getDockBroker().install (editor.dock().findDockClaim ("curve"));
         MouseScript script{ borrower, { 4.0f, 4.0f }, leftButton };
-        editor.getDockBroker().mouseDown (script.press());
+        editor.dock().getDockBroker().mouseDown (script.press());
     }
 
     std::pair<juce::String, juce::String> readouts (zemra::DualXYControl& docked, int surface)
@@ -29,9 +29,9 @@ namespace
     TEST_F (ScopeClaims, TheEyeMovesFadeOpacityScopeTypeAndDecayAndReadsThemBack)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         pressToDock (shown, shown.getScopeEye());
-        ASSERT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("eye"));
+        ASSERT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("eye"));
         const auto& ui = processor->editorSide().uiProperties();
 
         struct Row
@@ -85,7 +85,7 @@ namespace
     TEST_F (ScopeClaims, TheEyePlacesItsHandlesFromTheStoredValuesClampedBeforeTheLogarithm)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         auto& ui = processor->editorSide().uiProperties();
 
         struct Row
@@ -119,9 +119,9 @@ namespace
     TEST_F (ScopeClaims, TheScrollClaimMovesWindowCrossfadeAndLineWidth)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         pressToDock (shown, shown.getScrollScopeChrome());
-        ASSERT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("scroll"));
+        ASSERT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("scroll"));
 
         struct Row
         {
@@ -163,7 +163,7 @@ namespace
     TEST_F (ScopeClaims, TheScrollHandlesFollowAWindowSetElsewhere)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         struct Row
         {
             float windowMs;
@@ -184,7 +184,7 @@ namespace
     TEST_F (ScopeClaims, ARightPressIsTheEyesButTheScrollScopeLeavesItToTheControl)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         docked.setBounds (0, 0, 80, 80);
         MouseScript right{ docked, { 40.0f, 40.0f }, rightButton };
 

@@ -74,7 +74,7 @@ namespace
             glyph.mouseDown (click);
             glyph.mouseUp (click);
 
-            EXPECT_EQ (shown.getDockBroker().activeClaim(), glyph.getClaim());
+            EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), glyph.getClaim());
             const juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
             ASSERT_NE (content, nullptr);
             EXPECT_EQ (content->getColour(), row.expected);

@@ -10,8 +10,6 @@ namespace
 {
     using ScopeColour = EditorFixture;
 
-    constexpr size_t scopeColourDragIndex = 10;
-
     std::uint32_t withChannels (std::uint32_t word, int dr, int dg, int db, std::uint32_t alpha = 0xff)
     {
         // A step that would leave 0..255 goes the other way, so the distance is always the one asked.
@@ -33,7 +31,7 @@ namespace
     TEST_F (ScopeColour, TheClaimPutsBothTracesOnFourUnipolarPadFaces)
     {
         auto& shown = open();
-        const auto* claim = shown.findDockClaim ("scopeColour");
+        const auto* claim = shown.dock().findDockClaim ("scopeColour");
         ASSERT_NE (claim, nullptr);
         struct Row
         {
@@ -58,8 +56,7 @@ namespace
         }
         EXPECT_TRUE (claim->hasCtrlMain && claim->hasCtrlAlt);
         EXPECT_FALSE (claim->singleFace);
-        EXPECT_EQ (claim->config,
-                   &shown.getDragConfig ((ShaperAudioProcessorEditor::DragConfigIndex) scopeColourDragIndex));
+        EXPECT_EQ (claim->config, &shown.dock().getDragConfig (ui::DockedControl::DragConfig::scopeColour));
         EXPECT_TRUE (claim->onMainMoved && claim->onAltMoved && claim->onCtrlMainMoved && claim->onCtrlAltMoved);
         EXPECT_TRUE (claim->facePosition && claim->defaultPosition && claim->readoutText && claim->onInstall &&
                      claim->padBackdrop);
@@ -68,11 +65,11 @@ namespace
     TEST_F (ScopeColour, WithoutCustomColoursTheHandlesSitAtTheDefaultsAndInstallingClearsTheTitle)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
-        auto* claim = shown.findDockClaim ("scopeColour");
+        auto& docked = shown.dock().getDockedControl();
+        auto* claim = shown.dock().findDockClaim ("scopeColour");
         docked.setTitle ("stale");
-        shown.getDockBroker().install (claim);
-        ASSERT_EQ (shown.getDockBroker().activeClaim(), claim);
+        shown.dock().getDockBroker().install (claim);
+        ASSERT_EQ (shown.dock().getDockBroker().activeClaim(), claim);
 
         const juce::Point<float> handles[]{ docked.view().sides[0].mainPos, docked.view().sides[0].altPos,
                                             docked.view().sides[1].mainPos, docked.view().sides[1].altPos };
@@ -97,7 +94,7 @@ namespace
     TEST_F (ScopeColour, EachFaceMovesOnlyItsTraceAndItsTwoComponents)
     {
         auto& shown = open();
-        auto* claim = shown.findDockClaim ("scopeColour");
+        auto* claim = shown.dock().findDockClaim ("scopeColour");
         struct Row
         {
             int code;
@@ -163,7 +160,7 @@ namespace
     TEST_F (ScopeColour, ReadoutsShowHueInDegreesAndTheRestInPercent)
     {
         auto& shown = open();
-        const auto* claim = shown.findDockClaim ("scopeColour");
+        const auto* claim = shown.dock().findDockClaim ("scopeColour");
         struct Row
         {
             std::uint32_t colour;
@@ -190,7 +187,7 @@ namespace
     TEST_F (ScopeColour, ThePadBackgroundIsRebuiltOnlyWhenItsKeyChanges)
     {
         auto& shown = open();
-        auto& docked = shown.getDockedControl();
+        auto& docked = shown.dock().getDockedControl();
         juce::ModifierKeys mods;
         docked.options().modifierReader = [&mods] { return mods; };
         juce::Image target (juce::Image::ARGB, 80, 80, true);

@@ -157,8 +157,8 @@ namespace
     {
         auto& shown = open();
         auto& ui = processor->editorSide().uiProperties();
-        auto& docked = shown.getDockedControl();
-        shown.getDockBroker().install (shown.findDockClaim ("eye"));
+        auto& docked = shown.dock().getDockedControl();
+        shown.dock().getDockBroker().install (shown.dock().findDockClaim ("eye"));
 
         struct Row
         {

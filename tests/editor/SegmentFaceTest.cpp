@@ -193,14 +193,14 @@ namespace
         const int stage = e.getEditedStage();
         ASSERT_TRUE (processor->pads().setStageFoldRing (stage, { 2, 3 }));
         publishFirstSegment (e);
-        auto* claim = e.findDockClaim ("curve");
+        auto* claim = e.dock().findDockClaim ("curve");
         ASSERT_NE (claim, nullptr);
         EXPECT_EQ (claim->altFace.items, juce::StringArray ({ "TRI", "SQR" }));
         const auto& alt = e.curvePanel().slotClaims().getWorkingSegmentSlot().alt;
         ASSERT_EQ (alt.instances.size(), 2);
         EXPECT_EQ (alt.instances[0].algoId, "fold.tri");
         EXPECT_EQ (alt.instances[1].algoId, "fold.sqr");
-        EXPECT_EQ (e.getDockedControl().view().title, "SEGMENT");
+        EXPECT_EQ (e.dock().getDockedControl().view().title, "SEGMENT");
     }
 
     TEST_F (SegmentFace, TheBridgeReadsAndWritesTheSegmentsRecipeAndItsOps)
@@ -246,11 +246,11 @@ namespace
     TEST_F (SegmentFace, ASegmentsHostSlotGivesTheDockedControlItsFaceMovesAndReadouts)
     {
         auto& e = open();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         auto& curveEditor = e.getCurveEditor();
-        auto* curveClaim = e.findDockClaim ("curve");
+        auto* curveClaim = e.dock().findDockClaim ("curve");
         ASSERT_NE (curveClaim, nullptr);
-        e.getDockBroker().install (curveClaim);
+        e.dock().getDockBroker().install (curveClaim);
         publishFirstSegment (e);
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
 

@@ -49,7 +49,7 @@ namespace
         selectSegment (e, 0);
         ASSERT_NE (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
 
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         const auto& face = docked.view().sides[0].main;
         EXPECT_EQ (face.name, "SEGMENT");
         EXPECT_EQ (face.xCaption, "S");
@@ -77,7 +77,7 @@ namespace
         auto& e = open();
         storeRouting (e, defaultPadRoute (slot::Slot::benderId));
         selectSegment (e, 0);
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         ASSERT_TRUE (docked.callbacks().readoutText);
 
         internals (e.getCurveEditor()).currentSegment() = -1;
@@ -93,7 +93,7 @@ namespace
         empty.main.instances.clear();
         empty.main.assigns.clear();
         storeRouting (e, empty);
-        auto* curve = e.findDockClaim ("curve");
+        auto* curve = e.dock().findDockClaim ("curve");
         ASSERT_NE (curve, nullptr);
         const auto before = curve->mainFace;
         selectSegment (e, 0);
@@ -101,10 +101,10 @@ namespace
         EXPECT_EQ (curve->mainFace.name, before.name);
         EXPECT_EQ (curve->mainFace.xCaption, before.xCaption);
         // The docked control shows the claim's own face, not a slot's, and reads nothing out.
-        const auto& face = e.getDockedControl().view().sides[0].main;
+        const auto& face = e.dock().getDockedControl().view().sides[0].main;
         EXPECT_EQ (face.xCaption, before.xCaption);
         EXPECT_NE (face.xCaption, "S");
-        EXPECT_FALSE (e.getDockedControl().callbacks().readoutText);
+        EXPECT_FALSE (e.dock().getDockedControl().callbacks().readoutText);
     }
 
     TEST_F (SegmentSlotClaim, OtherTargetsKeepTheCurveClaimsOwnFaceAndReadout)
@@ -112,7 +112,7 @@ namespace
         auto& e = open();
         storeRouting (e, defaultPadRoute (slot::Slot::benderId));
         selectSegment (e, 0);
-        auto* curve = e.findDockClaim ("curve");
+        auto* curve = e.dock().findDockClaim ("curve");
         ASSERT_NE (curve, nullptr);
         EXPECT_NE (curve->mainFace.name, "SEGMENT");
         EXPECT_EQ (curve->mainFace.xCaption, "");

@@ -287,7 +287,7 @@ namespace
         EXPECT_EQ (claim.mainFace.name, "TAME");
         ASSERT_FALSE (claim.singleFace);
         EXPECT_EQ (claim.altFace.name, "TUCK");
-        EXPECT_EQ (claim.config, &shown.getDragConfig (ShaperAudioProcessorEditor::tameDrag));
+        EXPECT_EQ (claim.config, &shown.dock().getDragConfig (ui::DockedControl::DragConfig::tame));
         EXPECT_EQ (shown.curvePanel().slotClaims().getWarpPadClaim (1).title, "pad2");
         EXPECT_EQ (shown.curvePanel().slotClaims().getWarpPadClaim (1).config, nullptr);
         // Every slot's pad opens the full-size pop-up.
@@ -316,10 +316,10 @@ namespace
         EXPECT_NE (glyph.currentValues(), before);
 
         // Installed on the docked control, the claim takes its faces and handles there.
-        shown.getDockBroker().install (&claim);
-        EXPECT_TRUE (shown.getDockedControl().view().title.startsWith ("TAME"));
+        shown.dock().getDockBroker().install (&claim);
+        EXPECT_TRUE (shown.dock().getDockedControl().view().title.startsWith ("TAME"));
         const auto at = claim.facePosition (0);
-        EXPECT_EQ (shown.getDockedControl().view().sides[0].mainPos, at);
+        EXPECT_EQ (shown.dock().getDockedControl().view().sides[0].mainPos, at);
     }
 
     TEST_F (SlotClaims, TheSummaryNamesTheAxesTheCustomMarkAndTheWheels)

@@ -215,7 +215,7 @@ namespace
         auto& e = open();
         auto* tame = e.getTameGlyph().getClaim();
         ASSERT_NE (tame, nullptr);
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
 
         const std::array<juce::Point<float>, 4> spots{
             { { 0.5f, -0.25f }, { 0.2f, 0.4f }, { -0.3f, 0.6f }, { 0.7f, 0.1f } }
@@ -258,7 +258,7 @@ namespace
         glyph.mouseDrag (mouse.event ({ 20.0f, 34.0f }, leftButton));
         ASSERT_TRUE (glyph.isDragging());
 
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         docked.setTitle ("HELD");
         tame->facePosition = [] (int) { return juce::Point<float> (0.9f, 0.9f); };
         const auto before = docked.view().sides[0].mainPos;
@@ -277,8 +277,8 @@ namespace
         auto& e = open();
         std::vector<juce::StringArray> captured;
         e.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
-        auto& docked = e.getDockedControl();
-        auto& broker = e.getDockBroker();
+        auto& docked = e.dock().getDockedControl();
+        auto& broker = e.dock().getDockBroker();
         ASSERT_TRUE (docked.callbacks().showButton && docked.callbacks().onOpenAt);
 
         broker.install (e.getTameGlyph().getClaim());
@@ -288,7 +288,7 @@ namespace
         auto tameMenu = e.padPanel().buildPadObjectMenu (6);
         EXPECT_EQ (captured[0], menuItemTexts (tameMenu));
 
-        broker.install (e.findDockClaim ("curve"));
+        broker.install (e.dock().findDockClaim ("curve"));
         EXPECT_FALSE (docked.callbacks().showButton());
         docked.callbacks().onOpenAt ({ 40, 40 });
         EXPECT_EQ (captured.size(), 1u);
@@ -297,20 +297,20 @@ namespace
     TEST_F (SlotFaces, PopUpAreasAreTheCurveAreaRaisedForTheSegmentAndTame)
     {
         auto& e = open();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         auto& curveEditor = e.getCurveEditor();
         const auto curveArea = curveEditor.getBounds();
         const auto raised = curveArea.withTop (std::max (curveArea.getY() - 204, 0));
         ASSERT_TRUE (docked.popupSetup().areaProvider);
 
-        e.getDockBroker().install (e.findDockClaim ("curve"));
+        e.dock().getDockBroker().install (e.dock().findDockClaim ("curve"));
         internals (curveEditor).backgroundTouched() = false;
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 2);
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
         internals (curveEditor).backgroundTouched() = true;
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
         EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
-        e.getDockBroker().install (e.getTameGlyph().getClaim());
+        e.dock().getDockBroker().install (e.getTameGlyph().getClaim());
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
 
         for (auto& pad : e.padPanel().getWarpPads())
@@ -323,10 +323,10 @@ namespace
     TEST_F (SlotFaces, TheDockedFaceShowsTheSelectedSegmentWhileItsPopUpIsOpen)
     {
         auto& e = open();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         auto& curveEditor = e.getCurveEditor();
         ASSERT_TRUE (docked.callbacks().popupBackdrop);
-        e.getDockBroker().install (e.findDockClaim ("curve"));
+        e.dock().getDockBroker().install (e.dock().findDockClaim ("curve"));
         internals (curveEditor).backgroundTouched() = false;
         internals (curveEditor).currentSegment() = 0;
         const auto drawFace = [&docked] (juce::Image& image)
@@ -359,11 +359,11 @@ namespace
     TEST_F (SlotFaces, TheDockedPanelIsTheSegmentsAlgorithmPageOnlyOnTheSegmentTarget)
     {
         auto& e = open();
-        auto& docked = e.getDockedControl();
+        auto& docked = e.dock().getDockedControl();
         auto& curveEditor = e.getCurveEditor();
-        auto* curve = e.findDockClaim ("curve");
-        e.getDockBroker().install (e.getTameGlyph().getClaim());
-        e.getDockBroker().install (curve);
+        auto* curve = e.dock().findDockClaim ("curve");
+        e.dock().getDockBroker().install (e.getTameGlyph().getClaim());
+        e.dock().getDockBroker().install (curve);
         ASSERT_TRUE (docked.popupSetup().panelFactory);
         internals (curveEditor).backgroundTouched() = false;
         internals (curveEditor).currentSegment() = 0;

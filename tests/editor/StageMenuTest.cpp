@@ -299,8 +299,8 @@ namespace
         auto& shown = open();
         shown.stagePanel().onStageMenuCommand (c4r1, 3);
         EXPECT_EQ (shown.getEditedStage(), c4r1);
-        EXPECT_NE (shown.getDockBroker().activeClaim(), nullptr);
-        EXPECT_TRUE (shown.getDockedControl().isPopupOpen());
+        EXPECT_NE (shown.dock().getDockBroker().activeClaim(), nullptr);
+        EXPECT_TRUE (shown.dock().getDockedControl().isPopupOpen());
     }
 } // namespace
 } // namespace shaper::test

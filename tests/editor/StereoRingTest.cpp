@@ -111,9 +111,9 @@ namespace
             drag ({ c.dx, 0.0f }, c.mods);
             EXPECT_NEAR (values().angle, c.angle, 1.0e-3f) << c.dx << (c.mods.isShiftDown() ? " shift" : "");
             EXPECT_FALSE (ring().isDragging());
-            EXPECT_FALSE (editor->getDockBroker().isGestureActive()) << "the drag's gesture ended";
+            EXPECT_FALSE (editor->dock().getDockBroker().isGestureActive()) << "the drag's gesture ended";
             EXPECT_FALSE (editor->stagePanel().isStereoGestureActive());
-            EXPECT_EQ (editor->getDockBroker().activeClaim(), &editor->stagePanel().getStereoClaim());
+            EXPECT_EQ (editor->dock().getDockBroker().activeClaim(), &editor->stagePanel().getStereoClaim());
             if (c.angle != 0.0f)
             {
                 EXPECT_EQ (undoSteps(), steps + 1);
@@ -153,7 +153,7 @@ namespace
             r.mouseUp (script.event ({ 15.0f, 15.0f }, {}));
         };
         click();
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
+        EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
         EXPECT_FALSE (shown.isEditLayerB()) << "shared curves: nothing to switch";
 
         setPlain (*processor, id ("chanInd"), 1.0f);
@@ -190,7 +190,7 @@ namespace
         EXPECT_EQ (values().independence, 0.0f);
         EXPECT_EQ (values().angle, 0.0f);
         EXPECT_EQ (values().spread, 0.5f);
-        EXPECT_EQ (shown.getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
+        EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
     }
 
     TEST_F (RingRig, RefreshingCountsOnlyRealChanges)
@@ -268,8 +268,9 @@ namespace
         EXPECT_NEAR (values().spread, 0.8f, 1.0e-3f);
         EXPECT_NEAR (claim.fineValue(), 0.8f, 1.0e-3f);
 
-        shown.getDockBroker().install (&claim);
-        EXPECT_TRUE (shown.getDockedControl().callbacks().onAltMoved != nullptr) << "the docked control turns the ring";
+        shown.dock().getDockBroker().install (&claim);
+        EXPECT_TRUE (shown.dock().getDockedControl().callbacks().onAltMoved != nullptr)
+            << "the docked control turns the ring";
         const auto chips = claim.chipsProvider (0);
         ASSERT_EQ (chips.size(), 2u);
         EXPECT_EQ (chips[0].label, "NO GLIDE: ANGLE");

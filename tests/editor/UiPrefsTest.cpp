@@ -56,14 +56,14 @@ namespace
     TEST_F (UiPrefs, NineSectionsOfTwelveKeysGoIntoTheTreeAndComeBackInTheNextEditor)
     {
         auto& first = open();
-        const auto sections = first.uiPrefSections();
+        const auto sections = first.dock().uiPrefSections();
         ASSERT_EQ (sections.size(), std::size (sectionNames));
         for (size_t i = 0; i < sections.size(); ++i)
         {
             EXPECT_EQ (sections[i].first, sectionNames[i]);
             distinctValues ((int) i).into (*sections[i].second);
         }
-        first.saveUiPrefs();
+        first.dock().saveUiPrefs();
 
         const auto tree = processor->editorSide().uiPreferencesTree();
         ASSERT_TRUE (tree.hasType ("UIPREFS"));
@@ -85,7 +85,7 @@ namespace
 
         editor.reset();
         auto& second = open();
-        const auto restored = second.uiPrefSections();
+        const auto restored = second.dock().uiPrefSections();
         for (size_t i = 0; i < restored.size(); ++i)
             EXPECT_TRUE (SnapValues::of (*restored[i].second) == distinctValues ((int) i)) << sectionNames[i];
     }
@@ -112,7 +112,7 @@ namespace
             processor->editorSide().uiPreferencesTree() = prefs;
 
             auto& shown = open();
-            const auto& eye = shown.getDragConfig (ShaperAudioProcessorEditor::eyeDrag);
+            const auto& eye = shown.dock().getDragConfig (ui::DockedControl::DragConfig::eye);
             EXPECT_EQ (eye.stepsX, c.read) << c.stored.toString();
             EXPECT_EQ (eye.stepsY, 8) << "absent: the default stays";
             editor.reset();
@@ -129,16 +129,16 @@ namespace
         processor->editorSide().uiPreferencesTree() = prefs;
         {
             auto& shown = open();
-            for (const auto& [name, config] : shown.uiPrefSections())
+            for (const auto& [name, config] : shown.dock().uiPrefSections())
                 EXPECT_EQ (config->stepsX, 8) << name;
             editor.reset();
         }
 
         processor->editorSide().uiPreferencesTree() = juce::ValueTree();
         auto& shown = open();
-        shown.loadUiPrefs();
+        shown.dock().loadUiPrefs();
         EXPECT_FALSE (processor->editorSide().uiPreferencesTree().isValid()) << "loading writes nothing";
-        EXPECT_EQ (shown.getDragConfig (ShaperAudioProcessorEditor::ringDrag).angleSteps, 8);
+        EXPECT_EQ (shown.dock().getDragConfig (ui::DockedControl::DragConfig::ring).angleSteps, 8);
     }
 
     TEST_F (UiPrefs, SavingKeepsTheRecentColoursAndReplacesEverythingElse)
@@ -149,7 +149,7 @@ namespace
         prefs.appendChild (juce::ValueTree ("OLD"), nullptr);
         processor->editorSide().uiPreferencesTree() = prefs;
 
-        open().saveUiPrefs();
+        open().dock().saveUiPrefs();
         const auto saved = processor->editorSide().uiPreferencesTree();
         EXPECT_EQ (saved["recentColours"].toString(), "ff00ff,12ab");
         EXPECT_FALSE (saved.hasProperty ("stale"));
@@ -163,7 +163,7 @@ namespace
         ASSERT_FALSE (processor->editorSide().uiPreferencesTree().isValid());
         auto& curve = shown.getCurveEditor().dragConfig();
         ASSERT_EQ (curve.shiftX, 2);
-        shown.getDockedControl().cycleShiftMode (false, false);
+        shown.dock().getDockedControl().cycleShiftMode (false, false);
         EXPECT_EQ (curve.shiftX, 0) << "the docked control works with the curve's configuration";
 
         const auto saved = processor->editorSide().uiPreferencesTree();
@@ -179,7 +179,7 @@ namespace
         ASSERT_NE (editor, nullptr);
         auto& shown = *editor;
         shown.getCurveEditor().dragConfig().stepsY = 5;
-        shown.saveUiPrefs();
+        shown.dock().saveUiPrefs();
         juce::MemoryBlock bytes;
         processor->getStateInformation (bytes);
         shown.getCurveEditor().dragConfig().stepsY = 9;

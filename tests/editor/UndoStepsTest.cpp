@@ -122,7 +122,7 @@ namespace
 
         ShaperAudioProcessorEditor::DockClaim& claim (const char* title)
         {
-            auto* found = editor->findDockClaim (title);
+            auto* found = editor->dock().findDockClaim (title);
             EXPECT_NE (found, nullptr) << title;
             return found != nullptr ? *found : editor->curvePanel().slotClaims().getTameClaim();
         }

@@ -1,4 +1,7 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/GlideClaim.h"
+
+#include "editor/CometSlider.h"
+#include "editor/DockBroker.h"
 
 #include "chain/SignalPrimitives.h"
 #include "params/ValueTexts.h"
@@ -11,11 +14,10 @@
 #include <cmath>
 #include <sstream>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
-    constexpr size_t smoothClaimIndex = 9;
     constexpr int lastSyncPosition = 14;
     // The response panel's driving wave stays at its start.
     constexpr double glidePreviewPhase = 0.0;
@@ -36,7 +38,7 @@ namespace
 
     int positionOfSync (int index)
     {
-        const auto& order = ShaperAudioProcessorEditor::syncDivisionMenuOrder();
+        const auto& order = GlideClaim::syncDivisionMenuOrder();
         const auto found = std::find (order.begin(), order.end(), index);
         return found == order.end() ? -1 : (int) (found - order.begin());
     }
@@ -56,7 +58,20 @@ namespace
     }
 } // namespace
 
-juce::String ShaperAudioProcessorEditor::glideTimeText (double milliseconds)
+GlideClaim::GlideClaim (Wiring wiringIn)
+    : wiring (std::move (wiringIn))
+    , processor (wiring.processor)
+    , smoothKnob (wiring.smoothKnob)
+{
+}
+
+const std::vector<int>& GlideClaim::syncDivisionMenuOrder()
+{
+    static const std::vector<int> order{ 0, 12, 1, 9, 6, 2, 10, 7, 3, 11, 8, 4, 5, 13, 14 };
+    return order;
+}
+
+juce::String GlideClaim::glideTimeText (double milliseconds)
 {
     if (milliseconds >= 999.95)
         return juce::String (milliseconds / 1000.0, 2) + " s";
@@ -65,7 +80,7 @@ juce::String ShaperAudioProcessorEditor::glideTimeText (double milliseconds)
     return juce::String (milliseconds, 1) + " ms";
 }
 
-juce::String ShaperAudioProcessorEditor::glideKnobText (double milliseconds)
+juce::String GlideClaim::glideKnobText (double milliseconds)
 {
     if (const int sync = smoothSyncIndex(); sync > 0)
         return syncName (sync);
@@ -74,13 +89,13 @@ juce::String ShaperAudioProcessorEditor::glideKnobText (double milliseconds)
     return juce::String (milliseconds, 1) + " ms";
 }
 
-int ShaperAudioProcessorEditor::smoothSyncIndex()
+int GlideClaim::smoothSyncIndex()
 {
     const auto raw = processor.findRawParameterValue ("smoothSync");
     return raw.exists() ? (int) raw.get() : 0;
 }
 
-void ShaperAudioProcessorEditor::wireGlideControls()
+void GlideClaim::wireGlideControls()
 {
     smoothKnob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     smoothKnob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -100,7 +115,7 @@ void ShaperAudioProcessorEditor::wireGlideControls()
         processor.history().commitUndoTransaction ("Glide");
     };
 
-    auto& smooth = dockClaims[smoothClaimIndex];
+    auto& smooth = wiring.claim;
     smooth.onMainMoved = [this] (float x, float y)
     {
         if (auto* glide = processor.findParameter ("smoothMs"))
@@ -142,13 +157,13 @@ void ShaperAudioProcessorEditor::wireGlideControls()
     {
         const auto* glide = processor.findParameter ("smoothMs");
         const int position = std::max (positionOfSync (smoothSyncIndex()), 0);
-        dockedGizmo.setPosition (glide != nullptr ? glide->getValue() : 0.0f,
-                                 (float) position / (float) lastSyncPosition);
-        dockedGizmo.setTitle ({});
+        wiring.dockedControl.setPosition (glide != nullptr ? glide->getValue() : 0.0f,
+                                          (float) position / (float) lastSyncPosition);
+        wiring.dockedControl.setTitle ({});
     };
 }
 
-void ShaperAudioProcessorEditor::stepSmoothSync (int delta)
+void GlideClaim::stepSmoothSync (int delta)
 {
     auto* sync = processor.findParameter ("smoothSync");
     if (sync == nullptr)
@@ -163,12 +178,12 @@ void ShaperAudioProcessorEditor::stepSmoothSync (int delta)
     setPlainNotifying (*sync, (float) choice);
     smoothKnob.updateText();
     smoothKnob.repaint();
-    auto& smooth = dockClaims[smoothClaimIndex];
-    if (dockBroker.activeClaim() == &smooth && smooth.onInstall)
+    auto& smooth = wiring.claim;
+    if (wiring.broker.activeClaim() == &smooth && smooth.onInstall)
         smooth.onInstall();
 }
 
-juce::PopupMenu ShaperAudioProcessorEditor::buildSmoothSyncMenu()
+juce::PopupMenu GlideClaim::buildSmoothSyncMenu()
 {
     juce::PopupMenu menu;
     auto* sync = processor.findParameter ("smoothSync");
@@ -183,17 +198,15 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildSmoothSyncMenu()
     return menu;
 }
 
-void ShaperAudioProcessorEditor::showSmoothSyncMenu()
+void GlideClaim::showSmoothSyncMenu()
 {
     if (processor.findParameter ("smoothSync") == nullptr)
         return;
     // The knob is the target, so the menu goes when the editor does.
-    showEditorMenu (
-        buildSmoothSyncMenu(), smoothKnob,
-        [] (ShaperAudioProcessorEditor& editor, int id) { editor.handleSmoothSyncMenuResult (id); }, true);
+    wiring.showMenuAtMouse (buildSmoothSyncMenu(), smoothKnob, [this] (int id) { handleSmoothSyncMenuResult (id); });
 }
 
-void ShaperAudioProcessorEditor::handleSmoothSyncMenuResult (int id)
+void GlideClaim::handleSmoothSyncMenuResult (int id)
 {
     auto* sync = processor.findParameter ("smoothSync");
     if (sync == nullptr || id < 1)
@@ -204,7 +217,7 @@ void ShaperAudioProcessorEditor::handleSmoothSyncMenuResult (int id)
     smoothKnob.updateText();
 }
 
-std::pair<juce::String, juce::String> ShaperAudioProcessorEditor::glideReadoutLines()
+std::pair<juce::String, juce::String> GlideClaim::glideReadoutLines()
 {
     const double seconds = glideSeconds();
     const auto timeText = glideTimeText (1000.0 * seconds);
@@ -215,7 +228,7 @@ std::pair<juce::String, juce::String> ShaperAudioProcessorEditor::glideReadoutLi
     return { sync > 0 ? syncName (sync) : timeText, sub };
 }
 
-void ShaperAudioProcessorEditor::paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area)
+void GlideClaim::paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area)
 {
     namespace colours = ui::colours;
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
@@ -236,7 +249,7 @@ void ShaperAudioProcessorEditor::paintGlideReadout (juce::Graphics& g, juce::Rec
     g.drawFittedText (subText, subBox.toNearestInt(), juce::Justification::centred, 1, 0.6f);
 }
 
-float ShaperAudioProcessorEditor::glideSeconds()
+float GlideClaim::glideSeconds()
 {
     const float milliseconds = rawOr (processor, "smoothMs", defaultGlideMs);
     const int sync = (int) rawOr (processor, "smoothSync", 0.0f);
@@ -244,4 +257,4 @@ float ShaperAudioProcessorEditor::glideSeconds()
     return std::max (seconds, shortestGlideSeconds);
 }
 
-} // namespace shaper
+} // namespace shaper::ui

@@ -1,29 +1,15 @@
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/DockedControl.h"
 
+#include "editor/CometSlider.h"
 #include "editor/DragFeelPrefs.h"
 #include "editor/XYControlClock.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/CurveEditor.h"
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
-    // Index of each claim and configuration the editor builds, in the order it builds them.
-    enum ClaimIndex
-    {
-        curveClaim,
-        eyeClaim,
-        scrollClaim,
-        eqNodeClaim,
-        ringClaim,
-        quadClaim,
-        tameClaim,
-        ctcClaim,
-        scopeColourClaim,
-        smoothClaim,
-        overClaim
-    };
-
     zemra::DualXYFace padFace (const juce::String& xCaption, const juce::String& yCaption,
                                const juce::String& name = {}, bool unipolar = false)
     {
@@ -45,18 +31,27 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::hostPopupInLayer (zemra::DualXYControl& control)
+DockedControl::DockedControl (Wiring wiringIn)
+    : wiring (std::move (wiringIn))
+    , processor (wiring.processor)
+    , curveEditor (wiring.curveEditor)
+    , glideClaim (
+          { processor, wiring.smoothKnob, claim (Claim::smooth), dockedGizmo, dockBroker, wiring.showMenuAtMouse })
 {
-    control.popupSetup().host = &popupLayer;
-    ui::XYControlClock::attach (control, renderClock);
 }
 
-void ShaperAudioProcessorEditor::setUpDockedControl()
+void DockedControl::hostPopupInLayer (zemra::DualXYControl& control)
+{
+    control.popupSetup().host = &wiring.popupLayer;
+    XYControlClock::attach (control, wiring.renderClock);
+}
+
+void DockedControl::setUpDockedControl()
 {
     dockedGizmo.setPopupOption();
     // The full-size pop-up covers the curve area.
     dockedGizmo.popupSetup().areaProvider = [this]
-    { return popupLayer.getLocalArea (&content, curveEditor.getBounds()); };
+    { return wiring.popupLayer.getLocalArea (&wiring.content, curveEditor.getBounds()); };
     // Presses on the control itself leave its pop-up open.
     dockedGizmo.popupSetup().popupOwner = &dockedGizmo;
     dockedGizmo.setConfig (&curveEditor.dragConfig());
@@ -65,13 +60,13 @@ void ShaperAudioProcessorEditor::setUpDockedControl()
     dockedGizmo.callbacks().onConfigCycled = [this] { saveUiPrefs(); };
 }
 
-void ShaperAudioProcessorEditor::buildDragConfigs()
+void DockedControl::buildDragConfigs()
 {
     // The EQ node's ring picks among seven filter types.
-    dragConfigs[eqNodeDrag].angleSteps = 7;
+    config (DragConfig::eqNode).angleSteps = 7;
 
     // The stereo ring: eight routings, and its count is an on/off amount moved in one step.
-    auto& ring = dragConfigs[ringDrag];
+    auto& ring = config (DragConfig::ring);
     ring.snapAngle = false;
     ring.angleSteps = 8;
     ring.shiftAngle = 1;
@@ -81,48 +76,47 @@ void ShaperAudioProcessorEditor::buildDragConfigs()
     ring.pxPerCount = 200.0f;
 }
 
-void ShaperAudioProcessorEditor::configureDockClaims()
+void DockedControl::configureDockClaims()
 {
     buildDragConfigs();
 
     // The curve area's claim is in force from the start: the curve's own drag feel, the shape
     // preview on MAIN and the fold ring on ALT.
-    auto& curve = dockClaims[curveClaim];
+    auto& curve = claim (Claim::curve);
     curve.title = "curve";
     curve.mainFace = padFace ({}, {});
     curve.mainFace.showTitle = true;
     curve.altFace = ringFace ({ "SINE", "TRI", "SQR", "STEP", "SAW" });
     curve.popupMode = true;
     curve.config = &curveEditor.dragConfig();
-    curveSide.wireCurveClaim (curve);
-    for (juce::Component* borrower :
-         { (juce::Component*) &curveEditor, (juce::Component*) &gridPad, (juce::Component*) &morphPad })
+    wiring.wireCurveClaim (curve);
+    for (juce::Component* borrower : { (juce::Component*) &curveEditor, &wiring.gridPad, &wiring.morphPad })
         dockBroker.watch (borrower, &curve);
     dockBroker.install (&curve);
 
-    auto& eye = dockClaims[eyeClaim];
+    auto& eye = claim (Claim::eye);
     eye.title = "eye";
     eye.mainFace = padFace ("XFADE", "OPACITY", "FADING");
     eye.altFace = padFace ("OSC-VEC", "DECAY", "TRACE");
-    eye.config = &dragConfigs[eyeDrag];
-    dockBroker.watch (&scopeEye, &eye);
+    eye.config = &config (DragConfig::eye);
+    dockBroker.watch (&wiring.scopeEye, &eye);
 
-    auto& scroll = dockClaims[scrollClaim];
+    auto& scroll = claim (Claim::scroll);
     scroll.title = "scroll";
     scroll.mainFace = padFace ("XFADE", "TIME", "OSCILLOSCOPE");
     scroll.altFace = padFace ("XFADE", "WIDTH", "LINE");
-    scroll.config = &dragConfigs[scrollDrag];
-    dockBroker.watch (&scrollScopeChrome, &scroll);
+    scroll.config = &config (DragConfig::scroll);
+    dockBroker.watch (&wiring.scrollScopeChrome, &scroll);
 
     // Its faces follow the EQ node that is docked.
-    auto& eqNode = dockClaims[eqNodeClaim];
+    auto& eqNode = claim (Claim::eqNode);
     eqNode.title = "eqNode";
-    eqNode.config = &dragConfigs[eqNodeDrag];
-    dockBroker.watch (&spectrumOverlay, &eqNode);
-    eqDock.configureEqNodeClaim (eqNode);
+    eqNode.config = &config (DragConfig::eqNode);
+    dockBroker.watch (&wiring.spectrumOverlay, &eqNode);
+    wiring.configureEqNodeClaim (eqNode);
 
     // Installed by editor code when the stereo ring opens.
-    auto& ring = dockClaims[ringClaim];
+    auto& ring = claim (Claim::ring);
     ring.title = "ring";
     ring.mainFace = ringFace ({ "L/R", "M/S", "SWAP", "S/M", "L/R inv", "M/S inv", "SWAP inv", "S/M inv" });
     ring.mainFace.ringMax = 1.0f;
@@ -131,47 +125,46 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     ring.altFace = ring.mainFace;
     ring.singleFace = true;
     ring.mutedNeedle = true;
-    ring.config = &dragConfigs[ringDrag];
+    ring.config = &config (DragConfig::ring);
 
     // The glyphs install their claims when their pads open.
-    auto& quad = dockClaims[quadClaim];
+    auto& quad = claim (Claim::quad);
     quad.title = "quad";
     quad.mainFace = padFace ("COLL", "BIPOLAR", "QUADRANT", true);
     quad.singleFace = true;
-    quad.config = &dragConfigs[quadDrag];
+    quad.config = &config (DragConfig::quad);
 
-    auto& ctc = dockClaims[ctcClaim];
+    auto& ctc = claim (Claim::ctc);
     ctc.title = "ctc";
     ctc.mainFace = padFace ("ATTACK", "RELEASE", "COMP", true);
     ctc.altFace = padFace ("LOOK", "A-SYM", "COMP ALT", true);
-    ctc.config = &dragConfigs[ctcDrag];
+    ctc.config = &config (DragConfig::ctc);
 
-    auto& smooth = dockClaims[smoothClaim];
+    auto& smooth = claim (Claim::smooth);
     smooth.title = "smooth";
     smooth.mainFace = padFace ("GLIDE", "SYNC", {}, true);
     if (auto* glide = processor.parameters().getParameter ("smoothMs"))
         smooth.mainFace.defaultPos.x = glide->getDefaultValue();
     smooth.singleFace = true;
-    smooth.config = &dragConfigs[smoothDrag];
-    dockBroker.watch (&smoothKnob, &smooth);
+    smooth.config = &config (DragConfig::smooth);
+    dockBroker.watch (&wiring.smoothKnob, &smooth);
 
-    auto& over = dockClaims[overClaim];
+    auto& over = claim (Claim::over);
     over.title = "over";
     over.mainFace = padFace ("OVER", {}, {}, true);
     over.singleFace = true;
-    over.config = &dragConfigs[overDrag];
-    dockBroker.watch (&overSlopeSlider, &over);
+    over.config = &config (DragConfig::over);
+    dockBroker.watch (&wiring.overSlopeSlider, &over);
 
     // The glyphs' claims: the stage panel gives them their values and binds the glyphs; the OVER
     // slider's picture continues the curve.
-    stageSide.wireGlyphClaims (dockClaims[quadClaim], dockClaims[tameClaim], dockClaims[ctcClaim]);
-    scopeColourGlyph.bindClaim (dockClaims[scopeColourClaim], scopeColourClaimOpen);
-    wireGlideControls();
-    stageSide.wireOverClaim (dockClaims[overClaim], overSlopeSlider,
-                             [this] (float x) { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
+    wiring.wireGlyphClaims (claim (Claim::quad), claim (Claim::tame), claim (Claim::ctc));
+    wiring.bindScopeColourClaim (claim (Claim::scopeColour));
+    glideClaim.wireGlideControls();
+    wiring.wireOverClaim (claim (Claim::over));
 }
 
-ShaperAudioProcessorEditor::DockClaim* ShaperAudioProcessorEditor::findDockClaim (const juce::String& title) noexcept
+DockClaim* DockedControl::findDockClaim (const juce::String& title) noexcept
 {
     for (auto& claim : dockClaims)
         if (claim.title.isNotEmpty() && claim.title == title)
@@ -179,23 +172,40 @@ ShaperAudioProcessorEditor::DockClaim* ShaperAudioProcessorEditor::findDockClaim
     return nullptr;
 }
 
-std::vector<std::pair<juce::String, zemra::DualXYConfig*>> ShaperAudioProcessorEditor::uiPrefSections()
+void DockedControl::refreshClaimIfDocked (DockClaim& claim)
 {
-    return { { "curve", &curveEditor.dragConfig() }, { "eye", &dragConfigs[eyeDrag] },
-             { "scroll", &dragConfigs[scrollDrag] }, { "eq", &dragConfigs[eqDrag] },
-             { "eqNode", &dragConfigs[eqNodeDrag] }, { "ring", &dragConfigs[ringDrag] },
-             { "quad", &dragConfigs[quadDrag] },     { "tame", &dragConfigs[tameDrag] },
-             { "ctc", &dragConfigs[ctcDrag] } };
+    if (dockBroker.activeClaim() == &claim && claim.onInstall)
+        claim.onInstall();
 }
 
-void ShaperAudioProcessorEditor::saveUiPrefs()
+std::function<void()> DockedControl::moreCompressorControlsAt (juce::Point<int> screen, bool altSide)
 {
-    ui::saveDragFeel (processor.editorSide().uiPreferencesTree(), uiPrefSections());
+    // The action may run after the editor went (a menu outlives a click): it then does nothing.
+    const juce::Component::SafePointer<zemra::DualXYControl> safe (&dockedGizmo);
+    return [safe, screen, altSide]
+    {
+        if (safe != nullptr)
+            safe->openPopup (screen, altSide, nullptr, {});
+    };
 }
 
-void ShaperAudioProcessorEditor::loadUiPrefs()
+std::vector<std::pair<juce::String, zemra::DualXYConfig*>> DockedControl::uiPrefSections()
 {
-    ui::loadDragFeel (processor.editorSide().uiPreferencesTree(), uiPrefSections());
+    return { { "curve", &curveEditor.dragConfig() },     { "eye", &config (DragConfig::eye) },
+             { "scroll", &config (DragConfig::scroll) }, { "eq", &config (DragConfig::eq) },
+             { "eqNode", &config (DragConfig::eqNode) }, { "ring", &config (DragConfig::ring) },
+             { "quad", &config (DragConfig::quad) },     { "tame", &config (DragConfig::tame) },
+             { "ctc", &config (DragConfig::ctc) } };
 }
 
-} // namespace shaper
+void DockedControl::saveUiPrefs()
+{
+    saveDragFeel (processor.editorSide().uiPreferencesTree(), uiPrefSections());
+}
+
+void DockedControl::loadUiPrefs()
+{
+    loadDragFeel (processor.editorSide().uiPreferencesTree(), uiPrefSections());
+}
+
+} // namespace shaper::ui
