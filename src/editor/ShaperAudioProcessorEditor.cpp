@@ -233,7 +233,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    [this] { padSide.openFrameGridEditor(); },
                    [this] (int frames) { padSide.wavetableExportToFile (frames); },
                    [this] (int stage) { peekStage (stage); },
-                   [this] (int stage) { setStageLabels (stage); },
+                   [this] (int stage) { stageSide.stageBinding().setStageLabels (stage); },
                    [this]
                    {
                        if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
@@ -368,8 +368,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveSide.wireCurveEditor();
     wireEditTargetControls();
     curveSide.refreshEditTarget();
-    bindClipControls();
-    syncOverlayBand();
+    stageSide.stageBinding().bindClipControls();
+    stageSide.stageBinding().syncOverlayBand();
     processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
@@ -602,7 +602,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              [this] (DockClaim& claim) { refreshClaimIfDocked (claim); },
              [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
              [this] (bool on) { setOverviewPinned (on); },
-             [this] (int stage) { deleteStage (stage); },
+             [this] (int stage) { stageSide.stageBinding().deleteStage (stage); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                      bool reportDismissal)
              { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
@@ -744,7 +744,6 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
              { showEditorMenu (std::move (menu), target, {}, atMouse); },
              *this,
-             [this] { repaintNoGlideMarks(); },
              [this] { return levelStrip.getGainReductionText(); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
              { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
@@ -761,12 +760,12 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              stageOverview,
              linkBadge,
              [this] (int stage) { selectStage (stage); },
-             [this] (int stage) { resetStage (stage); },
-             [this] (int stage) { resetStageContents (stage); },
-             [this] (int stage) { deleteStage (stage); },
-             [this] (int column) { return columnBandCount (column); },
-             [this] (int stage) { addBandAndSelect (stage); },
-             [this] { syncOverlayBand(); },
+             { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
+               overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
+               curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
+               curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       spectrumOverlay },
+             [this] (int stage) { return curveSide.overlayBandOf (stage); },
+             [this] { padSide.syncWarpPadDots(); },
              [this] (int stage, bool on)
              {
                  setSymResetMark (stage, on);

@@ -393,15 +393,11 @@ public:
     //==============================================================================
     // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
-    /** Every control that draws a no-glide step mark repaints. */
-    void repaintNoGlideMarks();
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus and
         the glyphs' claims. */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
-    /** The "IN" and "CURVE" captions name the stage. */
-    void setStageLabels (int stage);
     ResetCluster& getResetCluster() noexcept { return resetCluster; }
     StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
     CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
@@ -475,59 +471,7 @@ public:
         return pre && index >= 0 && index < 12 ? index + 14 : index;
     }
 
-    //==============================================================================
-    // Per-stage collapse flags
-
-    bool stageCollapseFlag (int stage) const noexcept { return isStageId (stage) && collapseFlags[(size_t) stage]; }
-    void setStageCollapseFlag (int stage, bool on) noexcept
-    {
-        if (isStageId (stage))
-            collapseFlags[(size_t) stage] = on;
-    }
-
-    //==============================================================================
-    // Stage control binding, stage reset and delete, column bands
-
-    /** Re-attaches the stage controls to the target stage (the peeked one during a peek). */
-    void bindClipControls();
-    /** Resets a stage's EQ nodes, curve, frames, gains, mix, look and over slope, and its render
-        state; no undo step of its own. */
-    void resetStageContents (int stage);
-    /** The stage's contents reset as the undo step "Reset stage". */
-    void resetStage (int stage);
-    /** The stage's contents reset and its cell deleted as one undo step, "Delete " and the stage's
-        display name; then the stage is selected. */
-    void deleteStage (int stage);
-    /** A column's band count 1-3 from its band parameter; column digits below 1 read column 1's,
-        above 4 column 4's. */
-    int columnBandCount (int column) const;
-    /** The band a stage shows in its column: 3 minus its row in the band rows, else -1. */
-    int bandOfStage (int stage) const;
-    int bandFocusOf (int stage) const { return bandOfStage (stage); }
-    /** Points the spectrum overlay's band (and a stage target) at the edited stage. */
-    void syncOverlayBand();
-    /** Adds a band to the stage's column at a spread crossover and selects the new band's stage. */
-    void addBandAndSelect (int stage);
-
     ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
-
-    /** The holder of one of the controls bindClipControls binds, for tests. */
-    enum class StageControl
-    {
-        knee,
-        bandIn,
-        bandOut,
-        invLink,
-        overSlope,
-        curveMix,
-        time,
-        look,
-        asym,
-        scSrc,
-        atk
-    };
-    bool isStageControlAttached (StageControl control) const noexcept;
-    juce::String stageControlParamId (StageControl control);
 
     //==============================================================================
     // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
@@ -813,12 +757,6 @@ private:
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
-
-    // Pad hold and collapse flags
-    std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };
-    std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
-        curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
-    std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
 
     /** The layout pass's four parts, in its order: each places its controls and adds its panels. */
     void placeHeader();

@@ -132,7 +132,7 @@ void ShaperAudioProcessorEditor::collectStageViews (Snapshot& snapshot, bool ful
         bool anyRouted = false;
         for (int row = 0; row < numRows; ++row)
             anyRouted = anyRouted || routedCell (stageAt (column + 1, row + 1));
-        snapshot.bandCounts[(size_t) column] = anyRouted ? columnBandCount (column + 1) : 1;
+        snapshot.bandCounts[(size_t) column] = anyRouted ? stageSide.stageBinding().columnBandCount (column + 1) : 1;
     }
 }
 
@@ -216,7 +216,7 @@ void ShaperAudioProcessorEditor::onOverviewDrop (int stage, juce::Point<float> p
         const auto local = resetCluster.getLocalPoint (&stageOverview, position);
         if (resetCluster.partAt (local) == 0)
         {
-            deleteStage (stage);
+            stageSide.stageBinding().deleteStage (stage);
             return;
         }
     }
@@ -291,7 +291,7 @@ void ShaperAudioProcessorEditor::wireStageOverview()
         if (!editorState.overviewHovered())
             setOverviewPinned (false);
     };
-    overview.onDeleteStage = [this] (int stage) { deleteStage (stage); };
+    overview.onDeleteStage = [this] (int stage) { stageSide.stageBinding().deleteStage (stage); };
     overview.onCreateStage = [this] (int stage) { processor.grid().createCells ({ stage }, 0, -1); };
     overview.onLinkStage = [this] (int stage) { linkStageWithEdited (stage); };
     overview.onSendValue = [this] (int source, int row, int target, float value)

@@ -163,8 +163,8 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     curveEditor.setDrawMode (false);
     curveSide.slotClaims().resyncSlotTable();
     loadUiPrefs();
-    syncOverlayBand();
-    bindClipControls();
+    stageSide.stageBinding().syncOverlayBand();
+    stageSide.stageBinding().bindClipControls();
 
     bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();

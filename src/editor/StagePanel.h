@@ -6,6 +6,7 @@
 #include "editor/MiniGlyph.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
+#include "editor/StageBinding.h"
 #include "editor/StereoRingIcon.h"
 #include "parts/PartKinds.h"
 #include "ui/StageOverview.h"
@@ -58,10 +59,9 @@ public:
         std::function<void()> refreshEditTarget;
         /** Shows a menu whose items carry their own actions at a target (at the mouse when asked). */
         std::function<void (juce::PopupMenu, juce::Component&, bool atMouse)> showMenu;
-        /** Where a no-glide menu opens when no anchor is given (the editor). */
+        /** Where a no-glide menu opens when no anchor is given (the editor, whose face also draws
+            step marks). */
         juce::Component& menuHost;
-        /** A no-glide switch moved: everything that draws a step mark repaints. */
-        std::function<void()> repaintNoGlideMarks;
         /** The gain-reduction readout's text. */
         std::function<juce::String()> gainReductionText;
         /** Shows a menu at a target (at the mouse when asked); the choice comes back while the
@@ -86,16 +86,12 @@ public:
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
-        /** A stage's contents reset: with its own undo step "Reset stage", and without one. */
-        std::function<void (int)> resetStage;
-        std::function<void (int)> resetStageContents;
-        /** The stage's contents reset and its cell deleted as one step. */
-        std::function<void (int)> deleteStage;
-        /** A column's band count 1-3; a band added to a stage's column, its stage selected. */
-        std::function<int (int)> columnBandCount;
-        std::function<void (int)> addBandAndSelect;
-        /** The spectrum overlay's band follows the edited stage. */
-        std::function<void()> syncOverlayBand;
+        /** The stage controls the panel's binding attaches, and the views its actions refresh. */
+        StageBinding::Controls stageControls;
+        /** The band a stage shows in the spectrum overlay, else -1. */
+        std::function<int (int)> overlayBandOf;
+        /** The warp pads' dots follow the bound stage. */
+        std::function<void()> syncWarpPadDots;
         /** Sets or clears a stage's full-symmetry mark, and tells the curve editor. */
         std::function<void (int, bool)> setSymResetMark;
         /** The default target of a part action of a kind. */
@@ -190,10 +186,19 @@ public:
     /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
     bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
     void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** Every control that draws a no-glide step mark repaints: the editor, BIPOLAR's glyph, the
+        stereo ring and the docked control. */
+    void repaintNoGlideMarks();
     /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
     void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
     /** A right click on the slider's parameter opens its no-glide menu; the slider paints its mark. */
     void installNoGlideHooks (VelocitySlider& slider);
+
+    //==============================================================================
+    // Stage control binding, stage reset and delete, column bands, the per-stage collapse flags
+
+    StageBinding& stageBinding() noexcept { return binding; }
+    const StageBinding& stageBinding() const noexcept { return binding; }
 
     //==============================================================================
     // The reset cluster
@@ -271,7 +276,6 @@ private:
     std::function<void()> refreshEditTarget;
     std::function<void (juce::PopupMenu, juce::Component&, bool)> showMenu;
     juce::Component& menuHost;
-    std::function<void()> repaintNoGlideMarks;
     std::function<juce::String()> gainReductionText;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool)> showChoiceMenu;
     juce::Component& curveView;
@@ -287,12 +291,6 @@ private:
     StageOverview& stageOverview;
     LinkBadge& linkBadge;
     std::function<void (int)> selectStage;
-    std::function<void (int)> resetStage;
-    std::function<void (int)> resetStageContents;
-    std::function<void (int)> deleteStage;
-    std::function<int (int)> columnBandCount;
-    std::function<void (int)> addBandAndSelect;
-    std::function<void()> syncOverlayBand;
     std::function<void (int, bool)> setSymResetMark;
     std::function<parts::Address (int)> partAddressFor;
     std::function<bool (int, int)> runRollCommand;
@@ -317,6 +315,8 @@ private:
     std::array<juce::RangedAudioParameter*, 3> heldStereo{};
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
+    // Last: its attachments go first.
+    StageBinding binding;
 
     JUCE_DECLARE_NON_COPYABLE (StagePanel)
 };
