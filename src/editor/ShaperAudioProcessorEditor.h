@@ -69,9 +69,6 @@
 #include "ui/ScopeLookPanel.h"
 #include "ui/SkinPicker.h"
 #include "ui/SlotBridge.h"
-#include "ui/StageGlyph.h"
-#include "ui/StageOverview.h"
-#include "ui/StageSendLayer.h"
 #include "ui/TourOverlay.h"
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
@@ -429,22 +426,6 @@ public:
         screen on one side: opens the docked control's pop-up there, if the editor still exists. */
     std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
     bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
-    ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
-    // Stage overview: its snapshot, link colours, showing and callbacks
-    /** Fills a default snapshot for the stage views: the cells' flags, colours and names; with
-        `full` (the overview's) also levels, curves, band counts and sends. */
-    void collectStageViews (ui::StageOverview::Snapshot& snapshot, bool full);
-    /** The stage's link-family colour (ARGB), 0 when it is linked in no group or is no stage. */
-    std::uint32_t stageLinkColour (int stage);
-    void setOverviewPinned (bool on);
-    /** A glyph drag shows the overview without pinning it. */
-    void setOverviewHovered (bool on);
-    bool isOverviewShown() const noexcept { return editorState.overviewShown(); }
-    /** A cell dragged out of the overview and released at position (overview coordinates). */
-    void onOverviewDrop (int stage, juce::Point<float> position, bool copy);
-    void linkStageWithEdited (int stage);
-    void setSendFromOverview (int source, int row, int target, float value);
-    void sendGestureFromOverview (int source, int row, int target, bool starting);
     bool isFullScope() const noexcept { return editorState.fullScope(); }
 
     //==============================================================================
@@ -470,8 +451,6 @@ public:
     {
         return pre && index >= 0 && index < 12 ? index + 14 : index;
     }
-
-    ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
 
     //==============================================================================
     // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
@@ -651,6 +630,10 @@ private:
     scope::kit::RenderClock renderClock;
     AutomationPumpClient automationPump;
 
+    // The stage side: before the scope panel and the key router, which take its overview. Its stage
+    // controls' attachments are let go at the end of the destructor's body.
+    ui::StagePanel stageSide;
+
     // 30-35: scopes and scope panels
     ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
     FullScopeOutside fullScopeOutside;
@@ -666,13 +649,10 @@ private:
     ScrollScopeChrome scrollScopeChrome{ scopes };
     CentreClipBands centreClipBands;
 
-    // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
+    // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
     GridPad gridPad;
     MorphPad morphPad;
     MiniGrid miniGrid;
-    ui::StageOverview stageOverview{ processor };
-    ui::StageSendLayer stageSendLayer{ stageOverview };
-    ui::StageGlyph stageGlyph{ processor };
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
@@ -820,17 +800,10 @@ private:
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
                                          curveEditor, curveMixSlider, [this] { return oscPlateArea(); } } };
-    // Stage overview state: pin and glyph-drag flags, decaying levels, link-colour cache
-    std::array<float, numStages> overviewLevels{};
-    std::array<std::uint8_t, 5 * numStages> linkColourKey{}; // the five groups' link ids
-    bool linkColoursValid = false;
-    std::array<std::uint32_t, numStages> linkColours{};
-    void wireStageOverview();
 
 private:
     // The EQ node dock and the node's host slot menu; last, so that it goes first.
     ui::EqPanel eqDock;
-    ui::StagePanel stageSide;
     ui::PadPanel padSide;
     ui::CurvePanel curveSide;
 
@@ -909,8 +882,6 @@ private:
     void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
-    /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
-    void updateStageOverview();
     /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
         milliseconds from 999.95 ms, one decimal below, followed by " ms". */
     juce::String glideKnobText (double milliseconds);

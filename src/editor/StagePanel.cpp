@@ -3,6 +3,7 @@
 #include "editor/EditorValues.h"
 #include "editor/NoGlide.h"
 #include "editor/PresetBar.h"
+#include "editor/ResetCluster.h"
 #include "editor/ScopePanel.h"
 #include "params/LinkState.h"
 #include "params/ParamIds.h"
@@ -121,8 +122,6 @@ StagePanel::StagePanel (Wiring wiring)
     , tameGlyph (wiring.tameGlyph)
     , compGlyph (wiring.compGlyph)
     , resetCluster (wiring.resetCluster)
-    , stageGlyph (wiring.stageGlyph)
-    , stageOverview (wiring.stageOverview)
     , linkBadge (wiring.linkBadge)
     , selectStage (std::move (wiring.selectStage))
     , setSymResetMark (std::move (wiring.setSymResetMark))
@@ -130,10 +129,12 @@ StagePanel::StagePanel (Wiring wiring)
     , runRollCommand (std::move (wiring.runRollCommand))
     , swapPads (std::move (wiring.swapPads))
     , copyPad (std::move (wiring.copyPad))
-    , collectStageViews (std::move (wiring.collectStageViews))
-    , setOverviewPinned (std::move (wiring.setOverviewPinned))
-    , setOverviewHovered (std::move (wiring.setOverviewHovered))
-    , stageLinkColour (std::move (wiring.stageLinkColour))
+    , overviewSide (wiring.processor, wiring.state, wiring.resetCluster,
+                    { selectStage, [this] (int stage) { binding.deleteStage (stage); },
+                      [this] (int column) { return binding.columnBandCount (column); },
+                      [this] (int stage) { return stageColour (stage); },
+                      [this] { scopes.fullScopeMode().closeTransientPopups(); },
+                      [this] { scopes.updateScopeVisuals(); } })
     , binding (wiring.processor, wiring.state, wiring.stageControls,
                { selectStage, refreshEditTarget, std::move (wiring.overlayBandOf), std::move (wiring.syncWarpPadDots),
                  [this] { resetCurve (true); }, [this] (VelocitySlider& slider) { installNoGlideHooks (slider); } })
@@ -1717,29 +1718,32 @@ void StagePanel::buildCompressorMenu (juce::PopupMenu& menu, std::function<void(
 
 void StagePanel::wireStageGlyph()
 {
-    stageGlyph.snapshotSource = [this] (StageOverview::Snapshot& snapshot) { collectStageViews (snapshot, false); };
+    auto& stageGlyph = overviewSide.getStageGlyph();
+    stageGlyph.snapshotSource = [this] (StageOverview::Snapshot& snapshot)
+    { overviewSide.collectStageViews (snapshot, false); };
     stageGlyph.onClick = [this]
     {
-        setOverviewPinned (!stageOverview.isPinned());
-        stageGlyph.setOverviewOpen (editorState.overviewShown());
+        overviewSide.setOverviewPinned (!overviewSide.getStageOverview().isPinned());
+        overviewSide.getStageGlyph().setOverviewOpen (editorState.overviewShown());
     };
     stageGlyph.onWalk = [this] (int stage) { selectStage (stage); };
     stageGlyph.onDragActive = [this] (bool on)
     {
-        setOverviewHovered (on);
-        stageGlyph.setOverviewOpen (editorState.overviewShown());
+        overviewSide.setOverviewHovered (on);
+        overviewSide.getStageGlyph().setOverviewOpen (editorState.overviewShown());
     };
     stageGlyph.onStageMenu = [this] { showStageContextMenu (editorState.editedStage(), false); };
-    stageOverview.onStageMenu = [this] (int stage) { showStageContextMenu (stage, true); };
+    overviewSide.getStageOverview().onStageMenu = [this] (int stage) { showStageContextMenu (stage, true); };
 }
 
 void StagePanel::followEditedStageViews()
 {
+    auto& stageGlyph = overviewSide.getStageGlyph();
     stageGlyph.setOverviewOpen (editorState.overviewShown());
     stageGlyph.pullSnapshot();
     // The badge names the edited stage's link while the overview, which shows every link, is away.
-    linkBadge.setColour (stageLinkColour (editorState.editedStage()));
-    const bool badgeShown = linkBadge.getColour() != 0 && !stageOverview.isVisible();
+    linkBadge.setColour (overviewSide.stageLinkColour (editorState.editedStage()));
+    const bool badgeShown = linkBadge.getColour() != 0 && !overviewSide.getStageOverview().isVisible();
     if (linkBadge.isVisible() != badgeShown)
         linkBadge.setVisible (badgeShown);
 }

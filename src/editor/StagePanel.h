@@ -6,6 +6,7 @@
 #include "editor/MiniGlyph.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
+#include "editor/OverviewPanel.h"
 #include "editor/StageBinding.h"
 #include "editor/StereoRingIcon.h"
 #include "parts/PartKinds.h"
@@ -31,8 +32,8 @@ namespace shaper::ui
 {
 class LinkBadge;
 class PresetBar;
+class ResetCluster;
 class ScopePanel;
-class StageGlyph;
 
 // The stage side of the editor; so far the edited stage's pad hold and the stage colours, the
 // stereo ring of the edited stage, the OVER, quadrant and compressor claims, the no-glide
@@ -79,10 +80,8 @@ public:
         MiniGlyph& bipolarGlyph;
         MiniGlyph& tameGlyph;
         MiniGlyph& compGlyph;
-        juce::Component& resetCluster;
-        /** The stage glyph, the overview it opens and the badge naming the edited stage's link. */
-        StageGlyph& stageGlyph;
-        StageOverview& stageOverview;
+        ResetCluster& resetCluster;
+        /** The badge naming the edited stage's link. */
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
@@ -101,13 +100,6 @@ public:
         /** Swaps two pads of a stage as a named step; copies one pad onto another. */
         std::function<void (int, int, int, const juce::String&)> swapPads;
         std::function<void (int, int, int)> copyPad;
-        /** Fills a snapshot of the stage views (the full one with `full`). */
-        std::function<void (StageOverview::Snapshot&, bool full)> collectStageViews;
-        /** The overview pinned, or shown while the stage glyph drags. */
-        std::function<void (bool)> setOverviewPinned;
-        std::function<void (bool)> setOverviewHovered;
-        /** A stage's link-family colour (ARGB), 0 for none. */
-        std::function<std::uint32_t (int)> stageLinkColour;
     };
 
     explicit StagePanel (Wiring wiring);
@@ -199,6 +191,9 @@ public:
 
     StageBinding& stageBinding() noexcept { return binding; }
     const StageBinding& stageBinding() const noexcept { return binding; }
+    /** The stage overview, its send layer and the stage glyph, with the overview's snapshot, link
+        colours, showing and gestures. */
+    OverviewPanel& overview() noexcept { return overviewSide; }
 
     //==============================================================================
     // The reset cluster
@@ -286,9 +281,7 @@ private:
     MiniGlyph& bipolarGlyph;
     MiniGlyph& tameGlyph;
     MiniGlyph& compGlyph;
-    juce::Component& resetCluster;
-    StageGlyph& stageGlyph;
-    StageOverview& stageOverview;
+    ResetCluster& resetCluster;
     LinkBadge& linkBadge;
     std::function<void (int)> selectStage;
     std::function<void (int, bool)> setSymResetMark;
@@ -296,10 +289,6 @@ private:
     std::function<bool (int, int)> runRollCommand;
     std::function<void (int, int, int, const juce::String&)> swapPads;
     std::function<void (int, int, int)> copyPad;
-    std::function<void (StageOverview::Snapshot&, bool)> collectStageViews;
-    std::function<void (bool)> setOverviewPinned;
-    std::function<void (bool)> setOverviewHovered;
-    std::function<std::uint32_t (int)> stageLinkColour;
     DockClaim* ringClaim = nullptr;
     DockClaim* ctcClaim = nullptr;
     // A glyph's drag holds its claim's handles: BIPOLAR, TAME, compressor.
@@ -315,6 +304,7 @@ private:
     std::array<juce::RangedAudioParameter*, 3> heldStereo{};
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
+    OverviewPanel overviewSide;
     // Last: its attachments go first.
     StageBinding binding;
 
