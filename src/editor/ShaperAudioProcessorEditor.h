@@ -392,8 +392,9 @@ public:
 
     /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
     float glideSeconds();
-    /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus and
-        the glyphs' claims. */
+    /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus, the
+        glyphs' claims, the stage controls' binding (`stageBinding()`) and the stage overview
+        (`overview()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
     ResetCluster& getResetCluster() noexcept { return resetCluster; }
     StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }

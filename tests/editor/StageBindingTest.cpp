@@ -76,6 +76,21 @@ namespace
         }
     }
 
+    TEST_F (StageBinding, UnbindingLetsEveryAttachmentGoUntilTheNextBinding)
+    {
+        auto& shown = open();
+        auto& binding = shown.stagePanel().stageBinding();
+        const Control all[]{ Control::knee,      Control::bandIn,   Control::bandOut, Control::invLink,
+                             Control::overSlope, Control::curveMix, Control::time,    Control::look,
+                             Control::asym,      Control::scSrc,    Control::atk };
+        binding.unbindClipControls();
+        for (const auto control : all)
+            EXPECT_FALSE (binding.isStageControlAttached (control)) << (int) control;
+        binding.bindClipControls();
+        for (const auto control : all)
+            EXPECT_TRUE (binding.isStageControlAttached (control)) << (int) control;
+    }
+
     TEST_F (StageBinding, APeekBindsThePeekedStage)
     {
         auto& shown = open();
