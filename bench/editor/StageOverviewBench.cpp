@@ -49,7 +49,7 @@ void overviewCollect (benchmark::State& state)
         for (auto _ : state)
         {
             Snapshot snapshot;
-            editor.collectStageViews (snapshot, true);
+            editor.stagePanel().overview().collectStageViews (snapshot, true);
             benchmark::DoNotOptimize (snapshot);
         }
     }
@@ -67,7 +67,7 @@ void overviewPaint (benchmark::State& state)
     {
         ShaperAudioProcessorEditor editor (*processor);
         fillGrid (*processor);
-        auto& overview = editor.getStageOverview();
+        auto& overview = editor.stagePanel().overview().getStageOverview();
         overview.setBounds (0, 0, 553, 553);
         overview.pullSnapshot();
         juce::Image image (juce::Image::ARGB, 553, 553, true, juce::SoftwareImageType());

@@ -103,6 +103,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] (int target, bool on) { followPreserveSwitch (target, on); },
             [this] (int target) { showOverlayTarget (target); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
+    , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
                       [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
@@ -140,7 +141,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     curveSide.slotClaims().eqSlotChanged();
                     repaint();
                 } })
-    , stageSide (stagePanelWiring())
     , padSide (
           { owner,
             editorState,
@@ -244,7 +244,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] { padSide.openFrameGridEditor(); },
             [this] (int frames) { padSide.wavetableExportToFile (frames); },
             [this] (int stage) { peekStage (stage); },
-            [this] (int stage) { setStageLabels (stage); },
+            [this] (int stage) { stageSide.stageBinding().setStageLabels (stage); },
             [this]
             {
                 if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
@@ -292,10 +292,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
     content.addAndMakeVisible (gridPad);
     content.addChildComponent (morphPad);
-    content.addChildComponent (stageOverview);
-    content.addAndMakeVisible (stageGlyph);
-    content.addChildComponent (stageSendLayer);
-    wireStageOverview();
+    content.addChildComponent (stageSide.overview().getStageOverview());
+    content.addAndMakeVisible (stageSide.overview().getStageGlyph());
+    content.addChildComponent (stageSide.overview().getStageSendLayer());
+    stageSide.overview().wireStageOverview (renderClock);
     stageSide.wireStageGlyph();
     content.addChildComponent (linkBadge);
     content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
@@ -396,8 +396,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveSide.wireCurveEditor();
     wireEditTargetControls();
     curveSide.refreshEditTarget();
-    bindClipControls();
-    syncOverlayBand();
+    stageSide.stageBinding().bindClipControls();
+    stageSide.stageBinding().syncOverlayBand();
     processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
@@ -427,7 +427,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     curveEditor.setDrawMode (false);
     stageSide.unwatchEditedStage();
     // Send drags still open end their gestures and commit while the processor's parameters are there.
-    stageOverview.flushPendingEdits();
+    stageSide.overview().getStageOverview().flushPendingEdits();
     // An open node pop-out ends its placement edit while the parameters are there.
     spectrumOverlay.closeEqPopout();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
@@ -460,6 +460,8 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     processor.getTapFeed().feedWanted2.store (false, std::memory_order_relaxed);
     processor.getTapFeed().feedWanted4.store (false, std::memory_order_relaxed);
     processor.setMetersWanted (false);
+    // The stage panel outlives the stage controls; their attachments go before them.
+    stageSide.stageBinding().unbindClipControls();
 }
 
 //==============================================================================
@@ -574,7 +576,11 @@ void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
 void ShaperAudioProcessorEditor::wireScopePanel()
 {
     ui::ScopePanel::Wiring wiring;
-    wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
+    wiring.overviewCoversScopes = [this]
+    {
+        const auto& overview = stageSide.overview().getStageOverview();
+        return overview.isVisible() || overview.isPinned();
+    };
     wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
     wiring.overlayTarget = [this]
     {
@@ -613,8 +619,8 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              *this,
              content,
              overlayLayer,
-             stageOverview,
-             stageGlyph,
+             stageSide.overview().getStageOverview(),
+             stageSide.overview().getStageGlyph(),
              curveEditor,
              spectrumOverlay,
              dockedGizmo,
@@ -628,8 +634,8 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (DockClaim& claim) { refreshClaimIfDocked (claim); },
              [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
-             [this] (bool on) { setOverviewPinned (on); },
-             [this] (int stage) { deleteStage (stage); },
+             [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
+             [this] (int stage) { stageSide.stageBinding().deleteStage (stage); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                      bool reportDismissal)
              { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
@@ -737,10 +743,28 @@ void ShaperAudioProcessorEditor::syncSymWarpFull()
 ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 {
     // Called while the members are built: only references are taken.
-    return { content,         popupLayer,  curveEditor,      scopeFloor,         stageOverview,   morphPad,
-             gridPad,         scopeEye,    scrollScopeVeil,  scrollScopeChrome,  spectrumOverlay, waterfallBtn,
-             centreClipBands, dockedGizmo, scopeColourGlyph, dockBroker,         tickState,       curveArea,
-             oscPanel,        scopeExtent, spectrumCopy,     fullWidthScopeStrip };
+    return { content,
+             popupLayer,
+             curveEditor,
+             scopeFloor,
+             stageSide.overview().getStageOverview(),
+             morphPad,
+             gridPad,
+             scopeEye,
+             scrollScopeVeil,
+             scrollScopeChrome,
+             spectrumOverlay,
+             waterfallBtn,
+             centreClipBands,
+             dockedGizmo,
+             scopeColourGlyph,
+             dockBroker,
+             tickState,
+             curveArea,
+             oscPanel,
+             scopeExtent,
+             spectrumCopy,
+             fullWidthScopeStrip };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
@@ -800,7 +824,6 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
              { showEditorMenu (std::move (menu), target, {}, atMouse); },
              *this,
-             [this] { repaintNoGlideMarks(); },
              [this] { return levelStrip.getGainReductionText(); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
              { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
@@ -813,16 +836,14 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              tameGlyph,
              compGlyph,
              resetCluster,
-             stageGlyph,
-             stageOverview,
              linkBadge,
              [this] (int stage) { selectStage (stage); },
-             [this] (int stage) { resetStage (stage); },
-             [this] (int stage) { resetStageContents (stage); },
-             [this] (int stage) { deleteStage (stage); },
-             [this] (int column) { return columnBandCount (column); },
-             [this] (int stage) { addBandAndSelect (stage); },
-             [this] { syncOverlayBand(); },
+             { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
+               overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
+               curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
+               curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       spectrumOverlay },
+             [this] (int stage) { return curveSide.overlayBandOf (stage); },
+             [this] { padSide.syncWarpPadDots(); },
              [this] (int stage, bool on)
              {
                  setSymResetMark (stage, on);
@@ -832,11 +853,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
              [this] (int stage, int a, int b, const juce::String& undoName)
              { padSide.swapPadsNamed (stage, a, b, undoName); },
-             [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); },
-             [this] (ui::StageOverview::Snapshot& snapshot, bool full) { collectStageViews (snapshot, full); },
-             [this] (bool on) { setOverviewPinned (on); },
-             [this] (bool on) { setOverviewHovered (on); },
-             [this] (int stage) { return stageLinkColour (stage); } };
+             [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); } };
 }
 
 } // namespace shaper

@@ -70,9 +70,6 @@
 #include "ui/ScopeLookPanel.h"
 #include "ui/SkinPicker.h"
 #include "ui/SlotBridge.h"
-#include "ui/StageGlyph.h"
-#include "ui/StageOverview.h"
-#include "ui/StageSendLayer.h"
 #include "ui/TourOverlay.h"
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
@@ -316,13 +313,10 @@ public:
     //==============================================================================
     // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
-    /** Every control that draws a no-glide step mark repaints. */
-    void repaintNoGlideMarks();
-    /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus and
-        the glyphs' claims. */
+    /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus, the
+        glyphs' claims, the stage controls' binding (`stageBinding()`) and the stage overview
+        (`overview()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
-    /** The "IN" and "CURVE" captions name the stage. */
-    void setStageLabels (int stage);
     ResetCluster& getResetCluster() noexcept { return resetCluster; }
     StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
     CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
@@ -348,22 +342,6 @@ public:
     /** Tells the curve editor whether the edited stage's symmetry warp is full. */
     void syncSymWarpFull();
     bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
-    ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
-    // Stage overview: its snapshot, link colours, showing and callbacks
-    /** Fills a default snapshot for the stage views: the cells' flags, colours and names; with
-        `full` (the overview's) also levels, curves, band counts and sends. */
-    void collectStageViews (ui::StageOverview::Snapshot& snapshot, bool full);
-    /** The stage's link-family colour (ARGB), 0 when it is linked in no group or is no stage. */
-    std::uint32_t stageLinkColour (int stage);
-    void setOverviewPinned (bool on);
-    /** A glyph drag shows the overview without pinning it. */
-    void setOverviewHovered (bool on);
-    bool isOverviewShown() const noexcept { return editorState.overviewShown(); }
-    /** A cell dragged out of the overview and released at position (overview coordinates). */
-    void onOverviewDrop (int stage, juce::Point<float> position, bool copy);
-    void linkStageWithEdited (int stage);
-    void setSendFromOverview (int source, int row, int target, float value);
-    void sendGestureFromOverview (int source, int row, int target, bool starting);
     bool isFullScope() const noexcept { return editorState.fullScope(); }
 
     //==============================================================================
@@ -386,60 +364,6 @@ public:
     {
         return pre && index >= 0 && index < 12 ? index + 14 : index;
     }
-
-    //==============================================================================
-    // Per-stage collapse flags
-
-    bool stageCollapseFlag (int stage) const noexcept { return isStageId (stage) && collapseFlags[(size_t) stage]; }
-    void setStageCollapseFlag (int stage, bool on) noexcept
-    {
-        if (isStageId (stage))
-            collapseFlags[(size_t) stage] = on;
-    }
-
-    //==============================================================================
-    // Stage control binding, stage reset and delete, column bands
-
-    /** Re-attaches the stage controls to the target stage (the peeked one during a peek). */
-    void bindClipControls();
-    /** Resets a stage's EQ nodes, curve, frames, gains, mix, look and over slope, and its render
-        state; no undo step of its own. */
-    void resetStageContents (int stage);
-    /** The stage's contents reset as the undo step "Reset stage". */
-    void resetStage (int stage);
-    /** The stage's contents reset and its cell deleted as one undo step, "Delete " and the stage's
-        display name; then the stage is selected. */
-    void deleteStage (int stage);
-    /** A column's band count 1-3 from its band parameter; column digits below 1 read column 1's,
-        above 4 column 4's. */
-    int columnBandCount (int column) const;
-    /** The band a stage shows in its column: 3 minus its row in the band rows, else -1. */
-    int bandOfStage (int stage) const;
-    int bandFocusOf (int stage) const { return bandOfStage (stage); }
-    /** Points the spectrum overlay's band (and a stage target) at the edited stage. */
-    void syncOverlayBand();
-    /** Adds a band to the stage's column at a spread crossover and selects the new band's stage. */
-    void addBandAndSelect (int stage);
-
-    ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
-
-    /** The holder of one of the controls bindClipControls binds, for tests. */
-    enum class StageControl
-    {
-        knee,
-        bandIn,
-        bandOut,
-        invLink,
-        overSlope,
-        curveMix,
-        time,
-        look,
-        asym,
-        scSrc,
-        atk
-    };
-    bool isStageControlAttached (StageControl control) const noexcept;
-    juce::String stageControlParamId (StageControl control);
 
     //==============================================================================
     // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
@@ -586,6 +510,10 @@ private:
     scope::kit::RenderClock renderClock;
     AutomationPumpClient automationPump;
 
+    // The stage side: before the scope panel and the key router, which take its overview. Its stage
+    // controls' attachments are let go at the end of the destructor's body.
+    ui::StagePanel stageSide;
+
     // 30-35: scopes and scope panels
     ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
     FullScopeOutside fullScopeOutside;
@@ -600,13 +528,10 @@ private:
     ScrollScopeChrome scrollScopeChrome{ scopes };
     CentreClipBands centreClipBands;
 
-    // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
+    // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
     GridPad gridPad;
     MorphPad morphPad;
     MiniGrid miniGrid;
-    ui::StageOverview stageOverview{ processor };
-    ui::StageSendLayer stageSendLayer{ stageOverview };
-    ui::StageGlyph stageGlyph{ processor };
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
@@ -658,12 +583,6 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
-    // Pad hold and collapse flags
-    std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };
-    std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
-        curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
-    std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
-
     /** The layout pass's four parts, in its order: each places its controls and adds its panels. */
     void placeHeader();
     void placeInputColumn();
@@ -710,17 +629,10 @@ private:
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
                                          curveEditor, curveMixSlider,
                                          [this] { return skinApplication.oscPlateArea(); } } };
-    // Stage overview state: pin and glyph-drag flags, decaying levels, link-colour cache
-    std::array<float, numStages> overviewLevels{};
-    std::array<std::uint8_t, 5 * numStages> linkColourKey{}; // the five groups' link ids
-    bool linkColoursValid = false;
-    std::array<std::uint32_t, numStages> linkColours{};
-    void wireStageOverview();
 
 private:
     // The EQ node dock and the node's host slot menu; last, so that it goes first.
     ui::EqPanel eqDock;
-    ui::StagePanel stageSide;
     ui::PadPanel padSide;
     ui::CurvePanel curveSide;
 
@@ -777,8 +689,6 @@ private:
     void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
-    /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
-    void updateStageOverview();
     void wireSpectrumOverlay();
 };
 

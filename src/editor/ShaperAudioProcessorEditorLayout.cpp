@@ -413,7 +413,7 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     scopeFloor.setBounds (curveArea);
     scopes.getOscilloscope().setBounds (curveArea);
     scopes.getVectorscope().setBounds (curveArea);
-    stageOverview.setBounds (curveArea);
+    stageSide.overview().getStageOverview().setBounds (curveArea);
 }
 
 void ShaperAudioProcessorEditor::placeOscPanel()
@@ -462,6 +462,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
         keyedBounds (key);
 
     juce::Rectangle<int> bounds;
+    const auto& stageGlyph = stageSide.overview().getStageGlyph();
     if (entryBounds ("compGlyph", bounds))
         compGlyph.setBounds (bounds);
     else

@@ -27,7 +27,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     spectrumOverlay.setTarget ({ target.stage, target.pre });
     editorState.setOverlayBand (curveSide.overlayBandOf (stage));
 
-    bindClipControls();
+    stageSide.stageBinding().bindClipControls();
     curveSide.refreshEditTarget();
     stageSide.refreshStereoRing();
     bipolarButton.setToggleState (curveSymmetryBelowFull (stage), juce::dontSendNotification);
@@ -98,9 +98,9 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
 
     // Everything that shows the target stage follows the preview.
     const int shown = editorState.peekedOrEditedStage();
-    setStageLabels (shown);
+    stageSide.stageBinding().setStageLabels (shown);
     spectrumOverlay.repaint();
-    bindClipControls();
+    stageSide.stageBinding().bindClipControls();
     bipolarButton.setToggleState (curveSymmetryBelowFull (shown), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
     compGlyph.repaintIfMoved();

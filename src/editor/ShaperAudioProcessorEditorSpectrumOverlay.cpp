@@ -18,7 +18,7 @@ void ShaperAudioProcessorEditor::wireSpectrumOverlay()
     overlay.primeValueCache();
 
     overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.bands().stageOfBandIndex (band)); };
-    overlay.onBandsChanged = [this] { syncOverlayBand(); };
+    overlay.onBandsChanged = [this] { stageSide.stageBinding().syncOverlayBand(); };
     overlay.onExpand = [this] { scopes.toggleSpectrumFront(); };
     overlay.onResetEq = [this] { stageSide.resetFromCluster (1, false); };
     overlay.onSideChosen = [this] (bool pre)

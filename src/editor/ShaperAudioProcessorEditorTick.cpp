@@ -168,14 +168,14 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 12
     static void stageOverview (Editor& e, const Frame& frame)
     {
-        auto& overview = e.stageOverview;
+        auto& overview = e.stageSide.overview().getStageOverview();
         if (!overview.isVisible())
             return;
         const bool transientUp = e.morphPad.isVisible() || e.overlayLayer.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
             e.editorState.setOverviewHovered (false);
-            e.setOverviewPinned (false);
+            e.stageSide.overview().setOverviewPinned (false);
         }
     }
 
@@ -188,9 +188,10 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void overviewPeek (Editor& e, const Frame&)
     {
         auto& state = e.tickState;
-        if (e.stageOverview.isVisible())
+        auto& overview = e.stageSide.overview().getStageOverview();
+        if (overview.isVisible())
         {
-            e.peekStage (e.stageOverview.hoveredStage());
+            e.peekStage (overview.hoveredStage());
             state.peekFromOverview = true;
         }
         else if (state.peekFromOverview)
@@ -258,7 +259,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
         }
         auto& state = e.tickState;
         const bool live = usage > usageLiveLevel;
-        const bool overviewUp = e.stageOverview.isVisible() || e.stageOverview.isPinned();
+        const auto& overview = e.stageSide.overview().getStageOverview();
+        const bool overviewUp = overview.isVisible() || overview.isPinned();
         if ((live || state.usageLive) && !overviewUp)
         {
             state.usageAccumulatorMs += frame.dtMs;

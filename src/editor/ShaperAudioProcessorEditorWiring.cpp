@@ -134,8 +134,8 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     curveEditor.setDrawMode (false);
     curveSide.slotClaims().resyncSlotTable();
     dockSet.loadUiPrefs();
-    syncOverlayBand();
-    bindClipControls();
+    stageSide.stageBinding().syncOverlayBand();
+    stageSide.stageBinding().bindClipControls();
 
     bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();

@@ -3,6 +3,7 @@
 #include "editor/EditorValues.h"
 #include "editor/NoGlide.h"
 #include "editor/PresetBar.h"
+#include "editor/ResetCluster.h"
 #include "editor/ScopePanel.h"
 #include "params/LinkState.h"
 #include "params/ParamIds.h"
@@ -110,7 +111,6 @@ StagePanel::StagePanel (Wiring wiring)
     , refreshEditTarget (std::move (wiring.refreshEditTarget))
     , showMenu (std::move (wiring.showMenu))
     , menuHost (wiring.menuHost)
-    , repaintNoGlideMarks (std::move (wiring.repaintNoGlideMarks))
     , gainReductionText (std::move (wiring.gainReductionText))
     , showChoiceMenu (std::move (wiring.showChoiceMenu))
     , curveView (wiring.curveView)
@@ -122,25 +122,22 @@ StagePanel::StagePanel (Wiring wiring)
     , tameGlyph (wiring.tameGlyph)
     , compGlyph (wiring.compGlyph)
     , resetCluster (wiring.resetCluster)
-    , stageGlyph (wiring.stageGlyph)
-    , stageOverview (wiring.stageOverview)
     , linkBadge (wiring.linkBadge)
     , selectStage (std::move (wiring.selectStage))
-    , resetStage (std::move (wiring.resetStage))
-    , resetStageContents (std::move (wiring.resetStageContents))
-    , deleteStage (std::move (wiring.deleteStage))
-    , columnBandCount (std::move (wiring.columnBandCount))
-    , addBandAndSelect (std::move (wiring.addBandAndSelect))
-    , syncOverlayBand (std::move (wiring.syncOverlayBand))
     , setSymResetMark (std::move (wiring.setSymResetMark))
     , partAddressFor (std::move (wiring.partAddressFor))
     , runRollCommand (std::move (wiring.runRollCommand))
     , swapPads (std::move (wiring.swapPads))
     , copyPad (std::move (wiring.copyPad))
-    , collectStageViews (std::move (wiring.collectStageViews))
-    , setOverviewPinned (std::move (wiring.setOverviewPinned))
-    , setOverviewHovered (std::move (wiring.setOverviewHovered))
-    , stageLinkColour (std::move (wiring.stageLinkColour))
+    , overviewSide (wiring.processor, wiring.state, wiring.resetCluster,
+                    { selectStage, [this] (int stage) { binding.deleteStage (stage); },
+                      [this] (int column) { return binding.columnBandCount (column); },
+                      [this] (int stage) { return stageColour (stage); },
+                      [this] { scopes.fullScopeMode().closeTransientPopups(); },
+                      [this] { scopes.updateScopeVisuals(); } })
+    , binding (wiring.processor, wiring.state, wiring.stageControls,
+               { selectStage, refreshEditTarget, std::move (wiring.overlayBandOf), std::move (wiring.syncWarpPadDots),
+                 [this] { resetCurve (true); }, [this] (VelocitySlider& slider) { installNoGlideHooks (slider); } })
 {
 }
 
@@ -853,6 +850,14 @@ void StagePanel::showNoGlideMenuFor (const juce::String& paramId, juce::Componen
     showNoGlideMenu ({ { paramId, {} } }, &anchor);
 }
 
+void StagePanel::repaintNoGlideMarks()
+{
+    menuHost.repaint();
+    bipolarGlyph.repaint();
+    stereoRingIcon.repaint();
+    dockedGizmo.repaint();
+}
+
 void StagePanel::paintNoGlideMark (juce::Graphics& g, juce::Component& control)
 {
     for (auto* c = &control; c != nullptr; c = c->getParentComponent())
@@ -959,7 +964,7 @@ void StagePanel::resetFromCluster (int kind, bool all)
                                                for (const int stage : stages)
                                                {
                                                    if (kind == resetStageKind)
-                                                       resetStage (stage);
+                                                       binding.resetStage (stage);
                                                    else if (kind == resetEqKind)
                                                        processor.eqNodes().resetEqNodes (stage);
                                                    else
@@ -1094,7 +1099,7 @@ juce::PopupMenu StagePanel::buildStageMenu (int stage)
     menu.addItem (resetItem, "Reset stage");
     menu.addItem (deleteItem, "Delete");
 
-    const int bands = columnBandCount (stageColumnDigit (stage));
+    const int bands = binding.columnBandCount (stageColumnDigit (stage));
     if (bands > 1)
     {
         menu.addItem (unsplitItem, "Unsplit column");
@@ -1187,7 +1192,7 @@ void StagePanel::onStageMenuCommand (int stage, int id)
         // The reset works through the edited stage; the menu's reset then goes back to the stage
         // that was edited before, unlike the cluster's.
         const int kept = editorState.editedStage();
-        resetStageContents (stage);
+        binding.resetStageContents (stage);
         if (editorState.editedStage() != kept)
             selectStage (kept);
         refreshEditTarget();
@@ -1197,7 +1202,7 @@ void StagePanel::onStageMenuCommand (int stage, int id)
         break;
     }
     case deleteItem:
-        deleteStage (stage);
+        binding.deleteStage (stage);
         break;
     case compressorItem:
         selectStage (stage);
@@ -1208,16 +1213,16 @@ void StagePanel::onStageMenuCommand (int stage, int id)
         removeBandSplits (column);
         break;
     case addBandItem:
-        addBandAndSelect (stage);
+        binding.addBandAndSelect (stage);
         break;
     case splitThreeItem:
         selectStage (stage);
-        if (columnBandCount (column) == 1)
+        if (binding.columnBandCount (column) == 1)
             processor.history().runWholeStateStep ("Change bands",
                                                    [this, stage]
                                                    {
-                                                       addBandAndSelect (stage);
-                                                       addBandAndSelect (stage);
+                                                       binding.addBandAndSelect (stage);
+                                                       binding.addBandAndSelect (stage);
                                                        return true;
                                                    });
         break;
@@ -1234,17 +1239,17 @@ void StagePanel::onStageMenuCommand (int stage, int id)
 
 void StagePanel::removeBandSplits (int column)
 {
-    if (column < 1 || column > numColumns || columnBandCount (column) < 2)
+    if (column < 1 || column > numColumns || binding.columnBandCount (column) < 2)
         return;
     processor.history().runWholeStateStep ("Change bands",
                                            [this, column]
                                            {
                                                // Each removal takes one band off; a column has at most three.
-                                               for (int i = 0; i < 2 && columnBandCount (column) > 1; ++i)
+                                               for (int i = 0; i < 2 && binding.columnBandCount (column) > 1; ++i)
                                                    processor.grid().removeBand (column - 1, false);
                                                return true;
                                            });
-    syncOverlayBand();
+    binding.syncOverlayBand();
 }
 
 //==============================================================================
@@ -1713,29 +1718,32 @@ void StagePanel::buildCompressorMenu (juce::PopupMenu& menu, std::function<void(
 
 void StagePanel::wireStageGlyph()
 {
-    stageGlyph.snapshotSource = [this] (StageOverview::Snapshot& snapshot) { collectStageViews (snapshot, false); };
+    auto& stageGlyph = overviewSide.getStageGlyph();
+    stageGlyph.snapshotSource = [this] (StageOverview::Snapshot& snapshot)
+    { overviewSide.collectStageViews (snapshot, false); };
     stageGlyph.onClick = [this]
     {
-        setOverviewPinned (!stageOverview.isPinned());
-        stageGlyph.setOverviewOpen (editorState.overviewShown());
+        overviewSide.setOverviewPinned (!overviewSide.getStageOverview().isPinned());
+        overviewSide.getStageGlyph().setOverviewOpen (editorState.overviewShown());
     };
     stageGlyph.onWalk = [this] (int stage) { selectStage (stage); };
     stageGlyph.onDragActive = [this] (bool on)
     {
-        setOverviewHovered (on);
-        stageGlyph.setOverviewOpen (editorState.overviewShown());
+        overviewSide.setOverviewHovered (on);
+        overviewSide.getStageGlyph().setOverviewOpen (editorState.overviewShown());
     };
     stageGlyph.onStageMenu = [this] { showStageContextMenu (editorState.editedStage(), false); };
-    stageOverview.onStageMenu = [this] (int stage) { showStageContextMenu (stage, true); };
+    overviewSide.getStageOverview().onStageMenu = [this] (int stage) { showStageContextMenu (stage, true); };
 }
 
 void StagePanel::followEditedStageViews()
 {
+    auto& stageGlyph = overviewSide.getStageGlyph();
     stageGlyph.setOverviewOpen (editorState.overviewShown());
     stageGlyph.pullSnapshot();
     // The badge names the edited stage's link while the overview, which shows every link, is away.
-    linkBadge.setColour (stageLinkColour (editorState.editedStage()));
-    const bool badgeShown = linkBadge.getColour() != 0 && !stageOverview.isVisible();
+    linkBadge.setColour (overviewSide.stageLinkColour (editorState.editedStage()));
+    const bool badgeShown = linkBadge.getColour() != 0 && !overviewSide.getStageOverview().isVisible();
     if (linkBadge.isVisible() != badgeShown)
         linkBadge.setVisible (badgeShown);
 }

@@ -6,6 +6,8 @@
 #include "editor/MiniGlyph.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
+#include "editor/OverviewPanel.h"
+#include "editor/StageBinding.h"
 #include "editor/StereoRingIcon.h"
 #include "parts/PartKinds.h"
 #include "ui/StageOverview.h"
@@ -30,8 +32,8 @@ namespace shaper::ui
 {
 class LinkBadge;
 class PresetBar;
+class ResetCluster;
 class ScopePanel;
-class StageGlyph;
 
 // The stage side of the editor; so far the edited stage's pad hold and the stage colours, the
 // stereo ring of the edited stage, the OVER, quadrant and compressor claims, the no-glide
@@ -58,10 +60,9 @@ public:
         std::function<void()> refreshEditTarget;
         /** Shows a menu whose items carry their own actions at a target (at the mouse when asked). */
         std::function<void (juce::PopupMenu, juce::Component&, bool atMouse)> showMenu;
-        /** Where a no-glide menu opens when no anchor is given (the editor). */
+        /** Where a no-glide menu opens when no anchor is given (the editor, whose face also draws
+            step marks). */
         juce::Component& menuHost;
-        /** A no-glide switch moved: everything that draws a step mark repaints. */
-        std::function<void()> repaintNoGlideMarks;
         /** The gain-reduction readout's text. */
         std::function<juce::String()> gainReductionText;
         /** Shows a menu at a target (at the mouse when asked); the choice comes back while the
@@ -79,23 +80,17 @@ public:
         MiniGlyph& bipolarGlyph;
         MiniGlyph& tameGlyph;
         MiniGlyph& compGlyph;
-        juce::Component& resetCluster;
-        /** The stage glyph, the overview it opens and the badge naming the edited stage's link. */
-        StageGlyph& stageGlyph;
-        StageOverview& stageOverview;
+        ResetCluster& resetCluster;
+        /** The badge naming the edited stage's link. */
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
-        /** A stage's contents reset: with its own undo step "Reset stage", and without one. */
-        std::function<void (int)> resetStage;
-        std::function<void (int)> resetStageContents;
-        /** The stage's contents reset and its cell deleted as one step. */
-        std::function<void (int)> deleteStage;
-        /** A column's band count 1-3; a band added to a stage's column, its stage selected. */
-        std::function<int (int)> columnBandCount;
-        std::function<void (int)> addBandAndSelect;
-        /** The spectrum overlay's band follows the edited stage. */
-        std::function<void()> syncOverlayBand;
+        /** The stage controls the panel's binding attaches, and the views its actions refresh. */
+        StageBinding::Controls stageControls;
+        /** The band a stage shows in the spectrum overlay, else -1. */
+        std::function<int (int)> overlayBandOf;
+        /** The warp pads' dots follow the bound stage. */
+        std::function<void()> syncWarpPadDots;
         /** Sets or clears a stage's full-symmetry mark, and tells the curve editor. */
         std::function<void (int, bool)> setSymResetMark;
         /** The default target of a part action of a kind. */
@@ -105,13 +100,6 @@ public:
         /** Swaps two pads of a stage as a named step; copies one pad onto another. */
         std::function<void (int, int, int, const juce::String&)> swapPads;
         std::function<void (int, int, int)> copyPad;
-        /** Fills a snapshot of the stage views (the full one with `full`). */
-        std::function<void (StageOverview::Snapshot&, bool full)> collectStageViews;
-        /** The overview pinned, or shown while the stage glyph drags. */
-        std::function<void (bool)> setOverviewPinned;
-        std::function<void (bool)> setOverviewHovered;
-        /** A stage's link-family colour (ARGB), 0 for none. */
-        std::function<std::uint32_t (int)> stageLinkColour;
     };
 
     explicit StagePanel (Wiring wiring);
@@ -190,10 +178,22 @@ public:
     /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
     bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
     void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** Every control that draws a no-glide step mark repaints: the editor, BIPOLAR's glyph, the
+        stereo ring and the docked control. */
+    void repaintNoGlideMarks();
     /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
     void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
     /** A right click on the slider's parameter opens its no-glide menu; the slider paints its mark. */
     void installNoGlideHooks (VelocitySlider& slider);
+
+    //==============================================================================
+    // Stage control binding, stage reset and delete, column bands, the per-stage collapse flags
+
+    StageBinding& stageBinding() noexcept { return binding; }
+    const StageBinding& stageBinding() const noexcept { return binding; }
+    /** The stage overview, its send layer and the stage glyph, with the overview's snapshot, link
+        colours, showing and gestures. */
+    OverviewPanel& overview() noexcept { return overviewSide; }
 
     //==============================================================================
     // The reset cluster
@@ -271,7 +271,6 @@ private:
     std::function<void()> refreshEditTarget;
     std::function<void (juce::PopupMenu, juce::Component&, bool)> showMenu;
     juce::Component& menuHost;
-    std::function<void()> repaintNoGlideMarks;
     std::function<juce::String()> gainReductionText;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool)> showChoiceMenu;
     juce::Component& curveView;
@@ -282,26 +281,14 @@ private:
     MiniGlyph& bipolarGlyph;
     MiniGlyph& tameGlyph;
     MiniGlyph& compGlyph;
-    juce::Component& resetCluster;
-    StageGlyph& stageGlyph;
-    StageOverview& stageOverview;
+    ResetCluster& resetCluster;
     LinkBadge& linkBadge;
     std::function<void (int)> selectStage;
-    std::function<void (int)> resetStage;
-    std::function<void (int)> resetStageContents;
-    std::function<void (int)> deleteStage;
-    std::function<int (int)> columnBandCount;
-    std::function<void (int)> addBandAndSelect;
-    std::function<void()> syncOverlayBand;
     std::function<void (int, bool)> setSymResetMark;
     std::function<parts::Address (int)> partAddressFor;
     std::function<bool (int, int)> runRollCommand;
     std::function<void (int, int, int, const juce::String&)> swapPads;
     std::function<void (int, int, int)> copyPad;
-    std::function<void (StageOverview::Snapshot&, bool)> collectStageViews;
-    std::function<void (bool)> setOverviewPinned;
-    std::function<void (bool)> setOverviewHovered;
-    std::function<std::uint32_t (int)> stageLinkColour;
     DockClaim* ringClaim = nullptr;
     DockClaim* ctcClaim = nullptr;
     // A glyph's drag holds its claim's handles: BIPOLAR, TAME, compressor.
@@ -317,6 +304,9 @@ private:
     std::array<juce::RangedAudioParameter*, 3> heldStereo{};
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
+    OverviewPanel overviewSide;
+    // Last: its attachments go first.
+    StageBinding binding;
 
     JUCE_DECLARE_NON_COPYABLE (StagePanel)
 };

@@ -170,9 +170,9 @@ TEST_F (AnalysisFeed, NeitherCentralViewIsFedWhileTheStageOverviewIsUp)
         openPrepared (48000.0, 256, 0.5f);
         editor->scopePanel().prepareAnalysisViews();
         if (pinned)
-            editor->getStageOverview().setPinned (true);
+            editor->stagePanel().overview().getStageOverview().setPinned (true);
         else
-            editor->getStageOverview().setVisible (true);
+            editor->stagePanel().overview().getStageOverview().setVisible (true);
         fillRings (256);
         runFeed();
         EXPECT_TRUE (of (Target::oscilloscope).empty()) << pinned;

@@ -83,12 +83,12 @@ namespace
             setReveal ("morphRevealSlider", c.morph);
             setReveal ("gridRevealSlider", c.grid);
             keys.mods = c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
-            e.getStageOverview().setPinned (c.pinned);
+            e.stagePanel().overview().getStageOverview().setPinned (c.pinned);
             EXPECT_EQ (e.scopePanel().fullScopeMode().padHitOwner(), c.owner)
                 << c.morph << " " << c.grid << " " << c.alt << " " << c.pinned;
             EXPECT_EQ (e.curvePanel().dockGizmoTarget(), c.target) << c.morph << " " << c.grid;
         }
-        e.getStageOverview().setPinned (false);
+        e.stagePanel().overview().getStageOverview().setPinned (false);
         setReveal ("morphRevealSlider", -1.0);
         setReveal ("gridRevealSlider", -1.0);
 

@@ -41,11 +41,11 @@ namespace
         auto& shown = open();
         EXPECT_FALSE (shown.keyPressed (escape)) << "nothing open: the host may use the key";
 
-        shown.getStageOverview().setVisible (true);
-        shown.getStageOverview().setPinned (true);
+        shown.stagePanel().overview().getStageOverview().setVisible (true);
+        shown.stagePanel().overview().getStageOverview().setPinned (true);
         EXPECT_TRUE (shown.keyPressed (escape));
-        EXPECT_FALSE (shown.getStageOverview().isPinned());
-        EXPECT_FALSE (shown.getStageOverview().isVisible());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isVisible());
 
         shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (shown.keyRouter().anyTransientOpen());
@@ -253,7 +253,7 @@ namespace
         EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("ring"));
         EXPECT_EQ (shown.isEditLayerB(), layerB) << "Tab leaves the edited curve alone";
 
-        const auto glyphTip = shown.getStageGlyph().getTooltip();
+        const auto glyphTip = shown.stagePanel().overview().getStageGlyph().getTooltip();
         EXPECT_TRUE (glyphTip.contains ("Tab: the stereo ring on the docked widget.")) << glyphTip;
         for (const auto* key : { "stageGlyph.tooltip", "editAButton.tooltip", "editBButton.tooltip" })
             EXPECT_FALSE (ui::tooltipText (key).contains ("Tab switch")) << key;
@@ -365,8 +365,8 @@ namespace
         shown.overlays().getTourOverlay().start();
         shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.getMorphPad().setVisible (true);
-        shown.getStageOverview().setVisible (true);
-        shown.getStageOverview().setPinned (true);
+        shown.stagePanel().overview().getStageOverview().setVisible (true);
+        shown.stagePanel().overview().getStageOverview().setPinned (true);
         shown.getCurveEditor().setDrawMode (true);
         ASSERT_TRUE (shown.getCurveEditor().isDrawMode());
         ASSERT_TRUE (shown.keyRouter().anyTransientOpen());
@@ -376,7 +376,7 @@ namespace
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.isFullScope());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
-        EXPECT_FALSE (shown.getStageOverview().isPinned());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
     }
 

@@ -269,7 +269,7 @@ namespace
             processor->frames().captureGhost (stage, 0);
         }
         setPlain (stagePrefixString (stage) + "framePos", 1.0f);
-        shown.resetStage (stage);
+        shown.stagePanel().stageBinding().resetStage (stage);
         ShaperAudioProcessor::EditLock lock (*processor);
         EXPECT_TRUE (processor->frames().layerCurve (stage, 0)->hasFrame (0));
         EXPECT_EQ (processor->model().edits().stages[(size_t) stage].ghost, nullptr);

@@ -163,8 +163,8 @@ namespace
         shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.overlays().getTourOverlay().start();
         shown.getMorphPad().setVisible (true);
-        shown.getStageOverview().setVisible (true);
-        shown.getStageOverview().setPinned (true);
+        shown.stagePanel().overview().getStageOverview().setVisible (true);
+        shown.stagePanel().overview().getStageOverview().setPinned (true);
 
         keys.holdEscape();
         tick();
@@ -172,7 +172,7 @@ namespace
         EXPECT_FALSE (shown.isFullScope());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
-        EXPECT_FALSE (shown.getStageOverview().isVisible());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isVisible());
         EXPECT_FALSE (shown.keyRouter().anyTransientOpen());
     }
 
@@ -182,17 +182,18 @@ namespace
         ui::armEscapeLatch();
         keys.holdEscape();
         auto& shown = openTicked();
-        shown.getStageOverview().setVisible (true);
-        shown.getStageOverview().setPinned (true);
+        shown.stagePanel().overview().getStageOverview().setVisible (true);
+        shown.stagePanel().overview().getStageOverview().setPinned (true);
         tick();
         tick();
-        EXPECT_TRUE (shown.getStageOverview().isPinned()) << "held since before the window opened";
+        EXPECT_TRUE (shown.stagePanel().overview().getStageOverview().isPinned())
+            << "held since before the window opened";
         keys.releaseAll();
         tick();
-        EXPECT_TRUE (shown.getStageOverview().isPinned());
+        EXPECT_TRUE (shown.stagePanel().overview().getStageOverview().isPinned());
         keys.holdEscape();
         tick();
-        EXPECT_FALSE (shown.getStageOverview().isPinned());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
     }
 
     TEST_F (EditorTick, TheCurveMotionClientRunsThroughANodeDragAnd140MsAfterAPublication)

@@ -8,7 +8,7 @@ namespace shaper::test
 {
 namespace
 {
-    using Control = ShaperAudioProcessorEditor::StageControl;
+    using Control = ui::StageBinding::StageControl;
 
     class StageBinding : public EditorFixture
     {
@@ -71,9 +71,24 @@ namespace
         };
         for (const auto& [control, id] : expected)
         {
-            EXPECT_EQ (shown.stageControlParamId (control), id);
-            EXPECT_TRUE (shown.isStageControlAttached (control)) << id;
+            EXPECT_EQ (shown.stagePanel().stageBinding().stageControlParamId (control), id);
+            EXPECT_TRUE (shown.stagePanel().stageBinding().isStageControlAttached (control)) << id;
         }
+    }
+
+    TEST_F (StageBinding, UnbindingLetsEveryAttachmentGoUntilTheNextBinding)
+    {
+        auto& shown = open();
+        auto& binding = shown.stagePanel().stageBinding();
+        const Control all[]{ Control::knee,      Control::bandIn,   Control::bandOut, Control::invLink,
+                             Control::overSlope, Control::curveMix, Control::time,    Control::look,
+                             Control::asym,      Control::scSrc,    Control::atk };
+        binding.unbindClipControls();
+        for (const auto control : all)
+            EXPECT_FALSE (binding.isStageControlAttached (control)) << (int) control;
+        binding.bindClipControls();
+        for (const auto control : all)
+            EXPECT_TRUE (binding.isStageControlAttached (control)) << (int) control;
     }
 
     TEST_F (StageBinding, APeekBindsThePeekedStage)
@@ -82,12 +97,12 @@ namespace
         shown.selectStage (c2r1);
         shown.peekStage (c4r3);
         ASSERT_EQ (shown.getPeekedStage(), (int) c4r3);
-        shown.bindClipControls();
-        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c4r3_drive");
-        EXPECT_EQ (shown.stageControlParamId (Control::atk), "c4r3_atk");
+        shown.stagePanel().stageBinding().bindClipControls();
+        EXPECT_EQ (shown.stagePanel().stageBinding().stageControlParamId (Control::bandIn), "c4r3_drive");
+        EXPECT_EQ (shown.stagePanel().stageBinding().stageControlParamId (Control::atk), "c4r3_atk");
         shown.peekStage (-1);
-        shown.bindClipControls();
-        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c2r1_drive");
+        shown.stagePanel().stageBinding().bindClipControls();
+        EXPECT_EQ (shown.stagePanel().stageBinding().stageControlParamId (Control::bandIn), "c2r1_drive");
     }
 
     TEST_F (StageBinding, ColumnBandCountsReadEachColumnsBandParameter)
@@ -95,27 +110,27 @@ namespace
         auto& shown = open();
         setPlain ("bands", 1.0f);
         setPlain ("col2_bands", 2.0f);
-        EXPECT_EQ (shown.columnBandCount (3), 2);
-        EXPECT_EQ (shown.columnBandCount (2), 3);
-        EXPECT_EQ (shown.columnBandCount (1), 1);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 2);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (2), 3);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (1), 1);
         setPlain ("col1_bands", 1.0f);
         setPlain ("col4_bands", 2.0f);
-        EXPECT_EQ (shown.columnBandCount (0), 2) << "digits below 1 read column 1";
-        EXPECT_EQ (shown.columnBandCount (7), 3) << "digits above 4 read column 4";
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (0), 2) << "digits below 1 read column 1";
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (7), 3) << "digits above 4 read column 4";
     }
 
     TEST_F (StageBinding, OnlyTheBandRowsOfASplitColumnHaveABand)
     {
         auto& shown = open();
-        EXPECT_EQ (shown.bandOfStage (c3r2), -1) << "one band";
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandOfStage (c3r2), -1) << "one band";
         setPlain ("bands", 1.0f);
-        EXPECT_EQ (shown.bandOfStage (c3r1), -1);
-        EXPECT_EQ (shown.bandOfStage (c3r2), 1);
-        EXPECT_EQ (shown.bandOfStage (c3r3), 0);
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandOfStage (c3r1), -1);
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandOfStage (c3r2), 1);
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandOfStage (c3r3), 0);
         setPlain ("bands", 2.0f);
-        EXPECT_EQ (shown.bandOfStage (c3r1), 2);
-        EXPECT_EQ (shown.bandFocusOf (c3r1), 2);
-        EXPECT_EQ (shown.bandOfStage (-1), -1);
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandOfStage (c3r1), 2);
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandFocusOf (c3r1), 2);
+        EXPECT_EQ (shown.stagePanel().stageBinding().bandOfStage (-1), -1);
     }
 
     TEST_F (StageBinding, DeletingAStageIsOneStepThatUndoesWhole)
@@ -144,7 +159,7 @@ namespace
         processor->history().commitUndoTransaction ("edits");
         const auto before = processor->history().undoManager().getUndoDescription();
 
-        shown.deleteStage (c1r2);
+        shown.stagePanel().stageBinding().deleteStage (c1r2);
         auto& undo = processor->history().undoManager();
         EXPECT_EQ (undo.getUndoDescription(), "Delete C1R2");
         EXPECT_FALSE (processor->grid().cellExists (c1r2));
@@ -166,8 +181,8 @@ namespace
     TEST_F (StageBinding, AddedBandsSplitAtSpreadCrossovers)
     {
         auto& shown = open();
-        shown.addBandAndSelect (c3r2);
-        EXPECT_EQ (shown.columnBandCount (3), 2);
+        shown.stagePanel().stageBinding().addBandAndSelect (c3r2);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 2);
         EXPECT_NEAR (plain ("xover1"), 1000.0f, 0.5f);
 
         for (auto [first, third] : { std::pair{ 200.0f, 1897.4f }, std::pair{ 1000.0f, 173.2f } })
@@ -175,15 +190,15 @@ namespace
             setPlain ("bands", 1.0f);
             setPlain ("xover1", first);
             ASSERT_NEAR (plain ("xover1"), first, 0.5f);
-            shown.addBandAndSelect (c3r2);
-            EXPECT_EQ (shown.columnBandCount (3), 3) << first;
+            shown.stagePanel().stageBinding().addBandAndSelect (c3r2);
+            EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3) << first;
             const float low = std::min (plain ("xover1"), plain ("xover2"));
             const float high = std::max (plain ("xover1"), plain ("xover2"));
             EXPECT_NEAR (first < 700.0f ? high : low, third, 0.5f) << first;
         }
         EXPECT_EQ (shown.getEditedStage(), (int) c3r1) << "a third band selects the top row";
-        shown.addBandAndSelect (c3r2);
-        EXPECT_EQ (shown.columnBandCount (3), 3) << "three bands at most";
+        shown.stagePanel().stageBinding().addBandAndSelect (c3r2);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3) << "three bands at most";
     }
 
 } // namespace

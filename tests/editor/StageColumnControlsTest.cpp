@@ -103,7 +103,7 @@ namespace
     TEST_F (StageColumnControls, TheCaptionsNameTheStage)
     {
         auto& shown = open();
-        shown.setStageLabels (c2r1);
+        shown.stagePanel().stageBinding().setStageLabels (c2r1);
         EXPECT_EQ (dynamic_cast<juce::Label&> (keyed ("inLabel")).getText(), "IN C2R1");
         bool found = false;
         for (auto* child : shown.getContent().getChildren())

@@ -247,7 +247,7 @@ namespace
     TEST_F (EditorStageGlyph, TheEditorsGlyphPinsTheOverviewWalksTheGridAndOpensTheStageMenu)
     {
         auto& shown = open();
-        auto& glyph = shown.getStageGlyph();
+        auto& glyph = shown.stagePanel().overview().getStageGlyph();
         glyph.pullSnapshot();
         ASSERT_TRUE (glyph.hasPulled());
         EXPECT_TRUE (glyph.getSnapshot().cells[(size_t) c2r2].selected);
@@ -257,23 +257,23 @@ namespace
         const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
         glyph.mouseDown (glyphEvent (glyph, centre, left, centre));
         glyph.mouseUp (glyphEvent (glyph, centre, {}, centre));
-        EXPECT_TRUE (shown.getStageOverview().isPinned());
-        EXPECT_TRUE (shown.isOverviewShown());
+        EXPECT_TRUE (shown.stagePanel().overview().getStageOverview().isPinned());
+        EXPECT_TRUE (shown.stagePanel().overview().isOverviewShown());
         EXPECT_TRUE (glyph.isOverviewOpen());
         glyph.mouseDown (glyphEvent (glyph, centre, left, centre));
         glyph.mouseUp (glyphEvent (glyph, centre, {}, centre));
-        EXPECT_FALSE (shown.getStageOverview().isPinned());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
         EXPECT_FALSE (glyph.isOverviewOpen());
 
         glyph.mouseDown (glyphEvent (glyph, centre, left, centre));
         glyph.mouseDrag (glyphEvent (glyph, centre + juce::Point<float> (70.0f, 0.0f), left, centre));
         EXPECT_EQ (shown.getEditedStage(), c3r2);
-        EXPECT_TRUE (shown.isOverviewShown()) << "shown while the drag lasts";
-        EXPECT_EQ (shown.getStageOverview().getOpacity(), ui::StageOverview::dragOnlyOpacity);
+        EXPECT_TRUE (shown.stagePanel().overview().isOverviewShown()) << "shown while the drag lasts";
+        EXPECT_EQ (shown.stagePanel().overview().getStageOverview().getOpacity(), ui::StageOverview::dragOnlyOpacity);
         EXPECT_TRUE (glyph.getSnapshot().cells[(size_t) c3r2].selected) << "pulled after the walk";
         glyph.mouseUp (glyphEvent (glyph, centre + juce::Point<float> (70.0f, 0.0f), {}, centre));
-        EXPECT_FALSE (shown.isOverviewShown());
-        EXPECT_FALSE (shown.getStageOverview().isPinned()) << "a drag pins nothing";
+        EXPECT_FALSE (shown.stagePanel().overview().isOverviewShown());
+        EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned()) << "a drag pins nothing";
 
         std::vector<juce::StringArray> captured;
         shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };

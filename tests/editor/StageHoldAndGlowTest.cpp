@@ -185,12 +185,12 @@ namespace
     {
         auto& shown = open();
         for (int stage = 0; stage < numStages; ++stage)
-            EXPECT_TRUE (shown.stageCollapseFlag (stage)) << stage;
-        shown.setStageCollapseFlag (c3r2, false);
-        EXPECT_FALSE (shown.stageCollapseFlag (c3r2));
-        EXPECT_TRUE (shown.stageCollapseFlag (c3r1));
-        EXPECT_FALSE (shown.stageCollapseFlag (12));
-        shown.setStageCollapseFlag (12, true); // not a stage: ignored
+            EXPECT_TRUE (shown.stagePanel().stageBinding().stageCollapseFlag (stage)) << stage;
+        shown.stagePanel().stageBinding().setStageCollapseFlag (c3r2, false);
+        EXPECT_FALSE (shown.stagePanel().stageBinding().stageCollapseFlag (c3r2));
+        EXPECT_TRUE (shown.stagePanel().stageBinding().stageCollapseFlag (c3r1));
+        EXPECT_FALSE (shown.stagePanel().stageBinding().stageCollapseFlag (12));
+        shown.stagePanel().stageBinding().setStageCollapseFlag (12, true); // not a stage: ignored
     }
 } // namespace
 } // namespace shaper::test

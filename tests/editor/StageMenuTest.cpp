@@ -114,9 +114,9 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.bands);
-            while (shown.columnBandCount (2) < row.bands)
-                shown.addBandAndSelect (c2r2);
-            ASSERT_EQ (shown.columnBandCount (2), row.bands);
+            while (shown.stagePanel().stageBinding().columnBandCount (2) < row.bands)
+                shown.stagePanel().stageBinding().addBandAndSelect (c2r2);
+            ASSERT_EQ (shown.stagePanel().stageBinding().columnBandCount (2), row.bands);
             auto texts = menuItemTexts (shown.stagePanel().buildStageMenu (c2r2));
             const int start = texts.indexOf ("Delete") + 1;
             const int end = texts.indexOf ("Colour");
@@ -205,27 +205,27 @@ namespace
         auto& shown = open();
         shown.selectStage (c1r1);
         shown.stagePanel().onStageMenuCommand (c3r2, 324);
-        EXPECT_EQ (shown.columnBandCount (3), 3);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3);
         EXPECT_EQ (stageColumnDigit (shown.getEditedStage()), 3) << "the column's stage is edited";
         EXPECT_EQ (undoName (*processor), "Change bands");
         ASSERT_TRUE (processor->history().undo());
-        EXPECT_EQ (shown.columnBandCount (3), 1) << "both splits went with one undo";
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 1) << "both splits went with one undo";
         ASSERT_TRUE (processor->history().redo());
-        ASSERT_EQ (shown.columnBandCount (3), 3);
+        ASSERT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3);
 
         shown.selectStage (c1r1);
         shown.stagePanel().onStageMenuCommand (c3r1, 321);
-        EXPECT_EQ (shown.columnBandCount (3), 1);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 1);
         EXPECT_EQ (shown.getEditedStage(), c3r1);
         EXPECT_EQ (undoName (*processor), "Change bands");
         ASSERT_TRUE (processor->history().undo());
-        EXPECT_EQ (shown.columnBandCount (3), 3) << "both removals went with one undo";
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3) << "both removals went with one undo";
 
         shown.stagePanel().onStageMenuCommand (c3r1, 322);
-        EXPECT_EQ (shown.columnBandCount (3), 3) << "no fourth band";
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3) << "no fourth band";
         shown.stagePanel().removeBandSplits (3);
         shown.stagePanel().onStageMenuCommand (c3r1, 322);
-        EXPECT_EQ (shown.columnBandCount (3), 2);
+        EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 2);
     }
 
     TEST_F (StageMenu, TheRandomiserItemsWaitForAPeekAndFollowTheHistory)

@@ -36,7 +36,7 @@ namespace
         shown.selectStage (c3r2);
         processor->editorSide().uiProperties().stageColours[c1r3] = 0xff123456u;
         Snapshot snapshot;
-        shown.collectStageViews (snapshot, true);
+        shown.stagePanel().overview().collectStageViews (snapshot, true);
         for (int stage = 0; stage < numStages; ++stage)
         {
             const auto& cell = snapshot.cells[(size_t) stage];
@@ -59,14 +59,14 @@ namespace
         processor->links().linkStages (gainGroup, c1r1, c1r2, true); // smallest StageId 5
         processor->links().linkStages (eqGroup, c2r1, c3r1, true);   // smallest StageId 0
         Snapshot snapshot;
-        shown.collectStageViews (snapshot, false);
+        shown.stagePanel().overview().collectStageViews (snapshot, false);
         EXPECT_EQ (snapshot.cells[c2r1].linkColour, 0xFFFFC857u);
         EXPECT_EQ (snapshot.cells[c3r1].linkColour, 0xFFFFC857u);
         EXPECT_EQ (snapshot.cells[c1r1].linkColour, 0xFF57D6FFu);
         EXPECT_EQ (snapshot.cells[c1r2].linkColour, 0xFF57D6FFu);
         EXPECT_EQ (snapshot.cells[c1r1].linkState, 1);
         EXPECT_EQ (snapshot.cells[c4r3].linkColour, 0u);
-        EXPECT_EQ (shown.stageLinkColour (12), 0u);
+        EXPECT_EQ (shown.stagePanel().overview().stageLinkColour (12), 0u);
     }
 
     TEST_F (StageOverviewEditor, ACurveLinkedStageHoldingASavedFrameShowsItsLinkDrifted)
@@ -75,13 +75,13 @@ namespace
         create (*processor, { c1r1, c2r1 });
         processor->links().linkStages (curveGroup, c1r1, c2r1, true);
         Snapshot linked;
-        shown.collectStageViews (linked, false);
+        shown.stagePanel().overview().collectStageViews (linked, false);
         EXPECT_EQ (linked.cells[c2r1].linkState, 1);
 
         CurveTable table;
         ASSERT_TRUE (processor->stageArea().stage (c2r1).layers[0].storeFrame (0, table));
         Snapshot drifted;
-        shown.collectStageViews (drifted, false);
+        shown.stagePanel().overview().collectStageViews (drifted, false);
         EXPECT_EQ (drifted.cells[c2r1].linkState, 2);
     }
 
@@ -94,7 +94,7 @@ namespace
         snapshot.flows[1][1][1] = 0.5f;
         snapshot.sends[0][0][0] = 0.25f;
         snapshot.bandCounts[2] = 3;
-        shown.collectStageViews (snapshot, false);
+        shown.stagePanel().overview().collectStageViews (snapshot, false);
         EXPECT_FLOAT_EQ (snapshot.cells[c1r2].level, 0.75f);
         EXPECT_FLOAT_EQ (snapshot.cells[c1r2].curve[3], 9.0f);
         EXPECT_FLOAT_EQ (snapshot.flows[1][1][1], 0.5f);
@@ -109,7 +109,7 @@ namespace
         auto& peak = processor->audioEngine().frameState().meters.stages[c2r2].stageDrivenPeak;
         peak.store (0.5f);
         Snapshot first;
-        shown.collectStageViews (first, true);
+        shown.stagePanel().overview().collectStageViews (first, true);
         EXPECT_FLOAT_EQ (first.cells[c2r2].level, 0.5f);
         peak.store (0.0f);
         float held = 0.5f;
@@ -117,12 +117,12 @@ namespace
         {
             held *= 0.8f;
             Snapshot next;
-            shown.collectStageViews (next, true);
+            shown.stagePanel().overview().collectStageViews (next, true);
             EXPECT_FLOAT_EQ (next.cells[c2r2].level, std::round (held * 64.0f) / 64.0f) << fill;
         }
         peak.store (3.0f);
         Snapshot loud;
-        shown.collectStageViews (loud, true);
+        shown.stagePanel().overview().collectStageViews (loud, true);
         EXPECT_FLOAT_EQ (loud.cells[c2r2].level, 1.0f);
     }
 
@@ -131,7 +131,7 @@ namespace
         auto& shown = open();
         create (*processor, { c1r2 });
         Snapshot snapshot;
-        shown.collectStageViews (snapshot, true);
+        shown.stagePanel().overview().collectStageViews (snapshot, true);
         auto& curve = processor->model().curveForEdit (c1r2, 0);
         for (int k : { 0, 24, 48 })
             EXPECT_FLOAT_EQ (snapshot.cells[c1r2].curve[(size_t) k],
@@ -146,7 +146,7 @@ namespace
     TEST_F (StageOverviewEditor, DropsMoveSwapCopyOrDoNothing)
     {
         auto& shown = open();
-        auto& overview = shown.getStageOverview();
+        auto& overview = shown.stagePanel().overview().getStageOverview();
         overview.setBounds (0, 0, 400, 300);
         create (*processor, { c3r2 });
         create (*processor, { c2r2 });
@@ -154,7 +154,7 @@ namespace
         ASSERT_FALSE (processor->grid().cellExists (c1r1));
         shown.selectStage (c1r2);
 
-        shown.onOverviewDrop (c3r2, centreOf (overview, c1r1), false);
+        shown.stagePanel().overview().onOverviewDrop (c3r2, centreOf (overview, c1r1), false);
         EXPECT_EQ (undoName (*processor), "Move stage");
         EXPECT_EQ (shown.getEditedStage(), c1r2) << "the edited stage stays when another moves";
 
@@ -163,17 +163,17 @@ namespace
         // Two stages that differ, so that exchanging them changes the state.
         processor->parameters().getParameter (stagePrefixString (c2r2) + "drive")->setValueNotifyingHost (0.9f);
         processor->history().commitUndoTransaction ("Drive");
-        shown.onOverviewDrop (c1r1, centreOf (overview, c2r2), false);
+        shown.stagePanel().overview().onOverviewDrop (c1r1, centreOf (overview, c2r2), false);
         EXPECT_EQ (undoName (*processor), "Swap stages");
         EXPECT_EQ (shown.getEditedStage(), c2r2) << "the dragged edited stage is followed";
 
-        shown.onOverviewDrop (c2r2, centreOf (overview, c4r3), true);
+        shown.stagePanel().overview().onOverviewDrop (c2r2, centreOf (overview, c4r3), true);
         EXPECT_EQ (shown.getEditedStage(), c4r3) << "a copy's target is edited";
 
         const auto before = undoName (*processor);
         const int edited = shown.getEditedStage();
-        shown.onOverviewDrop (c4r3, centreOf (overview, c4r3), false);
-        shown.onOverviewDrop (c4r3, { 399.0f, 299.0f }, false);
+        shown.stagePanel().overview().onOverviewDrop (c4r3, centreOf (overview, c4r3), false);
+        shown.stagePanel().overview().onOverviewDrop (c4r3, { 399.0f, 299.0f }, false);
         EXPECT_EQ (undoName (*processor), before) << "own cell or outside: nothing";
         EXPECT_EQ (shown.getEditedStage(), edited);
     }
@@ -181,7 +181,7 @@ namespace
     TEST_F (StageOverviewEditor, TheWiredCallbacksCreateSelectAndUnpin)
     {
         auto& shown = open();
-        auto& overview = shown.getStageOverview();
+        auto& overview = shown.stagePanel().overview().getStageOverview();
         ASSERT_FALSE (processor->grid().cellExists (c4r1));
         const int edited = shown.getEditedStage();
         overview.onCreateStage (c4r1);
@@ -192,12 +192,12 @@ namespace
         overview.onStageClicked (c4r1);
         EXPECT_EQ (shown.getEditedStage(), c4r1);
 
-        shown.setOverviewPinned (true);
-        shown.setOverviewHovered (true);
+        shown.stagePanel().overview().setOverviewPinned (true);
+        shown.stagePanel().overview().setOverviewHovered (true);
         overview.onStageDoubleClicked (c1r2);
         EXPECT_EQ (shown.getEditedStage(), c1r2);
         EXPECT_TRUE (overview.isPinned()) << "a glyph drag in progress keeps it open";
-        shown.setOverviewHovered (false);
+        shown.stagePanel().overview().setOverviewHovered (false);
         overview.onStageDoubleClicked (c1r1);
         EXPECT_FALSE (overview.isPinned());
         EXPECT_FALSE (overview.isVisible());
@@ -217,17 +217,17 @@ namespace
             return true;
         };
 
-        shown.linkStageWithEdited (c1r1);
+        shown.stagePanel().overview().linkStageWithEdited (c1r1);
         EXPECT_FALSE (links.anyActive()) << "the edited cell itself: nothing";
 
         // Only in different groups: they count as unlinked and get linked everywhere.
         processor->links().linkStages (gainGroup, c1r1, c1r3, true);
         processor->links().linkStages (eqGroup, c2r1, c2r2, true);
-        shown.linkStageWithEdited (c2r1);
+        shown.stagePanel().overview().linkStageWithEdited (c2r1);
         EXPECT_TRUE (linkedAll (c1r1, c2r1));
 
         // Both linked to others in one group: unlinked in all five.
-        shown.linkStageWithEdited (c2r1);
+        shown.stagePanel().overview().linkStageWithEdited (c2r1);
         for (int group = 0; group < numLinkGroups; ++group)
             EXPECT_TRUE (links.linkIdOf (group, c1r1) == 0 ||
                          links.linkIdOf (group, c1r1) != links.linkIdOf (group, c2r1))
@@ -239,35 +239,35 @@ namespace
         auto& shown = open();
         auto* send = processor->parameters().getParameter ("s1r2_to_r3");
         ASSERT_NE (send, nullptr);
-        shown.sendGestureFromOverview (0, 1, 2, true);
-        shown.setSendFromOverview (0, 1, 2, 1.7f);
+        shown.stagePanel().overview().sendGestureFromOverview (0, 1, 2, true);
+        shown.stagePanel().overview().setSendFromOverview (0, 1, 2, 1.7f);
         EXPECT_FLOAT_EQ (send->getValue(), 1.0f) << "1.7 writes the maximum";
-        shown.sendGestureFromOverview (0, 1, 2, false);
+        shown.stagePanel().overview().sendGestureFromOverview (0, 1, 2, false);
         EXPECT_EQ (undoName (*processor), "Adjust send");
 
         processor->history().undoManager().clearUndoHistory();
         // A change made outside any step: the release of a send without a parameter commits it.
         processor->parameters().getParameter ("in_r1")->setValueNotifyingHost (0.5f);
-        shown.setSendFromOverview (7, 0, 0, 0.5f);
-        shown.sendGestureFromOverview (7, 0, 0, true);
-        shown.sendGestureFromOverview (7, 0, 0, false);
+        shown.stagePanel().overview().setSendFromOverview (7, 0, 0, 0.5f);
+        shown.stagePanel().overview().sendGestureFromOverview (7, 0, 0, true);
+        shown.stagePanel().overview().sendGestureFromOverview (7, 0, 0, false);
         EXPECT_EQ (undoName (*processor), "Adjust send") << "no parameter: still committed";
     }
 
     TEST_F (StageOverviewEditor, PinningAndGlyphDragsShowTheOverviewAtTheirOpacities)
     {
         auto& shown = open();
-        auto& overview = shown.getStageOverview();
-        shown.setOverviewHovered (true);
+        auto& overview = shown.stagePanel().overview().getStageOverview();
+        shown.stagePanel().overview().setOverviewHovered (true);
         EXPECT_TRUE (overview.isVisible());
         EXPECT_FLOAT_EQ (overview.getOpacity(), 0.68f);
-        shown.setOverviewPinned (true);
+        shown.stagePanel().overview().setOverviewPinned (true);
         EXPECT_FLOAT_EQ (overview.getOpacity(), 0.82f);
-        shown.setOverviewHovered (false);
+        shown.stagePanel().overview().setOverviewHovered (false);
         EXPECT_TRUE (overview.isVisible());
-        shown.setOverviewPinned (false);
+        shown.stagePanel().overview().setOverviewPinned (false);
         EXPECT_FALSE (overview.isVisible());
-        EXPECT_FALSE (shown.isOverviewShown());
+        EXPECT_FALSE (shown.stagePanel().overview().isOverviewShown());
     }
 } // namespace
 } // namespace shaper::test
@@ -291,8 +291,8 @@ namespace
         EXPECT_EQ (shown.getPeekedStage(), c3r1);
         shown.peekStage (-1);
 
-        auto& overview = shown.getStageOverview();
-        shown.setOverviewPinned (true);
+        auto& overview = shown.stagePanel().overview().getStageOverview();
+        shown.stagePanel().overview().setOverviewPinned (true);
         ASSERT_TRUE (overview.isVisible());
         overview.pullSnapshot(); // off the desktop it is never showing, so nothing pulls by itself
         tick();
@@ -301,7 +301,7 @@ namespace
         tick();
         EXPECT_EQ (shown.getPeekedStage(), c2r1);
 
-        shown.setOverviewPinned (false);
+        shown.stagePanel().overview().setOverviewPinned (false);
         tick();
         EXPECT_EQ (shown.getPeekedStage(), -1) << "hiding the overview ends its peek";
     }

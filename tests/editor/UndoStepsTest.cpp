@@ -169,7 +169,7 @@ namespace
         expectExactStep ("Reset curve", [this, stage] { editor->stagePanel().resetCurveOf (stage); });
         processor->parameters().getParameter (prefix + "drive")->setValueNotifyingHost (0.8f);
         processor->history().commitUndoTransaction ("Set up");
-        expectExactStep ("Reset stage", [this, stage] { editor->resetStage (stage); });
+        expectExactStep ("Reset stage", [this, stage] { editor->stagePanel().stageBinding().resetStage (stage); });
     }
 
     TEST_F (UndoSteps, PadGesturesTogglesWheelsAndPagesUndoExactly)

@@ -1,7 +1,6 @@
-// The stage overview's side of the editor: filling its snapshot, the link-family colours, showing
-// it, and turning its gestures (drops, link toggles, send drags) into processor operations.
+#include "editor/OverviewPanel.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/ResetCluster.h"
 
 #include "engine/GridRoute.h"
 #include "params/ChangeOrigin.h"
@@ -14,11 +13,11 @@
 #include <cmath>
 #include <set>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
-    using Snapshot = ui::StageOverview::Snapshot;
+    using Snapshot = StageOverview::Snapshot;
 
     // The link families' colours, given out in the order of their smallest stage.
     constexpr std::array<std::uint32_t, 12> linkFamilyColours{ 0xFFFFC857u, 0xFF57D6FFu, 0xFFFF7AA8u, 0xFF8BE86Au,
@@ -57,14 +56,26 @@ namespace
         return route;
     }
 
-    void fillCurve (std::array<float, ui::StageOverview::curvePoints>& out, model::CurveModel& curve)
+    void fillCurve (std::array<float, StageOverview::curvePoints>& out, model::CurveModel& curve)
     {
-        for (int k = 0; k < ui::StageOverview::curvePoints; ++k)
-            out[(size_t) k] = curve.evaluate (ui::StageOverview::curveSampleX (k));
+        for (int k = 0; k < StageOverview::curvePoints; ++k)
+            out[(size_t) k] = curve.evaluate (StageOverview::curveSampleX (k));
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::collectStageViews (Snapshot& snapshot, bool full)
+OverviewPanel::OverviewPanel (ShaperAudioProcessor& owner, EditorState& state, ResetCluster& cluster, Hooks editorHooks)
+    : processor (owner)
+    , editorState (state)
+    , resetCluster (cluster)
+    , hooks (std::move (editorHooks))
+    , stageOverview (owner)
+    , stageGlyph (owner)
+{
+}
+
+OverviewPanel::~OverviewPanel() = default;
+
+void OverviewPanel::collectStageViews (Snapshot& snapshot, bool full)
 {
     auto& grid = processor.grid();
     const auto& links = processor.links().state();
@@ -86,7 +97,7 @@ void ShaperAudioProcessorEditor::collectStageViews (Snapshot& snapshot, bool ful
                 cell.linkState = (std::uint8_t) (1 + (processor.links().linkOutOfSync (group, stage) ? 1 : 0));
         cell.linkColour = cell.linkState != 0 ? stageLinkColour (stage) : 0u;
 
-        cell.colour = stageSide.stageColour (stage);
+        cell.colour = hooks.stageColour (stage);
         cell.colourKey = "";
         cell.name = stageDisplayName (stage);
 
@@ -132,11 +143,11 @@ void ShaperAudioProcessorEditor::collectStageViews (Snapshot& snapshot, bool ful
         bool anyRouted = false;
         for (int row = 0; row < numRows; ++row)
             anyRouted = anyRouted || routedCell (stageAt (column + 1, row + 1));
-        snapshot.bandCounts[(size_t) column] = anyRouted ? columnBandCount (column + 1) : 1;
+        snapshot.bandCounts[(size_t) column] = anyRouted ? hooks.columnBandCount (column + 1) : 1;
     }
 }
 
-std::uint32_t ShaperAudioProcessorEditor::stageLinkColour (int stage)
+std::uint32_t OverviewPanel::stageLinkColour (int stage)
 {
     const auto& links = processor.links().state();
     std::array<std::uint8_t, 5 * numStages> key{};
@@ -175,14 +186,14 @@ std::uint32_t ShaperAudioProcessorEditor::stageLinkColour (int stage)
     return isStageId (stage) ? linkColours[(size_t) stage] : 0u;
 }
 
-void ShaperAudioProcessorEditor::updateStageOverview()
+void OverviewPanel::updateStageOverview()
 {
     const bool pinned = stageOverview.isPinned();
     const bool shown = pinned || editorState.overviewHovered();
     if (shown)
-        scopes.fullScopeMode().closeTransientPopups();
-    stageOverview.setOpacity (pinned || !editorState.overviewHovered() ? ui::StageOverview::pinnedOpacity
-                                                                       : ui::StageOverview::dragOnlyOpacity);
+        hooks.closeTransientPopups();
+    stageOverview.setOpacity (pinned || !editorState.overviewHovered() ? StageOverview::pinnedOpacity
+                                                                       : StageOverview::dragOnlyOpacity);
     if (shown != editorState.overviewShown())
     {
         editorState.setOverviewShown (shown);
@@ -191,32 +202,32 @@ void ShaperAudioProcessorEditor::updateStageOverview()
     if (shown != stageOverview.isVisible())
     {
         stageOverview.setVisible (shown);
-        scopes.updateScopeVisuals();
+        hooks.updateScopeVisuals();
         if (shown)
             stageOverview.toBehind (&stageGlyph);
     }
 }
 
-void ShaperAudioProcessorEditor::setOverviewPinned (bool on)
+void OverviewPanel::setOverviewPinned (bool on)
 {
     stageOverview.setPinned (on);
     updateStageOverview();
 }
 
-void ShaperAudioProcessorEditor::setOverviewHovered (bool on)
+void OverviewPanel::setOverviewHovered (bool on)
 {
     editorState.setOverviewHovered (on);
     updateStageOverview();
 }
 
-void ShaperAudioProcessorEditor::onOverviewDrop (int stage, juce::Point<float> position, bool copy)
+void OverviewPanel::onOverviewDrop (int stage, juce::Point<float> position, bool copy)
 {
     if (resetCluster.isVisible())
     {
         const auto local = resetCluster.getLocalPoint (&stageOverview, position);
         if (resetCluster.partAt (local) == 0)
         {
-            deleteStage (stage);
+            hooks.deleteStage (stage);
             return;
         }
     }
@@ -238,11 +249,11 @@ void ShaperAudioProcessorEditor::onOverviewDrop (int stage, juce::Point<float> p
         if (stage != edited)
             target = editorState.editedStage();
     }
-    selectStage (target);
+    hooks.selectStage (target);
     stageOverview.pullSnapshot();
 }
 
-void ShaperAudioProcessorEditor::linkStageWithEdited (int stage)
+void OverviewPanel::linkStageWithEdited (int stage)
 {
     const int edited = editorState.editedStage();
     if (stage == edited || !isStageId (stage))
@@ -255,7 +266,7 @@ void ShaperAudioProcessorEditor::linkStageWithEdited (int stage)
         processor.links().linkStages (group, edited, stage, !both);
 }
 
-void ShaperAudioProcessorEditor::setSendFromOverview (int source, int row, int target, float value)
+void OverviewPanel::setSendFromOverview (int source, int row, int target, float value)
 {
     auto* parameter = processor.grid().routingSendParam (source, row, source == 3 ? -1 : target);
     if (parameter == nullptr)
@@ -266,7 +277,7 @@ void ShaperAudioProcessorEditor::setSendFromOverview (int source, int row, int t
     setParameterProgrammaticallyIfChanged (parameter, plain);
 }
 
-void ShaperAudioProcessorEditor::sendGestureFromOverview (int source, int row, int target, bool starting)
+void OverviewPanel::sendGestureFromOverview (int source, int row, int target, bool starting)
 {
     auto* parameter = processor.grid().routingSendParam (source, row, source == 3 ? -1 : target);
     if (parameter != nullptr)
@@ -280,18 +291,18 @@ void ShaperAudioProcessorEditor::sendGestureFromOverview (int source, int row, i
         processor.history().commitUndoTransaction ("Adjust send");
 }
 
-void ShaperAudioProcessorEditor::wireStageOverview()
+void OverviewPanel::wireStageOverview (scope::kit::RenderClock& renderClock)
 {
     auto& overview = stageOverview;
     overview.snapshotSource = [this] (Snapshot& snapshot) { collectStageViews (snapshot, true); };
-    overview.onStageClicked = [this] (int stage) { selectStage (stage); };
+    overview.onStageClicked = [this] (int stage) { hooks.selectStage (stage); };
     overview.onStageDoubleClicked = [this] (int stage)
     {
-        selectStage (stage);
+        hooks.selectStage (stage);
         if (!editorState.overviewHovered())
             setOverviewPinned (false);
     };
-    overview.onDeleteStage = [this] (int stage) { deleteStage (stage); };
+    overview.onDeleteStage = [this] (int stage) { hooks.deleteStage (stage); };
     overview.onCreateStage = [this] (int stage) { processor.grid().createCells ({ stage }, 0, -1); };
     overview.onLinkStage = [this] (int stage) { linkStageWithEdited (stage); };
     overview.onSendValue = [this] (int source, int row, int target, float value)
@@ -304,4 +315,4 @@ void ShaperAudioProcessorEditor::wireStageOverview()
     overview.setRenderClock (&renderClock);
 }
 
-} // namespace shaper
+} // namespace shaper::ui

@@ -1,17 +1,18 @@
-// The controls that act on the edited stage and their binding to its parameters, the stage reset
-// and delete actions, and the column band rules the editor and the spectrum overlay share.
+#include "editor/StageBinding.h"
 
-#include "editor/ShaperAudioProcessorEditor.h"
+#include "editor/SpectrumOverlay.h"
+#include "editor/StagePanel.h"
 
 #include "params/ChangeOrigin.h"
 #include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneRegistry.h"
+#include "ui/CurveEditor.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace shaper
+namespace shaper::ui
 {
 namespace
 {
@@ -34,7 +35,46 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessorEditor::bindClipControls()
+StageBinding::StageBinding (ShaperAudioProcessor& owner, EditorState& state, Controls boundControls, Hooks editorHooks)
+    : processor (owner)
+    , editorState (state)
+    , controls (boundControls)
+    , hooks (std::move (editorHooks))
+{
+}
+
+StageBinding::~StageBinding() = default;
+
+void StageBinding::attachSlider (std::unique_ptr<SliderAttachment>& holder, const juce::String& id,
+                                 VelocitySlider& slider)
+{
+    holder.reset();
+    // The framework's attachment dereferences the parameter: an unknown id stays unbound.
+    if (processor.parameters().getParameter (id) != nullptr)
+        holder = std::make_unique<SliderAttachment> (processor.parameters(), id, slider);
+    slider.getProperties().set (paramIdProperty, id);
+    hooks.installNoGlideHooks (slider);
+}
+
+void StageBinding::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
+                                 juce::Button& button)
+{
+    holder.reset();
+    if (processor.parameters().getParameter (id) != nullptr)
+        holder = std::make_unique<ButtonAttachment> (processor.parameters(), id, button);
+    button.getProperties().set (paramIdProperty, id);
+}
+
+void StageBinding::unbindClipControls()
+{
+    for (auto* holder : { &kneeAttachment, &bandInAttachment, &bandOutAttachment, &overSlopeAttachment,
+                          &curveMixAttachment, &curveTimeAttachment, &curveLookAttachment, &curveAtkAttachment })
+        holder->reset();
+    for (auto* holder : { &invLinkAttachment, &curveAsymAttachment, &curveScSrcAttachment })
+        holder->reset();
+}
+
+void StageBinding::bindClipControls()
 {
     const int target = editorState.peekedOrEditedStage();
     const juce::String& prefix = stagePrefixString (target);
@@ -45,15 +85,15 @@ void ShaperAudioProcessorEditor::bindClipControls()
             slider.setDoubleClickReturnValue (true, plainDefault (*parameter));
     };
 
-    attachParam (kneeAttachment, "inClipKnee", kneeKnob);
-    doubleClickToDefault (kneeKnob, "inClipKnee");
+    attachSlider (kneeAttachment, "inClipKnee", controls.knee);
+    doubleClickToDefault (controls.knee, "inClipKnee");
 
     // The framework's attachment installs the parameter's own text; the strips show one decimal.
-    attachParam (bandInAttachment, prefix + "drive", bandInStrip);
-    attachParam (bandOutAttachment, prefix + "outGain", bandOutStrip);
-    bandOutStrip.setVisible (true);
-    for (auto [strip, id] : { std::pair<VDragBar*, juce::String>{ &bandInStrip, prefix + "drive" },
-                              std::pair<VDragBar*, juce::String>{ &bandOutStrip, prefix + "outGain" } })
+    attachSlider (bandInAttachment, prefix + "drive", controls.bandInStrip);
+    attachSlider (bandOutAttachment, prefix + "outGain", controls.bandOutStrip);
+    controls.bandOutStrip.setVisible (true);
+    for (auto [strip, id] : { std::pair<VDragBar*, juce::String>{ &controls.bandInStrip, prefix + "drive" },
+                              std::pair<VDragBar*, juce::String>{ &controls.bandOutStrip, prefix + "outGain" } })
     {
         strip->textFromValueFunction = oneDecimal;
         strip->setNumDecimalPlacesToDisplay (1);
@@ -61,7 +101,7 @@ void ShaperAudioProcessorEditor::bindClipControls()
         strip->updateText();
     }
 
-    attachButton (invLinkAttachment, prefix + "invLink", invLinkBtn);
+    attachButton (invLinkAttachment, prefix + "invLink", controls.invLink);
 
     // Stages without an over slope leave the slider unbound and disabled.
     overSlopeAttachment.reset();
@@ -69,45 +109,46 @@ void ShaperAudioProcessorEditor::bindClipControls()
     const bool hasOverSlope = find (overSlopeId) != nullptr;
     if (hasOverSlope)
     {
-        overSlopeAttachment = std::make_unique<SliderAttachment> (processor.parameters(), overSlopeId, overSlopeSlider);
-        overSlopeSlider.getProperties().set (ui::paramIdProperty, overSlopeId);
-        doubleClickToDefault (overSlopeSlider, overSlopeId);
+        overSlopeAttachment =
+            std::make_unique<SliderAttachment> (processor.parameters(), overSlopeId, controls.overSlope);
+        controls.overSlope.getProperties().set (paramIdProperty, overSlopeId);
+        doubleClickToDefault (controls.overSlope, overSlopeId);
     }
-    overSlopeSlider.setEnabled (hasOverSlope);
-    overSlopeSlider.textFromValueFunction = ui::StagePanel::overSlopeText;
-    overSlopeSlider.updateText();
+    controls.overSlope.setEnabled (hasOverSlope);
+    controls.overSlope.textFromValueFunction = StagePanel::overSlopeText;
+    controls.overSlope.updateText();
 
-    bandOutStripLabel.setVisible (!ui::tuneRegistry().isHidden ("bandOutStripLabel"));
+    controls.bandOutStripLabel.setVisible (!tuneRegistry().isHidden ("bandOutStripLabel"));
 
-    attachParam (curveMixAttachment, prefix + "mix", curveMixSlider);
-    doubleClickToDefault (curveMixSlider, prefix + "mix");
+    attachSlider (curveMixAttachment, prefix + "mix", controls.curveMix);
+    doubleClickToDefault (controls.curveMix, prefix + "mix");
     if (auto* mix = find (prefix + "mix"))
-        curveEditor.setDisplayMix (plainValue (*mix) / 100.0f);
+        controls.curveEditor.setDisplayMix (plainValue (*mix) / 100.0f);
 
-    attachParam (curveTimeAttachment, prefix + "time", curveTimeKnob);
-    attachParam (curveLookAttachment, prefix + "look", curveTimeLookKnob);
-    attachButton (curveAsymAttachment, prefix + "asym", curveTimeAsymBtn);
-    attachButton (curveScSrcAttachment, prefix + "scSrc", curveTimeScSrcBtn);
-    attachParam (curveAtkAttachment, prefix + "atk", curveTimeAtkKnob);
-    for (auto [knob, name] : { std::pair<juce::Slider*, const char*>{ &curveTimeKnob, "time" },
-                               std::pair<juce::Slider*, const char*>{ &curveTimeLookKnob, "look" },
-                               std::pair<juce::Slider*, const char*>{ &curveTimeAtkKnob, "atk" } })
+    attachSlider (curveTimeAttachment, prefix + "time", controls.time);
+    attachSlider (curveLookAttachment, prefix + "look", controls.look);
+    attachButton (curveAsymAttachment, prefix + "asym", controls.asym);
+    attachButton (curveScSrcAttachment, prefix + "scSrc", controls.scSrc);
+    attachSlider (curveAtkAttachment, prefix + "atk", controls.atk);
+    for (auto [knob, name] : { std::pair<juce::Slider*, const char*>{ &controls.time, "time" },
+                               std::pair<juce::Slider*, const char*>{ &controls.look, "look" },
+                               std::pair<juce::Slider*, const char*>{ &controls.atk, "atk" } })
     {
         if (knob->getTextValueSuffix() != " ms")
             knob->setTextValueSuffix (" ms");
         doubleClickToDefault (*knob, prefix + name);
     }
-    for (juce::Component* control : { (juce::Component*) &curveTimeKnob, (juce::Component*) &curveTimeLookKnob,
-                                      (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeLabel,
-                                      (juce::Component*) &curveTimeLookLabel, (juce::Component*) &curveTimeAtkLabel,
-                                      (juce::Component*) &curveTimeGrLabel, (juce::Component*) &curveTimeAsymBtn,
-                                      (juce::Component*) &curveTimeScSrcBtn })
+    for (juce::Component* control :
+         { (juce::Component*) &controls.time, (juce::Component*) &controls.look, (juce::Component*) &controls.atk,
+           (juce::Component*) &controls.timeLabel, (juce::Component*) &controls.lookLabel,
+           (juce::Component*) &controls.atkLabel, (juce::Component*) &controls.gainReductionLabel,
+           (juce::Component*) &controls.asym, (juce::Component*) &controls.scSrc })
         control->setEnabled (true);
 
-    padSide.syncWarpPadDots();
+    hooks.syncWarpPadDots();
 }
 
-bool ShaperAudioProcessorEditor::isStageControlAttached (StageControl control) const noexcept
+bool StageBinding::isStageControlAttached (StageControl control) const noexcept
 {
     switch (control)
     {
@@ -137,58 +178,58 @@ bool ShaperAudioProcessorEditor::isStageControlAttached (StageControl control) c
     return false;
 }
 
-juce::String ShaperAudioProcessorEditor::stageControlParamId (StageControl control)
+juce::String StageBinding::stageControlParamId (StageControl control)
 {
     juce::Component* component = nullptr;
     switch (control)
     {
     case StageControl::knee:
-        component = &kneeKnob;
+        component = &controls.knee;
         break;
     case StageControl::bandIn:
-        component = &bandInStrip;
+        component = &controls.bandInStrip;
         break;
     case StageControl::bandOut:
-        component = &bandOutStrip;
+        component = &controls.bandOutStrip;
         break;
     case StageControl::invLink:
-        component = &invLinkBtn;
+        component = &controls.invLink;
         break;
     case StageControl::overSlope:
-        component = &overSlopeSlider;
+        component = &controls.overSlope;
         break;
     case StageControl::curveMix:
-        component = &curveMixSlider;
+        component = &controls.curveMix;
         break;
     case StageControl::time:
-        component = &curveTimeKnob;
+        component = &controls.time;
         break;
     case StageControl::look:
-        component = &curveTimeLookKnob;
+        component = &controls.look;
         break;
     case StageControl::asym:
-        component = &curveTimeAsymBtn;
+        component = &controls.asym;
         break;
     case StageControl::scSrc:
-        component = &curveTimeScSrcBtn;
+        component = &controls.scSrc;
         break;
     case StageControl::atk:
-        component = &curveTimeAtkKnob;
+        component = &controls.atk;
         break;
     }
-    return component != nullptr ? component->getProperties()[ui::paramIdProperty].toString() : juce::String();
+    return component != nullptr ? component->getProperties()[paramIdProperty].toString() : juce::String();
 }
 
 //==============================================================================
-void ShaperAudioProcessorEditor::resetStageContents (int stage)
+void StageBinding::resetStageContents (int stage)
 {
     if (!isStageId (stage))
         return;
     if (stage != editorState.editedStage())
-        selectStage (stage);
+        hooks.selectStage (stage);
 
     processor.eqNodes().resetEqNodes (stage);
-    stageSide.resetCurve (true);
+    hooks.resetCurveWithStereo();
     processor.frames().clearStageFrames (stage, editorState.editLayerB() ? 1 : 0);
 
     const juce::String& prefix = stagePrefixString (stage);
@@ -205,20 +246,20 @@ void ShaperAudioProcessorEditor::resetStageContents (int stage)
     processor.resetStageState (stage);
 }
 
-void ShaperAudioProcessorEditor::resetStage (int stage)
+void StageBinding::resetStage (int stage)
 {
     if (!isStageId (stage))
         return;
     if (stage != editorState.editedStage())
-        selectStage (stage);
+        hooks.selectStage (stage);
     resetStageContents (stage);
-    curveSide.refreshEditTarget();
-    curveEditor.repaint();
-    spectrumOverlay.repaint();
+    hooks.refreshEditTarget();
+    controls.curveEditor.repaint();
+    controls.overlay.repaint();
     processor.history().commitUndoTransaction ("Reset stage");
 }
 
-void ShaperAudioProcessorEditor::deleteStage (int stage)
+void StageBinding::deleteStage (int stage)
 {
     if (!isStageId (stage))
         return;
@@ -231,39 +272,39 @@ void ShaperAudioProcessorEditor::deleteStage (int stage)
                                                processor.grid().deleteCell (stage);
                                                return true;
                                            });
-    selectStage (stage);
-    curveSide.refreshEditTarget();
-    curveEditor.repaint();
+    hooks.selectStage (stage);
+    hooks.refreshEditTarget();
+    controls.curveEditor.repaint();
 }
 
 //==============================================================================
-int ShaperAudioProcessorEditor::columnBandCount (int column) const
+int StageBinding::columnBandCount (int column) const
 {
     return processor.grid().columnBandCount (std::clamp (column, 1, numColumns) - 1);
 }
 
-int ShaperAudioProcessorEditor::bandOfStage (int stage) const
+int StageBinding::bandOfStage (int stage) const
 {
-    return curveSide.overlayBandOf (stage);
+    return hooks.overlayBandOf (stage);
 }
 
-void ShaperAudioProcessorEditor::syncOverlayBand()
+void StageBinding::syncOverlayBand()
 {
     editorState.setOverlayBand (bandOfStage (editorState.editedStage()));
-    if (isStageId (spectrumOverlay.getTarget().stage))
+    if (isStageId (controls.overlay.getTarget().stage))
     {
-        spectrumOverlay.setTarget ({ editorState.editedStage(), editorState.preSideShown() });
+        controls.overlay.setTarget ({ editorState.editedStage(), editorState.preSideShown() });
     }
-    curveSide.refreshEditTarget();
-    spectrumOverlay.repaint();
+    hooks.refreshEditTarget();
+    controls.overlay.repaint();
 }
 
-void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
+void StageBinding::addBandAndSelect (int stage)
 {
     if (!isStageId (stage))
         return;
     if (stage != editorState.editedStage())
-        selectStage (stage);
+        hooks.selectStage (stage);
     const int column = stageColumnDigit (stage);
     const int bands = columnBandCount (column);
     if (bands > 2)
@@ -283,26 +324,18 @@ void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
     const int originRow = processor.stageArea().columns[(size_t) (column - 1)].splitOriginRow + 1;
     const int row = bands == 1 ? (originRow == 2 ? 2 : 3) : 1;
     const int targetColumn =
-        isStageId (spectrumOverlay.getTarget().stage) ? stageColumnDigit (spectrumOverlay.getTarget().stage) : 0;
+        isStageId (controls.overlay.getTarget().stage) ? stageColumnDigit (controls.overlay.getTarget().stage) : 0;
     const int selectColumn = targetColumn >= 2 ? targetColumn : 1;
     const int next = stageAt (selectColumn, row);
     if (isStageId (next))
-        selectStage (next);
+        hooks.selectStage (next);
 }
 
-void ShaperAudioProcessorEditor::setStageLabels (int stage)
+void StageBinding::setStageLabels (int stage)
 {
     const auto& label = stageLabel (stage);
-    captions[2].setText ("IN " + label, juce::dontSendNotification);
-    captions[3].setText ("CURVE " + label, juce::dontSendNotification);
+    controls.inCaption.setText ("IN " + label, juce::dontSendNotification);
+    controls.curveCaption.setText ("CURVE " + label, juce::dontSendNotification);
 }
 
-void ShaperAudioProcessorEditor::repaintNoGlideMarks()
-{
-    repaint();
-    bipolarGlyph.repaint();
-    stereoRingIcon.repaint();
-    dockedGizmo.repaint();
-}
-
-} // namespace shaper
+} // namespace shaper::ui
