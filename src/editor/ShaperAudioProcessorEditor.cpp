@@ -84,10 +84,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
                       [this] (int stage)
                       {
-                          setSymResetMark (stage, false);
-                          syncSymWarpFull();
+                          curveSide.setSymResetMark (stage, false);
+                          curveSide.syncSymWarpFull();
                       } })
-    , tameGlyph ({ dockBroker, owner, curveEditor }, tickState,
+    , tameGlyph ({ dockBroker, owner, curveEditor }, framePump.sharedTickState(),
                  [this] (juce::Point<int> screenPosition)
                  { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
     , compGlyph ({ dockBroker, owner, curveEditor },
@@ -147,7 +147,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  framesCaption,
                  presetLibraryBar,
                  dialogHost,
-                 [this] { return tickState.padsSeeThrough; },
+                 [this] { return framePump.arePadsSeeThrough(); },
                  [this] { return curveSide.isTransformDrag(); },
                  [this] { return padDragging; },
                  [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
@@ -329,8 +329,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     userSetArmed = true;
     renderClock.attach (*this);
-    lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
-    lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;
+    framePump.takeCurvesAsSeen (juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs);
     curveMotion.onTick = [this] { curveEditor.repaint(); };
     renderClock.attach (curveMotion);
     curveEditor.attachClock (renderClock);
@@ -680,36 +679,63 @@ void ShaperAudioProcessorEditor::parentHierarchyChanged()
         peer->setCurrentRenderingEngine (0);
 }
 
-//==============================================================================
-// Symmetry mark
-
-void ShaperAudioProcessorEditor::setSymResetMark (int stage, bool on) noexcept
+void ShaperAudioProcessorEditor::renderClockTick (double elapsedMs)
 {
-    if (stage >= 0 && stage < (int) symResetMarks.size())
-        symResetMarks[(size_t) stage] = on;
+    tickFrame (elapsedMs, juce::Time::getMillisecondCounterHiRes());
 }
 
-bool ShaperAudioProcessorEditor::hasSymResetMark (int stage) const noexcept
+ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
 {
-    return stage >= 0 && stage < (int) symResetMarks.size() && symResetMarks[(size_t) stage];
-}
-
-void ShaperAudioProcessorEditor::syncSymWarpFull()
-{
-    bool full = false;
-    if (hasSymResetMark (editorState.editedStage()))
-    {
-        // "symWarp" counts as full from 99.999 on, so a value a host wrote back from text still does.
-        const auto* symWarp =
-            processor.parameterSet().rawParameterValue (stagePrefixString (editorState.editedStage()) + "symWarp");
-        full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
-    }
-    curveEditor.setSymmetryMark (full);
+    // Called while the members are built: only references are taken.
+    return { processor,
+             editorState,
+             scopes,
+             eqDock,
+             curveSide,
+             padSide,
+             stageSide,
+             levelStrip,
+             overlayLayer,
+             keyRouting,
+             dialogHost,
+             content,
+             curveEditor,
+             curveMotion,
+             dockedGizmo,
+             dockBroker,
+             spectrumOverlay,
+             warpPads,
+             morphPad,
+             gridPad,
+             miniGrid,
+             stageOverview,
+             scopeEye,
+             resetCluster,
+             tameGlyph,
+             bipolarGlyph,
+             compGlyph,
+             centreClipBands,
+             smoothKnob,
+             overSlopeSlider,
+             skinBackground,
+             { &dpCutoff, &dpAmount, &dpMixKnob, &captions[7], &captions[9], &captions[10] },
+             { &outDpCutoff, &outDpAmount, &outDpCharacter, &outDpCutoffLabel, &outDpAmountLabel,
+               &outDpCharacterLabel },
+             dcBlockBtn,
+             rawSmoothSync,
+             rawInDpOn,
+             rawOutDpOn,
+             [this] { return frameGridEditor.get(); },
+             [this] (bool on) { setOverviewPinned (on); },
+             [this] (int stage) { peekStage (stage); },
+             [this] { refreshUndoButtons(); },
+             [this] { return glideSeconds(); } };
 }
 
 ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 {
     // Called while the members are built: only references are taken.
+    auto& tickState = framePump.sharedTickState();
     return { content,         popupLayer,  curveEditor,      scopeFloor,         stageOverview,   morphPad,
              gridPad,         scopeEye,    scrollScopeVeil,  scrollScopeChrome,  spectrumOverlay, waterfallBtn,
              centreClipBands, dockedGizmo, scopeColourGlyph, dockBroker,         tickState,       curveArea,
@@ -769,8 +795,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] { syncOverlayBand(); },
              [this] (int stage, bool on)
              {
-                 setSymResetMark (stage, on);
-                 syncSymWarpFull();
+                 curveSide.setSymResetMark (stage, on);
+                 curveSide.syncSymWarpFull();
              },
              [this] (int kind) { return partAddressFor (kind); },
              [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
