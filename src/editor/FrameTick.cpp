@@ -121,54 +121,49 @@ void FrameTick::run (double dtMs, double nowMs)
     frame.escape = escapePressed();
     frame.shownStage = wiring.state.peekedOrEditedStage();
 
-    staleFramesAndKeyRing();         // 1
-    curveMotionBoost (frame);        // 2
-    motionInFlight();                // 3
-    fullAreaPopup();                 // 4
-    frameGridEditor (frame);         // 5
-    fullScopeMode (frame);           // 6
-    wiring.scopes.followScopeTaps(); // 7
-    // 8: the first-run sequence arms once the editor is on screen and shows the next notice on a
-    // frame with no pop-up open; focus left on the holding window comes back to the editor.
-    wiring.overlays.runStartupSequence();
-    wiring.dialogs.reclaimKeyboardFocus();
-    popups (frame);                                         // 9
-    wiring.eq.advanceOverlayHold();                         // 10
-    wiring.overlays.getTourOverlay().pollKeys();            // 11
-    stageOverview (frame);                                  // 12
-    wiring.stage.followEditedStageViews();                  // 12 (the glyph's pull) and 13
-    overviewPeek();                                         // 14
-    escapeWithPads (frame);                                 // 15
-    wiring.curve.tickDrawKey (frame.mods, frame.escape);    // 16
-    if (wiring.scopeEye.advanceBlink (frame.dtMs / 1000.0)) // 17
-        wiring.scopeEye.repaint();
-    headerButtons();                                                                      // 18
-    curveUsage (frame);                                                                   // 19
-    analysisFeed();                                                                       // 20-22
-    layerBInUse();                                                                        // 23
-    wiring.resetCluster.tickFlash (frame.dtMs);                                           // 24
-    wiring.eq.refreshSpectrumOverlay (frame.dtMs, frame.nowMs, tickState.motionInFlight); // 25
-    // 26: the undo and redo buttons follow the history once they draw their state.
-    smoothSyncText();                                    // 27
-    modifierDisplay (frame);                             // 28
-    wiring.tameGlyph.repaintIfFaceChanged();             // 29
-    padsSeeThrough (frame);                              // 30
-    segmentBendFace (frame);                             // 31
-    wiring.eq.followEqNodeDock (frame.mods);             // 32
-    levelMeters (frame);                                 // 33-34
-    overSlope();                                         // 35
-    glideDot (frame);                                    // 36
-    clipDisplays (frame);                                // 37-40
-    wiring.scopes.syncScopeWindowToTempo();              // 41
-    detailSections();                                    // 42
-    shapeGlyphs();                                       // 43
-    wiring.curve.syncSymWarpFull();                      // 44
-    wiring.levels.updateOutputPeakReadout (frame.nowMs); // 45
-    morphPad();                                          // 46
-    editRevision();                                      // 47
-    wiring.levels.updateInputPeakReadout (frame.nowMs);  // 48
-    curveView();                                         // 49
-    wiring.stage.refreshStereoRing();                    // 50
+    staleFramesAndKeyRing();                                          // 1
+    curveMotionBoost (frame);                                         // 2
+    motionInFlight();                                                 // 3
+    fullAreaPopup();                                                  // 4
+    frameGridEditor (frame);                                          // 5
+    fullScopeMode (frame);                                            // 6
+    wiring.scopes.followScopeTaps();                                  // 7
+    startupNoticeAndFocus();                                          // 8
+    popups (frame);                                                   // 9
+    wiring.eq.advanceOverlayHold();                                   // 10
+    wiring.overlays.getTourOverlay().pollKeys();                      // 11
+    stageOverview (frame);                                            // 12
+    wiring.stage.followEditedStageViews();                            // 12 (the glyph's pull) and 13
+    overviewPeek();                                                   // 14
+    escapeWithPads (frame);                                           // 15
+    wiring.curve.tickDrawKey (frame.mods, frame.escape);              // 16
+    scopeEyeBlink (frame);                                            // 17
+    headerButtons();                                                  // 18
+    curveUsage (frame);                                               // 19
+    analysisFeed();                                                   // 20-22
+    layerBInUse();                                                    // 23
+    wiring.resetCluster.tickFlash (frame.dtMs);                       // 24
+    spectrumOverlayRepaint (frame);                                   // 25
+    smoothSyncText();                                                 // 27
+    modifierDisplay (frame);                                          // 28
+    wiring.tameGlyph.repaintIfFaceChanged();                          // 29
+    wiring.pads.tickSeeThrough (frame.mods.isAltDown(), curveHeld()); // 30
+    segmentBendFace (frame);                                          // 31
+    wiring.eq.followEqNodeDock (frame.mods);                          // 32
+    levelMeters (frame);                                              // 33-34
+    overSlope();                                                      // 35
+    glideDot (frame);                                                 // 36
+    clipDisplays (frame);                                             // 37-40
+    wiring.scopes.syncScopeWindowToTempo();                           // 41
+    detailSections();                                                 // 42
+    shapeGlyphs();                                                    // 43
+    wiring.curve.syncSymWarpFull();                                   // 44
+    wiring.levels.updateOutputPeakReadout (frame.nowMs);              // 45
+    morphPad();                                                       // 46
+    editRevision();                                                   // 47
+    wiring.levels.updateInputPeakReadout (frame.nowMs);               // 48
+    curveView();                                                      // 49
+    wiring.stage.refreshStereoRing();                                 // 50
     if (wiring.skinBackground.followTuneChanges())
         wiring.content.repaint();
 }
@@ -240,6 +235,14 @@ void FrameTick::fullScopeMode (const Frame& frame)
         wiring.scopes.fullScopeMode().setFullScope (false);
 }
 
+// The first-run sequence arms once the editor is on screen and shows the next notice on a frame
+// with no pop-up open; focus left on the holding window comes back to the editor.
+void FrameTick::startupNoticeAndFocus()
+{
+    wiring.overlays.runStartupSequence();
+    wiring.dialogs.reclaimKeyboardFocus();
+}
+
 void FrameTick::popups (const Frame& frame)
 {
     wiring.overlays.pollPopupCloses();
@@ -285,6 +288,13 @@ void FrameTick::escapeWithPads (const Frame& frame)
         wiring.keys.hidePads();
 }
 
+void FrameTick::scopeEyeBlink (const Frame& frame)
+{
+    if (wiring.scopeEye.advanceBlink (frame.dtMs / 1000.0))
+        wiring.scopeEye.repaint();
+}
+
+// 18; 26, the undo and redo buttons following the history, is part of it.
 void FrameTick::headerButtons()
 {
     wiring.levels.refreshCeilingButton();
@@ -345,6 +355,11 @@ void FrameTick::layerBInUse()
     wiring.curve.refreshEditTarget();
 }
 
+void FrameTick::spectrumOverlayRepaint (const Frame& frame)
+{
+    wiring.eq.refreshSpectrumOverlay (frame.dtMs, frame.nowMs, tickState.motionInFlight);
+}
+
 void FrameTick::smoothSyncText()
 {
     const int whole = (int) std::floor (readRaw (wiring.smoothSync, 0.0f));
@@ -372,32 +387,6 @@ void FrameTick::modifierDisplay (const Frame& frame)
     show (wiring.curveEditor.getSegmentPad());
     for (auto& pad : wiring.warpPads)
         show (pad);
-}
-
-void FrameTick::padsSeeThrough (const Frame& frame)
-{
-    auto& state = tickState;
-    auto& pads = wiring.pads;
-    const bool padsUp = wiring.morphPad.isVisible() || wiring.gridPad.isVisible() || state.padsSeeThrough;
-    const auto pointer = wiring.content.getLocalPoint (nullptr, pointerOnScreen());
-    const bool inside = pads.padsRevealArea().contains (pointer);
-    // A drag that began while looking through keeps looking through until Alt goes.
-    const bool on = frame.mods.isAltDown() && padsUp && (inside || (state.padsSeeThrough && curveHeld()));
-    if (on == state.padsSeeThrough)
-    {
-        if (on)
-            pads.hidePadsForSeeThrough();
-        return;
-    }
-    state.padsSeeThrough = on;
-    wiring.curveEditor.setPadsSeeThrough (on);
-    if (on)
-    {
-        pads.hidePadsForSeeThrough();
-        return;
-    }
-    pads.syncFrameGrid();
-    pads.syncMorphPad();
 }
 
 void FrameTick::segmentBendFace (const Frame& frame)

@@ -120,7 +120,6 @@ public:
     /** What the frame remembers, for the views that read or reset part of it (the TAME glyph's
         modifier face, the scroll scope's tempo). */
     FrameTickState& sharedTickState() noexcept { return tickState; }
-    bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
 
 private:
     struct Frame
@@ -138,17 +137,19 @@ private:
     void fullAreaPopup();
     void frameGridEditor (const Frame& frame);
     void fullScopeMode (const Frame& frame);
+    void startupNoticeAndFocus();
     void popups (const Frame& frame);
     void stageOverview (const Frame& frame);
     void overviewPeek();
     void escapeWithPads (const Frame& frame);
+    void scopeEyeBlink (const Frame& frame);
     void headerButtons();
     void curveUsage (const Frame& frame);
     void analysisFeed();
     void layerBInUse();
+    void spectrumOverlayRepaint (const Frame& frame);
     void smoothSyncText();
     void modifierDisplay (const Frame& frame);
-    void padsSeeThrough (const Frame& frame);
     void segmentBendFace (const Frame& frame);
     void levelMeters (const Frame& frame);
     void overSlope();

@@ -147,7 +147,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  framesCaption,
                  presetLibraryBar,
                  dialogHost,
-                 [this] { return framePump.arePadsSeeThrough(); },
+                 [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
                  [this] { return curveSide.isTransformDrag(); },
                  [this] { return padDragging; },
                  [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
