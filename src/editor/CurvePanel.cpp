@@ -3,6 +3,7 @@
 #include "chain/algo/AlgoRegistry.h"
 #include "editor/KeyState.h"
 #include "engine/StageId.h"
+#include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/history/History.h"
@@ -453,6 +454,44 @@ float CurvePanel::shownStageActivity() const
 void CurvePanel::updateDynamicsActivity()
 {
     curveEditor.aimMarker (shownStageActivity());
+}
+
+void CurvePanel::tickDrawKey (const juce::ModifierKeys& mods, bool escape)
+{
+    curveEditor.tickDraw();
+    const bool anyModifier = mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown();
+    const bool held = isKeyDownNow (drawKeyCode()) && !anyModifier;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool textFocus = dynamic_cast<juce::TextEditor*> (focused) != nullptr;
+    auto* under = componentUnderPointer();
+    const bool over = under != nullptr && (under == &curveEditor || curveEditor.isParentOf (under));
+    curveEditor.pollDrawKey (held, over, textFocus);
+    if (escape && curveEditor.isDrawMode())
+        curveEditor.setDrawMode (false);
+}
+
+void CurvePanel::setSymResetMark (int stage, bool on) noexcept
+{
+    if (stage >= 0 && stage < (int) symResetMarks.size())
+        symResetMarks[(size_t) stage] = on;
+}
+
+bool CurvePanel::hasSymResetMark (int stage) const noexcept
+{
+    return stage >= 0 && stage < (int) symResetMarks.size() && symResetMarks[(size_t) stage];
+}
+
+void CurvePanel::syncSymWarpFull()
+{
+    bool full = false;
+    if (hasSymResetMark (editorState.editedStage()))
+    {
+        // "symWarp" counts as full from 99.999 on, so a value a host wrote back from text still does.
+        const auto* symWarp =
+            processor.parameterSet().rawParameterValue (stagePrefixString (editorState.editedStage()) + "symWarp");
+        full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
+    }
+    curveEditor.setSymmetryMark (full);
 }
 
 void CurvePanel::assignCurveHostSlot (bool nodePool, int index, int layer, int slot)

@@ -157,6 +157,15 @@ public:
     void updateDynamicsActivity();
     /** The shown stage's published dynamics activity, 0..1. */
     float shownStageActivity() const;
+    /** The frame's draw key: held without modifiers over the curve editor (and no text field
+        focused) it draws; Escape leaves draw mode. */
+    void tickDrawKey (const juce::ModifierKeys& mods, bool escape);
+
+    /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
+    void setSymResetMark (int stage, bool on) noexcept;
+    bool hasSymResetMark (int stage) const noexcept;
+    /** Tells the curve editor whether the edited stage's symmetry warp is full. */
+    void syncSymWarpFull();
 
     //==============================================================================
     // Docked control targets and the curve claim
@@ -276,6 +285,7 @@ private:
     bool transformDrag = false;
     bool dockNodeFaceShown = false;
     bool installingCurveTarget = false;
+    std::array<bool, 12> symResetMarks{};
     // The stage layers' chains as the last stale-frames check saw them; empty before the first look.
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
 

@@ -19,8 +19,6 @@ struct FrameTickState
     bool altDisplay = false;
     bool ctrlDisplay = false;
     bool bendFace = false;
-    /** The morph and frame-grid pads are hidden while Alt is held over them. */
-    bool padsSeeThrough = false;
 
     // Phase 0..1 of the dot that travels on the glide claim's face
     float glidePhase = 0.0f;

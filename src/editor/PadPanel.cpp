@@ -5,6 +5,7 @@
 #include "editor/DialogHost.h"
 #include "editor/DockClaim.h"
 #include "editor/GridPad.h"
+#include "editor/KeyState.h"
 #include "editor/MiniGlyph.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
@@ -176,7 +177,7 @@ PadPanel::PadPanel (Wiring wiring)
     , framesCaption (wiring.framesCaption)
     , presetBar (wiring.presetBar)
     , dialogs (wiring.dialogs)
-    , padsSeeThrough (std::move (wiring.padsSeeThrough))
+    , showSeeThrough (std::move (wiring.showSeeThrough))
     , transformDragging (std::move (wiring.transformDragging))
     , padDragging (std::move (wiring.padDragging))
     , slotEntry (std::move (wiring.slotEntry))
@@ -481,9 +482,33 @@ void PadPanel::hidePadsForSeeThrough()
             pad->setVisible (false);
 }
 
+void PadPanel::tickSeeThrough (bool altDown, bool curveDragging)
+{
+    const bool padsUp = morphPad.isVisible() || gridPad.isVisible() || seeThrough;
+    const auto pointer = content.getLocalPoint (nullptr, pointerOnScreen());
+    const bool inside = padsRevealArea().contains (pointer);
+    // A drag that began while looking through keeps looking through until Alt goes.
+    const bool on = altDown && padsUp && (inside || (seeThrough && curveDragging));
+    if (on == seeThrough)
+    {
+        if (on)
+            hidePadsForSeeThrough();
+        return;
+    }
+    seeThrough = on;
+    showSeeThrough (on);
+    if (on)
+    {
+        hidePadsForSeeThrough();
+        return;
+    }
+    syncFrameGrid();
+    syncMorphPad();
+}
+
 void PadPanel::syncMorphPad()
 {
-    const bool visible = morphPad.isShown() && !padsSeeThrough();
+    const bool visible = morphPad.isShown() && !seeThrough;
     if (visible != morphPad.isVisible())
     {
         morphPad.setVisible (visible);
@@ -519,7 +544,7 @@ void PadPanel::syncFrameGrid()
 
     gridPad.markContent();
     // While Alt looks through the pads they stay hidden, whatever their reveal.
-    const bool shown = gridPad.isShown() && !padsSeeThrough();
+    const bool shown = gridPad.isShown() && !seeThrough;
     if (shown != gridPad.isVisible())
     {
         gridPad.setVisible (shown);

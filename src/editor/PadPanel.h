@@ -87,8 +87,9 @@ public:
         /** The part menus and naming dialogs, and the dialog host of the pad-or-bank question. */
         PresetBar& presetBar;
         DialogHost& dialogs;
-        /** Alt looks through the pads; the RADIAL knob is dragged; a slot claim's gesture runs. */
-        std::function<bool()> padsSeeThrough;
+        /** The curve editor follows the pads' see-through; the RADIAL knob is dragged; a slot
+            claim's gesture runs. */
+        std::function<void (bool seeThrough)> showSeeThrough;
         std::function<bool()> transformDragging;
         std::function<bool()> padDragging;
         /** The slot table's routing of a warp pad (null for none) and the warp pad's claim. */
@@ -137,6 +138,12 @@ public:
     juce::Rectangle<int> padsRevealArea() const;
     /** Hides both pads while Alt looks through them. */
     void hidePadsForSeeThrough();
+    /** One frame of the see-through: Alt held with a pad up and the pointer over the pads' area
+        hides both pads until Alt goes or the pointer leaves; a curve drag that began looking
+        through keeps looking through until Alt goes. */
+    void tickSeeThrough (bool altDown, bool curveDragging);
+    /** Alt looks through the pads. */
+    bool isSeeThrough() const noexcept { return seeThrough; }
     /** The processor's morph position as a point on the morph pad. */
     juce::Point<float> morphPadPoint() const;
     /** Shows the frame SAVE button and caption unless tuned hidden, the frame-grid pad by its
@@ -268,7 +275,7 @@ private:
     juce::Component& framesCaption;
     PresetBar& presetBar;
     DialogHost& dialogs;
-    std::function<bool()> padsSeeThrough;
+    std::function<void (bool)> showSeeThrough;
     std::function<bool()> transformDragging;
     std::function<bool()> padDragging;
     std::function<const slot::Slot*(int)> slotEntry;
@@ -280,6 +287,8 @@ private:
     std::function<void (int)> stagePadsChanged;
     std::function<std::vector<int>()> existingStages;
 
+    // Alt looks through the pads: both stay hidden, whatever their reveal.
+    bool seeThrough = false;
     // What the morph pad last showed: its point and the cells' revision.
     double morphPadX = -99.0;
     double morphPadY = -99.0;

@@ -8,6 +8,7 @@
 #include "engine/StageId.h"
 #include "eqkit/TapFeed.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "processor/audio/AudioEngine.h"
 #include "state/StateTreeKeys.h"
 #include "state/TuneKeys.h"
 #include "state/TuneRegistry.h"
@@ -74,6 +75,9 @@ namespace
     constexpr float maxDecaySeconds = 10.0f;
     constexpr float minWindowMs = 5.0f;
     constexpr float maxWindowMs = 4000.0f;
+    // The host tempo the scroll window follows: none below this, and no change smaller than the step.
+    constexpr double minimumTempo = 1.0;
+    constexpr double tempoStep = 0.01;
     constexpr float minLineWidth = 0.35f;
     constexpr float lineWidthSpan = 3.65f;
 
@@ -531,6 +535,33 @@ int ScopePanel::scopeTapCode (int source) const
     default:
         return analysis::engineInput;
     }
+}
+
+void ScopePanel::followScopeTaps()
+{
+    const auto& feed = processor.getTapFeed();
+    if (feed.probeStageRequest.load (std::memory_order_relaxed) == editorState.editedStage() &&
+        feed.tap2.load (std::memory_order_relaxed) == scopeSideCode())
+        return;
+    applyScopeTaps();
+    updateScopeVisuals();
+    if (editorState.fullScope())
+        fullScopeMode().publishFullScopeValues();
+}
+
+void ScopePanel::syncScopeWindowToTempo()
+{
+    if (editorState.freeWindow())
+        return;
+    const double tempo = processor.audioEngine().hostTempo();
+    auto& tickState = views.tickState;
+    if (tempo <= minimumTempo || std::abs (tempo - tickState.tempoUsed) <= tempoStep)
+        return;
+    tickState.tempoUsed = tempo;
+    static constexpr double beatsByIndex[]{ 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
+    const int index = std::clamp (scopeValues.beatsIndex, 1, 6);
+    const double windowMs = beatsByIndex[index - 1] * 60000.0 / tempo;
+    editorState.setScrollWindowMs (std::clamp ((float) windowMs, minWindowMs, maxWindowMs));
 }
 
 void ScopePanel::applyScopeTaps()

@@ -122,8 +122,6 @@ public:
     void stopAnalysisViews();
     /** Keeps the scroll scope visible and its running state that of scroll scope active. */
     void syncScrollScope();
-    /** Which central scopes are shown and not covered: they run unless the processor idles. */
-    void runCentralScopes (bool oscilloscopeShown, bool vectorscopeShown);
     bool isIdleSeen() const noexcept { return idleSeen; }
     bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
     void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
@@ -141,8 +139,11 @@ public:
     ScopeValues& editScopeValues() noexcept { return scopeValues; }
     /** The processor's tap stage, the two traces' tap codes and the side code. */
     void applyScopeTaps();
-    /** The side the overlay's target shows: 0 none (a detail EQ), 1 a pre EQ, 2 a main EQ. */
-    int scopeSideCode() const;
+    /** The taps follow the edited stage and the overlay's side when the processor's tap requests
+        lag them; the scope visuals and the full-scope values follow the new taps. */
+    void followScopeTaps();
+    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
+    void syncScopeWindowToTempo();
     /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
     bool vectorStreamOptional() const;
 
@@ -233,6 +234,10 @@ public:
     const LookReadings& getLookReadings() const noexcept { return readings; }
 
 private:
+    /** Which central scopes are shown and not covered: they run unless the processor idles. */
+    void runCentralScopes (bool oscilloscopeShown, bool vectorscopeShown);
+    /** The side the overlay's target shows: 0 none (a detail EQ), 1 a pre EQ, 2 a main EQ. */
+    int scopeSideCode() const;
     int scopeTapCode (int source) const;
     /** The trace's skin colour: trace 0 the input colour, trace 1 the output colour. */
     juce::Colour defaultScopeTraceColour (int trace) const;

@@ -77,10 +77,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
                       [this] (int stage)
                       {
-                          setSymResetMark (stage, false);
-                          syncSymWarpFull();
+                          curveSide.setSymResetMark (stage, false);
+                          curveSide.syncSymWarpFull();
                       } })
-    , tameGlyph ({ dockBroker, owner, curveEditor }, tickState,
+    , tameGlyph ({ dockBroker, owner, curveEditor }, framePump.sharedTickState(),
                  [this] (juce::Point<int> screenPosition)
                  { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
     , compGlyph ({ dockBroker, owner, curveEditor },
@@ -159,7 +159,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             framesCaption,
             presetLibraryBar,
             dialogHost,
-            [this] { return tickState.padsSeeThrough; },
+            [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
             [this] { return curveSide.isTransformDrag(); },
             [this] { return curveSide.slotClaims().isPadDragging(); },
             [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
@@ -277,6 +277,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
               [this] (int slotId, int kind, float step) { return keyRouting.applyWheelStep (slotId, kind, step); },
               [this] { return frameGridEditorArea(); } } })
 {
+    framePump.connect (frameTickWiring());
     processor.editorSide().setEditorOpen (true);
     // An Escape still held from before the window opened closes nothing until it is let go.
     ui::clearEscapeLatch();
@@ -357,8 +358,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     sizer.sizeWindow();
 
     renderClock.attach (*this);
-    lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
-    lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;
+    framePump.takeCurvesAsSeen (juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs);
     curveMotion.onTick = [this] { curveEditor.repaint(); };
     renderClock.attach (curveMotion);
     curveEditor.attachClock (renderClock);
@@ -713,36 +713,64 @@ void ShaperAudioProcessorEditor::parentHierarchyChanged()
         peer->setCurrentRenderingEngine (0);
 }
 
-//==============================================================================
-// Symmetry mark
-
-void ShaperAudioProcessorEditor::setSymResetMark (int stage, bool on) noexcept
+void ShaperAudioProcessorEditor::renderClockTick (double elapsedMs)
 {
-    if (stage >= 0 && stage < (int) symResetMarks.size())
-        symResetMarks[(size_t) stage] = on;
+    tickFrame (elapsedMs, juce::Time::getMillisecondCounterHiRes());
 }
 
-bool ShaperAudioProcessorEditor::hasSymResetMark (int stage) const noexcept
+ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
 {
-    return stage >= 0 && stage < (int) symResetMarks.size() && symResetMarks[(size_t) stage];
-}
-
-void ShaperAudioProcessorEditor::syncSymWarpFull()
-{
-    bool full = false;
-    if (hasSymResetMark (editorState.editedStage()))
-    {
-        // "symWarp" counts as full from 99.999 on, so a value a host wrote back from text still does.
-        const auto* symWarp =
-            processor.parameterSet().rawParameterValue (stagePrefixString (editorState.editedStage()) + "symWarp");
-        full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
-    }
-    curveEditor.setSymmetryMark (full);
+    auto& controls = levelStrip.controls();
+    return { processor,
+             editorState,
+             scopes,
+             eqDock,
+             curveSide,
+             padSide,
+             stageSide,
+             levelStrip,
+             overlayLayer,
+             keyRouting,
+             dialogHost,
+             content,
+             curveEditor,
+             curveMotion,
+             dockedGizmo,
+             dockBroker,
+             spectrumOverlay,
+             padSide.getWarpPads(),
+             morphPad,
+             gridPad,
+             miniGrid,
+             stageSide.overview().getStageOverview(),
+             scopeEye,
+             resetCluster,
+             tameGlyph,
+             bipolarGlyph,
+             compGlyph,
+             centreClipBands,
+             smoothKnob,
+             overSlopeSlider,
+             skinBackground,
+             { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &captions[7], &captions[9],
+               &captions[10] },
+             { &controls.outDpCutoff(), &controls.outDpAmount(), &controls.outDpCharacter(),
+               &controls.outDpCutoffLabel(), &controls.outDpAmountLabel(), &controls.outDpCharacterLabel() },
+             controls.dcBlockBtn(),
+             rawSmoothSync,
+             rawInDpOn,
+             rawOutDpOn,
+             [this] { return frameGridEditor.get(); },
+             [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
+             [this] (int stage) { peekStage (stage); },
+             [this] { refreshUndoButtons(); },
+             [this] { return dockSet.glide().glideSeconds(); } };
 }
 
 ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 {
     // Called while the members are built: only references are taken.
+    auto& tickState = framePump.sharedTickState();
     return { content,
              popupLayer,
              curveEditor,
@@ -846,8 +874,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] { padSide.syncWarpPadDots(); },
              [this] (int stage, bool on)
              {
-                 setSymResetMark (stage, on);
-                 syncSymWarpFull();
+                 curveSide.setSymResetMark (stage, on);
+                 curveSide.syncSymWarpFull();
              },
              [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); },
              [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },

@@ -17,7 +17,7 @@
 #include "editor/DockedControl.h"
 #include "editor/EditorState.h"
 #include "editor/EqPanel.h"
-#include "editor/FrameTickState.h"
+#include "editor/FrameTick.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
@@ -326,8 +326,9 @@ public:
 
     /** One frame: dtMs since the previous one, at nowMs on the high-resolution millisecond counter
         (renderClockTick passes the counter; tests pass their own). */
-    void tickFrame (double dtMs, double nowMs);
-    const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    void tickFrame (double dtMs, double nowMs) { framePump.run (dtMs, nowMs); }
+    /** The per-frame pump and what one frame remembers for the next. */
+    ui::FrameTick& frameTick() noexcept { return framePump; }
     /** The keys go to the key router. */
     bool keyPressed (const juce::KeyPress& key) override;
     /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
@@ -336,11 +337,6 @@ public:
     void parentHierarchyChanged() override;
     /** The keys, the key target and its ring, Escape's transient surfaces and the wheel bindings. */
     ui::KeyRouter& keyRouter() noexcept { return keyRouting; }
-    /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
-    void setSymResetMark (int stage, bool on) noexcept;
-    bool hasSymResetMark (int stage) const noexcept;
-    /** Tells the curve editor whether the edited stage's symmetry warp is full. */
-    void syncSymWarpFull();
     bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
     bool isFullScope() const noexcept { return editorState.fullScope(); }
 
@@ -454,6 +450,8 @@ private:
     ui::StagePanel::Wiring stagePanelWiring();
     /** The components and layout results the scope panel places the scope area among. */
     ui::ScopePanel::Views scopeAreaViews();
+    /** The panels and views the frame tick drives, in the editor. */
+    ui::FrameTick::Wiring frameTickWiring();
 
     // 1-2: the processor and its raw values read by the frame tick and the control callbacks
     ShaperAudioProcessor& processor;
@@ -462,6 +460,8 @@ private:
     std::atomic<float>* rawSmoothSync = nullptr;
     std::atomic<float>* rawInDpOn = nullptr;
     std::atomic<float>* rawOutDpOn = nullptr;
+    // Before the views that share what one frame remembers for the next.
+    ui::FrameTick framePump;
 
     // 3-6: look-and-feels and the background bake state
     ui::ZemraLookAndFeel mainLookAndFeel;
@@ -602,18 +602,12 @@ private:
     bool placingFollowers = false;
     std::unique_ptr<BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;
-    std::uint32_t lastPublicationCount = 0;
-    double lastPublicationMs = 0.0;
 
-    // Frame tick and key target state
-    struct FrameSteps;
-    friend struct FrameSteps;
+    // Key target state
     /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
     void listenToPressedReadouts (bool listen);
     /** What the key router reaches and asks of the rest of the editor. */
     ui::KeyRouter::Wiring keyRouterWiring();
-    ui::FrameTickState tickState;
-    std::array<bool, 12> symResetMarks{};
 
     // Background bake and skin application
 public:
@@ -664,7 +658,6 @@ private:
         or 13); switched off while it shows it, the overlay goes back to the edited stage. */
     void followPreserveSwitch (int target, bool on);
     void syncDetailEqButtons();
-    bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
     /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
         and the curve-mix slider. */
     void wireEditTargetControls();
@@ -673,8 +666,6 @@ private:
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
     LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
-    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
-    void syncScopeWindowToTempo();
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
     /** The knob and strip looks with their value boxes, palette colours and suffixes. */

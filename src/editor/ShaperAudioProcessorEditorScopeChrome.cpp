@@ -19,7 +19,7 @@ namespace
 void ShaperAudioProcessorEditor::resetScrollScope()
 {
     editorState.setFreeWindow (false);
-    tickState.tempoUsed = 0.0;
+    framePump.sharedTickState().tempoUsed = 0.0;
     scopes.editScopeValues().beatsIndex = 4;
     editorState.setScrollTraceCrossfade (0.35f);
     editorState.setScrollLineWidth (1.0f);
@@ -30,9 +30,9 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     if (editorState.freeWindow())
         return;
     const double bpm = processor.audioEngine().hostTempo();
-    if (bpm > 1.0 && std::abs (bpm - tickState.tempoUsed) > 0.01)
+    if (bpm > 1.0 && std::abs (bpm - framePump.sharedTickState().tempoUsed) > 0.01)
     {
-        tickState.tempoUsed = bpm;
+        framePump.sharedTickState().tempoUsed = bpm;
         const double beats = beatsByDivision[(size_t) std::clamp (scopes.editScopeValues().beatsIndex, 1, 6)];
         editorState.setScrollWindowMs (
             std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));

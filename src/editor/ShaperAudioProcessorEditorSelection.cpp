@@ -33,7 +33,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     bipolarButton.setToggleState (curveSymmetryBelowFull (stage), juce::dontSendNotification);
 
     bipolarGlyph.repaintIfMoved();
-    syncSymWarpFull();
+    curveSide.syncSymWarpFull();
     refreshClaimIfDocked (dockClaims[quadClaim]);
     tameGlyph.repaintIfMoved();
     refreshClaimIfDocked (dockClaims[tameClaim]);

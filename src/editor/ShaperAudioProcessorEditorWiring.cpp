@@ -139,12 +139,12 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
 
     bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
-    syncSymWarpFull();
+    curveSide.syncSymWarpFull();
 
     spectrumOverlay.repaint();
     curveEditor.repaint();
     // The restore's own republication is not a curve motion to animate.
-    lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
+    framePump.takeCurvesAsSeen();
 
     scopes.updateScopeVisuals();
     scopes.applyVectorscopeLook();

@@ -414,15 +414,15 @@ namespace
         };
         for (const auto& c : { Case{ true, 100.0f, true }, Case{ false, 100.0f, false }, Case{ true, 99.0f, false } })
         {
-            shown.setSymResetMark (stage, c.mark);
+            shown.curvePanel().setSymResetMark (stage, c.mark);
             symWarp->setValueNotifyingHost (symWarp->convertTo0to1 (c.value));
-            shown.syncSymWarpFull();
+            shown.curvePanel().syncSymWarpFull();
             EXPECT_EQ (internals (shown.getCurveEditor()).symmetryMark(), c.full) << c.mark << " " << c.value;
         }
-        shown.setSymResetMark (-1, true);
-        shown.setSymResetMark (12, true);
-        EXPECT_FALSE (shown.hasSymResetMark (-1));
-        EXPECT_FALSE (shown.hasSymResetMark (12));
+        shown.curvePanel().setSymResetMark (-1, true);
+        shown.curvePanel().setSymResetMark (12, true);
+        EXPECT_FALSE (shown.curvePanel().hasSymResetMark (-1));
+        EXPECT_FALSE (shown.curvePanel().hasSymResetMark (12));
     }
 } // namespace
 } // namespace shaper::test

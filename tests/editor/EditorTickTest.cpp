@@ -310,22 +310,22 @@ namespace
         const int stage = shown.getEditedStage();
         tick();
         EXPECT_EQ (levels.selectedStage.load(), stage) << "the processor collects the shown stage";
-        const int quiet = shown.getTickState().usageRepaints;
+        const int quiet = shown.frameTick().getTickState().usageRepaints;
         tick();
-        EXPECT_EQ (shown.getTickState().usageRepaints, quiet) << "no usage, no repaint";
+        EXPECT_EQ (shown.frameTick().getTickState().usageRepaints, quiet) << "no usage, no repaint";
 
         levels.displayPeak[(size_t) stage].store (1.0f);
         levels.display[(size_t) stage][128].store (0.5f);
         for (int i = 0; i < 6; ++i)
             tick();
-        EXPECT_EQ (shown.getTickState().usageRepaints, quiet + 2);
+        EXPECT_EQ (shown.frameTick().getTickState().usageRepaints, quiet + 2);
 
         levels.display[(size_t) stage][128].store (0.0f);
         tick();
-        EXPECT_EQ (shown.getTickState().usageRepaints, quiet + 3) << "one last repaint as it stops";
+        EXPECT_EQ (shown.frameTick().getTickState().usageRepaints, quiet + 3) << "one last repaint as it stops";
         tick();
         tick();
-        EXPECT_EQ (shown.getTickState().usageRepaints, quiet + 3);
+        EXPECT_EQ (shown.frameTick().getTickState().usageRepaints, quiet + 3);
     }
 
     TEST_F (EditorTick, TheQualityBoxAndTheCeilingButtonFollowQualityAndCeilingLevel)
@@ -407,17 +407,17 @@ namespace
     {
         auto& shown = openTicked();
         tick (100.0);
-        EXPECT_EQ (shown.getTickState().glidePhase, 0.0f) << "not lent";
+        EXPECT_EQ (shown.frameTick().getTickState().glidePhase, 0.0f) << "not lent";
         shown.dock().getDockBroker().install (shown.dock().findDockClaim ("smooth"));
         ASSERT_TRUE (shown.dock().getDockedControl().isVisible());
         const double period = std::clamp (6.0 * (double) shown.dock().glide().glideSeconds(), 0.5, 5.0);
         tick (100.0);
-        EXPECT_NEAR (shown.getTickState().glidePhase, 0.1 / period, 1.0e-6);
+        EXPECT_NEAR (shown.frameTick().getTickState().glidePhase, 0.1 / period, 1.0e-6);
         for (int i = 0; i < 60; ++i)
             tick (100.0);
-        EXPECT_GE (shown.getTickState().glidePhase, 0.0f);
-        EXPECT_LT (shown.getTickState().glidePhase, 1.0f) << "it wraps round";
-        EXPECT_NEAR (shown.getTickState().glidePhase, std::fmod (6.1 / period, 1.0), 1.0e-4);
+        EXPECT_GE (shown.frameTick().getTickState().glidePhase, 0.0f);
+        EXPECT_LT (shown.frameTick().getTickState().glidePhase, 1.0f) << "it wraps round";
+        EXPECT_NEAR (shown.frameTick().getTickState().glidePhase, std::fmod (6.1 / period, 1.0), 1.0e-4);
     }
 
     TEST_F (EditorTick, ANewEditRevisionRepointsAndRepaintsTheCurveEditorOnce)

@@ -292,13 +292,13 @@ namespace
             setRaw ("symWarp", 40.0f);
             setRaw ("qcCollapse", 40.0f);
             processor->history().commitUndoTransaction ("Setup");
-            editor->setSymResetMark (stage, !c.marked);
+            editor->curvePanel().setSymResetMark (stage, !c.marked);
             button.setToggleState (c.on, juce::dontSendNotification);
             ASSERT_TRUE (button.onClick);
             button.onClick();
             EXPECT_FLOAT_EQ (raw ("symWarp"), c.value);
             EXPECT_FLOAT_EQ (raw ("qcCollapse"), c.value);
-            EXPECT_EQ (editor->hasSymResetMark (stage), c.marked);
+            EXPECT_EQ (editor->curvePanel().hasSymResetMark (stage), c.marked);
             EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Symmetry");
         }
     }
@@ -396,9 +396,9 @@ namespace
     TEST_F (GlyphWidgets, DraggingTheTransferShapeGlyphLeavesTheSnappedEnd)
     {
         const int stage = editor->getEditedStage();
-        editor->setSymResetMark (stage, true);
+        editor->curvePanel().setSymResetMark (stage, true);
         dragThrough (editor->getBipolarGlyph(), { 10.0f, 10.0f }, { { 10.0f, 4.0f }, { 10.0f, 0.0f } }, left);
-        EXPECT_FALSE (editor->hasSymResetMark (stage));
+        EXPECT_FALSE (editor->curvePanel().hasSymResetMark (stage));
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Quadrant clip");
         EXPECT_NEAR (raw ("symWarp"), 100.0f - 100.0f * 4.0f / 140.0f, 0.1f); // a 0.1 % step
     }
