@@ -3,12 +3,15 @@
 #include "editor/EditorTuneDefaults.h"
 #include "editor/FileChoosers.h"
 #include "editor/KeyState.h"
+#include "editor/MenuItemTexts.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace shaper
 {
@@ -25,13 +28,19 @@ namespace
     constexpr size_t eyeClaimIndex = 1;
     constexpr size_t scrollClaimIndex = 2;
     constexpr size_t ringClaimIndex = 4;
+    constexpr size_t quadClaimIndex = 5;
     constexpr size_t tameClaimIndex = 6;
+    constexpr size_t ctcClaimIndex = 7;
     constexpr size_t scopeColourClaimIndex = 8;
     constexpr size_t scopeColourDragIndex = 10;
     constexpr int lastTraceSource = 4;
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
+    // The scrolling scope's beat lengths by sync division index 1-6.
+    constexpr std::array<double, 7> beatsByDivision{ 0.0, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
+    constexpr float minScrollWindowMs = 5.0f;
+    constexpr float maxScrollWindowMs = 4000.0f;
 
     // What the pads over the curve area read and ask, built from the editor's subsystems and
     // members; only references are taken while the editor is still being built.
@@ -105,6 +114,17 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                         if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
                             dockedGizmo.repaint();
                     } })
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(),
+                [this]
+                {
+                    if (slotClaimRefresh)
+                        slotClaimRefresh();
+                    repaint();
+                },
+                dpEqBtn, outDpEqBtn, [this] (int stage) { selectStage (stage); }, [this] { syncOverlayBand(); },
+                [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
+                [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+                { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
@@ -121,13 +141,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
-    , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker, childMenuShower(),
-                [this]
-                {
-                    if (slotClaimRefresh)
-                        slotClaimRefresh();
-                    repaint();
-                } })
     , stageSide (stagePanelWiring())
     , padSide ({ owner,
                  editorState,
@@ -219,7 +232,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                    },
                    morphPad,
                    gridPad,
-                   spectrumOverlay,
+                   eqDock.getSpectrumOverlay(),
                    [this] { return segmentSlotValid ? &segmentClaim : nullptr; },
                    [this] { pullSegmentSlot(); },
                    [this] { return getSelectedSegment(); },
@@ -239,7 +252,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                        if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
                            curveSide.slotClaims().resyncSlotTable();
                    },
-                   [this] { retargetOverlayToEditedStage(); },
+                   [this] { eqDock.retargetOverlayToEditedStage(); },
                    [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
                    [this] { saveUiPrefs(); },
                    [this] { return levelStrip.getStageLevelHold(); } })
@@ -282,7 +295,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     scopes.initScopeColourClaim (dockClaims[scopeColourClaimIndex], dragConfigs[scopeColourDragIndex], dockBroker);
     overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockClaims[ringClaimIndex]);
-    wireSpectrumOverlay();
+    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveEditor.getPalette());
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();
 
@@ -320,7 +333,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  processor.editorSide().editorViewState().preSideShown);
     editorState.setEditedStage (defaultEditedStage());
     restoreViewState();
-    bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                  juce::dontSendNotification);
 
     ui::fillEditorTuneDefaults();
     runLayoutPass();
@@ -366,7 +380,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     curveSide.wireCurveEditor();
-    wireEditTargetControls();
+    curveSide.wireEditTargetControls ({ editAButton, editBButton, drawModeBtn, dpEqBtn, outDpEqBtn, morphRevealSlider,
+                                        gridRevealSlider, saveFrameBtn, curveMixSlider,
+                                        [this] (int which) { eqDock.focusDetailEq (which); },
+                                        [this] { padSide.saveFrameToGrid(); } });
     curveSide.refreshEditTarget();
     bindClipControls();
     syncOverlayBand();
@@ -401,7 +418,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     // Send drags still open end their gestures and commit while the processor's parameters are there.
     stageOverview.flushPendingEdits();
     // An open node pop-out ends its placement edit while the parameters are there.
-    spectrumOverlay.closeEqPopout();
+    eqDock.getSpectrumOverlay().closeEqPopout();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
     // told about a close it causes itself.
     if (frameGridEditor != nullptr)
@@ -473,7 +490,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
     ui::SpectrumOverlay::Target shown{ editorState.editedStage(), editorState.preSideShown() };
     if (view.valid && (view.detailView == 0 || view.detailView == 1))
         shown.stage = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;
-    spectrumOverlay.setTarget (shown);
+    eqDock.getSpectrumOverlay().setTarget (shown);
 }
 
 void ShaperAudioProcessorEditor::storeViewState()
@@ -482,7 +499,7 @@ void ShaperAudioProcessorEditor::storeViewState()
     view.valid = true;
     view.editedStage = editorState.editedStage();
     const int target =
-        editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : spectrumOverlay.getTarget().stage;
+        editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : eqDock.getSpectrumOverlay().getTarget().stage;
     view.detailView = target == inputDetailTarget ? 0 : (target == outputDetailTarget ? 1 : -1);
     view.preSideShown = editorState.preSideShown();
     view.typeMix = editorState.typeMix();
@@ -548,10 +565,10 @@ void ShaperAudioProcessorEditor::wireScopePanel()
 {
     ui::ScopePanel::Wiring wiring;
     wiring.overviewCoversScopes = [this] { return stageOverview.isVisible() || stageOverview.isPinned(); };
-    wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
+    wiring.onIdle = [this] { eqDock.getSpectrumOverlay().resetHistory(); };
     wiring.overlayTarget = [this]
     {
-        const auto target = spectrumOverlay.getTarget();
+        const auto target = eqDock.getSpectrumOverlay().getTarget();
         return std::pair<int, bool>{ target.stage, target.pre };
     };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
@@ -589,7 +606,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              stageOverview,
              stageGlyph,
              curveEditor,
-             spectrumOverlay,
+             eqDock.getSpectrumOverlay(),
              dockedGizmo,
              dockBroker,
              warpPads,
@@ -662,7 +679,7 @@ void ShaperAudioProcessorEditor::visibilityChanged()
     // A hidden window's waterfall would show stale rows when it comes back; it starts empty.
     if (!isShowing())
     {
-        spectrumOverlay.resetHistory();
+        eqDock.getSpectrumOverlay().resetHistory();
         return;
     }
     scopes.startShownAnalysisViews();
@@ -710,10 +727,28 @@ void ShaperAudioProcessorEditor::syncSymWarpFull()
 ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 {
     // Called while the members are built: only references are taken.
-    return { content,         popupLayer,  curveEditor,      scopeFloor,         stageOverview,   morphPad,
-             gridPad,         scopeEye,    scrollScopeVeil,  scrollScopeChrome,  spectrumOverlay, waterfallBtn,
-             centreClipBands, dockedGizmo, scopeColourGlyph, dockBroker,         tickState,       curveArea,
-             oscPanel,        scopeExtent, spectrumCopy,     fullWidthScopeStrip };
+    return { content,
+             popupLayer,
+             curveEditor,
+             scopeFloor,
+             stageOverview,
+             morphPad,
+             gridPad,
+             scopeEye,
+             scrollScopeVeil,
+             scrollScopeChrome,
+             eqDock.getSpectrumOverlay(),
+             waterfallBtn,
+             centreClipBands,
+             dockedGizmo,
+             scopeColourGlyph,
+             dockBroker,
+             tickState,
+             curveArea,
+             oscPanel,
+             scopeExtent,
+             spectrumCopy,
+             fullWidthScopeStrip };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
@@ -749,7 +784,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
              { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
              curveEditor,
-             spectrumOverlay,
+             eqDock.getSpectrumOverlay(),
              scopes,
              presetLibraryBar,
              bipolarButton,
@@ -781,6 +816,183 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
              [this] (bool on) { setOverviewPinned (on); },
              [this] (bool on) { setOverviewHovered (on); },
              [this] (int stage) { return stageLinkColour (stage); } };
+}
+
+//==============================================================================
+// Showing menus
+
+void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult,
+                                                 bool atMouse, bool reportDismissal)
+{
+    if (menuCapture)
+    {
+        menuCapture (menuItemTexts (menu));
+        return;
+    }
+
+    menu.setLookAndFeel (&target.getLookAndFeel()); // the nearest one set above it, else the default
+    auto area = target.getScreenBounds();
+    if (atMouse)
+    {
+        const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+        area = { at.x, at.y, 1, 1 };
+    }
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (area),
+                        [self, onResult = std::move (onResult), reportDismissal] (int id)
+                        {
+                            if (self != nullptr && (id != 0 || reportDismissal) && onResult)
+                                onResult (*self, id);
+                        });
+}
+
+void ShaperAudioProcessorEditor::showChildMenu (juce::PopupMenu menu, juce::Component& target,
+                                                std::function<void (int)> onResult, bool atMouse, bool reportDismissal)
+{
+    showEditorMenu (
+        std::move (menu), target,
+        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+        {
+            if (onResult)
+                onResult (id);
+        },
+        atMouse, reportDismissal);
+}
+
+std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)>
+ShaperAudioProcessorEditor::childMenuShower()
+{
+    return [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+    { showChildMenu (std::move (menu), target, std::move (onResult)); };
+}
+
+//==============================================================================
+// Stage selection and stage peek
+
+void ShaperAudioProcessorEditor::refreshClaimIfDocked (DockClaim& claim)
+{
+    if (dockBroker.activeClaim() == &claim && claim.onInstall)
+        claim.onInstall();
+}
+
+void ShaperAudioProcessorEditor::selectStage (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    // A selection never leaves a preview of another stage behind.
+    peekStage (-1);
+
+    editorState.setEditedStage (stage);
+    const auto target = eqDock.overlayTargetFor (stage);
+    eqDock.getSpectrumOverlay().setTarget ({ target.stage, target.pre });
+    editorState.setOverlayBand (curveSide.overlayBandOf (stage));
+
+    bindClipControls();
+    curveSide.refreshEditTarget();
+    stageSide.refreshStereoRing();
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (stage), juce::dontSendNotification);
+
+    bipolarGlyph.repaintIfMoved();
+    syncSymWarpFull();
+    refreshClaimIfDocked (dockClaims[quadClaimIndex]);
+    tameGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[tameClaimIndex]);
+    compGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[ctcClaimIndex]);
+
+    eqDock.syncDetailEqButtons();
+    eqDock.getSpectrumOverlay().repaint();
+}
+
+void ShaperAudioProcessorEditor::peekStage (int stage)
+{
+    // The edited stage, -1 or anything that is no stage ends a preview: the edited stage is shown
+    // anyway, so a preview of it would only dim the curve editor.
+    const int target = isStageId (stage) && stage != editorState.editedStage() ? stage : -1;
+    const bool ending = target < 0;
+    if (editorState.peeking() != !ending)
+    {
+        editorState.setPeeking (!ending);
+        const float alpha = editorState.peeking() ? 0.5f : 1.0f;
+        if (curveEditor.getAlpha() != alpha)
+            curveEditor.setAlpha (alpha);
+    }
+    if (target == editorState.peekedStage())
+        return;
+
+    const bool wasPeeking = editorState.peekedStage() >= 0;
+    if (!wasPeeking && !ending)
+    {
+        editorState.setPeekKeptTarget (eqDock.getSpectrumOverlay().getTarget().stage);
+        editorState.setPeekKeptPre (eqDock.getSpectrumOverlay().getTarget().pre);
+    }
+    editorState.setPeekedStage (target);
+
+    if (ending)
+    {
+        curveEditor.endPeek();
+        editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
+        if (wasPeeking)
+        {
+            eqDock.getSpectrumOverlay().setTarget ({ editorState.peekKeptTarget(), editorState.peekKeptPre() });
+            editorState.setOverlayBand (curveSide.overlayBandOf (editorState.editedStage()));
+        }
+    }
+    else
+    {
+        model::CurveModel* curve = nullptr;
+        model::CurveModel* other = nullptr;
+        {
+            ShaperAudioProcessor::EditLock lock (processor);
+            auto& stages = processor.model();
+            curve = &stages.curveForEdit (target, 0);
+            if (stages.curveSplitOn (target))
+                other = &stages.curveForEdit (target, 1);
+        }
+        curveEditor.showPeek (curve, other);
+        editorState.setShownStageLayer (target, false);
+        const auto shownTarget = eqDock.overlayTargetFor (target);
+        eqDock.getSpectrumOverlay().setTarget ({ shownTarget.stage, shownTarget.pre });
+        editorState.setOverlayBand (curveSide.overlayBandOf (target));
+    }
+
+    // Everything that shows the target stage follows the preview.
+    const int shown = editorState.peekedOrEditedStage();
+    setStageLabels (shown);
+    eqDock.getSpectrumOverlay().repaint();
+    bindClipControls();
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (shown), juce::dontSendNotification);
+    bipolarGlyph.repaintIfMoved();
+    compGlyph.repaintIfMoved();
+    stageSide.refreshStereoRing();
+    for (const auto claim : { quadClaimIndex, ctcClaimIndex, ringClaimIndex })
+        refreshClaimIfDocked (dockClaims[claim]);
+}
+
+//==============================================================================
+// The scrolling scope's defaults
+
+void ShaperAudioProcessorEditor::resetScrollScope()
+{
+    editorState.setFreeWindow (false);
+    tickState.tempoUsed = 0.0;
+    scopes.editScopeValues().beatsIndex = 4;
+    editorState.setScrollTraceCrossfade (0.35f);
+    editorState.setScrollLineWidth (1.0f);
+    scopes.applyScopeTraceColours();
+    editorState.setScopeMode (0);
+    scopes.layoutScopeArea();
+
+    if (editorState.freeWindow())
+        return;
+    const double bpm = processor.audioEngine().hostTempo();
+    if (bpm > 1.0 && std::abs (bpm - tickState.tempoUsed) > 0.01)
+    {
+        tickState.tempoUsed = bpm;
+        const double beats = beatsByDivision[(size_t) std::clamp (scopes.editScopeValues().beatsIndex, 1, 6)];
+        editorState.setScrollWindowMs (
+            std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));
+    }
 }
 
 } // namespace shaper

@@ -287,15 +287,8 @@ public:
 
     ui::ScopePanel& scopePanel() noexcept { return scopes; }
     bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
-    // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
+    // Stage selection and stage peek (what the overlay shows is the EQ panel's)
 
-    /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
-        output detail-preserve EQ (never pre). */
-    struct OverlayTarget
-    {
-        int stage = 0;
-        bool pre = false;
-    };
     /** Makes a stage 0-11 the edited stage (ending any peek) and brings every view that follows it
         along; other numbers are ignored. */
     void selectStage (int stage);
@@ -304,19 +297,6 @@ public:
     void peekStage (int stage);
     int getPeekedStage() const noexcept { return editorState.peekedStage(); }
     bool isPeeking() const noexcept { return editorState.peeking(); }
-    OverlayTarget getOverlayTarget() const noexcept
-    {
-        return { spectrumOverlay.getTarget().stage, spectrumOverlay.getTarget().pre };
-    }
-    /** The overlay target in force when the running peek began. */
-    OverlayTarget getSavedOverlayTarget() const noexcept
-    {
-        return { editorState.peekKeptTarget(), editorState.peekKeptPre() };
-    }
-    /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
-    void showOverlayTarget (int target);
-    void setPreEqView (bool on);
-    bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
     /** Takes the curve editor's current segment of the edited curve as the selected segment and
         its host slot as the working segment slot; no segment without two nodes around it. */
@@ -532,12 +512,6 @@ public:
     //==============================================================================
     // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
 
-    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
-    void resetScrollScope();
-    float getScrollWindowMs() const noexcept { return editorState.scrollWindowMs(); }
-    void setScrollWindowMs (float ms) { editorState.setScrollWindowMs (ms); }
-    bool isScrollWindowFree() const noexcept { return editorState.freeWindow(); }
-    void setScrollWindowFree (bool free) { editorState.setFreeWindow (free); }
     BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
     TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
@@ -580,7 +554,6 @@ public:
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getScopeEye() noexcept { return scopeEye; }
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
-    juce::Component& getSpectrumOverlay() noexcept { return spectrumOverlay; }
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
@@ -613,22 +586,9 @@ public:
     int attachmentCount() const noexcept;
     /** Installs a baked background (the skin's bake does so once it comes). */
 
-    int getScopeMode() const noexcept { return editorState.scopeMode(); }
-    bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
-
-    // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
     /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
     std::function<void()> slotClaimRefresh;
-    float getTypeMix() const noexcept { return editorState.typeMix(); }
-    float getScrollTraceCrossfade() const noexcept { return editorState.scrollTraceCrossfade(); }
-    float getScrollLineWidth() const noexcept { return editorState.scrollLineWidth(); }
     juce::Component& getScopeFloor() noexcept { return scopeFloor; }
-    void setTypeMix (float mix) { editorState.setTypeMix (mix); }
-    void setScopeModeForTesting (int mode) { editorState.setScopeMode (mode); }
-
-    // Scroll-scope chrome values and the transient pop-ups that give way to a full-size view
-    void setScrollTraceCrossfade (float crossfade) { editorState.setScrollTraceCrossfade (crossfade); }
-    void setScrollLineWidth (float width) { editorState.setScrollLineWidth (width); }
 
 private:
     void applySkin();
@@ -690,9 +650,9 @@ private:
 
     // 18-22: the global strip (meters, ceiling handles), overlay, curve editor and its motion client
     ui::GlobalStrip levelStrip;
-    // Its target: 0-11 a stage, 12 the input detail view, 13 the output detail view; with a stage,
-    // whether its pre EQ is shown.
-    SpectrumOverlay spectrumOverlay;
+    // The spectrum overlay with its target, the EQ node dock and the node's host slot menu; where the
+    // overlay alone stood, so that it is built and goes in the same order.
+    ui::EqPanel eqDock;
     ui::CurveEditor curveEditor;
     CurveMotionClient curveMotion;
 
@@ -890,8 +850,6 @@ private:
     void wireStageOverview();
 
 private:
-    // The EQ node dock and the node's host slot menu; last, so that it goes first.
-    ui::EqPanel eqDock;
     ui::StagePanel stageSide;
     ui::PadPanel padSide;
     ui::CurvePanel curveSide;
@@ -919,22 +877,9 @@ private:
     void hostPopupInLayer (zemra::DualXYControl& control);
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();
-    /** The overlay target for a stage: its pre EQ while the pre view is on. */
-    OverlayTarget overlayTargetFor (int stage) const noexcept;
-    /** When the overlay shows a stage, points it at the edited stage. */
-    void retargetOverlayToEditedStage();
-    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
-    void focusDetailEq (int which);
-    /** After a detail section's PRESERVE switch: switched on, the overlay shows that detail EQ (12
-        or 13); switched off while it shows it, the overlay goes back to the edited stage. */
-    void followPreserveSwitch (int target, bool on);
-    void syncDetailEqButtons();
+    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
+    void resetScrollScope();
     bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
-    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
-        and the curve-mix slider. */
-    void wireEditTargetControls();
-    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
-    bool curveSymmetryBelowFull (int stage);
     /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
         lacks keeps its previous claim. */
     void refreshSlotClaims();
@@ -982,7 +927,6 @@ private:
     /** Moves the sync choice by delta places of the menu order, never onto "Off". */
     void stepSmoothSync (int delta);
     void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
-    void wireSpectrumOverlay();
     /** Moves every colour set on the component and its descendants from its old slot to the new one. */
     static void remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
                                   const std::vector<juce::Colour>& newSlots);

@@ -118,7 +118,7 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     auto& eqNode = dockClaims[eqNodeClaim];
     eqNode.title = "eqNode";
     eqNode.config = &dragConfigs[eqNodeDrag];
-    dockBroker.watch (&spectrumOverlay, &eqNode);
+    dockBroker.watch (&eqDock.getSpectrumOverlay(), &eqNode);
     eqDock.configureEqNodeClaim (eqNode);
 
     // Installed by editor code when the stereo ring opens.

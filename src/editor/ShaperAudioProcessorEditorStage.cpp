@@ -214,7 +214,7 @@ void ShaperAudioProcessorEditor::resetStage (int stage)
     resetStageContents (stage);
     curveSide.refreshEditTarget();
     curveEditor.repaint();
-    spectrumOverlay.repaint();
+    eqDock.getSpectrumOverlay().repaint();
     processor.history().commitUndoTransaction ("Reset stage");
 }
 
@@ -250,12 +250,12 @@ int ShaperAudioProcessorEditor::bandOfStage (int stage) const
 void ShaperAudioProcessorEditor::syncOverlayBand()
 {
     editorState.setOverlayBand (bandOfStage (editorState.editedStage()));
-    if (isStageId (spectrumOverlay.getTarget().stage))
+    if (isStageId (eqDock.getSpectrumOverlay().getTarget().stage))
     {
-        spectrumOverlay.setTarget ({ editorState.editedStage(), editorState.preSideShown() });
+        eqDock.getSpectrumOverlay().setTarget ({ editorState.editedStage(), editorState.preSideShown() });
     }
     curveSide.refreshEditTarget();
-    spectrumOverlay.repaint();
+    eqDock.getSpectrumOverlay().repaint();
 }
 
 void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
@@ -282,8 +282,9 @@ void ShaperAudioProcessorEditor::addBandAndSelect (int stage)
     // The new band's stage: the row the split leaves free, or the top row for a third band.
     const int originRow = processor.stageArea().columns[(size_t) (column - 1)].splitOriginRow + 1;
     const int row = bands == 1 ? (originRow == 2 ? 2 : 3) : 1;
-    const int targetColumn =
-        isStageId (spectrumOverlay.getTarget().stage) ? stageColumnDigit (spectrumOverlay.getTarget().stage) : 0;
+    const int targetColumn = isStageId (eqDock.getSpectrumOverlay().getTarget().stage)
+                                 ? stageColumnDigit (eqDock.getSpectrumOverlay().getTarget().stage)
+                                 : 0;
     const int selectColumn = targetColumn >= 2 ? targetColumn : 1;
     const int next = stageAt (selectColumn, row);
     if (isStageId (next))

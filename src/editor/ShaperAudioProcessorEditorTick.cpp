@@ -154,9 +154,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void popups (Editor& e, const Frame& frame)
     {
         e.overlayLayer.pollPopupCloses();
-        if (frame.escape && e.spectrumOverlay.eqPopoutNode() >= 0)
-            e.spectrumOverlay.dismissEqPopout();
-        e.spectrumOverlay.syncEqPopout();
+        if (frame.escape && e.eqDock.getSpectrumOverlay().eqPopoutNode() >= 0)
+            e.eqDock.getSpectrumOverlay().dismissEqPopout();
+        e.eqDock.getSpectrumOverlay().syncEqPopout();
     }
 
     // 10

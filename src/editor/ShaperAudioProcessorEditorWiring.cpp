@@ -22,12 +22,12 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
 
     // The detail sections point the overlay at their EQ when switched on or touched; switching
     // PRESERVE off again brings the stage's spectrum back.
-    dpOn.onClick = [this] { followPreserveSwitch (inputDetailView, dpOn.getToggleState()); };
-    outDpBtn.onClick = [this] { followPreserveSwitch (outputDetailView, outDpBtn.getToggleState()); };
+    dpOn.onClick = [this] { eqDock.followPreserveSwitch (inputDetailView, dpOn.getToggleState()); };
+    outDpBtn.onClick = [this] { eqDock.followPreserveSwitch (outputDetailView, outDpBtn.getToggleState()); };
     for (auto* knob : { &dpCutoff, &dpAmount, &dpMixKnob })
-        knob->onDragStart = [this] { showOverlayTarget (inputDetailView); };
+        knob->onDragStart = [this] { eqDock.showOverlayTarget (inputDetailView); };
     for (auto* knob : { &outDpCutoff, &outDpAmount, &outDpCharacter })
-        knob->onDragStart = [this] { showOverlayTarget (outputDetailView); };
+        knob->onDragStart = [this] { eqDock.showOverlayTarget (outputDetailView); };
 
     // dpAmount and dpMixKnob keep their overlay start above and add the commit.
     for (auto* knob : { &inGain, &kneeKnob, &dpAmount, &dpMixKnob })
@@ -46,10 +46,10 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     waterfallBtn.onClick = [this]
     {
         editorState.setWaterfall (waterfallBtn.getToggleState());
-        spectrumOverlay.setHistoryOn (editorState.waterfall());
+        eqDock.getSpectrumOverlay().setHistoryOn (editorState.waterfall());
         if (!editorState.waterfall())
-            spectrumOverlay.resetHistory();
-        spectrumOverlay.repaint();
+            eqDock.getSpectrumOverlay().resetHistory();
+        eqDock.getSpectrumOverlay().repaint();
     };
     resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     undoBtn.onClick = [this] { stepHistory (false, 1); };
@@ -166,11 +166,12 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     syncOverlayBand();
     bindClipControls();
 
-    bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                  juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
     syncSymWarpFull();
 
-    spectrumOverlay.repaint();
+    eqDock.getSpectrumOverlay().repaint();
     curveEditor.repaint();
     // The restore's own republication is not a curve motion to animate.
     lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();

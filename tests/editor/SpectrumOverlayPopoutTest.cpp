@@ -296,7 +296,7 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
 {
     FakeKeyboard keys;
     auto& e = open();
-    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.getSpectrumOverlay());
+    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.eqPanel().getSpectrumOverlay());
     const int node = 3;
     auto set = [this] (const juce::String& id, float plain)
     {
@@ -332,7 +332,7 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
 TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
 {
     auto& e = open();
-    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.getSpectrumOverlay());
+    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.eqPanel().getSpectrumOverlay());
     const int node = 3;
     auto* enabled = processor->findParameter (ui::eqtarget::enabledId (overlay.getTarget(), node));
     ASSERT_NE (enabled, nullptr);
