@@ -197,8 +197,9 @@ public:
     //==============================================================================
     // Showing menus
 
-    /** While set, menus hand their item texts here instead of opening (tests read menus this way). */
-    std::function<void (const juce::StringArray&)> menuCapture;
+    /** While set, menus hand their item texts here instead of opening (tests read menus this way);
+        empty: menus open. */
+    void setMenuCapture (std::function<void (const juce::StringArray&)> capture) { menuCapture = std::move (capture); }
     /** What a menu's choice runs on the editor; never called for a closed editor, nor for a
         dismissed menu unless the menu was shown to report its dismissal (as result 0). */
     using MenuResult = std::function<void (ShaperAudioProcessorEditor&, int)>;
@@ -861,6 +862,7 @@ private:
     // Only the editor's own files call these.
 private:
     static std::unique_ptr<BoundsRelayListener> makeBoundsRelayListener();
+    std::function<void (const juce::StringArray&)> menuCapture;
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                         bool atMouse = false, bool reportDismissal = false);
