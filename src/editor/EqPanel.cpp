@@ -1138,6 +1138,8 @@ void EqPanel::onEqSlotMenuResult (int side, int node, int result)
                                                processor.pools().assignEqSlot (side, node, slot);
                                                return true;
                                            });
+    if (slotChangeObserver != nullptr)
+        slotChangeObserver();
     if (slotsChanged != nullptr)
         slotsChanged();
 }

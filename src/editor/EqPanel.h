@@ -43,7 +43,7 @@ public:
         DockBroker& broker;
         /** Shows a menu at a target; the choice (0 for none) comes back while the editor lives. */
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
-        /** A node's host slot changed: the slot claims and the editor show it. */
+        /** A node's host slot changed: the editor shows it. */
         std::function<void()> slotsChanged;
         /** The detail sections' "EQ" buttons, toggled while the overlay shows their EQ. */
         juce::Button& inputDetailEqButton;
@@ -166,6 +166,8 @@ public:
     void showEqSlotMenu (int side, int node);
     juce::PopupMenu buildEqSlotMenu (int side, int node);
     void onEqSlotMenuResult (int side, int node, int result);
+    /** Told first whenever a node's host slot changed (tests count the changes); empty: nobody. */
+    void observeSlotChanges (std::function<void()> observer) { slotChangeObserver = std::move (observer); }
 
 private:
     /** Writes one axis from a pad value, opening its gesture once per docked drag. */
@@ -187,6 +189,7 @@ private:
     DockBroker& dockBroker;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
     std::function<void()> slotsChanged;
+    std::function<void()> slotChangeObserver;
     juce::Button& inputDetailEqButton;
     juce::Button& outputDetailEqButton;
     std::function<void (int)> selectStage;

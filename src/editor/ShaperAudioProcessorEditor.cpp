@@ -114,14 +114,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                         if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
                             dockedGizmo.repaint();
                     } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(),
-                [this]
-                {
-                    if (slotClaimRefresh)
-                        slotClaimRefresh();
-                    repaint();
-                },
-                dpEqBtn, outDpEqBtn, [this] (int stage) { selectStage (stage); }, [this] { syncOverlayBand(); },
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
+                outDpEqBtn, [this] (int stage) { selectStage (stage); }, [this] { syncOverlayBand(); },
                 [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })

@@ -43,7 +43,6 @@
 #include "editor/SettingsButton.h"
 #include "editor/SkinBackground.h"
 #include "editor/SkinWatcher.h"
-#include "editor/SpectrumOverlay.h"
 #include "editor/StagePanel.h"
 #include "editor/StereoRingIcon.h"
 #include "editor/TameGlyph.h"
@@ -126,7 +125,6 @@ public:
     using ResetCluster = ui::ResetCluster;
     using FitConstrainer = ui::FitConstrainer;
     using ContentComp = ui::ContentComp;
-    using SpectrumOverlay = ui::SpectrumOverlay;
     using CurveMotionClient = ui::CurveMotionClient;
     using DockBroker = ui::DockBroker;
     using DockClaim = ui::DockClaim;
@@ -587,8 +585,6 @@ public:
     int attachmentCount() const noexcept;
     /** Installs a baked background (the skin's bake does so once it comes). */
 
-    /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
-    std::function<void()> slotClaimRefresh;
     juce::Component& getScopeFloor() noexcept { return scopeFloor; }
 
 private:

@@ -263,7 +263,7 @@ TEST_F (EqSlotMenu, ANodeWithoutASlotOffersNoReleaseAndChoosingThreeTakesTheThir
     EXPECT_EQ (items, 17);
 
     int refreshes = 0;
-    e.slotClaimRefresh = [&refreshes] { ++refreshes; };
+    e.eqPanel().observeSlotChanges ([&refreshes] { ++refreshes; });
     e.eqPanel().onEqSlotMenuResult (side, node, 3);
     EXPECT_EQ (processor->pools().eqSlotOf (side, node), 2);
     EXPECT_EQ (processor->history().undoManager().getUndoDescriptions()[0], "EQ host slot");
