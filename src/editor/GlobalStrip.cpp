@@ -112,7 +112,8 @@ namespace
     }
 } // namespace
 
-GlobalStrip::GlobalStrip (ShaperAudioProcessor& owner, const EditorState& editorState, Wiring toldParts)
+GlobalStrip::GlobalStrip (ShaperAudioProcessor& owner, const EditorState& editorState, Wiring toldParts,
+                          LevelControls::Wiring controlsWiring)
     : processor (owner)
     , state (editorState)
     , wiring (std::move (toldParts))
@@ -122,6 +123,7 @@ GlobalStrip::GlobalStrip (ShaperAudioProcessor& owner, const EditorState& editor
     , rawOutClipOn (owner.parameterSet().rawParameterValue ("outClipOn"))
     , rawCeilLevel (owner.parameterSet().rawParameterValue ("ceilLevel"))
     , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
+    , levelControls (owner, std::move (controlsWiring))
 {
     inCeilingHandle.bind (&processor.parameters(), rawInClipDb);
     outCeilingHandle.bind (&processor.parameters(), rawOutClipDb);
@@ -131,8 +133,8 @@ GlobalStrip::~GlobalStrip() = default;
 
 void GlobalStrip::wireHeaderButtons()
 {
-    wiring.qualityBox.onClick = [this] { showQualityMenu(); };
-    wiring.ceilingButton.onClick = [this] { cycleCeilingLevel(); };
+    levelControls.osBox().onClick = [this] { showQualityMenu(); };
+    levelControls.ceilBtn().onClick = [this] { cycleCeilingLevel(); };
     refreshQualityBox();
 }
 
@@ -224,11 +226,11 @@ void GlobalStrip::updateClipGlow (double dtMs)
     if (clipGlow < 0.02f)
         clipGlow = 0.0f;
 
-    const double shown = (double) wiring.ceilingButton.getProperties().getWithDefault ("clipGlow", 0.0);
+    const double shown = (double) levelControls.ceilBtn().getProperties().getWithDefault ("clipGlow", 0.0);
     if (std::abs (shown - (double) clipGlow) > 0.02)
     {
-        wiring.ceilingButton.getProperties().set ("clipGlow", (double) clipGlow);
-        wiring.ceilingButton.repaint();
+        levelControls.ceilBtn().getProperties().set ("clipGlow", (double) clipGlow);
+        levelControls.ceilBtn().repaint();
         wiring.repaintScopeChrome();
     }
 }
@@ -414,7 +416,7 @@ juce::PopupMenu GlobalStrip::buildQualityMenu()
 
 void GlobalStrip::showQualityMenu()
 {
-    wiring.showMenu (buildQualityMenu(), wiring.qualityBox, [this] (int id) { handleQualityMenuResult (id); });
+    wiring.showMenu (buildQualityMenu(), levelControls.osBox(), [this] (int id) { handleQualityMenuResult (id); });
 }
 
 void GlobalStrip::handleQualityMenuResult (int id)
@@ -464,7 +466,7 @@ void GlobalStrip::refreshCeilingButton()
     const int level = std::clamp ((int) std::lround (rawCeilLevel->load (std::memory_order_relaxed)), 0, 2);
     // "Bad" and "Cheap" have no ceiling to choose.
     const bool hasCeiling = quality >= 2;
-    wiring.ceilingButton.setEnabled (hasCeiling);
+    levelControls.ceilBtn().setEnabled (hasCeiling);
 
     static const ui::skin::Palette builtIn;
     juce::Colour face = builtIn.buttonOff;
@@ -472,13 +474,13 @@ void GlobalStrip::refreshCeilingButton()
         face = builtIn.amber;
     else if (hasCeiling && level == 2)
         face = builtIn.clip;
-    if (wiring.ceilingButton.findColour (juce::TextButton::buttonColourId) == face)
+    if (levelControls.ceilBtn().findColour (juce::TextButton::buttonColourId) == face)
         return;
-    wiring.ceilingButton.setColour (juce::TextButton::buttonColourId, face);
-    wiring.ceilingButton.setColour (juce::TextButton::textColourOffId,
-                                    level == 0 ? juce::Colours::white.withAlpha ((juce::uint8) 0xcc)
-                                               : juce::Colours::black);
-    wiring.ceilingButton.repaint();
+    levelControls.ceilBtn().setColour (juce::TextButton::buttonColourId, face);
+    levelControls.ceilBtn().setColour (juce::TextButton::textColourOffId,
+                                       level == 0 ? juce::Colours::white.withAlpha ((juce::uint8) 0xcc)
+                                                  : juce::Colours::black);
+    levelControls.ceilBtn().repaint();
 }
 
 void GlobalStrip::refreshQualityBox()
@@ -492,7 +494,7 @@ void GlobalStrip::refreshQualityBox()
         if (auto* choice =
                 dynamic_cast<juce::AudioParameterChoice*> (processor.parameterSet().findParameter ("quality")))
             caption = choice->choices[quality].toUpperCase();
-    wiring.qualityBox.setButtonText (caption);
+    levelControls.osBox().setButtonText (caption);
 }
 
 } // namespace shaper::ui

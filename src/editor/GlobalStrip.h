@@ -2,6 +2,7 @@
 
 #include "editor/CeilingHandle.h"
 #include "editor/GainMeter.h"
+#include "editor/LevelControls.h"
 #include "editor/OutMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,15 +21,15 @@ namespace shaper::ui
 {
 class EditorState;
 
-// The editor's global controls around the gain faders: the input and output meters behind the
-// faders, the two ceiling handles over them, the quality menu and the ceiling level's button, and
-// the level displays the frame tick steps once a frame (the meters,
-// the gain-reduction readout, the ceiling button's glow, the clip overs with their holds, the
-// handles' flashes and the scroll scope chrome's clip intensities, the two peak labels). Each
-// display keeps its own decaying hold and repaints only when what it shows moves by more than a
-// threshold; the levels are the peaks the render path publishes per metered block, read without a
-// lock. Owned by the editor, which puts the meters and handles into its content beside the faders
-// (so the strip itself is never shown); message thread only.
+// The editor's global controls around the gain faders: the level side's controls (`LevelControls`:
+// the faders, the ceiling, mix and detail knobs, the level switches, the quality box and the
+// ceiling button), the input and output meters behind the faders, the two ceiling handles over
+// them, the quality menu and the ceiling level's cycle, and the level displays the frame tick steps once a frame (the
+// meters, the gain-reduction readout, the ceiling button's glow, the clip overs with their holds, the handles' flashes
+// and the scroll scope chrome's clip intensities, the two peak labels). Each display keeps its own decaying hold and
+// repaints only when what it shows moves by more than a threshold; the levels are the peaks the render path publishes
+// per metered block, read without a lock. Owned by the editor, which puts the meters and handles into its content
+// beside the faders and adds the controls in its own order (so the strip itself is never shown); message thread only.
 class GlobalStrip final : public juce::Component
 {
 public:
@@ -37,11 +38,6 @@ public:
     {
         /** The gain-reduction readout under the curve editor. */
         juce::Label& gainReductionLabel;
-        /** The ceiling button: its colour shows the ceiling level, a click steps it, and it glows
-            while the output goes over 0 dBFS before the ceiling. */
-        juce::Button& ceilingButton;
-        /** The quality box: its caption names the quality, a click opens the quality menu. */
-        juce::Button& qualityBox;
         juce::Label& inputPeakLabel;
         juce::Label& outputPeakLabel;
         /** Shows a menu at a target; the choice (0 for none) comes back while the editor lives. */
@@ -52,8 +48,19 @@ public:
         std::function<void()> gainReductionTextChanged;
     };
 
-    GlobalStrip (ShaperAudioProcessor& processor, const EditorState& state, Wiring wiring);
+    GlobalStrip (ShaperAudioProcessor& processor, const EditorState& state, Wiring wiring,
+                 LevelControls::Wiring controlsWiring);
     ~GlobalStrip() override;
+
+    /** The level side's controls, their bindings, looks and callbacks. */
+    LevelControls& controls() noexcept { return levelControls; }
+    const LevelControls& controls() const noexcept { return levelControls; }
+    /** The input (false) or output (true) peak readout. */
+    juce::Label& getPeakLabel (bool output) noexcept { return output ? wiring.outputPeakLabel : wiring.inputPeakLabel; }
+    juce::Label& getGainReductionLabel() noexcept { return wiring.gainReductionLabel; }
+    /** The ceiling button: its colour shows the ceiling level, a click steps it, and it glows
+        while the output goes over 0 dBFS before the ceiling. */
+    juce::Button& getCeilingButton() noexcept { return levelControls.ceilBtn(); }
 
     GainMeter& getGainMeter() noexcept { return inputMeter; }
     OutMeter& getOutMeter() noexcept { return outputMeter; }
@@ -131,6 +138,7 @@ private:
     const std::atomic<float>* rawOutClipOn;
     const std::atomic<float>* rawCeilLevel;
     const std::atomic<float>* rawQuality;
+    LevelControls levelControls;
 
     GainMeter inputMeter;
     OutMeter outputMeter;

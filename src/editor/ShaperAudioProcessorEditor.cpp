@@ -106,14 +106,17 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                           [this] (int trace) { return scopes.scopeTraceColour (trace); } })
     , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
                       [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
-    , levelStrip (owner, editorState,
-                  { curveTimeGrLabel, ceilBtn, osBox, captions[6], captions[21], childMenuShower(),
-                    [this] { scrollScopeChrome.repaint(); },
-                    [this]
-                    {
-                        if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
-                            dockedGizmo.repaint();
-                    } })
+    , levelStrip (
+          owner, editorState,
+          { curveTimeGrLabel, captions[6], captions[21], childMenuShower(), [this] { scrollScopeChrome.repaint(); },
+            [this]
+            {
+                if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
+                    dockedGizmo.repaint();
+            } },
+          { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
+            [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
+            [this] (int target) { eqDock.showOverlayTarget (target); } })
     , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
                 outDpEqBtn, [this] (int stage) { selectStage (stage); }, [this] { syncOverlayBand(); },
                 [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
@@ -314,7 +317,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
     for (juce::Component* banded :
          { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
-           (juce::Component*) &outClipLevelKnob, (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
+           (juce::Component*) &levelStrip.controls().outClipLevelKnob(), (juce::Component*) &captions[13],
+           (juce::Component*) &captions[16] })
         banded->setVisible (false);
     for (size_t band = 0; band < bandOutKnobs.size(); ++band)
     {
@@ -645,13 +649,13 @@ bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     auto* pressed = event.eventComponent;
-    if (pressed == &getPeakLabel (false))
+    if (pressed == &levelStrip.getPeakLabel (false))
     {
         // The readout shows the restarted hold at the next frame.
         processor.clearPeakHold();
         return;
     }
-    if (pressed == &getPeakLabel (true))
+    if (pressed == &levelStrip.getPeakLabel (true))
     {
         levelStrip.resetOutputPeak();
     }
@@ -659,7 +663,7 @@ void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 
 void ShaperAudioProcessorEditor::listenToPressedReadouts (bool listen)
 {
-    for (auto* readout : { &getPeakLabel (false), &getPeakLabel (true) })
+    for (auto* readout : { &levelStrip.getPeakLabel (false), &levelStrip.getPeakLabel (true) })
     {
         if (listen)
             readout->addMouseListener (this, false);

@@ -406,8 +406,6 @@ public:
     /** Tells the curve editor whether the edited stage's symmetry warp is full. */
     void syncSymWarpFull();
     // Control looks, the level buttons and the restore refresh
-    /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
-    void showSlideReadState();
     /** The compressor menu's "More controls..." action for a right press on the docked control at
         screen on one side: opens the docked control's pop-up there, if the editor still exists. */
     std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
@@ -444,9 +442,6 @@ public:
     /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
     int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
     ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
-    juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
-    juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
-    juce::Button& getCeilingButton() noexcept { return ceilBtn; }
     /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
         a stage's pre EQ at its index + 14. */
     static int eqSideIndex (int index, bool pre) noexcept
@@ -690,17 +685,11 @@ private:
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
-    GainReadout inGainReadout;
-    GainReadout outGainReadout;
 
-    // 59-61: knobs and the output detail captions
-    ui::VelocitySlider inGain, outGain, outClipLevelKnob, dpCutoff, dpAmount, dpMixKnob, mixKnob, kneeKnob;
+    // 59-61: knobs (the level side's are the global strip's)
+    ui::VelocitySlider kneeKnob;
     CometSlider smoothKnob;
     CurveMixSlider curveMixSlider;
-    ui::VelocitySlider outDpCutoff, outDpAmount, outDpCharacter;
-    juce::Label outDpCutoffLabel, outDpAmountLabel, outDpCharacterLabel, outDetailLabel;
-    ui::VelocitySlider outCeilKneeSlider;
-    juce::Label outKneeLabel;
     ui::VelocitySlider radialKnob;
 
     // 62-68: warp pads and the pad and segment state
@@ -726,16 +715,14 @@ private:
     ui::VelocitySlider xover1, xover2;
     std::array<ui::VelocitySlider, 3> bandOutKnobs;
     VDragBar bandInStrip, bandOutStrip;
-    juce::TextButton driveNormBtn{ "NORM" }, waterfallBtn{ "FIRE" }, slideReadBtn{ "FADE" };
+    juce::TextButton driveNormBtn{ "NORM" }, waterfallBtn{ "FIRE" };
     juce::Label bandInStripLabel, bandOutStripLabel;
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
-    juce::TextButton osBox{ "GOOD" };
     juce::ComboBox bandsBox;
-    juce::TextButton deltaButton{ "DELTA" }, dcBlockBtn{ "DC" }, drawModeBtn{ "DRAW" }, dpOn{ "(ON)" },
-        outDpBtn{ "(ON)" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" }, autoGain{ "AUTO\nGAIN" };
+    juce::TextButton drawModeBtn{ "DRAW" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
     LinkIconButton invLinkBtn;
     OverGlyphSlider overSlopeSlider;
-    juce::TextButton ceilBtn{ "CEIL" }, saveFrameBtn{ "SAVE" };
+    juce::TextButton saveFrameBtn{ "SAVE" };
     juce::Slider gridRevealSlider;
     juce::Label framesCaption;
     ui::VelocitySlider curveTimeKnob;
@@ -746,8 +733,7 @@ private:
     ui::VelocitySlider curveTimeAtkKnob;
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
-    juce::TextButton normalizeButton{ "NORM" }, resetPeakButton{ "RESET" }, bipolarButton{ "BIPOLAR" },
-        resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
+    juce::TextButton bipolarButton{ "BIPOLAR" }, resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
     ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys
@@ -759,13 +745,7 @@ private:
     static constexpr int captionCount = 23;
     std::array<juce::Label, captionCount> captions;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<ButtonAttachment> deltaAttachment, dcBlockAttachment, outDpOnAttachment;
-    std::unique_ptr<SliderAttachment> inGainAttachment, outGainAttachment, inGainReadoutAttachment,
-        outGainReadoutAttachment, outClipDbAttachment;
-    std::unique_ptr<ButtonAttachment> autoGainAttachment, inDpOnAttachment;
-    std::unique_ptr<SliderAttachment> inDpCutoffAttachment, inDpAmountAttachment, inDpCharacterAttachment,
-        outDpCutoffAttachment, outDpAmountAttachment, outDpCharacterAttachment, outClipKneeAttachment, mixAttachment,
-        smoothMsAttachment;
+    std::unique_ptr<SliderAttachment> smoothMsAttachment;
     std::unique_ptr<ComboBoxAttachment> bandsAttachment;
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
@@ -819,7 +799,6 @@ public:
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
-    juce::Label& getOutDetailLabel() noexcept { return outDetailLabel; }
     /** The skin's 50 slot colours: the main palette's 25 then the chrome palette's. */
     static std::vector<juce::Colour> slotColours (const ui::skin::Skin& skin);
     /** The spectrum ground at the opacity; transparent while a plate covers the spectrum. */
@@ -866,9 +845,6 @@ private:
         forward) through it. */
     void showHistoryMenu (bool redo);
     void applyTuneOverrides();
-    /** The gain faders' value boxes keep their tuned font where their widest value fits the box,
-        else the largest font at which it does: a value is never cut or ellipsised. */
-    void fitGainValueBoxes();
     void placeCurveAreaFollowers();
     void placeOscPanel();
     /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
@@ -905,9 +881,10 @@ private:
     void setUpControlLooks();
     /** The knob and strip looks with their value boxes, palette colours and suffixes. */
     void styleKnobsAndStrips();
-    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls. */
+    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls
+        (the level side's through the global strip's controls). */
     void wireControlCallbacks();
-    /** The NORM, peak reset, slide-read and inverted-link buttons' callbacks. */
+    /** The drive NORM and inverted-link buttons' callbacks. */
     void wireLevelButtons();
     void wireRadialKnob();
     /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */

@@ -1,5 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "editor/ParameterBinding.h"
 #include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/PhasedImageCache.h"
@@ -26,18 +27,12 @@ template <typename SliderType>
 void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>& holder, const juce::String& id,
                                               SliderType& slider)
 {
-    holder.reset();
-    // The framework's attachment dereferences the parameter: an unknown id stays unbound.
-    if (processor.parameters().getParameter (id) != nullptr)
-        holder = std::make_unique<SliderAttachment> (processor.parameters(), id, slider);
-    slider.getProperties().set (ui::paramIdProperty, id);
+    ui::bindSlider (processor.parameters(), holder, id, slider);
     stageSide.installNoGlideHooks (slider);
 }
 
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        ui::VelocitySlider&);
-template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       GainReadout&);
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        CometSlider&);
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
@@ -48,41 +43,18 @@ template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAtt
 void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
                                                juce::Button& button)
 {
-    holder.reset();
-    if (processor.parameters().getParameter (id) != nullptr)
-        holder = std::make_unique<ButtonAttachment> (processor.parameters(), id, button);
-    button.getProperties().set (ui::paramIdProperty, id);
+    ui::bindButton (processor.parameters(), holder, id, button);
 }
 
 void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id,
                                               juce::ComboBox& box)
 {
-    holder.reset();
-    if (processor.parameters().getParameter (id) != nullptr)
-        holder = std::make_unique<ComboBoxAttachment> (processor.parameters(), id, box);
-    box.getProperties().set (ui::paramIdProperty, id);
+    ui::bindComboBox (processor.parameters(), holder, id, box);
 }
 
 void ShaperAudioProcessorEditor::attachParameters()
 {
-    attachButton (deltaAttachment, "deltaOn", deltaButton);
-    attachButton (dcBlockAttachment, "dcBlockOn", dcBlockBtn);
-    attachButton (outDpOnAttachment, "outDpOn", outDpBtn);
-    attachParam (inGainAttachment, "inGain", inGain);
-    attachParam (outGainAttachment, "outGain", outGain);
-    attachParam (inGainReadoutAttachment, "inGain", inGainReadout);
-    attachParam (outGainReadoutAttachment, "outGain", outGainReadout);
-    attachParam (outClipDbAttachment, "outClipDb", outClipLevelKnob);
-    attachButton (autoGainAttachment, "autoGain", autoGain);
-    attachButton (inDpOnAttachment, "inDpOn", dpOn);
-    attachParam (inDpCutoffAttachment, "inDpCutoff", dpCutoff);
-    attachParam (inDpAmountAttachment, "inDpAmount", dpAmount);
-    attachParam (inDpCharacterAttachment, "inDpCharacter", dpMixKnob);
-    attachParam (outDpCutoffAttachment, "outDpCutoff", outDpCutoff);
-    attachParam (outDpAmountAttachment, "outDpAmount", outDpAmount);
-    attachParam (outDpCharacterAttachment, "outDpCharacter", outDpCharacter);
-    attachParam (outClipKneeAttachment, "outClipKnee", outCeilKneeSlider);
-    attachParam (mixAttachment, "mix", mixKnob);
+    levelStrip.controls().attachParameters();
     attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
     // The text names the note length while the glide is synced; the comet's head reads a time by
     // its unit, milliseconds, and shows seconds from one second.
@@ -101,29 +73,16 @@ void ShaperAudioProcessorEditor::attachParameters()
         attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
                       bandMuteButtons[(size_t) band]);
 
-    // A double click returns these to their parameter's default.
-    for (auto [slider, id] : { std::pair<juce::Slider*, const char*>{ &inGain, "inGain" },
-                               { &outGain, "outGain" },
-                               { &outClipLevelKnob, "outClipDb" },
-                               { &dpCutoff, "inDpCutoff" },
-                               { &mixKnob, "mix" },
-                               { &smoothKnob, "smoothMs" } })
-        if (auto* parameter = processor.parameters().getParameter (id))
-            slider->setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    // A double click returns the glide to its parameter's default.
+    if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
+        smoothKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 {
-    int count = 0;
+    int count = levelStrip.controls().attachmentCount();
     auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
-    for (const auto* holder :
-         { &deltaAttachment, &dcBlockAttachment, &outDpOnAttachment, &autoGainAttachment, &inDpOnAttachment })
-        add (*holder);
-    for (const auto* holder :
-         { &inGainAttachment, &outGainAttachment, &inGainReadoutAttachment, &outGainReadoutAttachment,
-           &outClipDbAttachment, &inDpCutoffAttachment, &inDpAmountAttachment, &inDpCharacterAttachment,
-           &outDpCutoffAttachment, &outDpAmountAttachment, &outDpCharacterAttachment, &outClipKneeAttachment,
-           &mixAttachment, &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
+    for (const auto* holder : { &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
         add (*holder);
     add (bandsAttachment);
     for (const auto& holder : bandGainAttachments)
@@ -138,17 +97,8 @@ int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 void ShaperAudioProcessorEditor::assignTooltips()
 {
     const std::pair<const char*, juce::SettableTooltipClient*> rows[]{
-        { "inGain.tooltip", &inGain },
-        { "normalizeButton.tooltip", &normalizeButton },
         { "peakLabel.tooltip", &captions[6] },
-        { "resetPeakButton.tooltip", &resetPeakButton },
-        { "outGain.tooltip", &outGain },
         { "outPeakLabel.tooltip", &captions[21] },
-        { "autoGain.tooltip", &autoGain },
-        { "mixKnob.tooltip", &mixKnob },
-        { "ceiling.tooltip", &outClipLevelKnob },
-        { "ceilBtn.tooltip", &ceilBtn },
-        { "dcBlockBtn.tooltip", &dcBlockBtn },
         { "drawModeBtn.tooltip", &drawModeBtn },
         { "resetCurveButton.tooltip", &resetCurveButton },
         { "editAButton.tooltip", &editAButton },
@@ -164,27 +114,15 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "bandsBox.tooltip", &bandsBox },
         { "xo1.tooltip", &xover1 },
         { "xo2.tooltip", &xover2 },
-        { "dpOn.tooltip", &dpOn },
-        { "dpCutoff.tooltip", &dpCutoff },
-        { "dpAmount.tooltip", &dpAmount },
-        { "dpMixKnob.tooltip", &dpMixKnob },
-        { "outDpCutoff.tooltip", &outDpCutoff },
-        { "outDpAmount.tooltip", &outDpAmount },
-        { "outDpCharacter.tooltip", &outDpCharacter },
-        { "outCeilKneeSlider.tooltip", &outCeilKneeSlider },
         { "dpEqBtn.tooltip", &dpEqBtn },
-        { "outDpBtn.tooltip", &outDpBtn },
         { "outDpEqBtn.tooltip", &outDpEqBtn },
         { "curveTimeKnob.tooltip", &curveTimeKnob },
         { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
         { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
         { "curveTimeAsymBtn.tooltip", &curveTimeAsymBtn },
         { "curveTimeScSrcBtn.tooltip", &curveTimeScSrcBtn },
-        { "osBox.tooltip", &osBox },
         { "kneeKnob.tooltip", &kneeKnob },
-        { "deltaButton.tooltip", &deltaButton },
         { "waterfallBtn.tooltip", &waterfallBtn },
-        { "slideReadBtn.tooltip", &slideReadBtn },
         { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
@@ -207,8 +145,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
-    inGainReadout.setTooltip (ui::tooltipText ("gainReadout.tooltip"));
-    outGainReadout.setTooltip (ui::tooltipText ("gainReadout.tooltip"));
+    levelStrip.controls().assignTooltips();
 }
 
 int ShaperAudioProcessorEditor::installImageCaches()

@@ -78,15 +78,16 @@ void ShaperAudioProcessorEditor::addScopeViews()
 
 void ShaperAudioProcessorEditor::buildControls()
 {
+    auto& level = levelStrip.controls();
     addScopeViews();
 
     // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
     for (juce::Component* c :
-         { (juce::Component*) &inGain, (juce::Component*) &outGain, (juce::Component*) &outClipLevelKnob,
-           (juce::Component*) &osBox, (juce::Component*) &ceilBtn, (juce::Component*) &bandsBox,
-           (juce::Component*) &xover1, (juce::Component*) &xover2, (juce::Component*) &bandInStrip,
-           (juce::Component*) &bandOutStrip, (juce::Component*) &bandInStripLabel,
-           (juce::Component*) &bandOutStripLabel })
+         { (juce::Component*) &level.inGain(), (juce::Component*) &level.outGain(),
+           (juce::Component*) &level.outClipLevelKnob(), (juce::Component*) &level.osBox(),
+           (juce::Component*) &level.ceilBtn(), (juce::Component*) &bandsBox, (juce::Component*) &xover1,
+           (juce::Component*) &xover2, (juce::Component*) &bandInStrip, (juce::Component*) &bandOutStrip,
+           (juce::Component*) &bandInStripLabel, (juce::Component*) &bandOutStripLabel })
         content.addAndMakeVisible (*c);
     // The box lists the band choices so that its attachment can show and set them.
     if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters().getParameter ("bands")))
@@ -104,12 +105,14 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (editAButton);
     content.addChildComponent (editBButton);
     for (juce::Component* c :
-         { (juce::Component*) &dpOn, (juce::Component*) &outDpBtn, (juce::Component*) &dpEqBtn,
-           (juce::Component*) &outDpEqBtn, (juce::Component*) &deltaButton, (juce::Component*) &dcBlockBtn,
-           (juce::Component*) &autoGain, (juce::Component*) &dpCutoff, (juce::Component*) &dpAmount,
-           (juce::Component*) &dpMixKnob, (juce::Component*) &mixKnob, (juce::Component*) &kneeKnob,
-           (juce::Component*) &smoothKnob, (juce::Component*) &outDpCutoff, (juce::Component*) &outDpAmount,
-           (juce::Component*) &outDpCharacter, (juce::Component*) &outCeilKneeSlider, (juce::Component*) &radialKnob,
+         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &dpEqBtn,
+           (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
+           (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
+           (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
+           (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
+           (juce::Component*) &smoothKnob, (juce::Component*) &level.outDpCutoff(),
+           (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
+           (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
            (juce::Component*) &curveMixSlider })
         content.addAndMakeVisible (*c);
     // CURVE MIX writes its own caption and percentage: a value box would cover them.
@@ -129,10 +132,10 @@ void ShaperAudioProcessorEditor::buildControls()
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     content.addChildComponent (bipolarButton);
-    for (juce::Component* c :
-         { (juce::Component*) &driveNormBtn, (juce::Component*) &normalizeButton, (juce::Component*) &resetPeakButton,
-           (juce::Component*) &resetCurveButton, (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
-           (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
+    for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
+                                (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
+                                (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
+                                (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
         makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
@@ -140,24 +143,24 @@ void ShaperAudioProcessorEditor::buildControls()
     captions[1].setVisible (false);
     captions[5].setInterceptsMouseClicks (false, false);
     captions[20].setInterceptsMouseClicks (false, false);
-    makeCaption (content, outDpCutoffLabel, "Cutoff", 17.0f, true);
-    makeCaption (content, outDpAmountLabel, "Amount", 17.0f, true);
-    makeCaption (content, outDpCharacterLabel, "Character", 17.0f, true);
-    makeCaption (content, outDetailLabel, "KEEP DETAILS", 15.0f, true);
-    makeCaption (content, outKneeLabel, "Knee", 17.0f, true);
+    makeCaption (content, level.outDpCutoffLabel(), "Cutoff", 17.0f, true);
+    makeCaption (content, level.outDpAmountLabel(), "Amount", 17.0f, true);
+    makeCaption (content, level.outDpCharacterLabel(), "Character", 17.0f, true);
+    makeCaption (content, level.outDetailLabel(), "KEEP DETAILS", 15.0f, true);
+    makeCaption (content, level.outKneeLabel(), "Knee", 17.0f, true);
 
     // Glyph row, overlay, meters, ceiling handles and the clip bands.
     content.addAndMakeVisible (waterfallBtn);
-    content.addAndMakeVisible (slideReadBtn);
+    content.addAndMakeVisible (level.slideReadBtn());
     content.addAndMakeVisible (eqDock.getSpectrumOverlay());
     content.addAndMakeVisible (stereoRingIcon);
     for (juce::Component* glyph :
          { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })
         content.addAndMakeVisible (*glyph);
     content.addAndMakeVisible (levelStrip.getGainMeter());
-    levelStrip.getGainMeter().toBehind (&inGain);
+    levelStrip.getGainMeter().toBehind (&level.inGain());
     content.addAndMakeVisible (levelStrip.getOutMeter());
-    levelStrip.getOutMeter().toBehind (&outGain);
+    levelStrip.getOutMeter().toBehind (&level.outGain());
     content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
     content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
     content.addChildComponent (centreClipBands);
@@ -241,15 +244,16 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
+    auto& level = levelStrip.controls();
     const std::pair<const char*, juce::Component*> keyed[]{
-        { "autoGain", &autoGain },
+        { "autoGain", &level.autoGain() },
         { "bandInStrip", &bandInStrip },
         { "bandInStripLabel", &bandInStripLabel },
         { "bandOutStrip", &bandOutStrip },
         { "bandOutStripLabel", &bandOutStripLabel },
         { "bipolarButton", &bipolarButton },
         { "bipolarGlyph", &bipolarGlyph },
-        { "ceilBtn", &ceilBtn },
+        { "ceilBtn", &level.ceilBtn() },
         { "compGlyph", &compGlyph },
         { "curveEditor", &curveEditor },
         { "curveMixSlider", &curveMixSlider },
@@ -262,18 +266,18 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "curveTimeLookKnob", &curveTimeLookKnob },
         { "curveTimeLookLabel", &curveTimeLookLabel },
         { "curveTimeScSrcBtn", &curveTimeScSrcBtn },
-        { "dcBlockBtn", &dcBlockBtn },
-        { "deltaButton", &deltaButton },
+        { "dcBlockBtn", &level.dcBlockBtn() },
+        { "deltaButton", &level.deltaButton() },
         { "detailLabel", &captions[8] },
         { "dockedGizmo", &dockedGizmo },
-        { "dpAmount", &dpAmount },
+        { "dpAmount", &level.dpAmount() },
         { "dpAmountLabel", &captions[9] },
-        { "dpCutoff", &dpCutoff },
+        { "dpCutoff", &level.dpCutoff() },
         { "dpCutoffLabel", &captions[7] },
         { "dpEqBtn", &dpEqBtn },
-        { "dpMixKnob", &dpMixKnob },
+        { "dpMixKnob", &level.dpMixKnob() },
         { "dpMixLabel", &captions[10] },
-        { "dpOn", &dpOn },
+        { "dpOn", &level.dpOn() },
         { "drawModeBtn", &drawModeBtn },
         { "driveNormBtn", &driveNormBtn },
         { "editAButton", &editAButton },
@@ -282,32 +286,32 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "fullScopeRoot", &scopes.fullScopeMode().getFullScopeView() },
         { "gridRevealSlider", &gridRevealSlider },
         { "helpPopupRoot", &overlayLayer.getHelpPopup() },
-        { "inGain", &inGain },
-        { "inGainReadout", &inGainReadout },
+        { "inGain", &level.inGain() },
+        { "inGainReadout", &level.inGainReadout() },
         { "inLabel", &captions[2] },
         { "invLinkBtn", &invLinkBtn },
         { "kneeKnob", &kneeKnob },
         { "kneeLabel", &captions[15] },
         { "miniGrid", &miniGrid },
-        { "mixKnob", &mixKnob },
+        { "mixKnob", &level.mixKnob() },
         { "mixLabel", &captions[12] },
         { "morphRevealSlider", &morphRevealSlider },
-        { "normalizeButton", &normalizeButton },
-        { "osBox", &osBox },
+        { "normalizeButton", &level.normalizeButton() },
+        { "osBox", &level.osBox() },
         { "osLabel", &captions[14] },
-        { "outCeilKneeSlider", &outCeilKneeSlider },
-        { "outDetailLabel", &outDetailLabel },
-        { "outDpAmount", &outDpAmount },
-        { "outDpAmountLabel", &outDpAmountLabel },
-        { "outDpBtn", &outDpBtn },
-        { "outDpCharacter", &outDpCharacter },
-        { "outDpCharacterLabel", &outDpCharacterLabel },
-        { "outDpCutoff", &outDpCutoff },
-        { "outDpCutoffLabel", &outDpCutoffLabel },
+        { "outCeilKneeSlider", &level.outCeilKneeSlider() },
+        { "outDetailLabel", &level.outDetailLabel() },
+        { "outDpAmount", &level.outDpAmount() },
+        { "outDpAmountLabel", &level.outDpAmountLabel() },
+        { "outDpBtn", &level.outDpBtn() },
+        { "outDpCharacter", &level.outDpCharacter() },
+        { "outDpCharacterLabel", &level.outDpCharacterLabel() },
+        { "outDpCutoff", &level.outDpCutoff() },
+        { "outDpCutoffLabel", &level.outDpCutoffLabel() },
         { "outDpEqBtn", &outDpEqBtn },
-        { "outGain", &outGain },
-        { "outGainReadout", &outGainReadout },
-        { "outKneeLabel", &outKneeLabel },
+        { "outGain", &level.outGain() },
+        { "outGainReadout", &level.outGainReadout() },
+        { "outKneeLabel", &level.outKneeLabel() },
         { "outLabel", &captions[4] },
         { "outPeakLabel", &captions[21] },
         { "overSlopeSlider", &overSlopeSlider },
@@ -327,7 +331,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "scopeEye", &scopeEye },
         { "scopeOpacitySlider", &scopeOpacitySlider },
         { "settingsBtn", &settingsButton },
-        { "slideReadBtn", &slideReadBtn },
+        { "slideReadBtn", &level.slideReadBtn() },
         { "smoothKnob", &smoothKnob },
         { "smoothLabel", &captions[11] },
         { "spectrum", &scopes.getSpectrumView() },

@@ -233,7 +233,7 @@ void ShaperAudioProcessorEditor::placeHeader()
     place (undoBtn, 184, 13, 46, 22);
     place (redoBtn, 234, 13, 46, 22);
     place (settingsButton, 314, 13, 24, 22);
-    place (osBox, 841, 12, 62, 24);
+    place (levelStrip.controls().osBox(), 841, 12, 62, 24);
     place (captions[14], 763, 8, 78, 32);
     place (presetLibraryBar.prevButton(), 441, 13, 22, 22);
     place (presetLibraryBar.menuButton(), 465, 12, 108, 24);
@@ -243,16 +243,17 @@ void ShaperAudioProcessorEditor::placeHeader()
 
 void ShaperAudioProcessorEditor::placeInputColumn()
 {
+    auto& level = levelStrip.controls();
     dividerTop = 46.0f;
     dividerBottom = 936.0f;
     panelRects.push_back ({ 8, 46, 190, 890 });
     dividerXs.push_back (204.0f);
     place (captions[2], 8, 46, 190, 24);
-    place (normalizeButton, 150, 49, 44, 18);
+    place (level.normalizeButton(), 150, 49, 44, 18);
     captions[5].setVisible (false);
     place (captions[6], 8, 70, 190, 42);
-    place (inGain, 68, 114, 70, 382);
-    levelStrip.placeAtFader (false, inGain);
+    place (level.inGain(), 68, 114, 70, 382);
+    levelStrip.placeAtFader (false, level.inGain());
     panelRects.push_back ({ 8, 812, 190, 124 });
     captions[22].setVisible (true);
     place (captions[22], 16, 818, 174, 16);
@@ -264,30 +265,31 @@ void ShaperAudioProcessorEditor::placeInputColumn()
 
     placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
     captions[8].setVisible (true);
-    place (dpOn, 147, 529, 44, 20);
+    place (level.dpOn(), 147, 529, 44, 20);
     place (dpEqBtn, 115, 529, 30, 20);
     place (captions[8], 14, 528, 100, 22);
-    placeRow ({ 14, 550, 178, 23 }, captions[7], dpCutoff);
-    placeRow ({ 14, 573, 178, 23 }, captions[9], dpAmount);
-    placeRow ({ 14, 596, 178, 23 }, captions[10], dpMixKnob);
+    placeRow ({ 14, 550, 178, 23 }, captions[7], level.dpCutoff());
+    placeRow ({ 14, 573, 178, 23 }, captions[9], level.dpAmount());
+    placeRow ({ 14, 596, 178, 23 }, captions[10], level.dpMixKnob());
 }
 
 void ShaperAudioProcessorEditor::placeOutputColumn()
 {
+    auto& level = levelStrip.controls();
     panelRects.push_back ({ 713, 46, 190, 890 });
     dividerXs.push_back (707.0f);
     place (captions[4], 713, 46, 190, 24);
-    place (autoGain, 843, 47, 56, 32);
+    place (level.autoGain(), 843, 47, 56, 32);
     captions[20].setVisible (false);
     place (captions[21], 713, 70, 188, 42);
-    place (outGain, 773, 114, 70, 382);
-    levelStrip.placeAtFader (true, outGain);
-    ceilBtn.toFront (false);
+    place (level.outGain(), 773, 114, 70, 382);
+    levelStrip.placeAtFader (true, level.outGain());
+    level.ceilBtn().toFront (false);
     panelRects.push_back ({ 713, 812, 190, 124 });
-    place (deltaButton, 720, 817, 48, 36);
-    place (dcBlockBtn, 720, 855, 48, 36);
+    place (level.deltaButton(), 720, 817, 48, 36);
+    place (level.dcBlockBtn(), 720, 855, 48, 36);
     place (captions[12], 776, 816, 82, 16);
-    place (mixKnob, 776, 833, 82, 98);
+    place (level.mixKnob(), 776, 833, 82, 98);
     place (smoothKnob, 864, 817, 32, 56);
     place (tameGlyph, 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
@@ -298,20 +300,21 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (morphRevealSlider, 725, 730, 166, 22);
     place (miniGrid, 725, 752, 166, 42);
 
-    placeRow ({ 719, 498, 178, 23 }, outKneeLabel, outCeilKneeSlider);
-    outDetailLabel.setVisible (true);
-    place (outDpBtn, 852, 529, 44, 20);
+    placeRow ({ 719, 498, 178, 23 }, level.outKneeLabel(), level.outCeilKneeSlider());
+    level.outDetailLabel().setVisible (true);
+    place (level.outDpBtn(), 852, 529, 44, 20);
     place (outDpEqBtn, 820, 529, 30, 20);
-    place (outDetailLabel, 719, 528, 100, 22);
-    placeRow ({ 719, 550, 178, 23 }, outDpCutoffLabel, outDpCutoff);
-    placeRow ({ 719, 573, 178, 23 }, outDpAmountLabel, outDpAmount);
-    placeRow ({ 719, 596, 178, 23 }, outDpCharacterLabel, outDpCharacter);
+    place (level.outDetailLabel(), 719, 528, 100, 22);
+    placeRow ({ 719, 550, 178, 23 }, level.outDpCutoffLabel(), level.outDpCutoff());
+    placeRow ({ 719, 573, 178, 23 }, level.outDpAmountLabel(), level.outDpAmount());
+    placeRow ({ 719, 596, 178, 23 }, level.outDpCharacterLabel(), level.outDpCharacter());
 }
 
 // The centre column: scope strip, spectrum, glyph row, curve area, pads, and the readouts over the
 // gain faders.
 void ShaperAudioProcessorEditor::placeCentreColumn()
 {
+    auto& level = levelStrip.controls();
     constexpr int centreX = 206, centreWidth = 499, centreTop = 46, centreHeight = 890;
     const int scopeHeight = std::min (centreHeight, 60);
     panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
@@ -367,15 +370,17 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     }
 
     place (waterfallBtn, scopes.getSpectrumView().getX() + 1, scopes.getSpectrumView().getBottom() - 15, 30, 14);
-    place (slideReadBtn, 18, 920, 52, 18);
-    place (inGainReadout, inGain.getX() + inGain.getWidth() / 2 - 42, inGain.getY() - 24, 84, 22);
-    place (outGainReadout, outGain.getX() + outGain.getWidth() / 2 - 42, outGain.getY() - 24, 84, 22);
+    place (level.slideReadBtn(), 18, 920, 52, 18);
+    place (level.inGainReadout(), level.inGain().getX() + level.inGain().getWidth() / 2 - 42,
+           level.inGain().getY() - 24, 84, 22);
+    place (level.outGainReadout(), level.outGain().getX() + level.outGain().getWidth() / 2 - 42,
+           level.outGain().getY() - 24, 84, 22);
 }
 
 void ShaperAudioProcessorEditor::placeFollowers()
 {
-    levelStrip.placeAtFader (false, inGain);
-    levelStrip.placeAtFader (true, outGain);
+    levelStrip.placeAtFader (false, levelStrip.controls().inGain());
+    levelStrip.placeAtFader (true, levelStrip.controls().outGain());
     const auto curveBounds = curveEditor.getBounds();
     scopeFloor.setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);
@@ -462,7 +467,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
         entryBounds (ui::padPanelKey ((int) j), padPanelRects[j]);
 
     applyTuneVisibilityAndTexts();
-    fitGainValueBoxes();
+    levelStrip.controls().fitGainValueBoxes();
 
     repaint();
 }
@@ -493,28 +498,6 @@ void ShaperAudioProcessorEditor::placeCurveMixGroup()
     curveMixSlider.setBounds (clipped);
 }
 
-void ShaperAudioProcessorEditor::fitGainValueBoxes()
-{
-    for (auto* fader : { &inGain, &outGain })
-    {
-        auto* box = dynamic_cast<juce::Label*> (fader->getChildComponent (0));
-        if (box == nullptr)
-            continue;
-        // The widest of the texts the fader can show: its ends and a two-digit negative value.
-        const auto font = box->getFont();
-        float widest = 0.0f;
-        for (const double value : { fader->getMinimum(), fader->getMaximum(), -88.88, 0.0 })
-            widest = std::max (widest, font.getStringWidthFloat (fader->getTextFromValue (value)));
-        const auto room = box->getBorderSize().subtractedFrom (box->getLocalBounds());
-        if (room.isEmpty() || widest <= 0.0f)
-            continue;
-        const float fitted = std::min (
-            { font.getHeight(), (float) room.getHeight(), font.getHeight() * (float) room.getWidth() / widest });
-        if (fitted < font.getHeight() - fontTolerance)
-            box->setFont (font.withHeight (fitted));
-    }
-}
-
 juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::String& key) const
 {
     for (size_t i = 0; i < panelRects.size(); ++i)
@@ -536,15 +519,17 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::
 
 void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
 {
+    auto& level = levelStrip.controls();
     const auto outPanel = elementRectForKey ("panel_OUT");
     if (!outPanel.isEmpty())
     {
         const auto y = outPanel.getY();
         auto height = std::min (pickerBottomLimit - y, picker.getHeight());
-        if (!outGain.getBounds().isEmpty())
+        if (!level.outGain().getBounds().isEmpty())
         {
-            const auto sliderBottom = content.getLocalArea (&outGain, outGain.getLocalBounds()).getBottom();
-            const auto limit = sliderBottom - outGain.getTextBoxHeight() - 2 - y;
+            const auto sliderBottom =
+                content.getLocalArea (&level.outGain(), level.outGain().getLocalBounds()).getBottom();
+            const auto limit = sliderBottom - level.outGain().getTextBoxHeight() - 2 - y;
             height = std::min (pickerBottomLimit - y, std::max (smallestDockedPickerHeight, limit));
         }
         picker.setBounds (outPanel.getX(), y, outPanel.getWidth(), height);

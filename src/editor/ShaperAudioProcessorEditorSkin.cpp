@@ -177,8 +177,8 @@ void ShaperAudioProcessorEditor::applySkin()
     remapColourSlots (*this, slotColours (*previous), slotColours (*next));
 
     const auto captionColour = ui::colours::label.withAlpha (captionAlpha);
-    for (auto* caption : { &captions[2], &captions[4], &captions[3], &captions[8], &outDetailLabel, &captions[17],
-                           &captions[18], &captions[19] })
+    for (auto* caption : { &captions[2], &captions[4], &captions[3], &captions[8],
+                           &levelStrip.controls().outDetailLabel(), &captions[17], &captions[18], &captions[19] })
         caption->setColour (juce::Label::textColourId, captionColour);
 
     if (next->main.textOnDark)

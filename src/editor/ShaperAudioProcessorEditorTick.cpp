@@ -476,12 +476,14 @@ struct ShaperAudioProcessorEditor::FrameSteps
                 ui::setPaintDim (*component, on ? detailOnAlpha : detailOffAlpha);
         };
         auto& state = e.tickState;
+        auto& controls = e.levelStrip.controls();
         dim (state.inDetailOn, readRaw (e.rawInDpOn, 0.0f) > 0.5f,
-             { &e.dpCutoff, &e.dpAmount, &e.dpMixKnob, &e.captions[7], &e.captions[9], &e.captions[10] });
+             { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &e.captions[7], &e.captions[9],
+               &e.captions[10] });
         dim (state.outDetailOn, readRaw (e.rawOutDpOn, 0.0f) > 0.5f,
-             { &e.outDpCutoff, &e.outDpAmount, &e.outDpCharacter, &e.outDpCutoffLabel, &e.outDpAmountLabel,
-               &e.outDpCharacterLabel });
-        dim (state.dcEngagedShown, e.processor.dcBlockerEngaged(), { &e.dcBlockBtn });
+             { &controls.outDpCutoff(), &controls.outDpAmount(), &controls.outDpCharacter(),
+               &controls.outDpCutoffLabel(), &controls.outDpAmountLabel(), &controls.outDpCharacterLabel() });
+        dim (state.dcEngagedShown, e.processor.dcBlockerEngaged(), { &controls.dcBlockBtn() });
     }
 
     // 43

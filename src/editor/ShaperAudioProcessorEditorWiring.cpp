@@ -9,29 +9,17 @@ namespace
 {
     // The band out strip fades while its link is inverted.
     constexpr float invertedStripAlpha = 0.45f;
-    constexpr int inputDetailView = 12;
-    constexpr int outputDetailView = 13;
     // Wheel notches on one stage's strip or slider within the history's window merge into one step.
     constexpr int coalesceKeyBase = 0x5EB000;
 } // namespace
 
 void ShaperAudioProcessorEditor::wireControlCallbacks()
 {
+    levelStrip.controls().wireCallbacks();
     wireLevelButtons();
     wireRadialKnob();
 
-    // The detail sections point the overlay at their EQ when switched on or touched; switching
-    // PRESERVE off again brings the stage's spectrum back.
-    dpOn.onClick = [this] { eqDock.followPreserveSwitch (inputDetailView, dpOn.getToggleState()); };
-    outDpBtn.onClick = [this] { eqDock.followPreserveSwitch (outputDetailView, outDpBtn.getToggleState()); };
-    for (auto* knob : { &dpCutoff, &dpAmount, &dpMixKnob })
-        knob->onDragStart = [this] { eqDock.showOverlayTarget (inputDetailView); };
-    for (auto* knob : { &outDpCutoff, &outDpAmount, &outDpCharacter })
-        knob->onDragStart = [this] { eqDock.showOverlayTarget (outputDetailView); };
-
-    // dpAmount and dpMixKnob keep their overlay start above and add the commit.
-    for (auto* knob : { &inGain, &kneeKnob, &dpAmount, &dpMixKnob })
-        knob->onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
+    kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
     coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
     coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
     coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
@@ -131,14 +119,7 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
 
 void ShaperAudioProcessorEditor::wireLevelButtons()
 {
-    normalizeButton.onClick = [this] { processor.normalizeInput(); };
-    resetPeakButton.onClick = [this] { processor.clearPeakHold(); };
     driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
-    slideReadBtn.onClick = [this]
-    {
-        processor.curveBridge().setSlideRead (slideReadBtn.getToggleState());
-        showSlideReadState();
-    };
     invLinkBtn.onStateChange = [this]
     {
         const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
@@ -183,7 +164,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
         scopes.fullScopeMode().loadScopeLookPanel();
         scopes.fullScopeMode().publishFullScopeValues();
     }
-    showSlideReadState();
+    levelStrip.controls().showSlideReadState();
 }
 
 } // namespace shaper

@@ -120,7 +120,7 @@ namespace
         std::vector<juce::Label*> section;
         for (const size_t index : { 2, 3, 4, 8, 17, 18, 19 })
             section.push_back (&shown.getCaption (index));
-        section.push_back (&shown.getOutDetailLabel());
+        section.push_back (&shown.globalStrip().controls().outDetailLabel());
         EXPECT_EQ (section[2]->getText(), "OUT");
         EXPECT_EQ (section[6]->getText(), "MIX-SLEW");
         for (auto* caption : section)
@@ -562,7 +562,7 @@ namespace
         auto& bipolar = dynamic_cast<juce::Button&> (keyed ("bipolarButton"));
         bipolar.setToggleState (false, juce::dontSendNotification);
         auto& slide = dynamic_cast<juce::Button&> (keyed ("slideReadBtn"));
-        shown.showSlideReadState();
+        shown.globalStrip().controls().showSlideReadState();
         ASSERT_EQ (slide.getButtonText(), "FADE");
 
         const int notices = shown.getStateRestoredNotices();

@@ -59,6 +59,42 @@ namespace
         EXPECT_EQ (deltaOn.getValue(), 0.0f);
     }
 
+    TEST_F (EditorBindings, TheLevelControlsEachBindTheirOwnParameter)
+    {
+        auto& controls = open().globalStrip().controls();
+        struct Case
+        {
+            juce::Component* control;
+            const char* id;
+        };
+        const Case cases[]{ { &controls.deltaButton(), "deltaOn" },
+                            { &controls.dcBlockBtn(), "dcBlockOn" },
+                            { &controls.outDpBtn(), "outDpOn" },
+                            { &controls.inGain(), "inGain" },
+                            { &controls.outGain(), "outGain" },
+                            { &controls.inGainReadout(), "inGain" },
+                            { &controls.outGainReadout(), "outGain" },
+                            { &controls.outClipLevelKnob(), "outClipDb" },
+                            { &controls.autoGain(), "autoGain" },
+                            { &controls.dpOn(), "inDpOn" },
+                            { &controls.dpCutoff(), "inDpCutoff" },
+                            { &controls.dpAmount(), "inDpAmount" },
+                            { &controls.dpMixKnob(), "inDpCharacter" },
+                            { &controls.outDpCutoff(), "outDpCutoff" },
+                            { &controls.outDpAmount(), "outDpAmount" },
+                            { &controls.outDpCharacter(), "outDpCharacter" },
+                            { &controls.outCeilKneeSlider(), "outClipKnee" },
+                            { &controls.mixKnob(), "mix" } };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (c.control->getProperties()["paramId"].toString(), juce::String (c.id));
+            EXPECT_NE (processor->parameters().getParameter (c.id), nullptr) << c.id;
+        }
+        EXPECT_EQ (controls.attachmentCount(), (int) std::size (cases)) << "one binding each";
+        controls.attachParameters();
+        EXPECT_EQ (controls.attachmentCount(), (int) std::size (cases)) << "binding again replaces";
+    }
+
     TEST_F (EditorBindings, BindingTwiceKeepsOneAttachmentAndAnUnknownIdStaysUnbound)
     {
         auto& shown = open();

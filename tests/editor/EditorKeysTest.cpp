@@ -143,8 +143,8 @@ namespace
             return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
                                      0.0f, &on, &on, time, {}, time, 1, false);
         };
-        auto& input = shown.getPeakLabel (false);
-        auto& output = shown.getPeakLabel (true);
+        auto& input = shown.globalStrip().getPeakLabel (false);
+        auto& output = shown.globalStrip().getPeakLabel (true);
         output.setText ("-3.0 dB", juce::dontSendNotification);
         shown.mouseDown (press (output));
         EXPECT_EQ (output.getText(), "-inf") << "at once";

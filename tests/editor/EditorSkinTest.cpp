@@ -210,7 +210,8 @@ namespace
         for (size_t index : { 2u, 3u, 4u, 8u, 17u, 18u, 19u })
             EXPECT_EQ (editor->getCaption (index).findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu)
                 << index;
-        EXPECT_EQ (editor->getOutDetailLabel().findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu);
+        EXPECT_EQ (editor->globalStrip().controls().outDetailLabel().findColour (juce::Label::textColourId).getARGB(),
+                   0xcc99aabbu);
 
         const auto plain = zemra::DualXYControl::defaultPalette();
         for (auto& warpPad : editor->getWarpPads())

@@ -157,7 +157,7 @@ namespace
     TEST_F (LevelDisplays, TheOutputPeakHoldsFourSecondsOrUntilAHigherPeak)
     {
         auto& shown = open();
-        auto& label = shown.getPeakLabel (true);
+        auto& label = shown.globalStrip().getPeakLabel (true);
         frame().outputPeak.store (0.0f);
         shown.globalStrip().updateOutputPeakReadout (baseMs);
         EXPECT_EQ (label.getText(), "-inf");
@@ -178,7 +178,7 @@ namespace
     TEST_F (LevelDisplays, TheInputPeakHoldsAndThenRestartsTheProcessorsMaximum)
     {
         auto& shown = open();
-        auto& label = shown.getPeakLabel (false);
+        auto& label = shown.globalStrip().getPeakLabel (false);
         processor->audioEngine().inputPeakHold().store (0.5f);
         shown.globalStrip().updateInputPeakReadout (baseMs);
         EXPECT_EQ (label.getText(), "-6.0 dB");
@@ -220,13 +220,13 @@ namespace
         EXPECT_NEAR (shown.globalStrip().getGainReductionDb(), -6.0f * 0.35f, 1.0e-4f);
         for (int i = 0; i < 60; ++i)
             shown.globalStrip().updateGainReductionReadout (frameMs);
-        EXPECT_EQ (shown.getGainReductionLabel().getText(), "GR -6.0 dB");
+        EXPECT_EQ (shown.globalStrip().getGainReductionLabel().getText(), "GR -6.0 dB");
         EXPECT_EQ (*shown.globalStrip().sharedGainReductionText(), "GR -6.0 dB");
 
         frame().meters.stages[(size_t) shown.levelStage()].stageGainReductionDb.store (0.0f);
         for (int i = 0; i < 60; ++i)
             shown.globalStrip().updateGainReductionReadout (frameMs);
-        EXPECT_EQ (shown.getGainReductionLabel().getText(), "GR --");
+        EXPECT_EQ (shown.globalStrip().getGainReductionLabel().getText(), "GR --");
     }
 
     TEST_F (LevelDisplays, TheCeilingGlowRisesWithTheOverAndFallsBy08PerFrame)
@@ -240,7 +240,7 @@ namespace
         setRaw ("ceilLevel", 1.0f);
         shown.globalStrip().updateClipGlow (frameMs);
         EXPECT_NEAR (shown.globalStrip().getClipGlow(), 1.0f, 1.0e-5f);
-        EXPECT_NEAR ((double) shown.getCeilingButton().getProperties()["clipGlow"], 1.0, 1.0e-5);
+        EXPECT_NEAR ((double) shown.globalStrip().getCeilingButton().getProperties()["clipGlow"], 1.0, 1.0e-5);
         frame().postPeak.store (0.5f);
         shown.globalStrip().updateClipGlow (frameMs);
         EXPECT_NEAR (shown.globalStrip().getClipGlow(), 0.8f, 1.0e-5f);

@@ -668,14 +668,18 @@ protected:
         return plugin;
     }
 
-    // Renders the signal for the settling blocks, lets the tick report the latency and renders
-    // `blocks` more, whose output is returned (sample 0 is signal index settleBlocks x block).
+    // Renders the signal for the settling blocks, lets the tick apply what they asked for (an
+    // oversampler the tick builds) and renders `blocks` more, whose output is returned (sample 0
+    // is signal index settleBlocks x block). Then the tick runs again: the latency those blocks ran
+    // at reaches the host from the tick, which may come after them on a loaded machine.
     static std::vector<std::vector<float>> settledOutput (juce::AudioPluginInstance& plugin, const Signal& signal,
                                                           int blocks)
     {
         render (plugin, signal, settleBlocks, soundBlock);
         EXPECT_TRUE (letTheTickRun (plugin));
-        return render (plugin, signal, blocks, soundBlock, settleBlocks * soundBlock);
+        auto output = render (plugin, signal, blocks, soundBlock, settleBlocks * soundBlock);
+        EXPECT_TRUE (letTheTickRun (plugin));
+        return output;
     }
 
     static Signal from (const Signal& signal, int firstIndex)
