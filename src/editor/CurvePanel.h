@@ -42,7 +42,8 @@ namespace shaper::ui
 // docked control's targets with the curve claim. The
 // wiring: the curve editor's callbacks into the processor (edit lock, commits, node and segment
 // gestures, draw mode, host slots, glide, input density and the dynamics marker), the edit target it
-// is pointed at, the curve commits with their ghosts, the stale-frames notice and the drive glow. The
+// is pointed at (with the callbacks of the edit-target buttons and the reveal row the editor hands
+// over), the curve commits with their ghosts, the stale-frames notice and the drive glow. The
 // menu: the curve background's context menu for the edited stage and layer (bounce, saving the curve
 // to the frame grid and the morpher, the wavetable editor and export, the curve and segment parts,
 // the curve rolls and history steps). The curve claim: what the docked control drives while it holds
