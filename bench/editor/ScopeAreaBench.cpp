@@ -24,7 +24,7 @@ void scopeVisualsUpdate (benchmark::State& state, bool moving)
     {
         ShaperAudioProcessorEditor editor (*processor);
         editor.setSize (1081, 1120);
-        editor.setTypeMix (0.5f);
+        editor.getEditorState().setTypeMix (0.5f);
         auto& ui = processor->editorSide().uiProperties();
         ui.scopeOpacity = 0.9f;
         float crossfade = -0.9f;

@@ -381,6 +381,43 @@ void CurvePanel::refreshEditTarget()
         peekStage (resumePeek);
 }
 
+void CurvePanel::wireEditTargetControls (EditTargetControls controls)
+{
+    controls.editA.onClick = [this]
+    {
+        editorState.setEditLayerB (false);
+        refreshEditTarget();
+    };
+    controls.editB.onClick = [this]
+    {
+        editorState.setEditLayerB (true);
+        refreshEditTarget();
+    };
+    controls.drawMode.onClick = [this] { curveEditor.setDrawMode (!curveEditor.isDrawMode()); };
+    controls.inputDetailEq.onClick = [focus = controls.focusDetailEq] { focus (0); };
+    controls.outputDetailEq.onClick = [focus = controls.focusDetailEq] { focus (1); };
+    auto& morphReveal = controls.morphReveal;
+    morphReveal.setRange (-1.0, 1.0);
+    morphReveal.setValue (-1.0, juce::dontSendNotification);
+    morphReveal.onValueChange = [this, &morphReveal] { morphPad.setOpacity ((float) morphReveal.getValue()); };
+    auto& gridReveal = controls.gridReveal;
+    gridReveal.setRange (-1.0, 1.0);
+    gridReveal.setValue (-1.0, juce::dontSendNotification);
+    gridReveal.onValueChange = [this, &gridReveal] { gridPad.setOpacity ((float) gridReveal.getValue()); };
+    controls.saveFrame.onClick = std::move (controls.saveFrameToGrid);
+    // The curve editor ignores changes below a tenth of a percent.
+    auto& curveMix = controls.curveMix;
+    curveMix.onValueChange = [this, &curveMix] { curveEditor.setDisplayMix ((float) curveMix.getValue() * 0.01f); };
+}
+
+bool CurvePanel::curveSymmetryBelowFull (int stage)
+{
+    if (!isStageId (stage))
+        return false;
+    ShaperAudioProcessor::EditLock lock (processor);
+    return processor.model().curveForEdit (stage, 0).symmetryWeight() < 1.0f;
+}
+
 int CurvePanel::overlayBandOf (int stage) const
 {
     if (!isStageId (stage))

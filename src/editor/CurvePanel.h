@@ -42,7 +42,8 @@ namespace shaper::ui
 // docked control's targets with the curve claim. The
 // wiring: the curve editor's callbacks into the processor (edit lock, commits, node and segment
 // gestures, draw mode, host slots, glide, input density and the dynamics marker), the edit target it
-// is pointed at, the curve commits with their ghosts, the stale-frames notice and the drive glow. The
+// is pointed at (with the callbacks of the edit-target buttons and the reveal row the editor hands
+// over), the curve commits with their ghosts, the stale-frames notice and the drive glow. The
 // menu: the curve background's context menu for the edited stage and layer (bounce, saving the curve
 // to the frame grid and the morpher, the wavetable editor and export, the curve and segment parts,
 // the curve rolls and history steps). The curve claim: what the docked control drives while it holds
@@ -122,6 +123,28 @@ public:
     /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
         Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
     void refreshEditTarget();
+    /** The controls of the edit target and the reveal row, which the editor owns and places. */
+    struct EditTargetControls
+    {
+        juce::Button& editA;
+        juce::Button& editB;
+        juce::Button& drawMode;
+        juce::Button& inputDetailEq;
+        juce::Button& outputDetailEq;
+        juce::Slider& morphReveal;
+        juce::Slider& gridReveal;
+        juce::Button& saveFrame;
+        juce::Slider& curveMix;
+        /** Shows the input (0) or output (1) detail EQ in the overlay, or the edited stage again. */
+        std::function<void (int which)> focusDetailEq;
+        /** Saves the shown curve as a frame of the frame grid. */
+        std::function<void()> saveFrameToGrid;
+    };
+    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons,
+        the reveal sliders, "SAVE" and the curve-mix slider. */
+    void wireEditTargetControls (EditTargetControls controls);
+    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
+    bool curveSymmetryBelowFull (int stage);
     /** The spectrum overlay band of a stage: 3 minus its row in a column of two or three bands
         when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
     int overlayBandOf (int stage) const;

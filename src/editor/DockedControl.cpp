@@ -112,7 +112,7 @@ void DockedControl::configureDockClaims()
     auto& eqNode = claim (Claim::eqNode);
     eqNode.title = "eqNode";
     eqNode.config = &config (DragConfig::eqNode);
-    dockBroker.watch (&wiring.spectrumOverlay, &eqNode);
+    dockBroker.watch (&wiring.spectrumOverlay(), &eqNode);
     wiring.configureEqNodeClaim (eqNode);
 
     // Installed by editor code when the stereo ring opens.

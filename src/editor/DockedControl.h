@@ -85,7 +85,8 @@ public:
         juce::Component& morphPad;
         juce::Component& scopeEye;
         juce::Component& scrollScopeChrome;
-        juce::Component& spectrumOverlay;
+        /** The EQ overlay, which the EQ panel builds after this. */
+        std::function<juce::Component&()> spectrumOverlay;
         juce::Component& overSlopeSlider;
         /** The panels that give the claims their targets, in the order the claims are set up. */
         std::function<void (DockClaim& curve)> wireCurveClaim;

@@ -4,6 +4,7 @@
 #include "zemra/PadFaceLabels.h"
 
 #include "editor/KeyState.h"
+#include "engine/StageId.h"
 #include "params/EqFields.h"
 #include "params/EqNodeParam.h"
 #include "params/ProgrammaticChange.h"
@@ -11,6 +12,7 @@
 #include "processor/history/History.h"
 #include "ui/skin/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shaper::ui
@@ -46,20 +48,124 @@ namespace
     }
     constexpr int releaseSlotId = 100;
     constexpr int eqSlotCount = 16;
+    constexpr int inputDetailTarget = 12;
+    constexpr int outputDetailTarget = 13;
 } // namespace
 
 EqPanel::EqPanel (Wiring wiring)
     : processor (wiring.processor)
     , editorState (wiring.state)
-    , spectrumOverlay (wiring.overlay)
     , dockedGizmo (wiring.dockedControl)
     , dockBroker (wiring.broker)
     , showMenu (std::move (wiring.showMenu))
     , slotsChanged (std::move (wiring.slotsChanged))
+    , inputDetailEqButton (wiring.inputDetailEqButton)
+    , outputDetailEqButton (wiring.outputDetailEqButton)
+    , selectStage (std::move (wiring.selectStage))
+    , bandsChanged (std::move (wiring.bandsChanged))
+    , toggleSpectrumFront (std::move (wiring.toggleSpectrumFront))
+    , resetEq (std::move (wiring.resetEq))
+    , showMenuAtMouse (std::move (wiring.showMenuAtMouse))
 {
 }
 
 EqPanel::~EqPanel() = default;
+
+//==============================================================================
+// The overlay and what it shows
+
+void EqPanel::wireSpectrumOverlay (scope::kit::SpectrumView& view, const skin::Palette& palette)
+{
+    auto& overlay = spectrumOverlay;
+    overlay.setProcessor (&processor);
+    overlay.setView (&view);
+    // The curve editor's palette follows every skin change, so the overlay reads it there.
+    overlay.setPalettes (&palette, &palette);
+    overlay.setHighlightBand (std::max (0, editorState.overlayBand()));
+    overlay.primeValueCache();
+
+    overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.bands().stageOfBandIndex (band)); };
+    overlay.onBandsChanged = [this] { bandsChanged(); };
+    overlay.onExpand = [this] { toggleSpectrumFront(); };
+    overlay.onResetEq = [this] { resetEq(); };
+    overlay.onSideChosen = [this] (bool pre)
+    {
+        spectrumOverlay.closeEqPopout();
+        setPreEqView (pre);
+    };
+    overlay.vowelSpan = [this] { return (float) std::min (dockedGizmo.getWidth(), dockedGizmo.getHeight()); };
+    overlay.showMenu = [this] (juce::PopupMenu menu, std::function<void (int)> onResult)
+    { showMenuAtMouse (std::move (menu), spectrumOverlay, std::move (onResult)); };
+}
+
+EqPanel::OverlayTarget EqPanel::overlayTargetFor (int stage) const noexcept
+{
+    return { stage, editorState.preSideShown() && isStageId (stage) };
+}
+
+void EqPanel::retargetOverlayToEditedStage()
+{
+    if (!isStageId (spectrumOverlay.getTarget().stage))
+        return;
+    const auto target = overlayTargetFor (editorState.editedStage());
+    spectrumOverlay.setTarget ({ target.stage, target.pre });
+}
+
+void EqPanel::focusDetailEq (int which)
+{
+    if (which != 0 && which != 1)
+        return;
+    const int target = inputDetailTarget + which;
+    if (spectrumOverlay.getTarget().stage == target)
+    {
+        selectStage (editorState.editedStage());
+        return;
+    }
+    spectrumOverlay.setTarget ({ target, false });
+    spectrumOverlay.repaint();
+    syncDetailEqButtons();
+}
+
+void EqPanel::showOverlayTarget (int target)
+{
+    if (isStageId (target))
+    {
+        selectStage (target);
+        return;
+    }
+    if (target != inputDetailTarget && target != outputDetailTarget)
+        return;
+    spectrumOverlay.setTarget ({ target, false });
+    spectrumOverlay.repaint();
+    syncDetailEqButtons();
+}
+
+void EqPanel::followPreserveSwitch (int target, bool on)
+{
+    if (on)
+        showOverlayTarget (target);
+    else if (spectrumOverlay.getTarget().stage == target)
+        selectStage (editorState.editedStage());
+}
+
+void EqPanel::setPreEqView (bool on)
+{
+    editorState.setPreSideShown (on);
+    if (!isStageId (spectrumOverlay.getTarget().stage))
+        return;
+    spectrumOverlay.setTarget ({ spectrumOverlay.getTarget().stage, on });
+    if (editorState.peekedStage() >= 0)
+        editorState.setPeekKeptPre (on && isStageId (editorState.peekKeptTarget()));
+    spectrumOverlay.repaint();
+}
+
+void EqPanel::syncDetailEqButtons()
+{
+    inputDetailEqButton.setToggleState (spectrumOverlay.getTarget().stage == inputDetailTarget,
+                                        juce::dontSendNotification);
+    outputDetailEqButton.setToggleState (spectrumOverlay.getTarget().stage == outputDetailTarget,
+                                         juce::dontSendNotification);
+}
 
 //==============================================================================
 // The overlay's view and frame steps
@@ -1032,6 +1138,8 @@ void EqPanel::onEqSlotMenuResult (int side, int node, int result)
                                                processor.pools().assignEqSlot (side, node, slot);
                                                return true;
                                            });
+    if (slotChangeObserver != nullptr)
+        slotChangeObserver();
     if (slotsChanged != nullptr)
         slotsChanged();
 }

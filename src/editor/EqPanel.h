@@ -27,9 +27,10 @@ namespace shaper::ui
 // steps (the band hold, the history captures, the repaint when what it shows changed), the "eqNode" dock claim that
 // lends the docked XY control to the overlay's selected node (its faces by node type, the Vowel Bell's four faces
 // chosen by the keys, the Ctrl type-peek ring, the readouts, chips and the node's response drawn behind the pad, the
-// gestures and undo steps of a docked drag) and the node's EQ host slot menu. Owned by the editor, which owns the
-// overlay, the docked control, its broker and the claim, and hands them over at construction (so the panel itself is
-// never shown); message thread only.
+// gestures and undo steps of a docked drag) and the node's EQ host slot menu; the overlay itself, what it shows (a
+// stage, its pre EQ or a detail-preserve EQ), the detail "EQ" buttons' toggles and the overlay's callbacks. Owned
+// by the editor, which adds the overlay to its content and owns the docked control, its broker and the claim, and
+// hands them over at construction (so the panel itself is never shown); message thread only.
 class EqPanel final : public juce::Component
 {
 public:
@@ -37,18 +38,73 @@ public:
     struct Wiring
     {
         ShaperAudioProcessor& processor;
-        const EditorState& state;
-        SpectrumOverlay& overlay;
+        EditorState& state;
         zemra::DualXYControl& dockedControl;
         DockBroker& broker;
         /** Shows a menu at a target; the choice (0 for none) comes back while the editor lives. */
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
-        /** A node's host slot changed: the slot claims and the editor show it. */
+        /** A node's host slot changed: the editor shows it. */
         std::function<void()> slotsChanged;
+        /** The detail sections' "EQ" buttons, toggled while the overlay shows their EQ. */
+        juce::Button& inputDetailEqButton;
+        juce::Button& outputDetailEqButton;
+        /** Makes a stage 0-11 the edited stage and brings every view that follows it along. */
+        std::function<void (int stage)> selectStage;
+        /** The column's bands changed: the overlay's band follows the edited stage. */
+        std::function<void()> bandsChanged;
+        /** The overlay's expand corner: the spectrum comes to the front or goes back. */
+        std::function<void()> toggleSpectrumFront;
+        /** The overlay's EQ reset of the edited stage. */
+        std::function<void()> resetEq;
+        /** Shows the overlay's menus at the mouse; the choice comes back while the editor lives. */
+        std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenuAtMouse;
     };
 
     explicit EqPanel (Wiring wiring);
     ~EqPanel() override;
+
+    //==============================================================================
+    // The overlay and what it shows
+
+    /** The EQ overlay over the spectrum view; the editor places it in its content. */
+    SpectrumOverlay& getSpectrumOverlay() noexcept { return spectrumOverlay; }
+    /** Gives the overlay its model, view, palettes and band, and installs its callbacks. */
+    void wireSpectrumOverlay (scope::kit::SpectrumView& view, const skin::Palette& palette);
+
+    /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
+        output detail-preserve EQ (never pre). */
+    struct OverlayTarget
+    {
+        int stage = 0;
+        bool pre = false;
+    };
+    OverlayTarget getOverlayTarget() const noexcept
+    {
+        return { spectrumOverlay.getTarget().stage, spectrumOverlay.getTarget().pre };
+    }
+    /** The overlay target in force when the running peek began. */
+    OverlayTarget getSavedOverlayTarget() const noexcept
+    {
+        return { editorState.peekKeptTarget(), editorState.peekKeptPre() };
+    }
+    /** The overlay target for a stage: its pre EQ while the pre view is on. */
+    OverlayTarget overlayTargetFor (int stage) const noexcept;
+    /** When the overlay shows a stage, points it at the edited stage. */
+    void retargetOverlayToEditedStage();
+    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
+    void focusDetailEq (int which);
+    /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
+    void showOverlayTarget (int target);
+    /** After a detail section's PRESERVE switch: switched on, the overlay shows that detail EQ (12
+        or 13); switched off while it shows it, the overlay goes back to the edited stage. */
+    void followPreserveSwitch (int target, bool on);
+    void setPreEqView (bool on);
+    bool isPreEqView() const noexcept { return editorState.preSideShown(); }
+    /** The detail "EQ" buttons are toggled while the overlay shows their EQ. */
+    void syncDetailEqButtons();
+
+    //==============================================================================
+    // The overlay's frame steps and the EQ node dock
 
     /** The overlay shows the view state's history switch and display range. */
     void applyOverlayViewState();
@@ -110,6 +166,8 @@ public:
     void showEqSlotMenu (int side, int node);
     juce::PopupMenu buildEqSlotMenu (int side, int node);
     void onEqSlotMenuResult (int side, int node, int result);
+    /** Told first whenever a node's host slot changed (tests count the changes); empty: nobody. */
+    void observeSlotChanges (std::function<void()> observer) { slotChangeObserver = std::move (observer); }
 
 private:
     /** Writes one axis from a pad value, opening its gesture once per docked drag. */
@@ -123,12 +181,22 @@ private:
     void setPeekField (const juce::String& id, float value);
 
     ShaperAudioProcessor& processor;
-    const EditorState& editorState;
-    SpectrumOverlay& spectrumOverlay;
+    EditorState& editorState;
+    // Its target: 0-11 a stage, 12 the input detail view, 13 the output detail view; with a stage,
+    // whether its pre EQ is shown.
+    SpectrumOverlay spectrumOverlay;
     zemra::DualXYControl& dockedGizmo;
     DockBroker& dockBroker;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
     std::function<void()> slotsChanged;
+    std::function<void()> slotChangeObserver;
+    juce::Button& inputDetailEqButton;
+    juce::Button& outputDetailEqButton;
+    std::function<void (int)> selectStage;
+    std::function<void()> bandsChanged;
+    std::function<void()> toggleSpectrumFront;
+    std::function<void()> resetEq;
+    std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenuAtMouse;
     DockClaim* nodeClaim = nullptr;
     std::uint64_t overlaySignatureSeen = 0;
     int overlayTicksUnchanged = 0;

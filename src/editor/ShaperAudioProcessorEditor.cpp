@@ -3,12 +3,15 @@
 #include "editor/EditorTuneDefaults.h"
 #include "editor/FileChoosers.h"
 #include "editor/KeyState.h"
+#include "editor/MenuItemTexts.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace shaper
 {
@@ -25,6 +28,10 @@ namespace
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
+    // The scrolling scope's beat lengths by sync division index 1-6.
+    constexpr std::array<double, 7> beatsByDivision{ 0.0, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
+    constexpr float minScrollWindowMs = 5.0f;
+    constexpr float maxScrollWindowMs = 4000.0f;
 
     // What the pads over the curve area read and ask, built from the editor's subsystems and
     // members; only references are taken while the editor is still being built.
@@ -100,8 +107,14 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     dockedGizmo.repaint();
             } },
           { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
-            [this] (int target, bool on) { followPreserveSwitch (target, on); },
-            [this] (int target) { showOverlayTarget (target); } })
+            [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
+            [this] (int target) { eqDock.showOverlayTarget (target); } })
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
+                outDpEqBtn, [this] (int stage) { selectStage (stage); },
+                [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
+                [this] { stageSide.resetFromCluster (1, false); },
+                [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+                { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
@@ -135,12 +148,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          skinBackground,
                          owner.editorSide().uiProperties(),
                          [this]() -> juce::Component* { return overlayLayer.getFullAreaPopup(); } })
-    , eqDock ({ owner, editorState, spectrumOverlay, dockedGizmo, dockBroker, childMenuShower(),
-                [this]
-                {
-                    curveSide.slotClaims().eqSlotChanged();
-                    repaint();
-                } })
     , padSide (
           { owner,
             editorState,
@@ -233,7 +240,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             },
             morphPad,
             gridPad,
-            spectrumOverlay,
+            eqDock.getSpectrumOverlay(),
             [this]
             {
                 const auto* popup = overlayLayer.getFullAreaPopup();
@@ -250,7 +257,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
                     curveSide.slotClaims().resyncSlotTable();
             },
-            [this] { retargetOverlayToEditedStage(); },
+            [this] { eqDock.retargetOverlayToEditedStage(); },
             [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
             [this] { dockSet.saveUiPrefs(); },
             [this] { return levelStrip.getStageLevelHold(); },
@@ -311,7 +318,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  dockSet.getDockBroker());
     overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
-    wireSpectrumOverlay();
+    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveEditor.getPalette());
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();
 
@@ -350,7 +357,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  processor.editorSide().editorViewState().preSideShown);
     editorState.setEditedStage (defaultEditedStage());
     restoreViewState();
-    bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                  juce::dontSendNotification);
 
     ui::fillEditorTuneDefaults();
     runLayoutPass();
@@ -394,7 +402,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     curveSide.wireCurveEditor();
-    wireEditTargetControls();
+    curveSide.wireEditTargetControls ({ editAButton, editBButton, drawModeBtn, dpEqBtn, outDpEqBtn, morphRevealSlider,
+                                        gridRevealSlider, saveFrameBtn, curveMixSlider,
+                                        [this] (int which) { eqDock.focusDetailEq (which); },
+                                        [this] { padSide.saveFrameToGrid(); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
     stageSide.stageBinding().syncOverlayBand();
@@ -429,7 +440,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     // Send drags still open end their gestures and commit while the processor's parameters are there.
     stageSide.overview().getStageOverview().flushPendingEdits();
     // An open node pop-out ends its placement edit while the parameters are there.
-    spectrumOverlay.closeEqPopout();
+    eqDock.getSpectrumOverlay().closeEqPopout();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
     // told about a close it causes itself.
     if (frameGridEditor != nullptr)
@@ -502,7 +513,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
     ui::SpectrumOverlay::Target shown{ editorState.editedStage(), editorState.preSideShown() };
     if (view.valid && (view.detailView == 0 || view.detailView == 1))
         shown.stage = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;
-    spectrumOverlay.setTarget (shown);
+    eqDock.getSpectrumOverlay().setTarget (shown);
 }
 
 void ShaperAudioProcessorEditor::storeViewState()
@@ -511,7 +522,7 @@ void ShaperAudioProcessorEditor::storeViewState()
     view.valid = true;
     view.editedStage = editorState.editedStage();
     const int target =
-        editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : spectrumOverlay.getTarget().stage;
+        editorState.peekedStage() >= 0 ? editorState.peekKeptTarget() : eqDock.getSpectrumOverlay().getTarget().stage;
     view.detailView = target == inputDetailTarget ? 0 : (target == outputDetailTarget ? 1 : -1);
     view.preSideShown = editorState.preSideShown();
     view.typeMix = editorState.typeMix();
@@ -581,10 +592,10 @@ void ShaperAudioProcessorEditor::wireScopePanel()
         const auto& overview = stageSide.overview().getStageOverview();
         return overview.isVisible() || overview.isPinned();
     };
-    wiring.onIdle = [this] { spectrumOverlay.resetHistory(); };
+    wiring.onIdle = [this] { eqDock.getSpectrumOverlay().resetHistory(); };
     wiring.overlayTarget = [this]
     {
-        const auto target = spectrumOverlay.getTarget();
+        const auto target = eqDock.getSpectrumOverlay().getTarget();
         return std::pair<int, bool>{ target.stage, target.pre };
     };
     wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
@@ -622,7 +633,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              stageSide.overview().getStageOverview(),
              stageSide.overview().getStageGlyph(),
              curveEditor,
-             spectrumOverlay,
+             eqDock.getSpectrumOverlay(),
              dockedGizmo,
              dockBroker,
              [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
@@ -695,7 +706,7 @@ void ShaperAudioProcessorEditor::visibilityChanged()
     // A hidden window's waterfall would show stale rows when it comes back; it starts empty.
     if (!isShowing())
     {
-        spectrumOverlay.resetHistory();
+        eqDock.getSpectrumOverlay().resetHistory();
         return;
     }
     scopes.startShownAnalysisViews();
@@ -737,7 +748,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              curveMotion,
              dockedGizmo,
              dockBroker,
-             spectrumOverlay,
+             eqDock.getSpectrumOverlay(),
              padSide.getWarpPads(),
              morphPad,
              gridPad,
@@ -781,7 +792,7 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              scopeEye,
              scrollScopeVeil,
              scrollScopeChrome,
-             spectrumOverlay,
+             eqDock.getSpectrumOverlay(),
              waterfallBtn,
              centreClipBands,
              dockedGizmo,
@@ -814,7 +825,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              morphPad,
              scopeEye,
              scrollScopeChrome,
-             spectrumOverlay,
+             [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
              overSlopeSlider,
              [this] (DockClaim& curve) { curveSide.wireCurveClaim (curve); },
              [this] (DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
@@ -843,45 +854,218 @@ std::unique_ptr<ShaperAudioProcessorEditor::BoundsRelayListener> ShaperAudioProc
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
 {
     // Only references and callbacks are taken: the panel is built before the editor's constructor body.
-    return { processor,
-             editorState,
-             dockBroker,
-             dockedGizmo,
-             stereoRingIcon,
-             [this] { curveSide.refreshEditTarget(); },
-             [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
-             { showEditorMenu (std::move (menu), target, {}, atMouse); },
-             *this,
-             [this] { return levelStrip.getGainReductionText(); },
-             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
-             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
-             curveEditor,
-             spectrumOverlay,
-             scopes,
-             presetLibraryBar,
-             bipolarButton,
-             bipolarGlyph,
-             tameGlyph,
-             compGlyph,
-             resetCluster,
-             linkBadge,
-             [this] (int stage) { selectStage (stage); },
-             { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
-               overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
-               curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
-               curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       spectrumOverlay },
-             [this] (int stage) { return curveSide.overlayBandOf (stage); },
-             [this] { padSide.syncWarpPadDots(); },
-             [this] (int stage, bool on)
-             {
-                 curveSide.setSymResetMark (stage, on);
-                 curveSide.syncSymWarpFull();
-             },
-             [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); },
-             [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
-             [this] (int stage, int a, int b, const juce::String& undoName)
-             { padSide.swapPadsNamed (stage, a, b, undoName); },
-             [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); } };
+    return {
+        processor,
+        editorState,
+        dockBroker,
+        dockedGizmo,
+        stereoRingIcon,
+        [this] { curveSide.refreshEditTarget(); },
+        [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
+        { showEditorMenu (std::move (menu), target, {}, atMouse); },
+        *this,
+        [this] { return levelStrip.getGainReductionText(); },
+        [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
+        { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+        curveEditor,
+        eqDock.getSpectrumOverlay(),
+        scopes,
+        presetLibraryBar,
+        bipolarButton,
+        bipolarGlyph,
+        tameGlyph,
+        compGlyph,
+        resetCluster,
+        linkBadge,
+        [this] (int stage) { selectStage (stage); },
+        { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
+          overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
+          curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
+          curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       eqDock.getSpectrumOverlay() },
+        [this] (int stage) { return curveSide.overlayBandOf (stage); },
+        [this] { padSide.syncWarpPadDots(); },
+        [this] (int stage, bool on)
+        {
+            curveSide.setSymResetMark (stage, on);
+            curveSide.syncSymWarpFull();
+        },
+        [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); },
+        [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
+        [this] (int stage, int a, int b, const juce::String& undoName)
+        { padSide.swapPadsNamed (stage, a, b, undoName); },
+        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
+    };
+}
+
+//==============================================================================
+// Showing menus
+
+void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult,
+                                                 bool atMouse, bool reportDismissal)
+{
+    if (menuCapture)
+    {
+        menuCapture (menuItemTexts (menu));
+        return;
+    }
+
+    menu.setLookAndFeel (&target.getLookAndFeel()); // the nearest one set above it, else the default
+    auto area = target.getScreenBounds();
+    if (atMouse)
+    {
+        const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+        area = { at.x, at.y, 1, 1 };
+    }
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (area),
+                        [self, onResult = std::move (onResult), reportDismissal] (int id)
+                        {
+                            if (self != nullptr && (id != 0 || reportDismissal) && onResult)
+                                onResult (*self, id);
+                        });
+}
+
+void ShaperAudioProcessorEditor::showChildMenu (juce::PopupMenu menu, juce::Component& target,
+                                                std::function<void (int)> onResult, bool atMouse, bool reportDismissal)
+{
+    showEditorMenu (
+        std::move (menu), target,
+        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
+        {
+            if (onResult)
+                onResult (id);
+        },
+        atMouse, reportDismissal);
+}
+
+std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)>
+ShaperAudioProcessorEditor::childMenuShower()
+{
+    return [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+    { showChildMenu (std::move (menu), target, std::move (onResult)); };
+}
+
+//==============================================================================
+// Stage selection and stage peek
+
+void ShaperAudioProcessorEditor::selectStage (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    // A selection never leaves a preview of another stage behind.
+    peekStage (-1);
+
+    editorState.setEditedStage (stage);
+    const auto target = eqDock.overlayTargetFor (stage);
+    eqDock.getSpectrumOverlay().setTarget ({ target.stage, target.pre });
+    editorState.setOverlayBand (curveSide.overlayBandOf (stage));
+
+    stageSide.stageBinding().bindClipControls();
+    curveSide.refreshEditTarget();
+    stageSide.refreshStereoRing();
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (stage), juce::dontSendNotification);
+
+    bipolarGlyph.repaintIfMoved();
+    curveSide.syncSymWarpFull();
+    dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::quad));
+    tameGlyph.repaintIfMoved();
+    dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame));
+    compGlyph.repaintIfMoved();
+    dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::ctc));
+
+    eqDock.syncDetailEqButtons();
+    eqDock.getSpectrumOverlay().repaint();
+}
+
+void ShaperAudioProcessorEditor::peekStage (int stage)
+{
+    // The edited stage, -1 or anything that is no stage ends a preview: the edited stage is shown
+    // anyway, so a preview of it would only dim the curve editor.
+    const int target = isStageId (stage) && stage != editorState.editedStage() ? stage : -1;
+    const bool ending = target < 0;
+    if (editorState.peeking() != !ending)
+    {
+        editorState.setPeeking (!ending);
+        const float alpha = editorState.peeking() ? 0.5f : 1.0f;
+        if (curveEditor.getAlpha() != alpha)
+            curveEditor.setAlpha (alpha);
+    }
+    if (target == editorState.peekedStage())
+        return;
+
+    const bool wasPeeking = editorState.peekedStage() >= 0;
+    if (!wasPeeking && !ending)
+    {
+        editorState.setPeekKeptTarget (eqDock.getSpectrumOverlay().getTarget().stage);
+        editorState.setPeekKeptPre (eqDock.getSpectrumOverlay().getTarget().pre);
+    }
+    editorState.setPeekedStage (target);
+
+    if (ending)
+    {
+        curveEditor.endPeek();
+        editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
+        if (wasPeeking)
+        {
+            eqDock.getSpectrumOverlay().setTarget ({ editorState.peekKeptTarget(), editorState.peekKeptPre() });
+            editorState.setOverlayBand (curveSide.overlayBandOf (editorState.editedStage()));
+        }
+    }
+    else
+    {
+        model::CurveModel* curve = nullptr;
+        model::CurveModel* other = nullptr;
+        {
+            ShaperAudioProcessor::EditLock lock (processor);
+            auto& stages = processor.model();
+            curve = &stages.curveForEdit (target, 0);
+            if (stages.curveSplitOn (target))
+                other = &stages.curveForEdit (target, 1);
+        }
+        curveEditor.showPeek (curve, other);
+        editorState.setShownStageLayer (target, false);
+        const auto shownTarget = eqDock.overlayTargetFor (target);
+        eqDock.getSpectrumOverlay().setTarget ({ shownTarget.stage, shownTarget.pre });
+        editorState.setOverlayBand (curveSide.overlayBandOf (target));
+    }
+
+    // Everything that shows the target stage follows the preview.
+    const int shown = editorState.peekedOrEditedStage();
+    stageSide.stageBinding().setStageLabels (shown);
+    eqDock.getSpectrumOverlay().repaint();
+    stageSide.stageBinding().bindClipControls();
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (shown), juce::dontSendNotification);
+    bipolarGlyph.repaintIfMoved();
+    compGlyph.repaintIfMoved();
+    stageSide.refreshStereoRing();
+    for (const auto claim : { DockClaimId::quad, DockClaimId::ctc, DockClaimId::ring })
+        dockSet.refreshClaimIfDocked (dockSet.claim (claim));
+}
+
+//==============================================================================
+// The scrolling scope's defaults
+
+void ShaperAudioProcessorEditor::resetScrollScope()
+{
+    editorState.setFreeWindow (false);
+    framePump.sharedTickState().tempoUsed = 0.0;
+    scopes.editScopeValues().beatsIndex = 4;
+    editorState.setScrollTraceCrossfade (0.35f);
+    editorState.setScrollLineWidth (1.0f);
+    scopes.applyScopeTraceColours();
+    editorState.setScopeMode (0);
+    scopes.layoutScopeArea();
+
+    if (editorState.freeWindow())
+        return;
+    const double bpm = processor.audioEngine().hostTempo();
+    if (bpm > 1.0 && std::abs (bpm - framePump.sharedTickState().tempoUsed) > 0.01)
+    {
+        framePump.sharedTickState().tempoUsed = bpm;
+        const double beats = beatsByDivision[(size_t) std::clamp (scopes.editScopeValues().beatsIndex, 1, 6)];
+        editorState.setScrollWindowMs (
+            std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));
+    }
 }
 
 } // namespace shaper

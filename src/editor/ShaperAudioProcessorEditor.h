@@ -43,7 +43,6 @@
 #include "editor/SettingsButton.h"
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
-#include "editor/SpectrumOverlay.h"
 #include "editor/StagePanel.h"
 #include "editor/StereoRingIcon.h"
 #include "editor/TameGlyph.h"
@@ -123,7 +122,6 @@ public:
     using ScopeColourGlyph = ui::ScopeColourGlyph;
     using ResetCluster = ui::ResetCluster;
     using ContentComp = ui::ContentComp;
-    using SpectrumOverlay = ui::SpectrumOverlay;
     using CurveMotionClient = ui::CurveMotionClient;
     using DockBroker = ui::DockBroker;
     using DockClaim = ui::DockClaim;
@@ -184,8 +182,9 @@ public:
     //==============================================================================
     // Showing menus
 
-    /** While set, menus hand their item texts here instead of opening (tests read menus this way). */
-    std::function<void (const juce::StringArray&)> menuCapture;
+    /** While set, menus hand their item texts here instead of opening (tests read menus this way);
+        empty: menus open. */
+    void setMenuCapture (std::function<void (const juce::StringArray&)> capture) { menuCapture = std::move (capture); }
     /** What a menu's choice runs on the editor; never called for a closed editor, nor for a
         dismissed menu unless the menu was shown to report its dismissal (as result 0). */
     using MenuResult = std::function<void (ShaperAudioProcessorEditor&, int)>;
@@ -266,15 +265,8 @@ public:
 
     ui::ScopePanel& scopePanel() noexcept { return scopes; }
     bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
-    // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
+    // Stage selection and stage peek (what the overlay shows is the EQ panel's)
 
-    /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
-        output detail-preserve EQ (never pre). */
-    struct OverlayTarget
-    {
-        int stage = 0;
-        bool pre = false;
-    };
     /** Makes a stage 0-11 the edited stage (ending any peek) and brings every view that follows it
         along; other numbers are ignored. */
     void selectStage (int stage);
@@ -283,19 +275,6 @@ public:
     void peekStage (int stage);
     int getPeekedStage() const noexcept { return editorState.peekedStage(); }
     bool isPeeking() const noexcept { return editorState.peeking(); }
-    OverlayTarget getOverlayTarget() const noexcept
-    {
-        return { spectrumOverlay.getTarget().stage, spectrumOverlay.getTarget().pre };
-    }
-    /** The overlay target in force when the running peek began. */
-    OverlayTarget getSavedOverlayTarget() const noexcept
-    {
-        return { editorState.peekKeptTarget(), editorState.peekKeptPre() };
-    }
-    /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
-    void showOverlayTarget (int target);
-    void setPreEqView (bool on);
-    bool isPreEqView() const noexcept { return editorState.preSideShown(); }
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
 
     // The pad panel
@@ -364,12 +343,6 @@ public:
     //==============================================================================
     // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
 
-    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
-    void resetScrollScope();
-    float getScrollWindowMs() const noexcept { return editorState.scrollWindowMs(); }
-    void setScrollWindowMs (float ms) { editorState.setScrollWindowMs (ms); }
-    bool isScrollWindowFree() const noexcept { return editorState.freeWindow(); }
-    void setScrollWindowFree (bool free) { editorState.setFreeWindow (free); }
     BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
     TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
@@ -399,7 +372,6 @@ public:
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getScopeEye() noexcept { return scopeEye; }
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
-    juce::Component& getSpectrumOverlay() noexcept { return spectrumOverlay; }
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
@@ -415,20 +387,7 @@ public:
     int attachmentCount() const noexcept;
     /** Installs a baked background (the skin's bake does so once it comes). */
 
-    int getScopeMode() const noexcept { return editorState.scopeMode(); }
-    bool isSpectrumFront() const noexcept { return editorState.spectrumFront(); }
-
-    // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
-    float getTypeMix() const noexcept { return editorState.typeMix(); }
-    float getScrollTraceCrossfade() const noexcept { return editorState.scrollTraceCrossfade(); }
-    float getScrollLineWidth() const noexcept { return editorState.scrollLineWidth(); }
     juce::Component& getScopeFloor() noexcept { return scopeFloor; }
-    void setTypeMix (float mix) { editorState.setTypeMix (mix); }
-    void setScopeModeForTesting (int mode) { editorState.setScopeMode (mode); }
-
-    // Scroll-scope chrome values and the transient pop-ups that give way to a full-size view
-    void setScrollTraceCrossfade (float crossfade) { editorState.setScrollTraceCrossfade (crossfade); }
-    void setScrollLineWidth (float width) { editorState.setScrollLineWidth (width); }
 
 private:
     void buildControls();
@@ -500,9 +459,9 @@ private:
 
     // 18-22: the global strip (meters, ceiling handles), overlay, curve editor and its motion client
     ui::GlobalStrip levelStrip;
-    // Its target: 0-11 a stage, 12 the input detail view, 13 the output detail view; with a stage,
-    // whether its pre EQ is shown.
-    SpectrumOverlay spectrumOverlay;
+    // The spectrum overlay with its target, the EQ node dock and the node's host slot menu; where the
+    // overlay alone stood, so that it is built and goes in the same order.
+    ui::EqPanel eqDock;
     ui::CurveEditor curveEditor;
     CurveMotionClient curveMotion;
 
@@ -625,8 +584,6 @@ private:
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
-    // The EQ node dock and the node's host slot menu; last, so that it goes first.
-    ui::EqPanel eqDock;
     ui::PadPanel padSide;
     ui::CurvePanel curveSide;
 
@@ -637,6 +594,7 @@ private:
     // Only the editor's own files call these.
 private:
     static std::unique_ptr<BoundsRelayListener> makeBoundsRelayListener();
+    std::function<void (const juce::StringArray&)> menuCapture;
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                         bool atMouse = false, bool reportDismissal = false);
@@ -648,21 +606,8 @@ private:
     void placeOscPanel();
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();
-    /** The overlay target for a stage: its pre EQ while the pre view is on. */
-    OverlayTarget overlayTargetFor (int stage) const noexcept;
-    /** When the overlay shows a stage, points it at the edited stage. */
-    void retargetOverlayToEditedStage();
-    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
-    void focusDetailEq (int which);
-    /** After a detail section's PRESERVE switch: switched on, the overlay shows that detail EQ (12
-        or 13); switched off while it shows it, the overlay goes back to the edited stage. */
-    void followPreserveSwitch (int target, bool on);
-    void syncDetailEqButtons();
-    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
-        and the curve-mix slider. */
-    void wireEditTargetControls();
-    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
-    bool curveSymmetryBelowFull (int stage);
+    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
+    void resetScrollScope();
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
     LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
@@ -680,7 +625,6 @@ private:
     void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
-    void wireSpectrumOverlay();
 };
 
 } // namespace shaper

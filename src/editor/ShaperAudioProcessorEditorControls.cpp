@@ -152,7 +152,7 @@ void ShaperAudioProcessorEditor::buildControls()
     // Glyph row, overlay, meters, ceiling handles and the clip bands.
     content.addAndMakeVisible (waterfallBtn);
     content.addAndMakeVisible (level.slideReadBtn());
-    content.addAndMakeVisible (spectrumOverlay);
+    content.addAndMakeVisible (eqDock.getSpectrumOverlay());
     content.addAndMakeVisible (stereoRingIcon);
     for (juce::Component* glyph :
          { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })

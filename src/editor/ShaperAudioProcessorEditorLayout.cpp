@@ -334,7 +334,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     const int spectrumHeight = std::min (centreHeight - scopeHeight, 126);
     const juce::Rectangle<int> spectrumArea (centreX, centreTop + scopeHeight, centreWidth, spectrumHeight);
     scopes.getSpectrumView().setBounds (spectrumArea);
-    spectrumOverlay.setBounds (spectrumArea);
+    eqDock.getSpectrumOverlay().setBounds (spectrumArea);
     panelRects.push_back (spectrumArea);
     captions[3].setVisible (false);
 
@@ -398,7 +398,7 @@ void ShaperAudioProcessorEditor::placeFollowers()
     scopeFloor.setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);
     scopes.getVectorscope().setBounds (curveBounds);
-    spectrumOverlay.setBounds (scopes.getSpectrumView().getBounds());
+    eqDock.getSpectrumOverlay().setBounds (scopes.getSpectrumView().getBounds());
     waterfallBtn.toFront (false);
 }
 

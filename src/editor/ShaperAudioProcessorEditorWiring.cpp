@@ -34,10 +34,10 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     waterfallBtn.onClick = [this]
     {
         editorState.setWaterfall (waterfallBtn.getToggleState());
-        spectrumOverlay.setHistoryOn (editorState.waterfall());
+        eqDock.getSpectrumOverlay().setHistoryOn (editorState.waterfall());
         if (!editorState.waterfall())
-            spectrumOverlay.resetHistory();
-        spectrumOverlay.repaint();
+            eqDock.getSpectrumOverlay().resetHistory();
+        eqDock.getSpectrumOverlay().repaint();
     };
     resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     undoBtn.onClick = [this] { stepHistory (false, 1); };
@@ -137,11 +137,12 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     stageSide.stageBinding().syncOverlayBand();
     stageSide.stageBinding().bindClipControls();
 
-    bipolarButton.setToggleState (curveSymmetryBelowFull (editorState.editedStage()), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                  juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
     curveSide.syncSymWarpFull();
 
-    spectrumOverlay.repaint();
+    eqDock.getSpectrumOverlay().repaint();
     curveEditor.repaint();
     // The restore's own republication is not a curve motion to animate.
     framePump.takeCurvesAsSeen();

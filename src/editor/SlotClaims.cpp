@@ -279,12 +279,6 @@ float SlotClaims::padControlValue (int pad, const slot::AlgoInstance& instance, 
     return std::isnan (value) ? desc->controls[(size_t) control].def : value;
 }
 
-void SlotClaims::eqSlotChanged()
-{
-    if (eqSlotWatcher)
-        eqSlotWatcher();
-}
-
 //==============================================================================
 // Edit categories
 

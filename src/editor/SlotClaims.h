@@ -149,9 +149,6 @@ public:
     DockClaim& getTameClaim() noexcept { return tameClaim; }
     /** Between a slot claim's gesture begin and end. */
     bool isPadDragging() const noexcept { return padDragging; }
-    /** An EQ node's host slot was given or taken; the watcher (tests) hears of it. */
-    void eqSlotChanged();
-    void setEqSlotWatcher (std::function<void()> watcher) { eqSlotWatcher = std::move (watcher); }
 
     //==============================================================================
     // Slot face backdrops, the TAME dock sync and the docked control's own callbacks
@@ -227,7 +224,6 @@ private:
     std::function<void (int, juce::Point<int>)> showPadObjectMenu;
     std::function<bool (int, int, float)> applyWheelStep;
     std::function<juce::Rectangle<int>()> padPopupArea;
-    std::function<void()> eqSlotWatcher;
 
     /** A toggle chip's click: one pad gesture, always recorded as "Warp curve". */
     void setSlotToggle (int pad, const slot::AlgoInstance& instance, int control, bool on);

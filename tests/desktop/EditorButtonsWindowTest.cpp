@@ -17,7 +17,8 @@ namespace
         void SetUp() override
         {
             DesktopEditor::SetUp();
-            editor->menuCapture = [this] (const juce::StringArray& texts) { menus.add (texts.joinIntoString ("|")); };
+            editor->setMenuCapture ([this] (const juce::StringArray& texts)
+                                    { menus.add (texts.joinIntoString ("|")); });
         }
 
         juce::Component& keyed (const char* key)

@@ -22,17 +22,18 @@ protected:
     void SetUp() override
     {
         DesktopEditor::SetUp();
-        editor->menuCapture = [this] (const juce::StringArray& texts)
-        {
-            menuTexts = texts;
-            ++menusShown;
-        };
+        editor->setMenuCapture (
+            [this] (const juce::StringArray& texts)
+            {
+                menuTexts = texts;
+                ++menusShown;
+            });
     }
 
     void TearDown() override
     {
         if (editor != nullptr)
-            editor->menuCapture = {};
+            editor->setMenuCapture ({});
         DesktopEditor::TearDown();
     }
 

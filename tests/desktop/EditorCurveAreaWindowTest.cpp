@@ -183,20 +183,20 @@ namespace
         for (const auto& [key, detail] : { std::pair<const char*, int>{ "dpOn", 12 }, { "outDpBtn", 13 } })
         {
             auto& button = dynamic_cast<juce::Button&> (keyed (key));
-            ASSERT_EQ (editor->getOverlayTarget().stage, edited);
+            ASSERT_EQ (editor->eqPanel().getOverlayTarget().stage, edited);
             click (at (button, 0.5f, 0.5f));
             EXPECT_TRUE (button.getToggleState()) << key;
-            EXPECT_EQ (editor->getOverlayTarget().stage, detail) << key << " shows its detail EQ";
+            EXPECT_EQ (editor->eqPanel().getOverlayTarget().stage, detail) << key << " shows its detail EQ";
             click (at (button, 0.5f, 0.5f));
             EXPECT_FALSE (button.getToggleState()) << key;
-            EXPECT_EQ (editor->getOverlayTarget().stage, edited) << key << " pressed again: the stage again";
+            EXPECT_EQ (editor->eqPanel().getOverlayTarget().stage, edited) << key << " pressed again: the stage again";
             EXPECT_EQ (editor->getEditedStage(), edited);
         }
     }
 
     TEST_F (EditorCurveAreaWindow, ThePreViewDrawsThePostEqGhostedFlatOrNot)
     {
-        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (editor->getSpectrumOverlay());
+        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (editor->eqPanel().getSpectrumOverlay());
         auto& nodes = processor->eqNodes();
         const auto boost = [&nodes] (int side, float db)
         {
@@ -208,7 +208,7 @@ namespace
         deliverPosted();
 
         click (editor->getLocalPoint (&overlay, overlay.sideChipRect (true).getCentre()));
-        ASSERT_TRUE (editor->getOverlayTarget().pre) << "the PRE chip chose the PRE EQ";
+        ASSERT_TRUE (editor->eqPanel().getOverlayTarget().pre) << "the PRE chip chose the PRE EQ";
         overlay.createComponentSnapshot (overlay.getLocalBounds(), false);
         ASSERT_EQ (overlay.responses().curveCount(), 2) << "the flat POST EQ is drawn as the ghost";
         EXPECT_GT (overlay.responses().curve (0).getBounds().getHeight(), 1.0f) << "beside the PRE EQ's bump";

@@ -72,7 +72,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         { &editor->getGridPad(), "curve" },
         { &editor->getScrollScopeChrome(), "scroll" },
         { &editor->getSmoothKnob(), "smooth" },
-        { &editor->getSpectrumOverlay(), "eqNode" },
+        { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
         { &editor->getOverSlopeSlider(), "over" },
         { &editor->getMorphPad(), "curve" },
         { &editor->getCurveEditor(), "curve" },

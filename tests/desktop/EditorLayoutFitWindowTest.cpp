@@ -119,7 +119,7 @@ namespace
         checkAll ("algorithm page");
         editor->overlays().getFullAreaPopup()->dismiss();
 
-        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (editor->getSpectrumOverlay());
+        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (editor->eqPanel().getSpectrumOverlay());
         const int node = overlay.addNodeAt (overlay.getLocalBounds().getCentre().toFloat());
         ASSERT_GE (node, 0);
         overlay.showEqNodePopout (node);

@@ -226,7 +226,7 @@ namespace
     {
         auto& shown = open();
         std::vector<juce::StringArray> captured;
-        shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
+        shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         click (dynamic_cast<juce::Button&> (keyed ("osBox")));
         ASSERT_EQ (captured.size(), 1u);
         EXPECT_EQ (captured[0], menuItemTexts (shown.globalStrip().buildQualityMenu()));
@@ -464,14 +464,14 @@ namespace
                  { "dpCutoff", 12 }, { "outDpAmount", 13 }, { "dpMixKnob", 12 }, { "outDpCharacter", 13 } })
         {
             shown.selectStage (c2r2);
-            ASSERT_EQ (shown.getOverlayTarget().stage, c2r2);
+            ASSERT_EQ (shown.eqPanel().getOverlayTarget().stage, c2r2);
             dragUp (keyed (key), 10.0f);
-            EXPECT_EQ (shown.getOverlayTarget().stage, target) << key;
-            EXPECT_FALSE (shown.getOverlayTarget().pre);
+            EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, target) << key;
+            EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre);
         }
         shown.selectStage (c2r2);
         click (dynamic_cast<juce::Button&> (keyed ("outDpBtn")));
-        EXPECT_EQ (shown.getOverlayTarget().stage, 13);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, 13);
     }
 
     TEST_F (ControlWiring, TheRadialKnobDrivesTheTransformOfTheEditedCurve)
@@ -506,7 +506,7 @@ namespace
         EXPECT_EQ (shown.isWaterfallOn(), before);
 
         // The overlay's fire view follows the button, and switching it off clears its rows.
-        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
+        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.eqPanel().getSpectrumOverlay());
         if (fire.getToggleState())
             click (fire);
         click (fire);

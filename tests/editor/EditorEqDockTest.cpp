@@ -30,7 +30,7 @@ namespace
         {
             EditorFixture::SetUp();
             open();
-            overlay = &static_cast<Overlay&> (editor->getSpectrumOverlay());
+            overlay = &static_cast<Overlay&> (editor->eqPanel().getSpectrumOverlay());
             overlay->setTarget ({ 1, false });
             claim = editor->dock().findDockClaim ("eqNode");
             ASSERT_NE (claim, nullptr);

@@ -167,7 +167,7 @@ namespace
     {
         auto& shown = open();
         shown.setVisible (true);
-        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
+        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.eqPanel().getSpectrumOverlay());
         auto& history = ui::SpectrumOverlayTestAccess::history (overlay);
         std::vector<float> levels (ui::SpectrumHistory::columns, -20.0f);
         const ui::skin::Palette palette;

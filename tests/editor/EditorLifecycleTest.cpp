@@ -67,8 +67,8 @@ namespace
         EXPECT_EQ (second.getEditedStage(), 3);
         EXPECT_EQ (second.scopePanel().getScopeValues().traceASource, 2);
         EXPECT_EQ (second.scopePanel().getScopeValues().traceBChannel, 1);
-        EXPECT_EQ (second.getScopeMode(), 1);
-        EXPECT_TRUE (second.isSpectrumFront());
+        EXPECT_EQ (second.getEditorState().scopeMode(), 1);
+        EXPECT_TRUE (second.getEditorState().spectrumFront());
         editor.reset();
         EXPECT_EQ (processor->editorSide().editorViewState().editedStage, 3) << "handed on again";
         EXPECT_EQ (processor->editorSide().editorViewState().traceASource, 2);

@@ -64,7 +64,7 @@ namespace
             frame();
 
         // The spectrum overlay refreshes itself after 15 unchanged frames; nothing else repaints.
-        auto& overlay = shown.getSpectrumOverlay();
+        auto& overlay = shown.eqPanel().getSpectrumOverlay();
         const auto overlayArea = shown.getContent().getLocalArea (&overlay, overlay.getLocalBounds());
         std::vector<juce::Rectangle<int>> others;
         int overlayRefreshes = 0;

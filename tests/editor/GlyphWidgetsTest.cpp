@@ -435,11 +435,11 @@ namespace
         docked.openPopup ({ 100, 100 }, false, nullptr, {});
         ASSERT_TRUE (docked.isPopupOpen());
         int menus = 0;
-        editor->menuCapture = [&menus] (const juce::StringArray&) { ++menus; };
+        editor->setMenuCapture ([&menus] (const juce::StringArray&) { ++menus; });
         EXPECT_TRUE (glyph.contextMenu());
         EXPECT_FALSE (docked.isPopupOpen());
         EXPECT_EQ (menus, 1) << "and the pad's menu follows";
-        editor->menuCapture = {};
+        editor->setMenuCapture ({});
     }
 
     TEST_F (GlyphWidgets, TheGlyphsNameTheirTooltips)
@@ -661,14 +661,15 @@ namespace
                       { 5.2f, 1.0f, 5.0f } };
         for (const auto& step : steps)
         {
-            editor->setScrollWindowMs (step.from);
-            editor->setScrollWindowFree (false);
+            editor->getEditorState().setScrollWindowMs (step.from);
+            editor->getEditorState().setFreeWindow (false);
             juce::MouseWheelDetails wheel{};
             wheel.deltaY = step.deltaY;
             const Press press{ chrome, { 5.0f, 5.0f } };
             chrome.mouseWheelMove (press.event ({ 5.0f, 5.0f }, {}), wheel);
-            EXPECT_NEAR (editor->getScrollWindowMs(), step.to, 1.0e-3f) << step.from << " " << step.deltaY;
-            EXPECT_TRUE (editor->isScrollWindowFree());
+            EXPECT_NEAR (editor->getEditorState().scrollWindowMs(), step.to, 1.0e-3f)
+                << step.from << " " << step.deltaY;
+            EXPECT_TRUE (editor->getEditorState().freeWindow());
         }
     }
 
@@ -695,17 +696,17 @@ namespace
         processor->setPlayHead (nullptr);
         ASSERT_FLOAT_EQ (processor->audioEngine().hostTempo(), 120.0f);
 
-        editor->setScrollWindowMs (37.0f);
-        editor->setScrollWindowFree (true);
+        editor->getEditorState().setScrollWindowMs (37.0f);
+        editor->getEditorState().setFreeWindow (true);
         auto& chrome = editor->getScrollScopeChromeGlyph();
         const int clicks = chrome.getClickCounter();
         const Press press{ chrome, { 5.0f, 5.0f } };
         chrome.mouseDoubleClick (press.event ({ 5.0f, 5.0f }, left, 2));
 
         EXPECT_EQ (chrome.getClickCounter(), clicks + 1);
-        EXPECT_FALSE (editor->isScrollWindowFree());
+        EXPECT_FALSE (editor->getEditorState().freeWindow());
         EXPECT_EQ (editor->scopePanel().getScopeValues().beatsIndex, 4);
-        EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), 1000.0f);
+        EXPECT_FLOAT_EQ (editor->getEditorState().scrollWindowMs(), 1000.0f);
     }
 
 } // namespace

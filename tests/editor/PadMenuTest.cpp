@@ -243,7 +243,7 @@ namespace
     {
         auto& shown = open();
         juce::StringArray captured;
-        shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured = texts; };
+        shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured = texts; });
         ASSERT_EQ (shown.getSelectedPad(), 0);
         shown.padPanel().showPadObjectMenu (2, {});
         EXPECT_FALSE (captured.isEmpty());

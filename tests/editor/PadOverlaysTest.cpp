@@ -66,9 +66,9 @@ namespace
         juce::StringArray captureMenu (std::function<void()> open)
         {
             juce::StringArray texts;
-            editor->menuCapture = [&texts] (const juce::StringArray& items) { texts = items; };
+            editor->setMenuCapture ([&texts] (const juce::StringArray& items) { texts = items; });
             open();
-            editor->menuCapture = nullptr;
+            editor->setMenuCapture (nullptr);
             return texts;
         }
 

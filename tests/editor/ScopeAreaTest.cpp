@@ -72,7 +72,7 @@ namespace
             { 0.18f, true, 0.15625f, 1.0f }, // a quarter up the floor's smooth ramp
             { 1.26f, true, 1.0f, 0.84375f }, // a quarter up the curve's
         };
-        editor->setTypeMix (0.5f); // both views would show
+        editor->getEditorState().setTypeMix (0.5f); // both views would show
         for (const auto& c : cases)
         {
             ui().scopeOpacity = c.opacity;
@@ -119,7 +119,7 @@ namespace
                 << c.crossfade;
 
             ui().scopeCrossfade = c.crossfade;
-            editor->setTypeMix (0.0f);
+            editor->getEditorState().setTypeMix (0.0f);
             ui().scopeOpacity = 0.5f;
             editor->scopePanel().updateScopeVisuals();
             EXPECT_EQ (channelMode (editor->scopePanel().getOscilloscope()), c.mode) << c.crossfade;
@@ -147,7 +147,7 @@ namespace
             editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
             EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), c.expectedMs) << c.beats;
             EXPECT_EQ (editor->scopePanel().getScopeValues().beatsIndex, c.index) << c.beats;
-            EXPECT_FALSE (editor->isScrollWindowFree());
+            EXPECT_FALSE (editor->getEditorState().freeWindow());
             EXPECT_EQ (shown().beats, c.index);
         }
     }
@@ -168,9 +168,9 @@ namespace
             values.beats = 0;
             values.windowMs = given;
             editor->scopePanel().fullScopeMode().applyFullScopeValues (values);
-            EXPECT_TRUE (editor->isScrollWindowFree());
+            EXPECT_TRUE (editor->getEditorState().freeWindow());
             EXPECT_FLOAT_EQ (editor->scopePanel().getScrollScope().getWindowMs(), expected) << given;
-            EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), expected) << given;
+            EXPECT_FLOAT_EQ (editor->getEditorState().scrollWindowMs(), expected) << given;
             EXPECT_EQ (shown().beats, 0);
             EXPECT_FLOAT_EQ (shown().windowMs, expected);
         }
@@ -282,17 +282,17 @@ namespace
         const auto clicks = [this]
         {
             bool self = false, children = false;
-            editor->getSpectrumOverlay().getInterceptsMouseClicks (self, children);
+            editor->eqPanel().getSpectrumOverlay().getInterceptsMouseClicks (self, children);
             return self && children;
         };
         EXPECT_TRUE (clicks());
 
-        editor->setScopeModeForTesting (1);
+        editor->getEditorState().setScopeMode (1);
         editor->scopePanel().layoutScopeArea();
         EXPECT_EQ (veil.getBounds(), small);
         EXPECT_EQ (editor->scopePanel().getScrollScope().getHeight(), small.getHeight() * 2);
 
-        editor->setScopeModeForTesting (2);
+        editor->getEditorState().setScopeMode (2);
         editor->scopePanel().layoutScopeArea();
         EXPECT_EQ (veil.getY(), small.getY());
         EXPECT_GT (veil.getHeight(), small.getHeight());
@@ -305,11 +305,11 @@ namespace
 
     TEST_F (ScopeArea, LeavingFullScopeRestoresTheScopeMode)
     {
-        editor->setScopeModeForTesting (1);
+        editor->getEditorState().setScopeMode (1);
         editor->scopePanel().layoutScopeArea();
         editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (editor->isFullScope());
-        EXPECT_EQ (editor->getScopeMode(), 2);
+        EXPECT_EQ (editor->getEditorState().scopeMode(), 2);
         EXPECT_TRUE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
         const auto panel = editor->scopePanel().fullScopeMode().getFullScopeView().getBounds();
         EXPECT_TRUE (panel.contains (editor->getCurveArea()));
@@ -317,7 +317,7 @@ namespace
 
         editor->scopePanel().fullScopeMode().setFullScope (false);
         EXPECT_FALSE (editor->isFullScope());
-        EXPECT_EQ (editor->getScopeMode(), 1);
+        EXPECT_EQ (editor->getEditorState().scopeMode(), 1);
         EXPECT_FALSE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
     }
 
@@ -325,22 +325,22 @@ namespace
     {
         const auto normal = editor->scopePanel().getSpectrumView().getBounds();
         ASSERT_TRUE (editor->scopePanel().spectrumFrontAllowed());
-        editor->setScopeModeForTesting (2);
+        editor->getEditorState().setScopeMode (2);
         editor->scopePanel().toggleSpectrumFront();
-        EXPECT_TRUE (editor->isSpectrumFront());
-        EXPECT_EQ (editor->getScopeMode(), 0);
+        EXPECT_TRUE (editor->getEditorState().spectrumFront());
+        EXPECT_EQ (editor->getEditorState().scopeMode(), 0);
         EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), editor->getFullWidthScopeStrip());
-        EXPECT_EQ (editor->getSpectrumOverlay().getBounds(), editor->getFullWidthScopeStrip());
+        EXPECT_EQ (editor->eqPanel().getSpectrumOverlay().getBounds(), editor->getFullWidthScopeStrip());
 
         editor->scopePanel().fullScopeMode().setFullScope (true);
-        EXPECT_FALSE (editor->isSpectrumFront());
+        EXPECT_FALSE (editor->getEditorState().spectrumFront());
         EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), normal);
         editor->scopePanel().fullScopeMode().setFullScope (false);
-        EXPECT_TRUE (editor->isSpectrumFront());
-        EXPECT_EQ (editor->getScopeMode(), 0);
+        EXPECT_TRUE (editor->getEditorState().spectrumFront());
+        EXPECT_EQ (editor->getEditorState().scopeMode(), 0);
 
         editor->scopePanel().toggleSpectrumFront();
-        EXPECT_FALSE (editor->isSpectrumFront());
+        EXPECT_FALSE (editor->getEditorState().spectrumFront());
         EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), normal);
     }
 
@@ -348,7 +348,7 @@ namespace
     {
         ASSERT_TRUE (editor->scopePanel().spectrumFrontAllowed());
         editor->scopePanel().toggleSpectrumFront();
-        ASSERT_TRUE (editor->isSpectrumFront());
+        ASSERT_TRUE (editor->getEditorState().spectrumFront());
         auto& content = editor->getContent();
         // The input and output peak readouts lie under the expanded spectrum.
         for (const char* key : { "peakLabel", "outPeakLabel" })

@@ -70,7 +70,7 @@ namespace
             }
             if (row.mix >= 0.0f)
             {
-                EXPECT_FLOAT_EQ (shown.getTypeMix(), row.mix);
+                EXPECT_FLOAT_EQ (shown.getEditorState().typeMix(), row.mix);
             }
             if (row.decay >= 0.0f)
             {
@@ -145,14 +145,14 @@ namespace
             auto& move = row.surface == 0 ? docked.callbacks().onMainMoved : docked.callbacks().onAltMoved;
             ASSERT_TRUE (move);
             move (row.x, row.y);
-            EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), row.crossfade);
+            EXPECT_FLOAT_EQ (shown.getEditorState().scrollTraceCrossfade(), row.crossfade);
             if (row.windowMs > 0.0f)
             {
                 EXPECT_NEAR (shown.scopePanel().getScrollScope().getWindowMs(), row.windowMs, row.windowMs * 1e-4f);
             }
             if (row.lineWidth > 0.0f)
             {
-                EXPECT_NEAR (shown.getScrollLineWidth(), row.lineWidth, 1e-5f);
+                EXPECT_NEAR (shown.getEditorState().scrollLineWidth(), row.lineWidth, 1e-5f);
             }
             const auto [first, second] = readouts (docked, row.surface);
             EXPECT_EQ (first, row.first);

@@ -81,13 +81,13 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.name);
-            editor->setTypeMix (0.0f);
+            editor->getEditorState().setTypeMix (0.0f);
             drag (row.path, leftButton);
-            EXPECT_FLOAT_EQ (editor->getTypeMix(), row.toggles ? 1.0f : 0.0f);
+            EXPECT_FLOAT_EQ (editor->getEditorState().typeMix(), row.toggles ? 1.0f : 0.0f);
             if (!row.toggles)
                 continue;
             drag (row.path, leftButton);
-            EXPECT_FLOAT_EQ (editor->getTypeMix(), 0.0f) << "the second click switches back";
+            EXPECT_FLOAT_EQ (editor->getEditorState().typeMix(), 0.0f) << "the second click switches back";
         }
     }
 
@@ -154,11 +154,11 @@ namespace
             looks().scopeOpacity = 0.5f;
             looks().scopeCrossfade = 0.0f;
             looks().vecDecay = 0.15f;
-            editor->setTypeMix (0.0f);
+            editor->getEditorState().setTypeMix (0.0f);
             drag ({ row.to }, row.mods);
             EXPECT_NEAR (looks().scopeOpacity, row.opacity, 1.0e-5f);
             EXPECT_NEAR (looks().scopeCrossfade, row.crossfade, 1.0e-5f);
-            EXPECT_NEAR (editor->getTypeMix(), row.mix, 1.0e-5f);
+            EXPECT_NEAR (editor->getEditorState().typeMix(), row.mix, 1.0e-5f);
             EXPECT_NEAR (looks().vecDecay, row.decay, 1.0e-4f);
         }
         EXPECT_EQ (sink.engageCount, 4) << "every moved drag hid the pointer";
@@ -169,7 +169,7 @@ namespace
     {
         looks().scopeOpacity = 1.3f;
         looks().scopeCrossfade = 0.4f;
-        editor->setTypeMix (0.7f);
+        editor->getEditorState().setTypeMix (0.7f);
         const juce::Point<float> centre (eyeWidth / 2.0f, eyeHeight / 2.0f);
         const MouseScript script{ eye(), centre, rightButton };
 
@@ -183,7 +183,7 @@ namespace
             EXPECT_EQ (editor->isFullScope(), open);
             EXPECT_FLOAT_EQ (looks().scopeOpacity, 1.3f);
             EXPECT_FLOAT_EQ (looks().scopeCrossfade, 0.4f);
-            EXPECT_FLOAT_EQ (editor->getTypeMix(), 0.7f);
+            EXPECT_FLOAT_EQ (editor->getEditorState().typeMix(), 0.7f);
         }
     }
 
@@ -192,13 +192,13 @@ namespace
         looks().scopeOpacity = 1.6f;
         looks().scopeCrossfade = -0.8f;
         looks().vecDecay = 3.0f;
-        editor->setTypeMix (1.0f);
+        editor->getEditorState().setTypeMix (1.0f);
         const juce::Point<float> centre (eyeWidth / 2.0f, eyeHeight / 2.0f);
         const MouseScript script{ eye(), centre, leftButton };
         eye().mouseDoubleClick (script.event (centre, leftButton, false));
         EXPECT_FLOAT_EQ (looks().scopeOpacity, 0.5f);
         EXPECT_FLOAT_EQ (looks().scopeCrossfade, 0.0f);
-        EXPECT_FLOAT_EQ (editor->getTypeMix(), 0.0f);
+        EXPECT_FLOAT_EQ (editor->getEditorState().typeMix(), 0.0f);
         EXPECT_FLOAT_EQ (looks().vecDecay, 0.15f);
     }
 

@@ -27,9 +27,9 @@ namespace
             ASSERT_TRUE (panel.onReset);
             // The mode a reset finds is first the scroll scope's own reset (0).
             panel.onReset();
-            EXPECT_EQ (shown.getScopeMode(), row.modeAfter);
-            EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), 0.35f);
-            EXPECT_FLOAT_EQ (shown.getScrollLineWidth(), 1.0f);
+            EXPECT_EQ (shown.getEditorState().scopeMode(), row.modeAfter);
+            EXPECT_FLOAT_EQ (shown.getEditorState().scrollTraceCrossfade(), 0.35f);
+            EXPECT_FLOAT_EQ (shown.getEditorState().scrollLineWidth(), 1.0f);
             editor.reset();
         }
     }
@@ -37,8 +37,8 @@ namespace
     TEST_F (ScopePanels, TheScrollScopeFirstOpensWithTheValuesItsResetGives)
     {
         auto& shown = open();
-        EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), 0.35f);
-        EXPECT_FLOAT_EQ (shown.getScrollLineWidth(), 1.0f);
+        EXPECT_FLOAT_EQ (shown.getEditorState().scrollTraceCrossfade(), 0.35f);
+        EXPECT_FLOAT_EQ (shown.getEditorState().scrollLineWidth(), 1.0f);
         shown.scopePanel().fullScopeMode().setFullScope (true);
         const auto& values = shown.scopePanel().fullScopeMode().getFullScopeView().getValues();
         EXPECT_FLOAT_EQ (values.inOut, 0.35f) << "IN-OUT";

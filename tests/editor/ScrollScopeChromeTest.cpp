@@ -100,28 +100,28 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, OneClickCyclesTheHeightAfterTheDelayAndTwoQuickClicksResetInstead)
     {
-        ASSERT_EQ (editor->getScopeMode(), 0);
+        ASSERT_EQ (editor->getEditorState().scopeMode(), 0);
         for (const int expected : { 1, 2, 0 })
         {
             click (1);
             ASSERT_EQ (delays.size(), 1u);
             EXPECT_EQ (delays.front(), 220);
             delays.clear();
-            EXPECT_NE (editor->getScopeMode(), expected) << "nothing before the delay";
+            EXPECT_NE (editor->getEditorState().scopeMode(), expected) << "nothing before the delay";
             runPending();
-            EXPECT_EQ (editor->getScopeMode(), expected);
+            EXPECT_EQ (editor->getEditorState().scopeMode(), expected);
         }
 
-        editor->setScrollTraceCrossfade (-0.6f);
-        editor->setScrollLineWidth (3.0f);
+        editor->getEditorState().setScrollTraceCrossfade (-0.6f);
+        editor->getEditorState().setScrollLineWidth (3.0f);
         click (1);
         chrome().mouseDown (clickEvent (chrome(), { 10.0f, 10.0f }, leftButton, 2));
         chrome().mouseUp (clickEvent (chrome(), { 10.0f, 10.0f }, leftButton, 2));
         chrome().mouseDoubleClick (clickEvent (chrome(), { 10.0f, 10.0f }, leftButton, 2));
         runPending();
-        EXPECT_EQ (editor->getScopeMode(), 0) << "the double click took the pending cycle";
-        EXPECT_FLOAT_EQ (editor->getScrollTraceCrossfade(), 0.35f);
-        EXPECT_FLOAT_EQ (editor->getScrollLineWidth(), 1.0f);
+        EXPECT_EQ (editor->getEditorState().scopeMode(), 0) << "the double click took the pending cycle";
+        EXPECT_FLOAT_EQ (editor->getEditorState().scrollTraceCrossfade(), 0.35f);
+        EXPECT_FLOAT_EQ (editor->getEditorState().scrollLineWidth(), 1.0f);
     }
 
     TEST_F (ScrollScopeChromeTest, APendingCycleOutlivedByTheEditorDoesNothing)
@@ -135,9 +135,9 @@ namespace
 
         // The next editor stands where the first stood; the stale cycle must not reach it either.
         open();
-        ASSERT_EQ (editor->getScopeMode(), 0);
+        ASSERT_EQ (editor->getEditorState().scopeMode(), 0);
         action();
-        EXPECT_EQ (editor->getScopeMode(), 0);
+        EXPECT_EQ (editor->getEditorState().scopeMode(), 0);
         closeEditor();
         EXPECT_EQ (processor->editorSide().editorViewState().scopeMode, 0) << "the saved view keeps its height";
     }
@@ -162,50 +162,51 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.name);
-            editor->setScrollTraceCrossfade (0.0f);
-            editor->setScrollLineWidth (1.0f);
-            editor->setScrollWindowMs (400.0f);
+            editor->getEditorState().setScrollTraceCrossfade (0.0f);
+            editor->getEditorState().setScrollLineWidth (1.0f);
+            editor->getEditorState().setScrollWindowMs (400.0f);
             editor->scopePanel().getScrollScope().setWindowMs (400.0f);
-            editor->setScrollWindowFree (false);
+            editor->getEditorState().setFreeWindow (false);
             const juce::Point<float> from (10.0f, 10.0f);
             const MouseScript script{ chrome(), from, row.mods };
             chrome().mouseDown (script.press());
             chrome().mouseDrag (script.event (from + row.to, row.mods));
             chrome().mouseUp (script.event (from + row.to, row.mods));
-            EXPECT_NEAR (editor->getScrollTraceCrossfade(), row.crossfade, 1.0e-5f);
-            EXPECT_NEAR (editor->getScrollWindowMs(), row.windowMs, 1.0e-2f);
+            EXPECT_NEAR (editor->getEditorState().scrollTraceCrossfade(), row.crossfade, 1.0e-5f);
+            EXPECT_NEAR (editor->getEditorState().scrollWindowMs(), row.windowMs, 1.0e-2f);
             EXPECT_NEAR (editor->scopePanel().getScrollScope().getWindowMs(), row.windowMs, 1.0e-2f);
-            EXPECT_NEAR (editor->getScrollLineWidth(), row.thickness, 1.0e-5f);
+            EXPECT_NEAR (editor->getEditorState().scrollLineWidth(), row.thickness, 1.0e-5f);
         }
         EXPECT_TRUE (pending.empty()) << "a drag is no click";
     }
 
     TEST_F (ScrollScopeChromeTest, ShiftLetGoMidDragPicksTheOtherAxisUpWithoutAJump)
     {
-        editor->setScrollTraceCrossfade (0.0f);
-        editor->setScrollWindowMs (400.0f);
+        editor->getEditorState().setScrollTraceCrossfade (0.0f);
+        editor->getEditorState().setScrollWindowMs (400.0f);
         const juce::Point<float> from (10.0f, 10.0f);
         const MouseScript script{ chrome(), from, leftShift };
         chrome().mouseDown (script.press());
         chrome().mouseDrag (script.event (from + juce::Point<float> (30.0f, 20.0f), leftShift));
-        EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), 400.0f) << "Shift keeps the sideways drag sideways";
-        EXPECT_NEAR (editor->getScrollTraceCrossfade(), 30.0f * 0.0035f, 1.0e-5f);
+        EXPECT_FLOAT_EQ (editor->getEditorState().scrollWindowMs(), 400.0f) << "Shift keeps the sideways drag sideways";
+        EXPECT_NEAR (editor->getEditorState().scrollTraceCrossfade(), 30.0f * 0.0035f, 1.0e-5f);
         chrome().mouseDrag (script.event (from + juce::Point<float> (30.0f, 20.0f), leftButton));
-        EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), 400.0f) << "the joining axis starts where the pointer is";
+        EXPECT_FLOAT_EQ (editor->getEditorState().scrollWindowMs(), 400.0f)
+            << "the joining axis starts where the pointer is";
         chrome().mouseDrag (script.event (from + juce::Point<float> (30.0f, 30.0f), leftButton));
-        EXPECT_NEAR (editor->getScrollWindowMs(), 400.0f * std::exp (10.0f * 0.004f), 1.0e-2f);
-        EXPECT_NEAR (editor->getScrollTraceCrossfade(), 30.0f * 0.0035f, 1.0e-5f);
+        EXPECT_NEAR (editor->getEditorState().scrollWindowMs(), 400.0f * std::exp (10.0f * 0.004f), 1.0e-2f);
+        EXPECT_NEAR (editor->getEditorState().scrollTraceCrossfade(), 30.0f * 0.0035f, 1.0e-5f);
         chrome().mouseUp (script.event (from + juce::Point<float> (30.0f, 30.0f), leftButton));
     }
 
     TEST_F (ScrollScopeChromeTest, AHorizontalOnlyWheelWidensTheWindowByATenth)
     {
-        editor->setScrollWindowMs (500.0f);
+        editor->getEditorState().setScrollWindowMs (500.0f);
         juce::MouseWheelDetails wheel{};
         wheel.deltaX = 0.5f;
         wheel.deltaY = 0.0f;
         chrome().mouseWheelMove (clickEvent (chrome(), { 5.0f, 5.0f }, {}, 1), wheel);
-        EXPECT_NEAR (editor->getScrollWindowMs(), 550.0f, 1.0e-3f);
+        EXPECT_NEAR (editor->getEditorState().scrollWindowMs(), 550.0f, 1.0e-3f);
         EXPECT_NEAR (editor->scopePanel().getScrollScope().getWindowMs(), 550.0f, 1.0e-3f);
     }
 
@@ -242,7 +243,7 @@ namespace
             SCOPED_TRACE (row.name);
             setParameter ("inClipOn", row.in ? 1.0f : 0.0f);
             setParameter ("outClipOn", row.out ? 1.0f : 0.0f);
-            editor->setScrollTraceCrossfade (row.crossfade);
+            editor->getEditorState().setScrollTraceCrossfade (row.crossfade);
             const auto image = paintOf (chrome());
             if (!row.topPainted)
             {

@@ -263,7 +263,7 @@ TEST_F (EqSlotMenu, ANodeWithoutASlotOffersNoReleaseAndChoosingThreeTakesTheThir
     EXPECT_EQ (items, 17);
 
     int refreshes = 0;
-    e.curvePanel().slotClaims().setEqSlotWatcher ([&refreshes] { ++refreshes; });
+    e.eqPanel().observeSlotChanges ([&refreshes] { ++refreshes; });
     e.eqPanel().onEqSlotMenuResult (side, node, 3);
     EXPECT_EQ (processor->pools().eqSlotOf (side, node), 2);
     EXPECT_EQ (processor->history().undoManager().getUndoDescriptions()[0], "EQ host slot");
@@ -296,7 +296,7 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
 {
     FakeKeyboard keys;
     auto& e = open();
-    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.getSpectrumOverlay());
+    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.eqPanel().getSpectrumOverlay());
     const int node = 3;
     auto set = [this] (const juce::String& id, float plain)
     {
@@ -332,7 +332,7 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
 TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
 {
     auto& e = open();
-    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.getSpectrumOverlay());
+    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.eqPanel().getSpectrumOverlay());
     const int node = 3;
     auto* enabled = processor->findParameter (ui::eqtarget::enabledId (overlay.getTarget(), node));
     ASSERT_NE (enabled, nullptr);

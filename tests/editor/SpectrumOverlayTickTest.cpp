@@ -16,7 +16,7 @@ namespace
         ui::SpectrumOverlay& openWired()
         {
             auto& shown = open();
-            auto& overlay = static_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
+            auto& overlay = static_cast<ui::SpectrumOverlay&> (shown.eqPanel().getSpectrumOverlay());
             overlay.setProcessor (processor.get());
             overlay.setView (&shown.scopePanel().getSpectrumView());
             overlay.primeValueCache();

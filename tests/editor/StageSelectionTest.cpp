@@ -35,7 +35,7 @@ namespace
         curveEditor.setSelection ({ 0 });
         auto& own = processor->model().curveForEdit (c4r3, 0);
         ASSERT_EQ (curveEditor.curveModel(), &own);
-        ASSERT_EQ (shown.getOverlayTarget().stage, c4r3);
+        ASSERT_EQ (shown.eqPanel().getOverlayTarget().stage, c4r3);
 
         for (const int stage : { c1r1, c2r2 })
         {
@@ -48,9 +48,9 @@ namespace
             EXPECT_NEAR (curveEditor.getAlpha(), 0.5f, 1.0f / 255.0f); // stored in eight bits
             EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (stage, 0));
             EXPECT_TRUE (curveEditor.getSelection().empty());
-            EXPECT_EQ (shown.getOverlayTarget().stage, stage);
+            EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, stage);
             EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (stage));
-            EXPECT_EQ (shown.getSavedOverlayTarget().stage, c4r3) << "kept from before the first peek";
+            EXPECT_EQ (shown.eqPanel().getSavedOverlayTarget().stage, c4r3) << "kept from before the first peek";
         }
 
         shown.peekStage (-1);
@@ -60,7 +60,7 @@ namespace
         EXPECT_FLOAT_EQ (curveEditor.getAlpha(), 1.0f);
         EXPECT_EQ (curveEditor.curveModel(), &own);
         EXPECT_EQ (curveEditor.getSelection(), std::vector<int> ({ 0 }));
-        EXPECT_EQ (shown.getOverlayTarget().stage, c4r3);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c4r3);
         EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (c4r3));
     }
 
@@ -112,7 +112,7 @@ namespace
         EXPECT_EQ (shown.getEditedStage(), c3r2);
         EXPECT_EQ (shown.getShownStage(), c3r2);
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c3r2, 0));
-        EXPECT_EQ (shown.getOverlayTarget().stage, c3r2);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c3r2);
         EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (c3r2));
 
         for (const int outside : { -1, (int) numStages, 12, 13 })
@@ -136,15 +136,15 @@ namespace
         {
             auto& button = dynamic_cast<juce::Button&> (keyed (c.key));
             auto& other = dynamic_cast<juce::Button&> (keyed (c.otherKey));
-            clickAndDeliver (button, [&] { return shown.getOverlayTarget().stage == c.target; });
-            EXPECT_EQ (shown.getOverlayTarget().stage, c.target) << c.key;
-            EXPECT_FALSE (shown.getOverlayTarget().pre);
+            clickAndDeliver (button, [&] { return shown.eqPanel().getOverlayTarget().stage == c.target; });
+            EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c.target) << c.key;
+            EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre);
             EXPECT_TRUE (button.getToggleState()) << c.key;
             EXPECT_FALSE (other.getToggleState()) << c.key;
             EXPECT_EQ (shown.getEditedStage(), edited);
 
-            clickAndDeliver (button, [&] { return shown.getOverlayTarget().stage == edited; });
-            EXPECT_EQ (shown.getOverlayTarget().stage, edited) << c.key;
+            clickAndDeliver (button, [&] { return shown.eqPanel().getOverlayTarget().stage == edited; });
+            EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, edited) << c.key;
             EXPECT_FALSE (button.getToggleState()) << c.key;
             EXPECT_FALSE (other.getToggleState()) << c.key;
         }
@@ -153,38 +153,38 @@ namespace
     TEST_F (StageSelection, ThePreEqViewTargetsAStagesPreEqButNeverADetailEq)
     {
         auto& shown = open();
-        shown.setPreEqView (true);
-        EXPECT_TRUE (shown.isPreEqView());
-        EXPECT_TRUE (shown.getOverlayTarget().pre);
+        shown.eqPanel().setPreEqView (true);
+        EXPECT_TRUE (shown.eqPanel().isPreEqView());
+        EXPECT_TRUE (shown.eqPanel().getOverlayTarget().pre);
 
         shown.selectStage (c1r2);
-        EXPECT_EQ (shown.getOverlayTarget().stage, c1r2);
-        EXPECT_TRUE (shown.getOverlayTarget().pre);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c1r2);
+        EXPECT_TRUE (shown.eqPanel().getOverlayTarget().pre);
 
-        shown.showOverlayTarget (13);
-        EXPECT_EQ (shown.getOverlayTarget().stage, 13);
-        EXPECT_FALSE (shown.getOverlayTarget().pre);
-        shown.setPreEqView (true);
-        EXPECT_FALSE (shown.getOverlayTarget().pre) << "a detail EQ has no pre side";
+        shown.eqPanel().showOverlayTarget (13);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, 13);
+        EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre);
+        shown.eqPanel().setPreEqView (true);
+        EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre) << "a detail EQ has no pre side";
 
-        shown.showOverlayTarget (c3r1);
+        shown.eqPanel().showOverlayTarget (c3r1);
         EXPECT_EQ (shown.getEditedStage(), c3r1);
-        EXPECT_EQ (shown.getOverlayTarget().stage, c3r1);
-        EXPECT_TRUE (shown.getOverlayTarget().pre);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c3r1);
+        EXPECT_TRUE (shown.eqPanel().getOverlayTarget().pre);
 
         // Switched during a peek, the target the peek gives back switches too.
         shown.peekStage (c4r1);
-        shown.setPreEqView (false);
-        EXPECT_FALSE (shown.getOverlayTarget().pre);
-        EXPECT_FALSE (shown.getSavedOverlayTarget().pre);
+        shown.eqPanel().setPreEqView (false);
+        EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre);
+        EXPECT_FALSE (shown.eqPanel().getSavedOverlayTarget().pre);
         shown.peekStage (-1);
-        EXPECT_EQ (shown.getOverlayTarget().stage, c3r1);
-        EXPECT_FALSE (shown.getOverlayTarget().pre);
+        EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c3r1);
+        EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre);
 
         for (const int ignored : { -1, 14, 99 })
         {
-            shown.showOverlayTarget (ignored);
-            EXPECT_EQ (shown.getOverlayTarget().stage, c3r1) << ignored;
+            shown.eqPanel().showOverlayTarget (ignored);
+            EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c3r1) << ignored;
         }
     }
 

@@ -35,9 +35,9 @@ namespace
         juce::StringArray wheelMenu (int instance, int control)
         {
             juce::StringArray texts;
-            editor->menuCapture = [&texts] (const juce::StringArray& items) { texts = items; };
+            editor->setMenuCapture ([&texts] (const juce::StringArray& items) { texts = items; });
             editor->keyRouter().showWheelMenu (pad2, instance, control);
-            editor->menuCapture = nullptr;
+            editor->setMenuCapture (nullptr);
             return texts;
         }
 
