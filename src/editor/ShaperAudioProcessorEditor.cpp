@@ -1,17 +1,25 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "editor/ControlLooks.h"
 #include "editor/EditorTuneDefaults.h"
 #include "editor/FileChoosers.h"
 #include "editor/KeyState.h"
 #include "editor/MenuItemTexts.h"
+#include "editor/ParameterBinding.h"
+#include "params/ParamIds.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
+#include "ui/FontShim.h"
+#include "ui/PhasedImageCache.h"
+#include "ui/help/TooltipTable.h"
+#include "ui/skin/GlobalColours.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 
 namespace shaper
 {
@@ -1066,6 +1074,770 @@ void ShaperAudioProcessorEditor::resetScrollScope()
         editorState.setScrollWindowMs (
             std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));
     }
+}
+
+//==============================================================================
+// The controls' creation, the preset bar's services and the tune keys
+
+namespace
+{
+    // The captions of the editor in the order it makes them; a null key marks a caption no tune entry
+    // names.
+    struct CaptionRow
+    {
+        const char* key;
+        const char* text;
+        float height;
+        bool left;
+    };
+
+    constexpr CaptionRow captionRows[]{
+        { "titleLabel", "QUORVANEL", 22.0f, true },
+        { "subtitleLabel", "", 14.0f, true },
+        { "inLabel", "IN", 19.0f, false },
+        { nullptr, "CURVE", 18.0f, true },
+        { "outLabel", "OUT", 19.0f, false },
+        { nullptr, "PEAK", 16.0f, false },
+        { "peakLabel", "-inf", 20.0f, false },
+        { "dpCutoffLabel", "Cutoff", 17.0f, true },
+        { "detailLabel", "KEEP DETAILS", 15.0f, true },
+        { "dpAmountLabel", "Amount", 17.0f, true },
+        { "dpMixLabel", "Character", 17.0f, true },
+        { "smoothLabel", "GLIDE", 18.0f, false },
+        { "mixLabel", "MIX", 18.0f, false },
+        { nullptr, "LEVEL", 18.0f, false },
+        { "osLabel", "QUALITY", 15.0f, false },
+        { "kneeLabel", "Knee", 17.0f, true },
+        { nullptr, "BANDS", 18.0f, true },
+        { nullptr, "XFORM", 17.0f, false },
+        { nullptr, "WARP", 17.0f, false },
+        { nullptr, "MIX-SLEW", 17.0f, false },
+        { nullptr, "PEAK", 16.0f, false },
+        { "outPeakLabel", "-inf", 20.0f, false },
+        { "tRLabel", "RADIAL", 17.0f, false },
+    };
+    static_assert (std::size (captionRows) == 23);
+
+    void makeCaption (juce::Component& parent, juce::Label& label, const juce::String& text, float height, bool left)
+    {
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (ui::makeFont (height, juce::Font::bold));
+        label.setJustificationType (left ? juce::Justification::centredLeft : juce::Justification::centred);
+        parent.addAndMakeVisible (label);
+    }
+} // namespace
+
+// Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
+void ShaperAudioProcessorEditor::addScopeViews()
+{
+    content.addChildComponent (scopeFloor);
+    for (juce::Component* view :
+         { (juce::Component*) &scopes.getOscilloscope(), (juce::Component*) &scopes.getVectorscope() })
+    {
+        content.addChildComponent (*view);
+        view->toBack();
+        view->setInterceptsMouseClicks (false, false);
+        view->setCachedComponentImage (new ui::PhasedImageCache (*view));
+    }
+    content.addAndMakeVisible (scrollScopeVeil);
+    scrollScopeVeil.addAndMakeVisible (scopes.getScrollScope());
+    content.addAndMakeVisible (scrollScopeChrome);
+    content.addChildComponent (scopeOpacitySlider);
+    content.addAndMakeVisible (scopeEye);
+}
+
+void ShaperAudioProcessorEditor::buildControls()
+{
+    auto& level = levelStrip.controls();
+    addScopeViews();
+
+    // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
+    for (juce::Component* c :
+         { (juce::Component*) &level.inGain(), (juce::Component*) &level.outGain(),
+           (juce::Component*) &level.outClipLevelKnob(), (juce::Component*) &level.osBox(),
+           (juce::Component*) &level.ceilBtn(), (juce::Component*) &bandsBox, (juce::Component*) &xover1,
+           (juce::Component*) &xover2, (juce::Component*) &bandInStrip, (juce::Component*) &bandOutStrip,
+           (juce::Component*) &bandInStripLabel, (juce::Component*) &bandOutStripLabel })
+        content.addAndMakeVisible (*c);
+    // The box lists the band choices so that its attachment can show and set them.
+    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters().getParameter ("bands")))
+        bandsBox.addItemList (bands->choices, 1);
+    makeCaption (content, bandInStripLabel, "IN", 11.0f, false);
+    makeCaption (content, bandOutStripLabel, "OUT", 11.0f, false);
+    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
+    {
+        content.addAndMakeVisible (bandOutKnobs[band]);
+        bandSoloButtons[band].setButtonText ("S");
+        bandMuteButtons[band].setButtonText ("M");
+        content.addAndMakeVisible (bandSoloButtons[band]);
+        content.addAndMakeVisible (bandMuteButtons[band]);
+    }
+    content.addChildComponent (editAButton);
+    content.addChildComponent (editBButton);
+    for (juce::Component* c :
+         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &dpEqBtn,
+           (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
+           (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
+           (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
+           (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
+           (juce::Component*) &smoothKnob, (juce::Component*) &level.outDpCutoff(),
+           (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
+           (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
+           (juce::Component*) &curveMixSlider })
+        content.addAndMakeVisible (*c);
+    // CURVE MIX writes its own caption and percentage: a value box would cover them.
+    curveMixSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    curveMixSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    curveMixSlider.setRange (0.0, 100.0);
+    curveMixSlider.setValue (100.0, juce::dontSendNotification);
+
+    // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
+    for (auto& pad : padSide.getWarpPads())
+    {
+        dockSet.hostPopupInLayer (pad);
+        pad.setInteractive();
+        content.addAndMakeVisible (pad);
+    }
+    padSide.wireWarpPadDrops();
+
+    // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
+    content.addChildComponent (bipolarButton);
+    for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
+                                (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
+                                (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
+                                (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
+        content.addAndMakeVisible (*c);
+    for (size_t i = 0; i < captions.size(); ++i)
+        makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
+    captions[0].setVisible (false);
+    captions[1].setVisible (false);
+    captions[5].setInterceptsMouseClicks (false, false);
+    captions[20].setInterceptsMouseClicks (false, false);
+    makeCaption (content, level.outDpCutoffLabel(), "Cutoff", 17.0f, true);
+    makeCaption (content, level.outDpAmountLabel(), "Amount", 17.0f, true);
+    makeCaption (content, level.outDpCharacterLabel(), "Character", 17.0f, true);
+    makeCaption (content, level.outDetailLabel(), "KEEP DETAILS", 15.0f, true);
+    makeCaption (content, level.outKneeLabel(), "Knee", 17.0f, true);
+
+    // Glyph row, overlay, meters, ceiling handles and the clip bands.
+    content.addAndMakeVisible (waterfallBtn);
+    content.addAndMakeVisible (level.slideReadBtn());
+    content.addAndMakeVisible (eqDock.getSpectrumOverlay());
+    content.addAndMakeVisible (stereoRingIcon);
+    for (juce::Component* glyph :
+         { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })
+        content.addAndMakeVisible (*glyph);
+    content.addAndMakeVisible (levelStrip.getGainMeter());
+    levelStrip.getGainMeter().toBehind (&level.inGain());
+    content.addAndMakeVisible (levelStrip.getOutMeter());
+    levelStrip.getOutMeter().toBehind (&level.outGain());
+    content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
+    content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
+    content.addChildComponent (centreClipBands);
+    curveEditor.addMouseListener (&centreClipBands, true);
+    dockedGizmo.addMouseListener (&centreClipBands, true);
+
+    // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
+    for (juce::Component* c :
+         { (juce::Component*) &presetLibraryBar.prevButton(), (juce::Component*) &presetLibraryBar.menuButton(),
+           (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
+           (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
+           (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
+           (juce::Component*) &settingsButton })
+        content.addAndMakeVisible (*c);
+    makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
+    makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
+    makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
+    makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
+    sizer.applyTooltipSetting();
+    overlayLayer.wireSettingsMenu();
+    overlayLayer.addToHost();
+    popupLayer.setInterceptsMouseClicks (false, true);
+    content.addAndMakeVisible (popupLayer);
+    popupLayer.setAlwaysOnTop (true);
+    popupLayer.setBounds (0, 0, ui::designWidth, ui::designHeight);
+    frameGridEditor = ui::makeFrameGridEditor (processor, *this);
+    frameGridEditor->setLookAndFeel (&mainLookAndFeel);
+    frameGridEditor->onChanged = [this]
+    {
+        padSide.syncFrameGrid();
+        gridPad.repaint();
+        miniGrid.repaint();
+        curveEditor.repaint();
+    };
+    frameGridEditor->onImport = [this] { padSide.chooseWavetableFile(); };
+    // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no press
+    // outside the grid editor, and neither is one on the mini grid, whose LOAD and IMPORT chips
+    // serve the wavetable editor while it is open.
+    frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
+    {
+        const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
+        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (miniGrid) ||
+                                      (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
+    };
+    popupLayer.addChildComponent (*frameGridEditor);
+    content.addAndMakeVisible (saveFrameBtn);
+    content.addChildComponent (gridRevealSlider);
+    content.addChildComponent (morphRevealSlider);
+    content.addAndMakeVisible (miniGrid);
+    makeCaption (content, framesCaption, "GRID", 16.0f, false);
+    framesCaption.setInterceptsMouseClicks (false, false);
+    for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
+                                (juce::Component*) &redoBtn })
+        content.addAndMakeVisible (*c);
+    chooseFile = launchOpenChooser;
+}
+
+ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
+{
+    // Each service reads the editor's seam when it runs, so that a chooser or menu capture set
+    // later (by a test) is the one used.
+    ui::PresetBar::Services services;
+    services.showMenu = childMenuShower();
+    services.presetFolderMenu = [this] {
+        return overlayLayer.buildFolderMenu ("Presets", "presetFolder", ui::OverlayLayer::shownFolder ("presetFolder"));
+    };
+    services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                  std::function<void (const juce::File&)> done)
+    { chooseFile (title, start, patterns, std::move (done)); };
+    services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                      std::function<void (const juce::File&)> done)
+    { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); };
+    services.partTarget = [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); };
+    services.partApplied = [this]
+    {
+        padSide.refreshPadWidgets();
+        curveSide.checkStaleFrames();
+    };
+    return services;
+}
+
+void ShaperAudioProcessorEditor::buildKeyTable()
+{
+    auto& level = levelStrip.controls();
+    const std::pair<const char*, juce::Component*> keyed[]{
+        { "autoGain", &level.autoGain() },
+        { "bandInStrip", &bandInStrip },
+        { "bandInStripLabel", &bandInStripLabel },
+        { "bandOutStrip", &bandOutStrip },
+        { "bandOutStripLabel", &bandOutStripLabel },
+        { "bipolarButton", &bipolarButton },
+        { "bipolarGlyph", &bipolarGlyph },
+        { "ceilBtn", &level.ceilBtn() },
+        { "compGlyph", &compGlyph },
+        { "curveEditor", &curveEditor },
+        { "curveMixSlider", &curveMixSlider },
+        { "curveTimeAsymBtn", &curveTimeAsymBtn },
+        { "curveTimeAtkKnob", &curveTimeAtkKnob },
+        { "curveTimeAtkLabel", &curveTimeAtkLabel },
+        { "curveTimeGrLabel", &curveTimeGrLabel },
+        { "curveTimeKnob", &curveTimeKnob },
+        { "curveTimeLabel", &curveTimeLabel },
+        { "curveTimeLookKnob", &curveTimeLookKnob },
+        { "curveTimeLookLabel", &curveTimeLookLabel },
+        { "curveTimeScSrcBtn", &curveTimeScSrcBtn },
+        { "dcBlockBtn", &level.dcBlockBtn() },
+        { "deltaButton", &level.deltaButton() },
+        { "detailLabel", &captions[8] },
+        { "dockedGizmo", &dockedGizmo },
+        { "dpAmount", &level.dpAmount() },
+        { "dpAmountLabel", &captions[9] },
+        { "dpCutoff", &level.dpCutoff() },
+        { "dpCutoffLabel", &captions[7] },
+        { "dpEqBtn", &dpEqBtn },
+        { "dpMixKnob", &level.dpMixKnob() },
+        { "dpMixLabel", &captions[10] },
+        { "dpOn", &level.dpOn() },
+        { "drawModeBtn", &drawModeBtn },
+        { "driveNormBtn", &driveNormBtn },
+        { "editAButton", &editAButton },
+        { "editBButton", &editBButton },
+        { "framesCaption", &framesCaption },
+        { "fullScopeRoot", &scopes.fullScopeMode().getFullScopeView() },
+        { "gridRevealSlider", &gridRevealSlider },
+        { "helpPopupRoot", &overlayLayer.getHelpPopup() },
+        { "inGain", &level.inGain() },
+        { "inGainReadout", &level.inGainReadout() },
+        { "inLabel", &captions[2] },
+        { "invLinkBtn", &invLinkBtn },
+        { "kneeKnob", &kneeKnob },
+        { "kneeLabel", &captions[15] },
+        { "miniGrid", &miniGrid },
+        { "mixKnob", &level.mixKnob() },
+        { "mixLabel", &captions[12] },
+        { "morphRevealSlider", &morphRevealSlider },
+        { "normalizeButton", &level.normalizeButton() },
+        { "osBox", &level.osBox() },
+        { "osLabel", &captions[14] },
+        { "outCeilKneeSlider", &level.outCeilKneeSlider() },
+        { "outDetailLabel", &level.outDetailLabel() },
+        { "outDpAmount", &level.outDpAmount() },
+        { "outDpAmountLabel", &level.outDpAmountLabel() },
+        { "outDpBtn", &level.outDpBtn() },
+        { "outDpCharacter", &level.outDpCharacter() },
+        { "outDpCharacterLabel", &level.outDpCharacterLabel() },
+        { "outDpCutoff", &level.outDpCutoff() },
+        { "outDpCutoffLabel", &level.outDpCutoffLabel() },
+        { "outDpEqBtn", &outDpEqBtn },
+        { "outGain", &level.outGain() },
+        { "outGainReadout", &level.outGainReadout() },
+        { "outKneeLabel", &level.outKneeLabel() },
+        { "outLabel", &captions[4] },
+        { "outPeakLabel", &captions[21] },
+        { "overSlopeSlider", &overSlopeSlider },
+        { "pad1Widget", &padSide.getWarpPads()[0] },
+        { "pad2Widget", &padSide.getWarpPads()[1] },
+        { "pad3Widget", &padSide.getWarpPads()[2] },
+        { "pad4Widget", &padSide.getWarpPads()[3] },
+        { "peakLabel", &captions[6] },
+        { "presetMenuBtn", &presetLibraryBar.menuButton() },
+        { "presetNextBtn", &presetLibraryBar.nextButton() },
+        { "presetPrevBtn", &presetLibraryBar.prevButton() },
+        { "presetSaveBtn", &presetLibraryBar.saveButton() },
+        { "redoBtn", &redoBtn },
+        { "resetCluster", &resetCluster },
+        { "resetCurveButton", &resetCurveButton },
+        { "saveFrameBtn", &saveFrameBtn },
+        { "scopeEye", &scopeEye },
+        { "scopeOpacitySlider", &scopeOpacitySlider },
+        { "settingsBtn", &settingsButton },
+        { "slideReadBtn", &level.slideReadBtn() },
+        { "smoothKnob", &smoothKnob },
+        { "smoothLabel", &captions[11] },
+        { "spectrum", &scopes.getSpectrumView() },
+        { "stageGlyph", &stageSide.overview().getStageGlyph() },
+        { "stageOverview", &stageSide.overview().getStageOverview() },
+        { "stereoRingIcon", &stereoRingIcon },
+        { "subtitleLabel", &captions[1] },
+        { "tameGlyph", &tameGlyph },
+        { "titleLabel", &captions[0] },
+        { "tourOverlay", &overlayLayer.getTourOverlay() },
+        { "tR", &radialKnob },
+        { "tRLabel", &captions[22] },
+        { "undoBtn", &undoBtn },
+        { "waterfallBtn", &waterfallBtn },
+    };
+    for (const auto& [key, component] : keyed)
+        componentsByKey[key] = component;
+}
+
+juce::Component* ShaperAudioProcessorEditor::componentForKey (const juce::String& key) const
+{
+    const auto found = componentsByKey.find (key);
+    return found == componentsByKey.end() ? nullptr : found->second;
+}
+
+void ShaperAudioProcessorEditor::registerTuneComponents()
+{
+    for (const auto& row : ui::editorTuneDefaults())
+        if (row.mode >= 0)
+            if (auto* component = componentForKey (row.key))
+                ui::registerTuneComponentWithMode (row.key, *component, row.mode);
+}
+
+//==============================================================================
+// Parameter attachments, tooltips and image caches
+
+namespace
+{
+    // Children larger than this draw straight through: a cached image would cost more than it saves.
+    constexpr int largestCachedPixels = 8000;
+
+    bool isRotary (const juce::Slider& slider)
+    {
+        const auto style = slider.getSliderStyle();
+        return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag ||
+               style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
+    }
+} // namespace
+
+template <typename SliderType>
+void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>& holder, const juce::String& id,
+                                              SliderType& slider)
+{
+    ui::bindSlider (processor.parameters(), holder, id, slider);
+    stageSide.installNoGlideHooks (slider);
+}
+
+template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
+                                                       ui::VelocitySlider&);
+template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
+                                                       CometSlider&);
+template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
+                                                       VDragBar&);
+template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
+                                                       CurveMixSlider&);
+
+void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
+                                               juce::Button& button)
+{
+    ui::bindButton (processor.parameters(), holder, id, button);
+}
+
+void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id,
+                                              juce::ComboBox& box)
+{
+    ui::bindComboBox (processor.parameters(), holder, id, box);
+}
+
+void ShaperAudioProcessorEditor::attachParameters()
+{
+    levelStrip.controls().attachParameters();
+    attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
+    // The text names the note length while the glide is synced; the comet's head reads a time by
+    // its unit, milliseconds, and shows seconds from one second.
+    smoothKnob.setTextValueSuffix ({});
+    smoothKnob.textFromValueFunction = [this] (double milliseconds)
+    { return dockSet.glide().glideKnobText (milliseconds); };
+    attachCombo (bandsAttachment, "bands", bandsBox);
+    attachParam (xover1Attachment, "xover1", xover1);
+    attachParam (xover2Attachment, "xover2", xover2);
+    for (int band = 0; band < 3; ++band)
+        attachParam (bandGainAttachments[(size_t) band], stagePrefixString (band + 1) + "outGain",
+                     bandOutKnobs[(size_t) band]);
+    for (int band = 0; band < 3; ++band)
+        attachButton (bandSoloAttachments[(size_t) band], "bandSolo" + juce::String (band),
+                      bandSoloButtons[(size_t) band]);
+    for (int band = 0; band < 3; ++band)
+        attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
+                      bandMuteButtons[(size_t) band]);
+
+    // A double click returns the glide to its parameter's default.
+    if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
+        smoothKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+}
+
+int ShaperAudioProcessorEditor::attachmentCount() const noexcept
+{
+    int count = levelStrip.controls().attachmentCount();
+    auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
+    for (const auto* holder : { &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
+        add (*holder);
+    add (bandsAttachment);
+    for (const auto& holder : bandGainAttachments)
+        add (holder);
+    for (const auto& holder : bandSoloAttachments)
+        add (holder);
+    for (const auto& holder : bandMuteAttachments)
+        add (holder);
+    return count;
+}
+
+void ShaperAudioProcessorEditor::assignTooltips()
+{
+    const std::pair<const char*, juce::SettableTooltipClient*> rows[]{
+        { "peakLabel.tooltip", &captions[6] },
+        { "outPeakLabel.tooltip", &captions[21] },
+        { "drawModeBtn.tooltip", &drawModeBtn },
+        { "resetCurveButton.tooltip", &resetCurveButton },
+        { "editAButton.tooltip", &editAButton },
+        { "editBButton.tooltip", &editBButton },
+        { "bipolarButton.tooltip", &bipolarButton },
+        { "tR.tooltip", &radialKnob },
+        { "curveMixSlider.tooltip", &curveMixSlider },
+        { "bandInStrip.tooltip", &bandInStrip },
+        { "bandOutStrip.tooltip", &bandOutStrip },
+        { "invLinkBtn.tooltip", &invLinkBtn },
+        { "overSlopeSlider.tooltip", &overSlopeSlider },
+        { "driveNormBtn.tooltip", &driveNormBtn },
+        { "bandsBox.tooltip", &bandsBox },
+        { "xo1.tooltip", &xover1 },
+        { "xo2.tooltip", &xover2 },
+        { "dpEqBtn.tooltip", &dpEqBtn },
+        { "outDpEqBtn.tooltip", &outDpEqBtn },
+        { "curveTimeKnob.tooltip", &curveTimeKnob },
+        { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
+        { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
+        { "curveTimeAsymBtn.tooltip", &curveTimeAsymBtn },
+        { "curveTimeScSrcBtn.tooltip", &curveTimeScSrcBtn },
+        { "kneeKnob.tooltip", &kneeKnob },
+        { "waterfallBtn.tooltip", &waterfallBtn },
+        { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
+        { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
+        { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
+        { "presetSaveBtn.tooltip", &presetLibraryBar.saveButton() },
+        { "settingsBtn.tooltip", &settingsButton },
+        { "saveFrameBtn.tooltip", &saveFrameBtn },
+        { "gridRevealSlider.tooltip", &gridRevealSlider },
+        { "morphRevealSlider.tooltip", &morphRevealSlider },
+        { "undoBtn.tooltip", &undoBtn },
+        { "redoBtn.tooltip", &redoBtn },
+    };
+    for (const auto& [key, control] : rows)
+        control->setTooltip (ui::tooltipText (key));
+
+    for (int band = 1; band <= 3; ++band)
+    {
+        const auto index = (size_t) (band - 1);
+        const std::initializer_list<std::pair<const char*, juce::String>> number{ { "band", juce::String (band) } };
+        bandOutKnobs[index].setTooltip (ui::tooltipTextWith ("bGain.tooltip", number));
+        bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
+        bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
+    }
+    levelStrip.controls().assignTooltips();
+}
+
+int ShaperAudioProcessorEditor::installImageCaches()
+{
+    int installed = 0;
+    for (auto* child : content.getChildren())
+    {
+        if (child == nullptr || child->getCachedComponentImage() != nullptr)
+            continue;
+        if (child->getWidth() * child->getHeight() > largestCachedPixels)
+            continue;
+        const auto& type = typeid (*child);
+        const bool plainSlider = type == typeid (ui::VelocitySlider);
+        if (!plainSlider && type != typeid (juce::Label) && type != typeid (juce::TextButton))
+            continue;
+        if (plainSlider && isRotary (*static_cast<juce::Slider*> (child)))
+            continue;
+        child->setCachedComponentImage (new ui::PhasedImageCache (*child));
+        ++installed;
+    }
+    return installed;
+}
+
+//==============================================================================
+// Control looks
+
+namespace
+{
+    // Section captions draw in the label colour (the accent when a skin has none) a little muted.
+    constexpr float sectionCaptionAlpha = 0.8f;
+    constexpr float soloMuteOnAlpha = 0.5f;
+    constexpr float eqButtonOnAlpha = 0.85f;
+
+    void setTextColour (std::initializer_list<juce::Label*> labels, juce::Colour colour)
+    {
+        for (auto* label : labels)
+            label->setColour (juce::Label::textColourId, colour);
+    }
+
+    void makeToggling (std::initializer_list<juce::Button*> buttons)
+    {
+        for (auto* button : buttons)
+            button->setClickingTogglesState (true);
+    }
+} // namespace
+
+void ShaperAudioProcessorEditor::styleKnobsAndStrips()
+{
+    ui::styleKnob (kneeKnob, valueBoxLookAndFeel, " %");
+    kneeKnob.setVisible (true);
+    for (auto* crossover : { &xover1, &xover2 })
+        ui::styleStrip (*crossover, " Hz");
+    for (auto* strip : { &bandInStrip, &bandOutStrip })
+        ui::styleStrip (*strip, {}, false);
+    for (auto& knob : bandOutKnobs)
+        ui::styleStrip (knob, " dB");
+    curveMixSlider.setTextValueSuffix (" %");
+    for (auto* knob : { &curveTimeKnob, &curveTimeLookKnob, &curveTimeAtkKnob })
+        knob->setTextValueSuffix (" ms");
+}
+
+void ShaperAudioProcessorEditor::setUpControlLooks()
+{
+    namespace colours = ui::colours;
+    const auto section = colours::label.withAlpha (sectionCaptionAlpha);
+    styleKnobsAndStrips();
+    levelStrip.controls().setUpLooks (section);
+
+    captions[0].setColour (juce::Label::textColourId, colours::accent);
+    setTextColour (
+        { &captions[2], &captions[3], &captions[4], &captions[8], &captions[17], &captions[18], &captions[19] },
+        section);
+    setTextColour ({ &captions[6], &captions[21] }, colours::text);
+    setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
+                     &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
+                     &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel,
+                     &bandInStripLabel, &bandOutStripLabel },
+                   colours::textDim);
+    for (auto* strip : { &bandInStripLabel, &bandOutStripLabel })
+    {
+        strip->setJustificationType (juce::Justification::centredRight);
+        strip->setInterceptsMouseClicks (false, false);
+    }
+
+    for (size_t band = 0; band < bandSoloButtons.size(); ++band)
+        for (auto* button : { &bandSoloButtons[band], &bandMuteButtons[band] })
+        {
+            button->setClickingTogglesState (true);
+            button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
+        }
+    makeToggling ({ &bipolarButton, &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
+    for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
+        button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
+    invLinkBtn.getProperties().set (ui::smallTextProperty, true);
+    // The history buttons show their arrows through the icon look-and-feel, which knows them by id.
+    undoBtn.setComponentID ("ico_undo");
+    redoBtn.setComponentID ("ico_redo");
+    for (auto* button : { &undoBtn, &redoBtn })
+        button->setLookAndFeel (&menuIconLookAndFeel);
+
+    // The reveal sliders start at -1: their pads fully hidden.
+    for (auto* reveal : { &gridRevealSlider, &morphRevealSlider })
+    {
+        reveal->setSliderStyle (juce::Slider::LinearHorizontal);
+        reveal->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        reveal->setRange (-1.0, 1.0);
+        reveal->setValue (-1.0, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+// Control callbacks, the undo history and the restore refresh
+
+namespace
+{
+    // The band out strip fades while its link is inverted.
+    constexpr float invertedStripAlpha = 0.45f;
+    // Wheel notches on one stage's strip or slider within the history's window merge into one step.
+    constexpr int coalesceKeyBase = 0x5EB000;
+} // namespace
+
+void ShaperAudioProcessorEditor::wireControlCallbacks()
+{
+    levelStrip.controls().wireCallbacks();
+    wireLevelButtons();
+    wireRadialKnob();
+
+    kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
+    coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
+    coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
+    coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
+    // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
+    overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
+    {
+        wheelStart();
+        processor.model().setOverSlopeManual (stageSide.glyphStage(), true);
+    };
+    overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
+
+    waterfallBtn.onClick = [this]
+    {
+        editorState.setWaterfall (waterfallBtn.getToggleState());
+        eqDock.getSpectrumOverlay().setHistoryOn (editorState.waterfall());
+        if (!editorState.waterfall())
+            eqDock.getSpectrumOverlay().resetHistory();
+        eqDock.getSpectrumOverlay().repaint();
+    };
+    resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
+    undoBtn.onClick = [this] { stepHistory (false, 1); };
+    redoBtn.onClick = [this] { stepHistory (true, 1); };
+    undoBtn.onListWanted = [this] { showHistoryMenu (false); };
+    redoBtn.onListWanted = [this] { showHistoryMenu (true); };
+}
+
+void ShaperAudioProcessorEditor::refreshUndoButtons()
+{
+    const auto& manager = processor.history().undoManager();
+    undoBtn.setEnabled (manager.canUndo());
+    redoBtn.setEnabled (manager.canRedo());
+}
+
+void ShaperAudioProcessorEditor::stepHistory (bool redo, int steps)
+{
+    auto& history = processor.history();
+    for (int i = 0; i < steps; ++i)
+        if (!(redo ? history.redo() : history.undo()))
+            break;
+    refreshUndoButtons();
+}
+
+void ShaperAudioProcessorEditor::showHistoryMenu (bool redo)
+{
+    const auto& manager = processor.history().undoManager();
+    const auto steps = redo ? manager.getRedoDescriptions() : manager.getUndoDescriptions();
+    if (steps.isEmpty())
+        return;
+    juce::PopupMenu menu;
+    menu.addSectionHeader (redo ? "Redo up to" : "Undo back to");
+    // Item n takes n steps: the nearest step first.
+    for (int i = 0; i < steps.size(); ++i)
+        menu.addItem (i + 1, steps[i].isNotEmpty() ? steps[i] : juce::String ("(unnamed step)"));
+    showEditorMenu (
+        menu, redo ? (juce::Component&) redoBtn : (juce::Component&) undoBtn,
+        [redo] (ShaperAudioProcessorEditor& editor, int id) { editor.stepHistory (redo, id); }, false);
+}
+
+void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)
+{
+    // A gesture with no mouse button down is the wheel's.
+    auto byWheel = std::make_shared<bool> (false);
+    slider.onDragStart = [byWheel] { *byWheel = !ui::modifiersNow().isAnyMouseButtonDown(); };
+    slider.onDragEnd = [this, byWheel, stepName, key]
+    {
+        if (*byWheel)
+            processor.history().commitUndoTransactionCoalesced (stepName, ((coalesceKeyBase | key) << 8) +
+                                                                              editorState.editedStage());
+        else
+            processor.history().commitUndoTransaction (stepName);
+    };
+}
+
+void ShaperAudioProcessorEditor::wireRadialKnob()
+{
+    radialKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    radialKnob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    radialKnob.setRange (-1.0, 1.0);
+    radialKnob.setValue (0.0, juce::dontSendNotification);
+    radialKnob.setDoubleClickReturnValue (true, 0.0);
+    radialKnob.onValueChange = [this]
+    {
+        padSide.setCurveAlgoControl ("xform.radial", 0, (float) radialKnob.getValue());
+        curveSide.commitCurveEdit ("Transform curve");
+    };
+    radialKnob.onDragStart = [this]
+    {
+        curveSide.setTransformDrag (true);
+        stageSide.watchEditedStage();
+    };
+    radialKnob.onDragEnd = [this]
+    {
+        curveSide.setTransformDrag (false);
+        curveSide.commitCurveEdit ("Transform curve");
+    };
+}
+
+void ShaperAudioProcessorEditor::wireLevelButtons()
+{
+    driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
+    invLinkBtn.onStateChange = [this]
+    {
+        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
+        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
+            bandOutStrip.setAlpha (alpha);
+    };
+}
+
+void ShaperAudioProcessorEditor::refreshAfterRestore()
+{
+    peekStage (-1);
+    curveEditor.setDrawMode (false);
+    curveSide.slotClaims().resyncSlotTable();
+    dockSet.loadUiPrefs();
+    stageSide.stageBinding().syncOverlayBand();
+    stageSide.stageBinding().bindClipControls();
+
+    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                  juce::dontSendNotification);
+    bipolarGlyph.repaintIfMoved();
+    curveSide.syncSymWarpFull();
+
+    eqDock.getSpectrumOverlay().repaint();
+    curveEditor.repaint();
+    // The restore's own republication is not a curve motion to animate.
+    framePump.takeCurvesAsSeen();
+
+    scopes.updateScopeVisuals();
+    scopes.applyVectorscopeLook();
+    if (editorState.fullScope())
+    {
+        scopes.fullScopeMode().loadScopeLookPanel();
+        scopes.fullScopeMode().publishFullScopeValues();
+    }
+    levelStrip.controls().showSlideReadState();
 }
 
 } // namespace shaper
