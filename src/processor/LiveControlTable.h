@@ -28,6 +28,9 @@ struct LiveControlTable
     std::array<std::atomic<const algo::AlgoDesc*>, slotCount> descriptors{};
     std::array<std::atomic<std::uint8_t>, slotCount> firstOfAlgorithm{};
     std::array<std::array<std::atomic<float>, controlCount>, slotCount> values{};
+    // Every slot from here on holds uid 0, no descriptor and no first-of-algorithm mark, so that
+    // readers walking the slots each engine step stop where the chain's slots end.
+    std::atomic<int> slotsInUse{ slotCount };
 
     /** [message thread] Opens and closes a rebuild. */
     void beginRebuild() noexcept
@@ -54,6 +57,8 @@ struct LiveControlTable
     {
         return descriptors[(size_t) n].load (std::memory_order_acquire);
     }
+    /** [any thread] The slots a rebuild can have filled: past them every slot is empty. */
+    int usedSlots() const noexcept { return slotsInUse.load (std::memory_order_acquire); }
     bool isFirst (int n) const noexcept { return firstOfAlgorithm[(size_t) n].load (std::memory_order_acquire) != 0; }
     float value (int n, int control) const noexcept
     {

@@ -198,6 +198,62 @@ namespace
         EXPECT_EQ (curve.opSlots[(size_t) after].values[control], valueAt (*gamma, control, 0.75f));
     }
 
+    TEST_F (PadRoutingTest, TheLiveTableIsEmptyPastItsUsedSlotsAndTheGlideStillReachesEveryOp)
+    {
+        // Routings that grow the chain, shrink it and empty it: the glide walks only the slots in
+        // use, so every slot past them must be empty, and a shrunken table must not leave a
+        // stale op behind the walk.
+        const auto* gamma = algo::find ("warp.gamma");
+        ASSERT_NE (gamma, nullptr);
+        const int control = glidingControl (*gamma);
+        ASSERT_GE (control, 0);
+        auto& curve = layer (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
+        bool stepped = false;
+
+        const std::vector<std::vector<slot::Slot>> routings = {
+            { padWith (0, makeSingleSide ("warp.ripple", 6)), padWith (1, makeSingleSide ("warp.gamma", 5)) },
+            { padWith (0, makeSingleSide ("warp.gamma", 5)) },
+            { padWith (0, makeSingleSide ("warp.ripple", 6)), padWith (1, makeSingleSide ("warp.ripple", 7)),
+              padWith (2, makeSingleSide ("warp.gamma", 5)) },
+            {},
+            { padWith (0, makeSingleSide ("warp.gamma", 5)) },
+        };
+        float fraction = 0.2f;
+        for (size_t r = 0; r < routings.size(); ++r)
+        {
+            juce::Array<slot::Slot> list;
+            for (const auto& routing : routings[r])
+                list.add (routing);
+            processor->pads().setStageRoutingTree (c2r2, slot::writeSlotList (list), 0);
+            const int used = table.usedSlots();
+            ASSERT_GE (used, 0) << r;
+            ASSERT_LE (used, LiveControlTable::slotCount) << r;
+            for (int n = used; n < LiveControlTable::slotCount; ++n)
+            {
+                EXPECT_EQ (table.uid (n), 0u) << r << " " << n;
+                EXPECT_EQ (table.descriptor (n), nullptr) << r << " " << n;
+                EXPECT_FALSE (table.isFirst (n)) << r << " " << n;
+            }
+            for (int n = 0; n < std::min (curve.opSlotCount, LiveControlTable::slotCount); ++n)
+                if (table.uid (n) != 0)
+                {
+                    EXPECT_LT (n, used) << r;
+                }
+
+            processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, false);
+            if (routings[r].empty())
+                continue;
+            const int n = curve.opSlotIndex (padOpUid (c2r2, "warp.gamma"));
+            ASSERT_GE (n, 0) << r;
+            ASSERT_LT (n, used) << r;
+            fraction += 0.15f;
+            table.setValue (n, control, valueAt (*gamma, control, fraction));
+            EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, false)) << r;
+            EXPECT_EQ (curve.opSlots[(size_t) n].values[control], valueAt (*gamma, control, fraction)) << r;
+        }
+    }
+
     TEST_F (PadRoutingTest, TheGlideFollowsACurveWhoseChainMovedItsOps)
     {
         const auto* gamma = algo::find ("warp.gamma");

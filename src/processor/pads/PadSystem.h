@@ -331,6 +331,8 @@ private:
         static constexpr int slotCount = LiveControlTable::slotCount;
 
         bool valid = false;
+        // The slots last read from the table; the ones after it are noted empty.
+        int slotsWalked = 0;
         std::array<std::uint32_t, slotCount> uids{};
         std::array<const algo::AlgoDesc*, slotCount> descs{};
         std::array<bool, slotCount> first{};

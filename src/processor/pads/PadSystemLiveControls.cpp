@@ -133,6 +133,7 @@ void PadSystem::remapStageLanes (int stage, bool keepValues)
 
         table.beginRebuild();
         const int chainLength = curve.chain != nullptr ? (int) curve.chain->ops.size() : 0;
+        int used = 0;
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
         {
             // 2.
@@ -165,7 +166,10 @@ void PadSystem::remapStageLanes (int stage, bool keepValues)
             table.descriptors[(size_t) n].store (desc, std::memory_order_release);
             table.firstOfAlgorithm[(size_t) n].store (first ? 1 : 0, std::memory_order_release);
             table.uids[(size_t) n].store (g, std::memory_order_release);
+            if (g != 0 || desc != nullptr || first)
+                used = n + 1;
         }
+        table.slotsInUse.store (used, std::memory_order_release);
         table.endRebuild();
     }
 }
@@ -227,21 +231,28 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
     const auto sequence = table.readBegin();
     if (LiveControlTable::isRebuilding (sequence))
         return false;
+    // Only the slots in use are read: past them the table's slots are empty, and so are the
+    // resolution's past the count it last noted, so the walk covers the larger of the two.
+    const int used = std::clamp (table.usedSlots(), 0, LiveControlTable::slotCount);
+    const int walked = std::max (used, resolved.slotsWalked);
     bool same = resolved.valid && resolved.sameCurve (curve);
-    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+    for (int n = 0; n < walked; ++n)
     {
-        const auto uid = table.uid (n);
-        const auto* desc = table.descriptor (n);
-        const bool first = table.isFirst (n);
+        const bool inUse = n < used;
+        const auto uid = inUse ? table.uid (n) : 0u;
+        const auto* desc = inUse ? table.descriptor (n) : nullptr;
+        const bool first = inUse && table.isFirst (n);
         same = same && uid == resolved.uids[(size_t) n] && desc == resolved.descs[(size_t) n] &&
                first == resolved.first[(size_t) n];
         resolved.uids[(size_t) n] = uid;
         resolved.descs[(size_t) n] = desc;
         resolved.first[(size_t) n] = first;
     }
+    resolved.slotsWalked = used;
     if (!same)
         resolved.resolve (curve);
-    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+    // An empty slot resolves to no op of the curve, so every slot the curve carries is in use.
+    for (int n = 0; n < used; ++n)
         if (resolved.curveSlot[(size_t) n] >= 0)
             for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
                 values[(size_t) n][(size_t) i] = table.value (n, i);
@@ -249,7 +260,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         return false;
 
     bool any = false;
-    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+    for (int n = 0; n < used; ++n)
     {
         const int h = resolved.curveSlot[(size_t) n];
         if (h < 0)
