@@ -134,7 +134,7 @@ void tickFrames (benchmark::State& state, bool busy)
     shaper::ui::setKeyStateSource (
         { {}, [] (int) { return false; }, [&mods] { return mods; }, [] { return nullptr; } });
     auto& levels = processor.model().getLevelMeters();
-    const auto stage = (size_t) editor.getEditedStage();
+    const auto stage = (size_t) editor.getEditorState().editedStage();
     auto* quality = processor.parameterSet().findParameter ("quality");
     auto* ceiling = processor.parameterSet().findParameter ("ceilLevel");
     auto* inDetail = processor.parameterSet().findParameter ("inDpOn");

@@ -65,7 +65,7 @@ void framePadPaintSixteenPreviews (benchmark::State& state)
 {
     PadHost host;
     auto& editor = *host.editor;
-    const int stage = editor.getEditedStage();
+    const int stage = editor.getEditorState().editedStage();
     for (int cell = 0; cell < 16; ++cell)
         host.processor->frames().saveFrameToCell (stage, cell);
     auto& pad = dynamic_cast<shaper::ui::GridPad&> (editor.getGridPad());

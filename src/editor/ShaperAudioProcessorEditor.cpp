@@ -178,7 +178,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] { return curveSide.isTransformDrag(); },
             [this] { return curveSide.slotClaims().isPadDragging(); },
             [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
-            [this] (int pad) -> const DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
+            [this] (int pad) -> const ui::DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
             [this]
             {
                 if (auto* claim = findDockClaim ("curve"))
@@ -651,7 +651,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
              [this] { return frameGridEditor.get(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
-             [this] (DockClaim& claim) { refreshClaimIfDocked (claim); },
+             [this] (ui::DockClaim& claim) { refreshClaimIfDocked (claim); },
              [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { stageSide.stageBinding().deleteStage (stage); },
@@ -835,11 +835,12 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              scrollScopeChrome,
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
              overSlopeSlider,
-             [this] (DockClaim& curve) { curveSide.wireCurveClaim (curve); },
-             [this] (DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
-             [this] (DockClaim& quad, DockClaim& tame, DockClaim& ctc) { stageSide.wireGlyphClaims (quad, tame, ctc); },
-             [this] (DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
-             [this] (DockClaim& over)
+             [this] (ui::DockClaim& curve) { curveSide.wireCurveClaim (curve); },
+             [this] (ui::DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
+             [this] (ui::DockClaim& quad, ui::DockClaim& tame, ui::DockClaim& ctc)
+             { stageSide.wireGlyphClaims (quad, tame, ctc); },
+             [this] (ui::DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
+             [this] (ui::DockClaim& over)
              {
                  stageSide.wireOverClaim (over, overSlopeSlider,
                                           [this] (float x)
@@ -854,9 +855,9 @@ int ShaperAudioProcessorEditor::defaultEditedStage() noexcept
     return c2r2;
 }
 
-std::unique_ptr<ShaperAudioProcessorEditor::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
+std::unique_ptr<ui::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
 {
-    return std::make_unique<BoundsRelayListener>();
+    return std::make_unique<ui::BoundsRelayListener>();
 }
 
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
@@ -1462,11 +1463,11 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        ui::VelocitySlider&);
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       CometSlider&);
+                                                       ui::CometSlider&);
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        VDragBar&);
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       CurveMixSlider&);
+                                                       ui::CurveMixSlider&);
 
 void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
                                                juce::Button& button)

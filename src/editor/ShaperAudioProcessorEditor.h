@@ -112,35 +112,6 @@ class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public scope::kit::RenderClock::Client
 {
 public:
-    using ValueBoxLnF = ui::ValueBoxLnF;
-    using MenuIconLnF = ui::MenuIconLnF;
-    using StereoRingIcon = ui::StereoRingIcon;
-    using ScopeEye = ui::ScopeEye;
-    using BipolarGlyph = ui::BipolarGlyph;
-    using TameGlyph = ui::TameGlyph;
-    using CompGlyph = ui::CompGlyph;
-    using ScopeColourGlyph = ui::ScopeColourGlyph;
-    using ResetCluster = ui::ResetCluster;
-    using ContentComp = ui::ContentComp;
-    using CurveMotionClient = ui::CurveMotionClient;
-    using DockBroker = ui::DockBroker;
-    using DockClaim = ui::DockClaim;
-    using AutomationPumpClient = ui::AutomationPumpClient;
-    using FullScopeOutside = ui::FullScopeOutside;
-    using SettingsButton = ui::SettingsButton;
-    using ScrollScopeVeil = ui::ScrollScopeVeil;
-    using ScrollScopeChrome = ui::ScrollScopeChrome;
-    using CentreClipBands = ui::CentreClipBands;
-    using GridPad = ui::GridPad;
-    using MorphPad = ui::MorphPad;
-    using MiniGrid = ui::MiniGrid;
-    using ScopeFloor = ui::ScopeFloor;
-    using CometSlider = ui::CometSlider;
-    using CurveMixSlider = ui::CurveMixSlider;
-    using PadClipboard = ui::PadClipboard;
-    using LinkIconButton = ui::LinkIconButton;
-    using OverGlyphSlider = ui::OverGlyphSlider;
-    using BoundsRelayListener = ui::BoundsRelayListener;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
@@ -246,25 +217,16 @@ public:
 
     /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
     ui::CurvePanel& curvePanel() noexcept { return curveSide; }
-    bool isEditLayerB() const noexcept { return editorState.editLayerB(); }
-    int getOverlayBand() const noexcept { return editorState.overlayBand(); }
-    /** The stage and layer the curve editor was last pointed at. */
-    int getShownStage() const noexcept { return editorState.shownStage(); }
-    bool isShownLayerB() const noexcept { return editorState.shownLayerB(); }
 
     // Part actions
 
     /** The pointer in the curve editor's coordinates; tests replace it. */
     std::function<juce::Point<float>()> readCurvePointer;
-    /** The warp pad (0-3) part actions of the pad strip go to. */
-    int getSelectedPad() const noexcept { return editorState.selectedPad(); }
-    void setSelectedPad (int pad) { editorState.setSelectedPad (pad); }
 
     //==============================================================================
     // The scope panel: the analysis views, their feed, the trace taps and the scope values
 
     ui::ScopePanel& scopePanel() noexcept { return scopes; }
-    bool isScopeOnly() const noexcept { return editorState.scopeOnly(); }
     // Stage selection and stage peek (what the overlay shows is the EQ panel's)
 
     /** Makes a stage 0-11 the edited stage (ending any peek) and brings every view that follows it
@@ -273,8 +235,6 @@ public:
     /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
         stage ends the preview. */
     void peekStage (int stage);
-    int getPeekedStage() const noexcept { return editorState.peekedStage(); }
-    bool isPeeking() const noexcept { return editorState.peeking(); }
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
 
     // The pad panel
@@ -296,9 +256,9 @@ public:
         glyphs' claims, the stage controls' binding (`stageBinding()`) and the stage overview
         (`overview()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
-    ResetCluster& getResetCluster() noexcept { return resetCluster; }
-    StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
-    CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
+    ui::ResetCluster& getResetCluster() noexcept { return resetCluster; }
+    ui::StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
+    ui::CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
 
     //==============================================================================
     // Frame tick, keys, key target and transient surfaces
@@ -316,8 +276,6 @@ public:
     void parentHierarchyChanged() override;
     /** The keys, the key target and its ring, Escape's transient surfaces and the wheel bindings. */
     ui::KeyRouter& keyRouter() noexcept { return keyRouting; }
-    bool isWaterfallOn() const noexcept { return editorState.waterfall(); }
-    bool isFullScope() const noexcept { return editorState.fullScope(); }
 
     //==============================================================================
     // Info, help and tour pop-ups and the start-up notices
@@ -330,8 +288,6 @@ public:
     ui::GlobalStrip& globalStrip() noexcept { return levelStrip; }
     /** The EQ node dock and the nodes' host slot menus. */
     ui::EqPanel& eqPanel() noexcept { return eqDock; }
-    /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
-    int levelStage() const noexcept { return editorState.peekedOrEditedStage(); }
     ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
     /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
         a stage's pre EQ at its index + 14. */
@@ -343,12 +299,12 @@ public:
     //==============================================================================
     // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
 
-    BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
-    TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
-    CompGlyph& getCompGlyph() noexcept { return compGlyph; }
-    ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
-    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
-    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
+    ui::BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
+    ui::TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
+    ui::CompGlyph& getCompGlyph() noexcept { return compGlyph; }
+    ui::ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    ui::ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
+    ui::ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
@@ -359,13 +315,13 @@ public:
         getters, which forward to it for now. */
     ui::EditorState& getEditorState() noexcept { return editorState; }
     const ui::EditorState& getEditorState() const noexcept { return editorState; }
-    ContentComp& getContent() noexcept { return content; }
+    ui::ContentComp& getContent() noexcept { return content; }
     ui::ZemraLookAndFeel& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
     scope::kit::RenderClock& getRenderClock() noexcept { return renderClock; }
-    AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
-    CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
+    ui::AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
+    ui::CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
-    CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
+    ui::CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
@@ -375,7 +331,6 @@ public:
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
-    int getEditedStage() const noexcept { return editorState.editedStage(); }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
     const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
@@ -424,8 +379,8 @@ private:
 
     // 3-6: look-and-feels and the background bake state
     ui::ZemraLookAndFeel mainLookAndFeel;
-    ValueBoxLnF valueBoxLookAndFeel;
-    MenuIconLnF menuIconLookAndFeel;
+    ui::ValueBoxLnF valueBoxLookAndFeel;
+    ui::MenuIconLnF menuIconLookAndFeel;
     std::vector<juce::Rectangle<int>> panelRects;
     std::vector<juce::Rectangle<int>> padPanelRects;
     std::vector<float> dividerXs;
@@ -437,25 +392,25 @@ private:
     ui::DockedControl dockSet{ dockWiring() };
     // The dock's parts under the names the editor's files not yet moved use; they go with those files.
     zemra::DualXYControl& dockedGizmo{ dockSet.getDockedControl() };
-    DockBroker& dockBroker{ dockSet.getDockBroker() };
-    std::array<DockClaim, ui::DockedControl::claimCount>& dockClaims{ dockSet.claims() };
-    DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
-    void refreshClaimIfDocked (DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
+    ui::DockBroker& dockBroker{ dockSet.getDockBroker() };
+    std::array<ui::DockClaim, ui::DockedControl::claimCount>& dockClaims{ dockSet.claims() };
+    ui::DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
+    void refreshClaimIfDocked (ui::DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
 
     // 7-13: glyphs of the glyph row and the curve-mix group
-    StereoRingIcon stereoRingIcon;
-    ScopeEye scopeEye{ scopes };
-    BipolarGlyph bipolarGlyph;
-    TameGlyph tameGlyph;
-    CompGlyph compGlyph;
-    ScopeColourGlyph scopeColourGlyph;
+    ui::StereoRingIcon stereoRingIcon;
+    ui::ScopeEye scopeEye{ scopes };
+    ui::BipolarGlyph bipolarGlyph;
+    ui::TameGlyph tameGlyph;
+    ui::CompGlyph compGlyph;
+    ui::ScopeColourGlyph scopeColourGlyph;
     bool scopeColourClaimOpen = false;
-    ResetCluster resetCluster;
+    ui::ResetCluster resetCluster;
 
     // 14-17: edit target, link badge, window size, content
     ui::LinkBadge linkBadge;
     ui::WindowSizer sizer;
-    ContentComp content;
+    ui::ContentComp content;
 
     // 18-22: the global strip (meters, ceiling handles), overlay, curve editor and its motion client
     ui::GlobalStrip levelStrip;
@@ -463,11 +418,11 @@ private:
     // overlay alone stood, so that it is built and goes in the same order.
     ui::EqPanel eqDock;
     ui::CurveEditor curveEditor;
-    CurveMotionClient curveMotion;
+    ui::CurveMotionClient curveMotion;
 
     // 28-29: the render clock and the automation pump
     scope::kit::RenderClock renderClock;
-    AutomationPumpClient automationPump;
+    ui::AutomationPumpClient automationPump;
 
     // The stage side: before the scope panel and the key router, which take its overview. Its stage
     // controls' attachments are let go at the end of the destructor's body.
@@ -475,31 +430,31 @@ private:
 
     // 30-35: scopes and scope panels
     ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
-    FullScopeOutside fullScopeOutside;
+    ui::FullScopeOutside fullScopeOutside;
 
     // 36-42: pop-ups, settings and the pop-up layer
     ui::OverlayLayer overlayLayer;
-    SettingsButton settingsButton{ {} };
+    ui::SettingsButton settingsButton{ {} };
     juce::Component popupLayer;
 
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
-    ScrollScopeVeil scrollScopeVeil;
-    ScrollScopeChrome scrollScopeChrome{ scopes };
-    CentreClipBands centreClipBands;
+    ui::ScrollScopeVeil scrollScopeVeil;
+    ui::ScrollScopeChrome scrollScopeChrome{ scopes };
+    ui::CentreClipBands centreClipBands;
 
     // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
-    GridPad gridPad;
-    MorphPad morphPad;
-    MiniGrid miniGrid;
+    ui::GridPad gridPad;
+    ui::MorphPad morphPad;
+    ui::MiniGrid miniGrid;
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
-    ScopeFloor scopeFloor;
+    ui::ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
 
     // 59-61: knobs (the level side's are the global strip's)
     ui::VelocitySlider kneeKnob;
-    CometSlider smoothKnob;
-    CurveMixSlider curveMixSlider;
+    ui::CometSlider smoothKnob;
+    ui::CurveMixSlider curveMixSlider;
     ui::VelocitySlider radialKnob;
 
     // 69-83: band, header, stage and curve controls
@@ -511,8 +466,8 @@ private:
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
     juce::TextButton drawModeBtn{ "DRAW" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
-    LinkIconButton invLinkBtn;
-    OverGlyphSlider overSlopeSlider;
+    ui::LinkIconButton invLinkBtn;
+    ui::OverGlyphSlider overSlopeSlider;
     juce::TextButton saveFrameBtn{ "SAVE" };
     juce::Slider gridRevealSlider;
     juce::Label framesCaption;
@@ -559,7 +514,7 @@ private:
     juce::Rectangle<int> spectrumCopy;
     juce::Rectangle<int> fullWidthScopeStrip;
     bool placingFollowers = false;
-    std::unique_ptr<BoundsRelayListener> curveEditorWatcher;
+    std::unique_ptr<ui::BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;
 
     // Key target state
@@ -573,7 +528,7 @@ public:
     ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
     /** The current skin's application to this editor and the veil's share of the bake. */
     ui::SkinApplier& skinApplier() noexcept { return skinApplication; }
-    ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
+    ui::ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
 
 private:
@@ -593,7 +548,7 @@ private:
 
     // Only the editor's own files call these.
 private:
-    static std::unique_ptr<BoundsRelayListener> makeBoundsRelayListener();
+    static std::unique_ptr<ui::BoundsRelayListener> makeBoundsRelayListener();
     std::function<void (const juce::StringArray&)> menuCapture;
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
@@ -610,7 +565,7 @@ private:
     void resetScrollScope();
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
-    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
+    ui::LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
     /** The knob and strip looks with their value boxes, palette colours and suffixes. */

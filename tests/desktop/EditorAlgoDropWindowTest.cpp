@@ -113,7 +113,7 @@ namespace
         /** The algorithm that drives the axis (0 X, 1 Y, 2 CMD X) on the main side of the stage's pad 1. */
         juce::String onAxis (int axis)
         {
-            const auto routing = parts::effectiveStageSlots (*processor, editor->getEditedStage())[0];
+            const auto routing = parts::effectiveStageSlots (*processor, editor->getEditorState().editedStage())[0];
             for (const auto& assign : routing.main.assigns)
                 if (assign.bound && assign.axis == axis)
                     if (const auto* instance = routing.main.findInstance (assign.inst))

@@ -44,7 +44,10 @@ namespace
             {
                 {
                     const ShaperAudioProcessor::EditLock lock (*processor);
-                    ASSERT_GE (processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (x, 0.2f), 0);
+                    ASSERT_GE (processor->model()
+                                   .curveForEdit (editor->getEditorState().editedStage(), 0)
+                                   .insertNode (x, 0.2f),
+                               0);
                 }
                 processor->history().commitUndoTransaction (name);
             }

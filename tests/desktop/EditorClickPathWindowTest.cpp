@@ -192,7 +192,7 @@ namespace
         const int windows = topLevelWindows();
         rightClick (at (pad2, 0.5f, 0.5f));
         ASSERT_TRUE (deliverUntil ([this, windows] { return topLevelWindows() > windows; })) << "a menu opened";
-        EXPECT_EQ (editor->getSelectedPad(), 1);
+        EXPECT_EQ (editor->getEditorState().selectedPad(), 1);
         EXPECT_FALSE (pad2.isPopupOpen());
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
         pump();

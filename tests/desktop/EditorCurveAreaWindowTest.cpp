@@ -19,7 +19,7 @@ namespace
     class EditorCurveAreaWindow : public EditorControlsWindow
     {
     protected:
-        int stage() const { return editor->getEditedStage(); }
+        int stage() const { return editor->getEditorState().editedStage(); }
         model::CurveModel& curve() { return processor->model().curveForEdit (stage(), 0); }
 
         /** The edited curve with a corner in it, so that smoothing shows. */
@@ -190,7 +190,7 @@ namespace
             click (at (button, 0.5f, 0.5f));
             EXPECT_FALSE (button.getToggleState()) << key;
             EXPECT_EQ (editor->eqPanel().getOverlayTarget().stage, edited) << key << " pressed again: the stage again";
-            EXPECT_EQ (editor->getEditedStage(), edited);
+            EXPECT_EQ (editor->getEditorState().editedStage(), edited);
         }
     }
 

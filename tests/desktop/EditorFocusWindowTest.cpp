@@ -18,7 +18,7 @@ namespace
         int nodeCount()
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
-            return (int) processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size();
+            return (int) processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).nodes.size();
         }
 
         juce::Point<float> curveCentre()
@@ -79,9 +79,9 @@ namespace
             deliverPosted();
 
             EXPECT_TRUE (editor->hasKeyboardFocus (true)) << "the focus comes back without a click";
-            const int stage = editor->getEditedStage();
+            const int stage = editor->getEditorState().editedStage();
             EXPECT_TRUE (editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey)));
-            EXPECT_NE (editor->getEditedStage(), stage) << "the next key reaches the editor";
+            EXPECT_NE (editor->getEditorState().editedStage(), stage) << "the next key reaches the editor";
         }
     }
 

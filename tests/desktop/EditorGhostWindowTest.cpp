@@ -36,7 +36,7 @@ protected:
     {
         DesktopEditor::SetUp();
         ASSERT_NE (editor->getPeer(), nullptr);
-        stage = editor->getEditedStage();
+        stage = editor->getEditorState().editedStage();
         for (const int cell : { 5, 1, 0 }) // the last one saved is where the position sits
             processor->frames().saveFrameToCell (stage, cell);
         editor->padPanel().syncFrameGrid();

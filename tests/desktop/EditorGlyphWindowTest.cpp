@@ -39,7 +39,8 @@ protected:
 
     juce::RangedAudioParameter& parameter (const char* name)
     {
-        return *processor->parameters().getParameter (shaper::stagePrefixString (editor->getEditedStage()) + name);
+        return *processor->parameters().getParameter (
+            shaper::stagePrefixString (editor->getEditorState().editedStage()) + name);
     }
 
     const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };

@@ -38,7 +38,9 @@ namespace
             {
                 {
                     const ShaperAudioProcessor::EditLock lock (*processor);
-                    processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (x += 0.15f, 0.5f);
+                    processor->model()
+                        .curveForEdit (editor->getEditorState().editedStage(), 0)
+                        .insertNode (x += 0.15f, 0.5f);
                 }
                 processor->history().commitUndoTransaction (name);
             }
@@ -99,12 +101,12 @@ namespace
         makeSteps();
         auto& undo = button ("undoBtn");
         ASSERT_TRUE (undo.isEnabled());
-        const auto nodes = processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size();
+        const auto nodes = processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).nodes.size();
 
         rightClick (at (undo, 0.5f, 0.5f));
         ASSERT_EQ (menusShown, 1);
         EXPECT_EQ (menuTexts, juce::StringArray ({ "third", "second", "first" }));
-        EXPECT_EQ (processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size(), nodes)
+        EXPECT_EQ (processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).nodes.size(), nodes)
             << "the right-click undid nothing";
         EXPECT_EQ (lastStep(), "third");
 

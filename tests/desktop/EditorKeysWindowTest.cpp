@@ -36,7 +36,7 @@ protected:
     int nodeCount()
     {
         const ShaperAudioProcessor::EditLock lock (*processor);
-        return (int) processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size();
+        return (int) processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).nodes.size();
     }
 
     juce::TextEditor field;
@@ -46,7 +46,8 @@ TEST_F (EditorKeysWindow, DeleteWhileATextFieldHasTheFocusLeavesTheCurveAlone)
 {
     {
         const ShaperAudioProcessor::EditLock lock (*processor);
-        ASSERT_GE (processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (0.4f, 0.2f), 0);
+        ASSERT_GE (processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).insertNode (0.4f, 0.2f),
+                   0);
     }
     const int before = nodeCount();
     editor->getCurveEditor().setSelection ({ 1 });
@@ -90,7 +91,7 @@ TEST_F (EditorKeysWindow, TheDrawKeyDoesNothingWhileATextFieldHasTheFocus)
 
 TEST_F (EditorKeysWindow, ArrowsWhileTypingReachTheTextField)
 {
-    const int stage = editor->getEditedStage();
+    const int stage = editor->getEditorState().editedStage();
     field.grabKeyboardFocus();
     ASSERT_TRUE (field.hasKeyboardFocus (false));
     for (const int key :
@@ -99,12 +100,12 @@ TEST_F (EditorKeysWindow, ArrowsWhileTypingReachTheTextField)
         EXPECT_EQ (editor->keyRouter().handleNavigationKey (juce::KeyPress (key)), std::make_pair (true, false)) << key;
         EXPECT_FALSE (editor->keyPressed (juce::KeyPress (key))) << key;
     }
-    EXPECT_EQ (editor->getEditedStage(), stage);
+    EXPECT_EQ (editor->getEditorState().editedStage(), stage);
 
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
     EXPECT_FALSE (field.hasKeyboardFocus (false)) << "Tab leaves the field";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
-    EXPECT_NE (editor->getEditedStage(), stage) << "out of the field the arrows walk the grid again";
+    EXPECT_NE (editor->getEditorState().editedStage(), stage) << "out of the field the arrows walk the grid again";
 }
 
 } // namespace

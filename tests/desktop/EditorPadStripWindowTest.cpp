@@ -40,7 +40,7 @@ namespace
             folder.deleteRecursively();
         }
 
-        int stage() const { return editor->getEditedStage(); }
+        int stage() const { return editor->getEditorState().editedStage(); }
         int undoSteps() const { return processor->history().undoManager().getUndoDescriptions().size(); }
 
         /** Whether a right press at the content point opened the menu. */
@@ -246,7 +246,7 @@ namespace
     {
         moveAWarpValue();
         editor->peekStage (stage() == 0 ? 1 : 0);
-        ASSERT_GE (editor->getPeekedStage(), 0);
+        ASSERT_GE (editor->getEditorState().peekedStage(), 0);
         auto menu = editor->padPanel().buildPadStripMenu();
         for (const auto& [id, text, enabled] : rollEntries (menu))
             EXPECT_FALSE (enabled) << text;
@@ -339,7 +339,7 @@ namespace
 
     TEST_F (EditorPadStrip, TheTamePagesSaveButtonNamesATamePartWithoutThePadQuestion)
     {
-        editor->setSelectedPad (2);
+        editor->getEditorState().setSelectedPad (2);
         const struct
         {
             int slotId;
@@ -356,7 +356,8 @@ namespace
             EXPECT_EQ (dialog(), nullptr) << "posted, not opened at once";
             ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; })) << c.slotId;
             EXPECT_EQ (dialog()->getName(), c.title) << c.slotId;
-            EXPECT_EQ (editor->getSelectedPad(), c.selected) << "a warp pad's page makes its pad the selected one";
+            EXPECT_EQ (editor->getEditorState().selectedPad(), c.selected)
+                << "a warp pad's page makes its pad the selected one";
             juce::Component::SafePointer<juce::Component> shown (dialog());
             dialog()->triggerButtonClick ("CANCEL");
             ASSERT_TRUE (deliverUntil ([&shown] { return shown == nullptr; }));

@@ -82,7 +82,7 @@ namespace
                     others.add ("PAD " + juce::String (k + 1));
             EXPECT_EQ (padsOnThisStage(), others) << "the menu of pad " << i + 1;
             EXPECT_EQ (visiblePopups(), 0) << "no pop-up instead of the menu";
-            EXPECT_EQ (editor->getSelectedPad(), i);
+            EXPECT_EQ (editor->getEditorState().selectedPad(), i);
         }
     }
 

@@ -60,7 +60,7 @@ protected:
     bool frameHeld (int cell)
     {
         ShaperAudioProcessor::EditLock lock (*processor);
-        return processor->frames().layerCurve (editor->getEditedStage(), 0)->hasFrame (cell);
+        return processor->frames().layerCurve (editor->getEditorState().editedStage(), 0)->hasFrame (cell);
     }
     juce::String lastStep() { return processor->history().undoManager().getUndoDescription(); }
 

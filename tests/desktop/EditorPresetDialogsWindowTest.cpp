@@ -419,7 +419,7 @@ namespace
         const auto address = editor->curvePanel().slotClaims().partAddressFor (parts::segment);
         EXPECT_EQ (address.segments, std::vector<int>{ 1 });
         EXPECT_EQ (address.segment, 1);
-        EXPECT_EQ (address.stage, editor->getEditedStage());
+        EXPECT_EQ (address.stage, editor->getEditorState().editedStage());
         EXPECT_EQ (editor->curvePanel().slotClaims().partAddressFor (parts::tame).pad, 6);
         EXPECT_TRUE (editor->curvePanel().slotClaims().partAddressFor (parts::curve).segments.empty());
 

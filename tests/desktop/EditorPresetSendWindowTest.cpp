@@ -315,7 +315,7 @@ namespace
         const auto broken = folder.getChildFile ("broken.wav");
         ASSERT_TRUE (broken.replaceWithText ("RIFF but not a wave"));
         wt::ImportReport report;
-        const int code = wt::importWavetable (*processor, editor->getEditedStage(),
+        const int code = wt::importWavetable (*processor, editor->getEditorState().editedStage(),
                                               editor->padPanel().wavetableImportRequest (broken), report);
         ASSERT_NE (code, 0);
         const auto reason = report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code));

@@ -23,7 +23,7 @@ protected:
         std::vector<float> samples ((size_t) (frameSize * frames));
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = 0.8f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / frameSize);
-        auto& kept = processor->frames().stageSource (editor->getEditedStage());
+        auto& kept = processor->frames().stageSource (editor->getEditorState().editedStage());
         kept.source = shaper::wt::makeSource (samples.data(), samples.size(), frameSize, frames, false);
         editor->padPanel().openFrameGridEditor();
         auto* wavetable = editor->getFrameGridEditor();

@@ -48,7 +48,7 @@ namespace
         void record (const juce::String& what, const parts::Address& target)
         {
             actions.add (what + " on " + juce::String (target.pad) + " current " +
-                         juce::String (editor->getSelectedPad()));
+                         juce::String (editor->getEditorState().selectedPad()));
         }
 
         std::unique_ptr<ui::AlgoPage> page (int slotId)
@@ -187,7 +187,7 @@ namespace
         internals (curveEditor).currentSegment() = -1;
         EXPECT_EQ (editor->padPanel().algoPages().makeSegmentAlgoPage(), nullptr) << "no segment selected";
 
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         {
             ShaperAudioProcessor::EditLock lock (*processor);
             auto& curve = processor->model().curveForEdit (stage, 0);

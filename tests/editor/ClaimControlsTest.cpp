@@ -44,7 +44,7 @@ namespace
         }
 
         juce::String stageId (int stage, const char* suffix) { return stagePrefixString (stage) + suffix; }
-        juce::String editedId (const char* suffix) { return stageId (editor->getEditedStage(), suffix); }
+        juce::String editedId (const char* suffix) { return stageId (editor->getEditorState().editedStage(), suffix); }
 
         void setPlain (const juce::String& id, float plain)
         {
@@ -87,7 +87,7 @@ namespace
         }
 
         /** A stage other than the edited one, for the peek cases. */
-        int otherStage() { return editor->getEditedStage() == 0 ? 1 : 0; }
+        int otherStage() { return editor->getEditorState().editedStage() == 0 ? 1 : 0; }
     };
 
     // Counts the change gestures a parameter reports.
@@ -123,12 +123,12 @@ namespace
 
     TEST_F (ClaimControls, OverDragsEditThePeekedStageAndOnlyHorizontally)
     {
-        const int edited = editor->getEditedStage();
+        const int edited = editor->getEditorState().editedStage();
         const int peeked = otherStage();
         setPlain (stageId (peeked, "overSlope"), 0.2f);
         setPlain (stageId (edited, "overSlope"), 0.6f);
         editor->peekStage (peeked);
-        ASSERT_EQ (editor->getPeekedStage(), peeked);
+        ASSERT_EQ (editor->getEditorState().peekedStage(), peeked);
         install ("over");
 
         drag ([this] { docked().callbacks().onMainMoved (0.4f, 0.9f); });
@@ -144,7 +144,7 @@ namespace
 
     TEST_F (ClaimControls, OverDoubleClickHandsTheSlopeBackToTheCurve)
     {
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         auto& control = install ("over");
         drag ([&control] { control.callbacks().onMainMoved (0.7f, 0.0f); });
         ASSERT_TRUE (processor->model().stageEditState (stage).overSlopeManual);
@@ -169,7 +169,7 @@ namespace
     {
         if (std::getenv (overChildMarker) == nullptr)
             GTEST_SKIP() << "runs only as a child of OverResetWithoutItsParameter";
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         processor->model().stageEditState (stage).overSlopeManual = true;
         auto& control = install ("over");
         const bool handled = control.callbacks().onDoubleClick();
@@ -407,7 +407,7 @@ namespace
         EXPECT_EQ (chips[0].label, "SIDECH");
         EXPECT_FALSE (chips[0].isOn());
         chips[0].setOn (true);
-        EXPECT_EQ (parameter (scSrcParamId (editor->getEditedStage())).getValue(), 1.0f);
+        EXPECT_EQ (parameter (scSrcParamId (editor->getEditorState().editedStage())).getValue(), 1.0f);
         EXPECT_TRUE (chips[0].isOn());
 
         std::vector<juce::StringArray> captured;
@@ -419,7 +419,7 @@ namespace
 
     TEST_F (ClaimControls, CompressorShowsThePeekedStageButEditsTheEditedOne)
     {
-        const int edited = editor->getEditedStage();
+        const int edited = editor->getEditorState().editedStage();
         const int peeked = otherStage();
         setPlain (stageId (peeked, "atk"), 5.0f);
         setPlain (stageId (edited, "atk"), 0.0f);
@@ -473,7 +473,7 @@ namespace
 
     TEST_F (ClaimControls, QuadrantTitleNamesThePeekedStageWhileDragsEditTheEditedOne)
     {
-        const int edited = editor->getEditedStage();
+        const int edited = editor->getEditorState().editedStage();
         const int peeked = otherStage();
         setPlain (stageId (peeked, "qcCollapse"), 40.0f);
         setPlain (stageId (peeked, "symWarp"), 25.0f);
@@ -496,14 +496,14 @@ namespace
         setPlain (editedId ("chanInd"), 0.5f);
         auto& control = install ("ring");
         control.callbacks().onClick(); // to layer B
-        ASSERT_TRUE (editor->isEditLayerB());
+        ASSERT_TRUE (editor->getEditorState().editLayerB());
         drag ([&control] { control.callbacks().onAltMoved (8.1f, 0.5f); });
         EXPECT_NEAR (plain (editedId ("chanAng")), 0.1f, 1.0e-4f);
         EXPECT_EQ (lastStep(), "Stereo routing");
-        EXPECT_TRUE (editor->isEditLayerB());
+        EXPECT_TRUE (editor->getEditorState().editLayerB());
 
         drag ([&control] { control.callbacks().onAltMoved (2.0f, 0.0f); });
-        EXPECT_FALSE (editor->isEditLayerB());
+        EXPECT_FALSE (editor->getEditorState().editLayerB());
 
         // Outside a drag nothing is held, so nothing is written.
         control.callbacks().onAltMoved (5.0f, 0.7f);
@@ -515,12 +515,12 @@ namespace
         auto& control = install ("ring");
         setPlain (editedId ("chanInd"), 0.0f);
         control.callbacks().onClick();
-        EXPECT_FALSE (editor->isEditLayerB());
+        EXPECT_FALSE (editor->getEditorState().editLayerB());
         setPlain (editedId ("chanInd"), 0.4f);
         control.callbacks().onClick();
-        EXPECT_TRUE (editor->isEditLayerB());
+        EXPECT_TRUE (editor->getEditorState().editLayerB());
         control.callbacks().onClick();
-        EXPECT_FALSE (editor->isEditLayerB());
+        EXPECT_FALSE (editor->getEditorState().editLayerB());
     }
 
     TEST_F (ClaimControls, RingCaptionsNameTheChannelsAndTheirSeparation)

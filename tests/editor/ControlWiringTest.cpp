@@ -379,7 +379,7 @@ namespace
     TEST_F (ControlWiring, DriveNormCompensatesTheEditedStageAndTakesItsLevel)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         auto& hold = processor->audioEngine().frameState().meters.stages[(size_t) stage].stagePeakHold;
         const auto drive = stagePrefixString (stage) + "drive";
         hold.store (0.5f);
@@ -477,7 +477,7 @@ namespace
     TEST_F (ControlWiring, TheRadialKnobDrivesTheTransformOfTheEditedCurve)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         auto routing = defaultPadRoute (0);
         routing.main = slot::makeSingleSide ("xform.radial", 5);
         juce::Array<slot::Slot> list;
@@ -501,9 +501,9 @@ namespace
         const bool before = fire.getToggleState();
         click (fire);
         EXPECT_NE (fire.getToggleState(), before);
-        EXPECT_EQ (shown.isWaterfallOn(), fire.getToggleState());
+        EXPECT_EQ (shown.getEditorState().waterfall(), fire.getToggleState());
         click (fire);
-        EXPECT_EQ (shown.isWaterfallOn(), before);
+        EXPECT_EQ (shown.getEditorState().waterfall(), before);
 
         // The overlay's fire view follows the button, and switching it off clears its rows.
         auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.eqPanel().getSpectrumOverlay());
@@ -542,7 +542,7 @@ namespace
         editor.reset (dynamic_cast<ShaperAudioProcessorEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         auto& shown = *editor;
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         const auto symWarp = stagePrefixString (stage) + "symWarp";
         setPlain (*processor, symWarp, 50.0f);
         {

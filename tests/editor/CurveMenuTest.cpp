@@ -111,7 +111,7 @@ namespace
             editor.reset();
             processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             auto& shown = open();
-            setFrames (*processor, shown.getEditedStage(), c.frames);
+            setFrames (*processor, shown.getEditorState().editedStage(), c.frames);
             const auto menu = shown.curvePanel().buildCurveMenu();
             const auto grid = subItems (menu, "Save curve to frame grid");
             ASSERT_EQ (grid.size(), 18u);
@@ -136,7 +136,7 @@ namespace
     TEST_F (CurveMenu, ChoosingACellSavesTheFrameAsOneStep)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         shown.curvePanel().handleCurveMenuResult (102);
         ShaperAudioProcessor::EditLock lock (*processor);
         const auto& layer = processor->stageArea().stage (stage).layers[0];
@@ -147,7 +147,7 @@ namespace
     TEST_F (CurveMenu, TheHoldTickFollowsTheEditedLayerAndChoosingItTogglesTheHold)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         auto& randomizer = processor->editorSide().randomizer();
         randomizer.setCurveHeld (stage, 1, true);
         auto holdItem = [&shown]
@@ -231,7 +231,7 @@ namespace
     {
         auto& shown = open();
         auto& history = processor->history().undoManager();
-        processor->editorSide().randomizer().setCurveHeld (shown.getEditedStage(), 0, true);
+        processor->editorSide().randomizer().setCurveHeld (shown.getEditorState().editedStage(), 0, true);
         const auto before = history.getUndoDescription();
         const int steps = history.getNumActionsInCurrentTransaction();
         shown.curvePanel().handleCurveMenuResult (520);
@@ -274,7 +274,7 @@ namespace
             ShaperAudioProcessor::EditLock lock (*processor);
             curve->insertNode (0.37f, 0.8f);
         }
-        processor->model().commitCurveEdit (shown.getEditedStage(), 0, -1.0f);
+        processor->model().commitCurveEdit (shown.getEditorState().editedStage(), 0, -1.0f);
         processor->history().commitUndoTransaction ("Edit");
         ASSERT_NE (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
         shown.curvePanel().handleCurveMenuResult (800001);
@@ -308,7 +308,7 @@ namespace
         const auto folder = makeFreshTempFolder ("curve-menu-export");
         setDisplayArea ({}); // the export's notice opens no window off the desktop
         auto& shown = open();
-        setFrames (*processor, shown.getEditedStage(), { true, true, true });
+        setFrames (*processor, shown.getEditorState().editedStage(), { true, true, true });
         const auto menu = shown.curvePanel().buildCurveMenu();
         const auto* exports = subMenuItem (menu, "Export wavetable...");
         ASSERT_NE (exports, nullptr);

@@ -65,8 +65,8 @@ namespace
     {
         auto& editorShown = open();
         auto& curveEditor = editorShown.getCurveEditor();
-        auto& shown =
-            processor->model().curveForEdit (editorShown.getShownStage(), editorShown.isShownLayerB() ? 1 : 0);
+        auto& shown = processor->model().curveForEdit (editorShown.getEditorState().shownStage(),
+                                                       editorShown.getEditorState().shownLayerB() ? 1 : 0);
         ASSERT_EQ (curveEditor.curveModel(), &shown);
 
         struct Case
@@ -92,10 +92,11 @@ namespace
     {
         auto& shown = open();
         EXPECT_FALSE (processor->model().anyStageUsesChanInd());
-        EXPECT_FALSE (shown.isEditLayerB());
-        EXPECT_FALSE (shown.isShownLayerB());
-        EXPECT_EQ (shown.getShownStage(), shown.getEditedStage());
-        EXPECT_EQ (shown.getCurveEditor().curveModel(), &processor->model().curveForEdit (shown.getEditedStage(), 0));
+        EXPECT_FALSE (shown.getEditorState().editLayerB());
+        EXPECT_FALSE (shown.getEditorState().shownLayerB());
+        EXPECT_EQ (shown.getEditorState().shownStage(), shown.getEditorState().editedStage());
+        EXPECT_EQ (shown.getCurveEditor().curveModel(),
+                   &processor->model().curveForEdit (shown.getEditorState().editedStage(), 0));
         EXPECT_EQ (internals (shown.getCurveEditor()).otherLayer(), nullptr);
     }
 
@@ -151,8 +152,10 @@ namespace
         EXPECT_TRUE (curveEditor.canReplaceBaseCurve()) << "no saved frames";
         {
             ShaperAudioProcessor::EditLock lock (*processor);
-            ASSERT_TRUE (
-                processor->stageArea().stage (shown.getShownStage()).layers[0].storeFrame (3, constantTable (0.5f)));
+            ASSERT_TRUE (processor->stageArea()
+                             .stage (shown.getEditorState().shownStage())
+                             .layers[0]
+                             .storeFrame (3, constantTable (0.5f)));
         }
         EXPECT_FALSE (curveEditor.canReplaceBaseCurve()) << "layer A with a saved frame";
     }
@@ -176,7 +179,7 @@ namespace
             {
                 ShaperAudioProcessor::EditLock lock (*processor);
                 ASSERT_GE (processor->model()
-                               .curveForEdit (shown.getEditedStage(), 0)
+                               .curveForEdit (shown.getEditorState().editedStage(), 0)
                                .insertNode (dragging ? 0.3f : 0.6f, 0.2f),
                            0);
             }
@@ -202,7 +205,7 @@ namespace
         auto& curveEditor = shown.getCurveEditor();
         EXPECT_EQ (curveEditor.slotCount (0), 16);
         EXPECT_EQ (curveEditor.slotCount (1), 8);
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         auto& pools = processor->pools();
         for (const int kind : { 0, 1 })
         {
@@ -237,7 +240,7 @@ namespace
     {
         auto& shown = open();
         auto& levels = processor->model().getLevelMeters();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         processor->editorSide().setDisplayStage (edited);
         auto& bins = levels.display[(size_t) edited];
         for (auto& bin : bins)
@@ -271,7 +274,7 @@ namespace
     {
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         auto& bindings = processor->model().edits().bindings;
         ASSERT_TRUE (bindings.empty());
 
@@ -293,7 +296,7 @@ namespace
     {
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         model::CurveModel retiring;
         curveEditor.setModel (&retiring);
         shown.peekStage (c1r1);
@@ -308,22 +311,22 @@ namespace
     {
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         setRaw (*processor, juce::String (stagePrefix (edited)) + "chanInd", 1.0f);
         shown.peekStage (c1r1);
 
-        clickAndDeliver (keyed ("editBButton"), [&] { return shown.isEditLayerB(); });
-        ASSERT_TRUE (shown.isEditLayerB());
-        EXPECT_TRUE (shown.isPeeking());
-        EXPECT_EQ (shown.getPeekedStage(), c1r1);
-        EXPECT_EQ (shown.getShownStage(), c1r1);
+        clickAndDeliver (keyed ("editBButton"), [&] { return shown.getEditorState().editLayerB(); });
+        ASSERT_TRUE (shown.getEditorState().editLayerB());
+        EXPECT_TRUE (shown.getEditorState().peeking());
+        EXPECT_EQ (shown.getEditorState().peekedStage(), c1r1);
+        EXPECT_EQ (shown.getEditorState().shownStage(), c1r1);
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c1r1, 0));
         EXPECT_NEAR (curveEditor.getAlpha(), 0.5f, 1.0f / 255.0f); // stored in eight bits
 
         shown.peekStage (-1);
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 1));
         EXPECT_EQ (internals (curveEditor).otherLayer(), &processor->model().curveForEdit (edited, 0));
-        EXPECT_TRUE (shown.isShownLayerB());
+        EXPECT_TRUE (shown.getEditorState().shownLayerB());
     }
 
     TEST_F (CurveWiring, TheDrawButtonTogglesDrawModeAndShowsIt)
@@ -381,7 +384,7 @@ namespace
     {
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         auto& record = processor->stageArea().stage (edited);
         auto& own = record.layers[0];
         auto& other = record.layers[1];
@@ -428,7 +431,7 @@ namespace
     {
         auto& shown = open();
         auto& meters = processor->audioEngine().frameState().meters;
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         meters.stages[(size_t) edited].stageDetectorLevel.store (0.25f);
         meters.stages[(size_t) c1r1].stageDetectorLevel.store (0.75f);
         meters.stages[(size_t) edited].stageDrivenPeak.store (0.5f); // the drive glow's, not the marker's

@@ -132,7 +132,7 @@ namespace
         auto& e = openEditor();
         setReveal ("gridRevealSlider", 1.0);
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 1);
-        const juce::String prefix (stagePrefix (e.getEditedStage()));
+        const juce::String prefix (stagePrefix (e.getEditorState().editedStage()));
         e.curvePanel().driveDockGizmo (1.0f, 1.0f);
         EXPECT_FLOAT_EQ (raw (prefix + "framePos"), 3.0f);
         EXPECT_FLOAT_EQ (raw (prefix + "framePosY"), 3.0f);

@@ -22,14 +22,16 @@ namespace
         int nodeCount()
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
-            return (int) processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size();
+            return (int) processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).nodes.size();
         }
 
         void insertNode (float x)
         {
             {
                 const ShaperAudioProcessor::EditLock lock (*processor);
-                ASSERT_GE (processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (x, 0.2f), 0);
+                ASSERT_GE (
+                    processor->model().curveForEdit (editor->getEditorState().editedStage(), 0).insertNode (x, 0.2f),
+                    0);
             }
             editor->curvePanel().commitCurveEdit ("Edit curve");
         }
@@ -50,7 +52,7 @@ namespace
         shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (shown.keyRouter().anyTransientOpen());
         EXPECT_TRUE (shown.keyPressed (escape)) << "a full-size scope open on its own";
-        EXPECT_FALSE (shown.isFullScope());
+        EXPECT_FALSE (shown.getEditorState().fullScope());
 
         EXPECT_FALSE (shown.keyPressed (escape)) << "everything is closed again";
     }
@@ -71,11 +73,11 @@ namespace
         FakeKeyboard keys;
         auto& shown = open();
         auto& tour = shown.overlays().getTourOverlay();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
-        EXPECT_NE (shown.getEditedStage(), stage) << "without the tour Right steps the stage";
+        EXPECT_NE (shown.getEditorState().editedStage(), stage) << "without the tour Right steps the stage";
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
-        ASSERT_EQ (shown.getEditedStage(), stage);
+        ASSERT_EQ (shown.getEditorState().editedStage(), stage);
 
         ASSERT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
         ASSERT_TRUE (tour.isOpen());
@@ -90,12 +92,12 @@ namespace
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
         EXPECT_EQ (at(), second);
         EXPECT_TRUE (tour.isLeftHeld());
-        EXPECT_EQ (shown.getEditedStage(), stage) << "the arrows did not step the stage";
+        EXPECT_EQ (shown.getEditorState().editedStage(), stage) << "the arrows did not step the stage";
 
         shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_TRUE (shown.keyPressed (escape));
         EXPECT_FALSE (tour.isOpen());
-        EXPECT_TRUE (shown.isFullScope()) << "Escape reached only the tour";
+        EXPECT_TRUE (shown.getEditorState().fullScope()) << "Escape reached only the tour";
     }
 
     TEST_F (EditorKeys, DeleteWithANodeSelectionIsTheCurveEditorsKey)
@@ -118,7 +120,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        const auto name = "Delete " + stageLabel (shown.getEditedStage());
+        const auto name = "Delete " + stageLabel (shown.getEditorState().editedStage());
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), name);
         const juce::KeyPress ctrlDelete (juce::KeyPress::deleteKey, juce::ModifierKeys::ctrlModifier, 0);
@@ -182,7 +184,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        ASSERT_EQ (shown.getEditedStage(), c2r2);
+        ASSERT_EQ (shown.getEditorState().editedStage(), c2r2);
         struct Case
         {
             int key;
@@ -194,14 +196,14 @@ namespace
                                Case{ juce::KeyPress::downKey, c3r2 } })
         {
             EXPECT_TRUE (shown.keyPressed (juce::KeyPress (c.key)));
-            EXPECT_EQ (shown.getEditedStage(), c.stage) << c.key;
+            EXPECT_EQ (shown.getEditorState().editedStage(), c.stage) << c.key;
         }
         const juce::KeyPress shiftLeft (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0);
         EXPECT_FALSE (shown.keyPressed (shiftLeft)) << "a modifier without a key target";
-        EXPECT_EQ (shown.getEditedStage(), c3r2);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c3r2);
         shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey))) << "busy";
-        EXPECT_EQ (shown.getEditedStage(), c3r2);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c3r2);
     }
 
     TEST_F (EditorKeys, TheArrowsStepASliderKeyTargetUpAndDown)
@@ -248,10 +250,10 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        const bool layerB = shown.isEditLayerB();
+        const bool layerB = shown.getEditorState().editLayerB();
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
         EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("ring"));
-        EXPECT_EQ (shown.isEditLayerB(), layerB) << "Tab leaves the edited curve alone";
+        EXPECT_EQ (shown.getEditorState().editLayerB(), layerB) << "Tab leaves the edited curve alone";
 
         const auto glyphTip = shown.stagePanel().overview().getStageGlyph().getTooltip();
         EXPECT_TRUE (glyphTip.contains ("Tab: the stereo ring on the docked widget.")) << glyphTip;
@@ -374,7 +376,7 @@ namespace
         shown.keyRouter().closeTransientSurfaces();
         EXPECT_FALSE (shown.keyRouter().anyTransientOpen());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
-        EXPECT_FALSE (shown.isFullScope());
+        EXPECT_FALSE (shown.getEditorState().fullScope());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
         EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
@@ -385,7 +387,7 @@ namespace
         FakeKeyboard keys;
         auto& shown = open();
         shown.scopePanel().fullScopeMode().setFullScope (true);
-        shown.stagePanel().openStageColourPicker (shown.getEditedStage());
+        shown.stagePanel().openStageColourPicker (shown.getEditorState().editedStage());
         const auto box = [&shown]() -> juce::CallOutBox*
         {
             for (auto* child : shown.getChildren())
@@ -395,7 +397,7 @@ namespace
         };
         ASSERT_NE (box(), nullptr);
         EXPECT_TRUE (shown.keyPressed (escape));
-        EXPECT_FALSE (shown.isFullScope());
+        EXPECT_FALSE (shown.getEditorState().fullScope());
         EXPECT_TRUE (deliverUntil ([&box] { return box() == nullptr; })) << "the box went with the same press";
         EXPECT_FALSE (shown.keyPressed (escape)) << "nothing left for a second press";
     }
@@ -403,7 +405,7 @@ namespace
     TEST_F (EditorKeys, TheSymmetryMarkNeedsTheResetMarkAndFullSymmetry)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         auto* symWarp = processor->parameterSet().findParameter (stagePrefixString (stage) + "symWarp");
         ASSERT_NE (symWarp, nullptr);
         struct Case

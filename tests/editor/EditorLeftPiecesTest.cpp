@@ -126,7 +126,7 @@ namespace
         std::uint32_t clockMs = 5000;
         processor->history().setUndoClock ([&clockMs] { return clockMs; });
         auto& slider = dynamic_cast<juce::Slider&> (shown.getOverSlopeSlider());
-        const auto id = stagePrefixString (shown.getEditedStage()) + "overSlope";
+        const auto id = stagePrefixString (shown.getEditorState().editedStage()) + "overSlope";
         auto* raw = processor->parameters().getRawParameterValue (id);
         ASSERT_NE (raw, nullptr);
         const float before = raw->load();
@@ -143,7 +143,7 @@ namespace
         ASSERT_NE (raw->load(), before);
         EXPECT_EQ (lastStep(), "Adjust OVER");
         EXPECT_EQ (stepCount(), steps + 1) << "two notches 200 ms apart are one step";
-        EXPECT_TRUE (processor->model().edits().stages[(size_t) shown.getEditedStage()].overSlopeManual)
+        EXPECT_TRUE (processor->model().edits().stages[(size_t) shown.getEditorState().editedStage()].overSlopeManual)
             << "a hand-set OVER leaves the curve's";
         ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (raw->load(), before) << "both notches undo as one step";
@@ -152,8 +152,8 @@ namespace
     TEST_F (EditorLeftPieces, AnOutOfRangeSymmetryReadsAsItsClampedPercent)
     {
         auto& shown = open();
-        auto* raw =
-            processor->parameters().getRawParameterValue (stagePrefixString (shown.getEditedStage()) + "symWarp");
+        auto* raw = processor->parameters().getRawParameterValue (
+            stagePrefixString (shown.getEditorState().editedStage()) + "symWarp");
         ASSERT_NE (raw, nullptr);
         raw->store (120.0f); // as a host may leave it, outside the parameter's range
         auto* quad = shown.dock().findDockClaim ("quad");
@@ -181,7 +181,7 @@ namespace
     TEST_F (EditorLeftPieces, AWarpPadDraggedByItsButtonOntoAnotherMovesCopiesOrSwapsIt)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         // PAD 4 empty: a drop onto it is a move.
         editRoutings (*processor, stage,
                       [] (slot::Slot& route)
@@ -223,7 +223,7 @@ namespace
         drop (0, 3, {});
         EXPECT_EQ (lastStep(), "Move pad");
         EXPECT_EQ (firstAlgorithm (3), "xform.stretch");
-        EXPECT_EQ (shown.getSelectedPad(), 3);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 3);
 
         drop (1, 3, {});
         EXPECT_EQ (lastStep(), "Swap pads");
@@ -238,7 +238,7 @@ namespace
     TEST_F (EditorLeftPieces, TheCurveEditorLeavesAGhostTheFramesRetire)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         shown.padPanel().saveFrameToGrid(); // a saved frame at cell 0, where the grid position sits
         {
             ShaperAudioProcessor::EditLock lock (*processor);
@@ -262,7 +262,7 @@ namespace
     {
         // Saved frames are the user's grid, not the stage's settings: a reset leaves them.
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         shown.padPanel().saveFrameToGrid();
         {
             ShaperAudioProcessor::EditLock lock (*processor);

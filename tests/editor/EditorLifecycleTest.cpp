@@ -51,7 +51,7 @@ namespace
     TEST_F (EditorLifecycle, AFirstEditorShowsStageEightAndASecondOneTheViewTheFirstLeft)
     {
         auto& first = open();
-        EXPECT_EQ (first.getEditedStage(), 8);
+        EXPECT_EQ (first.getEditorState().editedStage(), 8);
         EXPECT_EQ (first.scopePanel().getScopeValues().traceBSource, 4);
         EXPECT_EQ (first.scopePanel().getScopeValues().beatsIndex, 4);
         editor.reset();
@@ -64,7 +64,7 @@ namespace
         view.scopeMode = 1;
         view.spectrumFront = true;
         auto& second = open();
-        EXPECT_EQ (second.getEditedStage(), 3);
+        EXPECT_EQ (second.getEditorState().editedStage(), 3);
         EXPECT_EQ (second.scopePanel().getScopeValues().traceASource, 2);
         EXPECT_EQ (second.scopePanel().getScopeValues().traceBChannel, 1);
         EXPECT_EQ (second.getEditorState().scopeMode(), 1);
@@ -84,7 +84,7 @@ namespace
         view.traceAChannel = 5;
         view.traceBChannel = 5;
         auto& shown = open();
-        EXPECT_EQ (shown.getEditedStage(), 8);
+        EXPECT_EQ (shown.getEditorState().editedStage(), 8);
         EXPECT_EQ (shown.scopePanel().getScopeValues().traceASource, 4);
         EXPECT_EQ (shown.scopePanel().getScopeValues().traceBSource, 4);
         EXPECT_EQ (shown.scopePanel().getScopeValues().traceAChannel, 3);

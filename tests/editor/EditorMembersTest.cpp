@@ -27,7 +27,7 @@ namespace
     TEST (EditorMemberObjects, ThePumpIsSilentOnceItsClockIsGone)
     {
         int pumped = 0;
-        ShaperAudioProcessorEditor::AutomationPumpClient pump;
+        ui::AutomationPumpClient pump;
         pump.pump = [&pumped] (double) { ++pumped; };
         {
             scope::kit::RenderClock clock;
@@ -42,7 +42,7 @@ namespace
 
     TEST (EditorMemberObjects, TheCurveMotionClientWantsSixtyAndWaitsToBeStarted)
     {
-        ShaperAudioProcessorEditor::CurveMotionClient motion;
+        ui::CurveMotionClient motion;
         EXPECT_EQ (motion.renderClockFps(), 60.0);
         EXPECT_FALSE (motion.renderClockActive());
         scope::kit::RenderClock clock;
@@ -80,7 +80,7 @@ namespace
 
     TEST (EditorMemberObjects, ASyncedCometSliderStepsEveryTwelvePixelsAndCarriesTheRest)
     {
-        ShaperAudioProcessorEditor::CometSlider knob;
+        ui::CometSlider knob;
         knob.setBounds (0, 0, 40, 200);
         std::vector<int> steps;
         std::vector<bool> gestures;
@@ -103,7 +103,7 @@ namespace
 
     TEST (EditorMemberObjects, AnUnsyncedCometSliderDragsItsValue)
     {
-        ShaperAudioProcessorEditor::CometSlider knob;
+        ui::CometSlider knob;
         knob.setBounds (0, 0, 40, 200);
         int stepped = 0;
         knob.isSynced = [] { return false; };
@@ -117,7 +117,7 @@ namespace
 
     TEST (EditorMemberObjects, AssigningAPadClipboardCopiesTheTreesAndSwapsTheLabels)
     {
-        ShaperAudioProcessorEditor::PadClipboard a, b;
+        ui::PadClipboard a, b;
         EXPECT_EQ (a.kind, 4);
         a.source = "from a";
         b.source = "from b";
@@ -144,7 +144,7 @@ namespace
 
     TEST (EditorMemberObjects, TheValueBoxTakesTheTwentyPixelDefaultFontOnce)
     {
-        ShaperAudioProcessorEditor::ValueBoxLnF lookAndFeel;
+        ui::ValueBoxLnF lookAndFeel;
         juce::Slider slider;
         std::unique_ptr<juce::Label> box (lookAndFeel.createSliderTextBox (slider));
         ASSERT_NE (box, nullptr);
@@ -153,7 +153,7 @@ namespace
 
     TEST (EditorMemberObjects, TheContentHandsClicksToItsCallbacks)
     {
-        ShaperAudioProcessorEditor::ContentComp content;
+        ui::ContentComp content;
         content.setBounds (0, 0, 100, 100);
         int clicks = 0, contextClicks = 0;
         bool contextHandles = true;

@@ -169,7 +169,7 @@ namespace
         keys.holdEscape();
         tick();
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
-        EXPECT_FALSE (shown.isFullScope());
+        EXPECT_FALSE (shown.getEditorState().fullScope());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.getMorphPad().isVisible());
         EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isVisible());
@@ -219,7 +219,7 @@ namespace
         int node = -1;
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
-            node = processor->model().curveForEdit (shown.getEditedStage(), 0).insertNode (0.5f, 0.1f);
+            node = processor->model().curveForEdit (shown.getEditorState().editedStage(), 0).insertNode (0.5f, 0.1f);
         }
         ASSERT_GT (node, 0);
         juce::Point<float> at;
@@ -307,7 +307,7 @@ namespace
     {
         auto& shown = openTicked();
         auto& levels = processor->model().getLevelMeters();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         tick();
         EXPECT_EQ (levels.selectedStage.load(), stage) << "the processor collects the shown stage";
         const int quiet = shown.frameTick().getTickState().usageRepaints;
@@ -380,7 +380,7 @@ namespace
     {
         auto& shown = openTicked();
         processor->prepareToPlay (48000.0, 256);
-        const auto prefix = stagePrefixString (shown.getEditedStage());
+        const auto prefix = stagePrefixString (shown.getEditorState().editedStage());
         auto render = [this]
         {
             juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), 256);

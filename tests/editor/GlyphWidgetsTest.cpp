@@ -99,7 +99,7 @@ namespace
             EditorFixture::SetUp();
             ui::installCursorLockSink (&sink);
             open();
-            prefix = stagePrefixString (editor->getEditedStage());
+            prefix = stagePrefixString (editor->getEditorState().editedStage());
         }
 
         void TearDown() override
@@ -237,7 +237,7 @@ namespace
         EXPECT_FLOAT_EQ (raw ("symWarp"), 75.0f);
 
         // Its values come from the curve, which follows the parameters.
-        processor->model().syncStageSymWarp (editor->getEditedStage());
+        processor->model().syncStageSymWarp (editor->getEditorState().editedStage());
         const auto shown = quad->facePosition (0);
         EXPECT_FLOAT_EQ (shown.x, 0.5f);
         EXPECT_FLOAT_EQ (shown.y, 0.25f);
@@ -285,7 +285,7 @@ namespace
             bool marked;
         } cases[] = { { "on: bipolar", true, 0.0f, false }, { "off: symmetric", false, 100.0f, true } };
         auto& button = editor->getBipolarButton();
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
@@ -318,7 +318,7 @@ namespace
         EXPECT_FLOAT_EQ (peekedAttack.getValue(), 0.8f);
 
         editor->peekStage (-1);
-        EXPECT_EQ (editor->stagePanel().glyphStage(), editor->getEditedStage());
+        EXPECT_EQ (editor->stagePanel().glyphStage(), editor->getEditorState().editedStage());
         EXPECT_NEAR (glyph.currentValues().first, 0.9f, 1.0e-6f);
     }
 
@@ -395,7 +395,7 @@ namespace
 
     TEST_F (GlyphWidgets, DraggingTheTransferShapeGlyphLeavesTheSnappedEnd)
     {
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         editor->curvePanel().setSymResetMark (stage, true);
         dragThrough (editor->getBipolarGlyph(), { 10.0f, 10.0f }, { { 10.0f, 4.0f }, { 10.0f, 0.0f } }, left);
         EXPECT_FALSE (editor->curvePanel().hasSymResetMark (stage));
@@ -459,7 +459,7 @@ namespace
     {
         const PlainColours plain;
         auto& glyph = sized (editor->getBipolarGlyph(), 40, 40);
-        processor->model().syncStageSymWarp (editor->getEditedStage());
+        processor->model().syncStageSymWarp (editor->getEditorState().editedStage());
         const auto image = paintOf (glyph);
 
         // The outline is the rim's, the L is drawn up its left leg and along its foot, no plus.
@@ -471,7 +471,7 @@ namespace
 
         // Bipolar: the accent outline and the plus, the L gone.
         setRaw ("symWarp", 0.0f);
-        processor->model().syncStageSymWarp (editor->getEditedStage());
+        processor->model().syncStageSymWarp (editor->getEditorState().editedStage());
         const auto bipolar = paintOf (glyph);
         EXPECT_GT (bipolar.getPixelAt (1, 20).getRed(), 0);
         EXPECT_GT (bipolar.getPixelAt (20, 14).getRed(), 150);
@@ -483,7 +483,7 @@ namespace
         const PlainColours plain;
         auto& glyph = sized (editor->getBipolarGlyph(), 40, 40);
         setRaw ("qcCollapse", 50.0f);
-        processor->model().syncStageSymWarp (editor->getEditedStage());
+        processor->model().syncStageSymWarp (editor->getEditorState().editedStage());
         const auto image = paintOf (glyph);
 
         const int expected = juce::roundToInt (0.275f * 255.0f);

@@ -215,7 +215,7 @@ namespace
     TEST_F (LevelDisplays, TheReadoutFollowsTheShownStagesReductionSmoothly)
     {
         auto& shown = open();
-        frame().meters.stages[(size_t) shown.levelStage()].stageGainReductionDb.store (-6.0f);
+        frame().meters.stages[(size_t) shown.getEditorState().peekedOrEditedStage()].stageGainReductionDb.store (-6.0f);
         shown.globalStrip().updateGainReductionReadout (frameMs);
         EXPECT_NEAR (shown.globalStrip().getGainReductionDb(), -6.0f * 0.35f, 1.0e-4f);
         for (int i = 0; i < 60; ++i)
@@ -223,7 +223,7 @@ namespace
         EXPECT_EQ (shown.globalStrip().getGainReductionLabel().getText(), "GR -6.0 dB");
         EXPECT_EQ (*shown.globalStrip().sharedGainReductionText(), "GR -6.0 dB");
 
-        frame().meters.stages[(size_t) shown.levelStage()].stageGainReductionDb.store (0.0f);
+        frame().meters.stages[(size_t) shown.getEditorState().peekedOrEditedStage()].stageGainReductionDb.store (0.0f);
         for (int i = 0; i < 60; ++i)
             shown.globalStrip().updateGainReductionReadout (frameMs);
         EXPECT_EQ (shown.globalStrip().getGainReductionLabel().getText(), "GR --");

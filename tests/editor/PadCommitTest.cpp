@@ -25,7 +25,7 @@ namespace
         {
             EditorFixture::SetUp();
             open();
-            stage = editor->getEditedStage();
+            stage = editor->getEditorState().editedStage();
         }
 
         std::unique_ptr<ui::AlgoPage> page (int slotId)
@@ -90,7 +90,7 @@ namespace
         editor->padPanel().algoPages().resetUnplacedPadControls();
         for (int layer : { 0, 1 })
             EXPECT_EQ (control (layer, "warp.sync", 2), neutralOf ("warp.sync", 2)) << "layer " << layer;
-        EXPECT_FALSE (editor->isEditLayerB()) << "the edited layer is given back";
+        EXPECT_FALSE (editor->getEditorState().editLayerB()) << "the edited layer is given back";
         // Placed algorithms keep what they hold.
         setControl (0, "xform.stretch", 0, 0.7f);
         editor->padPanel().algoPages().resetUnplacedPadControls();

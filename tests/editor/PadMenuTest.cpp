@@ -78,12 +78,14 @@ namespace
         juce::PopupMenu::MenuItemIterator first (warpMenu);
         ASSERT_TRUE (first.next());
         EXPECT_TRUE (first.getItem().isSectionHeader);
-        EXPECT_EQ (first.getItem().text, "PAD 2: " + shown.padPanel().padSummary (shown.getEditedStage(), 1));
+        EXPECT_EQ (first.getItem().text,
+                   "PAD 2: " + shown.padPanel().padSummary (shown.getEditorState().editedStage(), 1));
         EXPECT_EQ (itemWithId (warpMenu, 2).text, "Paste pad");
         EXPECT_FALSE (itemWithId (warpMenu, 2).enabled) << "nothing copied";
 
         shown.padPanel().onPadMenuResult (0, 1);
-        const auto source = "PAD 1 of c2r2_ (" + shown.padPanel().padSummary (shown.getEditedStage(), 0) + ")";
+        const auto source =
+            "PAD 1 of c2r2_ (" + shown.padPanel().padSummary (shown.getEditorState().editedStage(), 0) + ")";
         EXPECT_EQ (shown.padPanel().getPadClipboard (0).source, source);
         struct Case
         {
@@ -110,7 +112,7 @@ namespace
     {
         ASSERT_TRUE (processor->grid().createCell (c2r1));
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         const auto menu = shown.padPanel().buildPadObjectMenu (1);
         const auto send = entryNamed (menu, "Send a copy to");
         ASSERT_NE (send.sub, nullptr);
@@ -151,7 +153,7 @@ namespace
     {
         ASSERT_TRUE (processor->grid().createCell (c2r1));
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         editRoutings (*processor, stage,
                       [] (slot::Slot& route)
                       {
@@ -176,7 +178,7 @@ namespace
     TEST_F (PadMenu, DroppingAPadMovesOntoAnEmptyPadAndSwapsWithAFilledOne)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         editRoutings (*processor, stage,
                       [] (slot::Slot& route)
                       {
@@ -227,7 +229,7 @@ namespace
         EXPECT_EQ (textsOf (sendTo.sub), juce::StringArray ("c2r1_"));
         EXPECT_EQ (entriesOf (*sendTo.sub)[0].item.id, 3000 + c2r1);
 
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         editRoutings (*processor, stage, [] (slot::Slot& route) { route.main.instances.clear(); });
         shown.padPanel().onPadMenuResult (0, 3000 + c2r1);
         EXPECT_EQ (undoName (*processor), "Send pad bank to c2r1_");
@@ -244,18 +246,18 @@ namespace
         auto& shown = open();
         juce::StringArray captured;
         shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured = texts; });
-        ASSERT_EQ (shown.getSelectedPad(), 0);
+        ASSERT_EQ (shown.getEditorState().selectedPad(), 0);
         shown.padPanel().showPadObjectMenu (2, {});
         EXPECT_FALSE (captured.isEmpty());
-        EXPECT_EQ (shown.getSelectedPad(), 2);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 2);
         EXPECT_EQ (shown.curvePanel().slotClaims().partAddressFor (parts::warpPad).pad, 2)
             << "the pad's part actions go to it";
         captured.clear();
         shown.padPanel().showPadObjectMenu (6, {});
         EXPECT_FALSE (captured.isEmpty());
-        EXPECT_EQ (shown.getSelectedPad(), 2);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 2);
         shown.padPanel().showPadObjectMenu (9, {});
-        EXPECT_EQ (shown.getSelectedPad(), 2);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 2);
     }
 } // namespace
 } // namespace shaper::test

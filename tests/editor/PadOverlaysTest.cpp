@@ -36,12 +36,15 @@ namespace
         ui::GridPad& grid() { return dynamic_cast<ui::GridPad&> (editor->getGridPad()); }
 
         float raw (const juce::String& id) { return processor->parameterSet().rawParameterValue (id)->load(); }
-        juce::String stageId (const char* name) { return juce::String (stagePrefix (editor->getEditedStage())) + name; }
+        juce::String stageId (const char* name)
+        {
+            return juce::String (stagePrefix (editor->getEditorState().editedStage())) + name;
+        }
         bool morphFilled (int cell) { return processor->morph().cellBlobs().filled[(size_t) cell]; }
         bool frameHeld (int cell)
         {
             ShaperAudioProcessor::EditLock lock (*processor);
-            return processor->frames().layerCurve (editor->getEditedStage(), 0)->hasFrame (cell);
+            return processor->frames().layerCurve (editor->getEditorState().editedStage(), 0)->hasFrame (cell);
         }
         juce::String lastStep() { return processor->history().undoManager().getUndoDescription(); }
 
@@ -230,7 +233,7 @@ namespace
 
     TEST_F (PadOverlays, CtrlOnTheGhostDiamondDeletesOnlyTheGhost)
     {
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         auto& frames = processor->frames();
         ASSERT_TRUE (frames.saveFrameToCell (stage, 5));
         {
@@ -254,7 +257,7 @@ namespace
 
     TEST_F (PadOverlays, AFullGridAnswersSaveWithItsHintAndSavesNothing)
     {
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         for (int cell = 0; cell < 16; ++cell)
             ASSERT_TRUE (processor->frames().saveFrameToCell (stage, cell));
         const int steps = processor->history().undoManager().getUndoDescriptions().size();
@@ -265,7 +268,7 @@ namespace
 
     TEST_F (PadOverlays, FramesBesideTheMarkerPreviewAtEqualStrength)
     {
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         ASSERT_TRUE (processor->frames().saveFrameToCell (stage, 0));
         ASSERT_TRUE (processor->frames().saveFrameToCell (stage, 1));
         processor->frames().setFramePosition (stage, 0.5f, 0.0f);
@@ -304,7 +307,7 @@ namespace
                            { juce::String::fromUTF8 ("Clear grid (all cells \xe2\x80\x94 back to single-preset mode)"),
                              false } }));
 
-        ASSERT_TRUE (processor->frames().saveFrameToCell (editor->getEditedStage(), 15));
+        ASSERT_TRUE (processor->frames().saveFrameToCell (editor->getEditorState().editedStage(), 15));
         EXPECT_EQ (topItems (editor->padPanel().buildFrameCellMenu (15)),
                    (Items{ { "Save current curve here (overwrite cell 16)", true }, { "Clear cell 16", true } }));
         EXPECT_EQ (topItems (editor->padPanel().buildFrameCellMenu (4)),
@@ -366,7 +369,7 @@ namespace
         repaints.areas.clear();
         editor->padPanel().syncFrameGrid();
         EXPECT_TRUE (repaints.areas.empty()) << "nothing moved";
-        processor->frames().setFramePosition (editor->getEditedStage(), 2.0f, 1.0f);
+        processor->frames().setFramePosition (editor->getEditorState().editedStage(), 2.0f, 1.0f);
         editor->padPanel().syncFrameGrid();
         EXPECT_FALSE (repaints.areas.empty());
 

@@ -70,7 +70,7 @@ namespace
     TEST_F (PadViews, AnAlgorithmControlIsSetOnTheEditedCurveAndReadFromTheShownOne)
     {
         auto& shown = open();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         placeRadial (*processor, edited, 0.25f);
         placeRadial (*processor, c1r1, 0.75f);
         EXPECT_FLOAT_EQ (shown.padPanel().shownAlgoControlValue ("xform.radial", 0), 0.25f);
@@ -108,7 +108,7 @@ namespace
     {
         auto& shown = open();
         auto& knob = dynamic_cast<juce::Slider&> (keyed ("tR"));
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         placeRadial (*processor, edited, 0.25f);
         placeRadial (*processor, c1r1, 0.75f);
 
@@ -159,7 +159,7 @@ namespace
     {
         auto& shown = open();
         auto& history = processor->history().undoManager();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         const juce::String name ("Set segment algorithms");
         shown.curvePanel().slotClaims().commitSegmentSlot (name);
         EXPECT_NE (history.getUndoDescription(), name) << "no segment selected";

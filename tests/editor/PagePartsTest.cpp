@@ -31,7 +31,7 @@ namespace
             folder.deleteRecursively();
         }
 
-        int stage() const { return editor->getEditedStage(); }
+        int stage() const { return editor->getEditorState().editedStage(); }
         int undoSteps() const { return processor->history().undoManager().getUndoDescriptions().size(); }
 
         juce::File save (int kind, const juce::String& name, int pad = 0)
@@ -56,13 +56,13 @@ namespace
         const auto bank = parts::readPartFile (save (parts::warpBank, "Bank"));
         ASSERT_EQ (parts::subPartCount (bank), 4);
 
-        editor->setSelectedPad (3);
+        editor->getEditorState().setSelectedPad (3);
         const auto target = editor->curvePanel().slotClaims().partAddressFor (parts::warpPad);
         EXPECT_EQ (target.pad, 3);
         EXPECT_EQ (target.stage, stage());
         editor->presetBar().applyPartTree (parts::extractSubPart (bank, 1), target);
         EXPECT_EQ (editor->padPanel().padSummary (stage(), 3), padTwo);
-        EXPECT_EQ (editor->getSelectedPad(), 3);
+        EXPECT_EQ (editor->getEditorState().selectedPad(), 3);
         EXPECT_EQ (undoSteps(), 1);
         EXPECT_EQ (editor->padPanel().padSummary (stage(), 0), padOne) << "the other pads stay";
     }
@@ -73,7 +73,7 @@ namespace
         const auto padOne = editor->padPanel().padSummary (stage(), 0);
         ASSERT_NE (editor->padPanel().padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
         save (parts::warpBank, "Bank");
-        ASSERT_EQ (editor->getSelectedPad(), 0);
+        ASSERT_EQ (editor->getEditorState().selectedPad(), 0);
 
         auto built = editor->padPanel().algoPages().makeAlgoPage (3);
         auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
@@ -82,7 +82,7 @@ namespace
         page->ownFolder().loadBankPad (0, 1);
         EXPECT_EQ (undoSteps(), 0) << "posted, not run at once";
         deliverPosted();
-        EXPECT_EQ (editor->getSelectedPad(), 3);
+        EXPECT_EQ (editor->getEditorState().selectedPad(), 3);
         EXPECT_EQ (editor->padPanel().padSummary (stage(), 3), padTwo);
         EXPECT_EQ (editor->padPanel().padSummary (stage(), 0), padOne) << "the other pads stay";
         EXPECT_EQ (undoSteps(), 1);
@@ -94,7 +94,7 @@ namespace
         ASSERT_NE (editor->padPanel().padSummary (stage(), 2), padOne);
         const auto file = save (parts::warpPad, "First", 0);
 
-        editor->setSelectedPad (2);
+        editor->getEditorState().setSelectedPad (2);
         editor->presetBar().applyPartFile (file, editor->curvePanel().slotClaims().partAddressFor (parts::warpPad));
         EXPECT_EQ (editor->padPanel().padSummary (stage(), 2), padOne);
         EXPECT_EQ (undoSteps(), 1);

@@ -208,7 +208,7 @@ namespace
 
         juce::ValueTree padOneRouting()
         {
-            return slot::writeSlot (parts::effectiveStageSlots (*processor, editor->getEditedStage())[0]);
+            return slot::writeSlot (parts::effectiveStageSlots (*processor, editor->getEditorState().editedStage())[0]);
         }
 
         double nowMs = 0.0;

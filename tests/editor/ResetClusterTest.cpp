@@ -142,7 +142,7 @@ namespace
     TEST_F (ClusterRig, TheLeftThirdResetsTheEditedCurveAndSendsItsMixBackToItsDefaultAsOneHostGesture)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         const auto mixId = stagePrefixString (stage) + "mix";
         bendCurve (*processor, stage, 0);
         bendCurve (*processor, stage, 1);
@@ -176,14 +176,14 @@ namespace
     TEST_F (ClusterRig, OnLayerBOnlyThatCurveResetsAndTheMixStays)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         const auto& prefix = stagePrefixString (stage);
         parameter (*processor, prefix + "chanInd").setValueNotifyingHost (1.0f);
         shown.curvePanel().refreshEditTarget();
         auto& stereo = shown.stagePanel().getStereoClaim();
         ASSERT_TRUE (stereo.onClick);
         stereo.onClick();
-        ASSERT_TRUE (shown.isEditLayerB());
+        ASSERT_TRUE (shown.getEditorState().editLayerB());
         bendCurve (*processor, stage, 0);
         bendCurve (*processor, stage, 1);
         parameter (*processor, prefix + "mix").setValueNotifyingHost (0.4f);
@@ -225,7 +225,7 @@ namespace
         auto& eq = processor->eqNodes();
         const float gainDefault = eq.getEqFieldTable().entry (2, 0).defaultValue;
         const auto bend = [&eq] (int stage) { eq.eqNodeBank (stage).store (2, 0, 6.0f); };
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
 
         bend (edited);
         bend (c1r1);
@@ -251,7 +251,7 @@ namespace
         EXPECT_EQ (eq.eqNodeBank (c4r3).load (2, 0), 6.0f) << "absent and not edited";
         EXPECT_EQ (undoSteps (*processor), steps + 1);
         EXPECT_EQ (undoName (*processor), "Reset all EQ");
-        EXPECT_EQ (shown.getEditedStage(), edited);
+        EXPECT_EQ (shown.getEditorState().editedStage(), edited);
 
         shown.stagePanel().handleResetClusterMenuResult (0);
         shown.stagePanel().handleResetClusterMenuResult (7);
@@ -305,7 +305,7 @@ namespace
     TEST_F (ClusterRig, CtrlShiftOnTheXResetsEveryPresentStageAndTheEditedOneAsOneStep)
     {
         auto& shown = open();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         ASSERT_EQ (edited, c2r2);
         ASSERT_TRUE (processor->grid().createCell (c1r1));
         ASSERT_TRUE (processor->grid().createCell (c3r2));
@@ -329,7 +329,7 @@ namespace
             EXPECT_EQ (drive.getValue(), drive.getDefaultValue()) << stage;
         }
         EXPECT_EQ (nodesOf (*processor, c4r3, 0), 4) << "absent and not edited";
-        EXPECT_EQ (shown.getEditedStage(), edited) << "the reset ends on the edited stage";
+        EXPECT_EQ (shown.getEditorState().editedStage(), edited) << "the reset ends on the edited stage";
         EXPECT_EQ (undoSteps (*processor), steps + 1);
         EXPECT_EQ (undoName (*processor), "Reset all stages");
     }
@@ -337,7 +337,7 @@ namespace
     TEST_F (ClusterRig, MenuItemsResetTheStageOrEveryPresentCurve)
     {
         auto& shown = open();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         const auto& prefix = stagePrefixString (edited);
         auto& eq = processor->eqNodes();
         eq.eqNodeBank (edited).store (2, 0, 6.0f);
@@ -356,14 +356,14 @@ namespace
         shown.stagePanel().handleResetClusterMenuResult (5);
         EXPECT_EQ (nodesOf (*processor, c1r1, 0), 3);
         EXPECT_EQ (nodesOf (*processor, edited, 0), 3);
-        EXPECT_EQ (shown.getEditedStage(), edited);
+        EXPECT_EQ (shown.getEditorState().editedStage(), edited);
         EXPECT_EQ (undoName (*processor), "Reset all curves");
     }
 
     TEST_F (ClusterRig, ACurveResetAndAStageResetBothLeaveTheMixAtItsDefault)
     {
         auto& shown = open();
-        const auto mixId = stagePrefixString (shown.getEditedStage()) + "mix";
+        const auto mixId = stagePrefixString (shown.getEditorState().editedStage()) + "mix";
         ASSERT_EQ (shown.getCurveMixSlider().getProperties()["paramId"].toString(), mixId);
         click ({ 10.0f, 12.0f });
         ASSERT_EQ (plainOf (*processor, mixId), 100.0f);

@@ -36,7 +36,7 @@ namespace
     TEST_F (RollCommand, EachScopeOffersItsItemsUnderItsIds)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         struct Case
         {
             int scope;
@@ -78,7 +78,7 @@ namespace
     TEST_F (RollCommand, HoldsFlipTheirBitAndTheStageScopesHaveNone)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         auto& randomizer = processor->editorSide().randomizer();
 
         EXPECT_TRUE (shown.padPanel().runRollCommand (700004, stage, -1));
@@ -126,7 +126,7 @@ namespace
         EXPECT_EQ ((std::uint64_t) generator.getSeed(), s2);
 
         // A pad roll draws one seed (two steps); two rolls give two snapshots.
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         const auto target = shown.padPanel().rollTarget (1, 0, stage, 0);
         generator.setSeed ((juce::int64) start);
         EXPECT_TRUE (shown.padPanel().runRollCommand (700016, stage, 0));
@@ -147,10 +147,10 @@ namespace
     TEST_F (RollCommand, WhilePeekedOnlyTheHoldsStayEnabled)
     {
         auto& shown = open();
-        const int stage = shown.getEditedStage();
+        const int stage = shown.getEditorState().editedStage();
         shown.padPanel().runRollCommand (700016, stage, 0);
         shown.peekStage (c1r1);
-        ASSERT_GE (shown.getPeekedStage(), 0);
+        ASSERT_GE (shown.getEditorState().peekedStage(), 0);
         for (const int scope : { 0, 1, 2, 3 })
             for (const auto& item : rollItems (shown, scope, stage, 0))
                 EXPECT_EQ (item.enabled, item.id % 16 == 4) << item.id;

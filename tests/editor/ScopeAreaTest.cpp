@@ -266,7 +266,7 @@ namespace
             EXPECT_EQ (feed.tapA.load(), c.tapA) << c.sourceA << " " << c.sourceB;
             EXPECT_EQ (feed.tapB.load(), c.tapB) << c.sourceA << " " << c.sourceB;
             EXPECT_EQ (feed.tap2.load(), 2);
-            EXPECT_EQ (feed.probeStageRequest.load(), editor->getEditedStage());
+            EXPECT_EQ (feed.probeStageRequest.load(), editor->getEditorState().editedStage());
             EXPECT_EQ (editor->scopePanel().vectorStreamOptional(), c.optional) << c.sourceA << " " << c.sourceB;
         }
     }
@@ -308,7 +308,7 @@ namespace
         editor->getEditorState().setScopeMode (1);
         editor->scopePanel().layoutScopeArea();
         editor->scopePanel().fullScopeMode().setFullScope (true);
-        EXPECT_TRUE (editor->isFullScope());
+        EXPECT_TRUE (editor->getEditorState().fullScope());
         EXPECT_EQ (editor->getEditorState().scopeMode(), 2);
         EXPECT_TRUE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
         const auto panel = editor->scopePanel().fullScopeMode().getFullScopeView().getBounds();
@@ -316,7 +316,7 @@ namespace
         EXPECT_TRUE (panel.contains (editor->getScrollScopeVeil().getBounds()));
 
         editor->scopePanel().fullScopeMode().setFullScope (false);
-        EXPECT_FALSE (editor->isFullScope());
+        EXPECT_FALSE (editor->getEditorState().fullScope());
         EXPECT_EQ (editor->getEditorState().scopeMode(), 1);
         EXPECT_FALSE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
     }
@@ -389,12 +389,12 @@ namespace
         {
             editor->scopePanel().fullScopeMode().setFullScope (true);
             editor->scopePanel().fullScopeMode().closeFullScopeOnOutsideClick (c.clicked);
-            EXPECT_EQ (editor->isFullScope(), c.stays) << c.clicked->getName();
+            EXPECT_EQ (editor->getEditorState().fullScope(), c.stays) << c.clicked->getName();
             editor->scopePanel().fullScopeMode().setFullScope (false);
         }
         // Outside full-scope mode nothing happens.
         editor->scopePanel().fullScopeMode().closeFullScopeOnOutsideClick (&editor->getCurveEditor());
-        EXPECT_FALSE (editor->isFullScope());
+        EXPECT_FALSE (editor->getEditorState().fullScope());
     }
 
     TEST_F (ScopeArea, TheFullScopePanelStartsWithItsValuesAndTheLookRow)

@@ -201,7 +201,7 @@ namespace
             const bool eye = juce::String (row.borrower) == "eye";
             pressToDock (shown, eye ? shown.getScopeEye() : shown.getScrollScopeChrome());
             docked.mouseDown (right.press());
-            EXPECT_EQ (shown.isFullScope(), row.fullScopeAfter);
+            EXPECT_EQ (shown.getEditorState().fullScope(), row.fullScopeAfter);
             EXPECT_EQ (docked.isPopupOpen(), row.popupOpen);
             if (docked.isPopupOpen())
                 docked.closePopup();

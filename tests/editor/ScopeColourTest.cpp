@@ -110,9 +110,8 @@ namespace
             const auto before = shown.scopePanel().scopeColourHsb (trace);
             const auto other = storedWord (*processor, 1 - trace);
 
-            const std::array<ShaperAudioProcessorEditor::DockClaim::Moved*, 4> moves{
-                &claim->onMainMoved, &claim->onAltMoved, &claim->onCtrlMainMoved, &claim->onCtrlAltMoved
-            };
+            const std::array<ui::DockClaim::Moved*, 4> moves{ &claim->onMainMoved, &claim->onAltMoved,
+                                                              &claim->onCtrlMainMoved, &claim->onCtrlAltMoved };
             (*moves[(size_t) row.code]) (row.x, row.y);
 
             EXPECT_EQ (storedWord (*processor, 1 - trace), other) << "the other trace stays";

@@ -176,11 +176,11 @@ namespace
         for (const bool open : { true, false })
         {
             eye().mouseDown (script.press());
-            EXPECT_EQ (editor->isFullScope(), open);
+            EXPECT_EQ (editor->getEditorState().fullScope(), open);
             eye().mouseDrag (script.event (centre + juce::Point<float> (20.0f, -20.0f), rightButton));
             eye().mouseUp (script.event (centre, rightButton));
             eye().mouseDoubleClick (script.event (centre, rightButton));
-            EXPECT_EQ (editor->isFullScope(), open);
+            EXPECT_EQ (editor->getEditorState().fullScope(), open);
             EXPECT_FLOAT_EQ (looks().scopeOpacity, 1.3f);
             EXPECT_FLOAT_EQ (looks().scopeCrossfade, 0.4f);
             EXPECT_FLOAT_EQ (editor->getEditorState().typeMix(), 0.7f);
@@ -242,7 +242,7 @@ namespace
     TEST_F (ScopeEyeTest, TheStageDotShowsWhenATraceTapsTheEditedStage)
     {
         looks().scopeOpacity = 0.5f;
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         looks().stageColours[(size_t) stage] = 0xff00ff00;
         const auto box = eye().iconBox();
         const float size = std::max (0.28f * box.getHeight(), 4.0f);

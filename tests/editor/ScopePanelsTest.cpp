@@ -65,7 +65,7 @@ namespace
 
         auto& scopeOnly = shown.scopePanel().fullScopeMode().getFullScopeView().scopeOnlyButton();
         scopeOnly.triggerClick();
-        ASSERT_TRUE (deliverUntil ([&shown] { return shown.isScopeOnly(); }));
+        ASSERT_TRUE (deliverUntil ([&shown] { return shown.getEditorState().scopeOnly(); }));
         EXPECT_EQ (paintedCurvePixels(), 0) << "the curve is out of the way";
         EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 0.0f);
         EXPECT_FALSE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible())
@@ -78,14 +78,14 @@ namespace
         }
 
         scopeOnly.triggerClick();
-        ASSERT_TRUE (deliverUntil ([&shown] { return !shown.isScopeOnly(); }));
+        ASSERT_TRUE (deliverUntil ([&shown] { return !shown.getEditorState().scopeOnly(); }));
         EXPECT_EQ (paintedCurvePixels(), withCurve) << "a second click brings them back";
         EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible());
         EXPECT_TRUE (shown.getResetCluster().isVisible());
         EXPECT_TRUE (shown.getScopeEye().isVisible());
 
         scopeOnly.triggerClick();
-        ASSERT_TRUE (deliverUntil ([&shown] { return shown.isScopeOnly(); }));
+        ASSERT_TRUE (deliverUntil ([&shown] { return shown.getEditorState().scopeOnly(); }));
         shown.scopePanel().fullScopeMode().setFullScope (false);
         EXPECT_TRUE (shown.getResetCluster().isVisible()) << "leaving the full scope brings them back too";
         EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 1.0f);
@@ -99,7 +99,7 @@ namespace
         for (bool on : { true, false, true })
         {
             panel.onScopeOnlyChanged (on);
-            EXPECT_EQ (shown.isScopeOnly(), on);
+            EXPECT_EQ (shown.getEditorState().scopeOnly(), on);
         }
         shown.scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_EQ (shown.scopePanel().fullScopeMode().padHitOwner(), 1);

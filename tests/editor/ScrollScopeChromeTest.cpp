@@ -359,7 +359,7 @@ namespace
         morph.setVisible (true);
         editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (morph.isVisible());
-        EXPECT_TRUE (editor->isFullScope());
+        EXPECT_TRUE (editor->getEditorState().fullScope());
     }
 
 } // namespace

@@ -39,7 +39,7 @@ namespace
             curve editor publishes that segment to the docked control. Returns the op's uid. */
         std::uint32_t placeEdgeOp (ShaperAudioProcessorEditor& e, float edge)
         {
-            const int stage = e.getEditedStage();
+            const int stage = e.getEditorState().editedStage();
             std::uint32_t left = 0, right = 0;
             {
                 ShaperAudioProcessor::EditLock lock (*processor);
@@ -163,7 +163,7 @@ namespace
         EXPECT_FALSE (items.back().enabled);
 
         e.curvePanel().handleSegmentSlotMenuResult (1102);
-        const int stage = e.getEditedStage();
+        const int stage = e.getEditorState().editedStage();
         EXPECT_EQ (processor->pools().curveSlotOf (false, stage, 0, 0), 2);
         items = itemsOf (e.curvePanel().buildSegmentSlotMenu());
         EXPECT_TRUE (items[2].ticked);
@@ -190,7 +190,7 @@ namespace
     TEST_F (SegmentFace, TheCurveClaimsRingAndTheSegmentsAltSideFollowTheFoldRing)
     {
         auto& e = open();
-        const int stage = e.getEditedStage();
+        const int stage = e.getEditorState().editedStage();
         ASSERT_TRUE (processor->pads().setStageFoldRing (stage, { 2, 3 }));
         publishFirstSegment (e);
         auto* claim = e.dock().findDockClaim ("curve");
@@ -221,7 +221,7 @@ namespace
         // The op on the segment that carries the instance.
         const auto round = slot::makeInstance (40, "tame.round", 5);
         EXPECT_EQ (e.curvePanel().segmentInstanceUid (round), (int) placed);
-        const int stage = e.getEditedStage();
+        const int stage = e.getEditorState().editedStage();
         bridge.setValue (round, 0, 0.7f);
         EXPECT_FLOAT_EQ (bridge.value (round, 0), processor->pads().instanceValue (stage, 0, placed, 0));
         EXPECT_EQ (e.curvePanel().segmentInstanceUid (slot::makeInstance (41, "tame.round", 5)), 0);
@@ -294,7 +294,7 @@ namespace
     TEST_F (SlotTable, AResyncShowsTheStoredRoutingsAndDefaultsForTheRest)
     {
         auto& e = open();
-        const int stage = e.getEditedStage();
+        const int stage = e.getEditorState().editedStage();
         auto routing = defaultPadRoute (0);
         routing.main = slot::makeSingleSide ("warp.gamma", 5);
         juce::Array<slot::Slot> list;
@@ -334,14 +334,14 @@ namespace
     TEST_F (SlotTable, APeekShowsThePeekedStage)
     {
         auto& e = open();
-        const int other = (e.getEditedStage() + 1) % numStages;
+        const int other = (e.getEditorState().editedStage() + 1) % numStages;
         e.peekStage (other);
         e.curvePanel().slotClaims().resyncSlotTable();
         EXPECT_EQ (e.curvePanel().slotClaims().getSlotTableStage(), other);
         EXPECT_EQ (e.curvePanel().slotClaims().shownStageLayer(), (std::pair<int, int> (other, 0)));
         e.peekStage (-1);
         e.curvePanel().slotClaims().resyncSlotTable();
-        EXPECT_EQ (e.curvePanel().slotClaims().getSlotTableStage(), e.getEditedStage());
+        EXPECT_EQ (e.curvePanel().slotClaims().getSlotTableStage(), e.getEditorState().editedStage());
     }
 
     TEST_F (SlotTable, PadIndexesAndMotionWarps)

@@ -14,7 +14,7 @@ namespace
     protected:
         void storeRouting (ShaperAudioProcessorEditor& e, const slot::Slot& routing)
         {
-            const int stage = e.getEditedStage();
+            const int stage = e.getEditorState().editedStage();
             std::uint32_t left = 0, right = 0;
             {
                 ShaperAudioProcessor::EditLock lock (*processor);
@@ -37,7 +37,7 @@ namespace
         std::pair<float, float> bends (ShaperAudioProcessorEditor& e)
         {
             ShaperAudioProcessor::EditLock lock (*processor);
-            const auto& node = processor->model().curveForEdit (e.getEditedStage(), 0).nodes[0];
+            const auto& node = processor->model().curveForEdit (e.getEditorState().editedStage(), 0).nodes[0];
             return { node.bendS, node.bendEL };
         }
     };

@@ -88,7 +88,7 @@ namespace
     TEST_F (SlotClaims, MovesCommitTheCurveOnlyForCurveCategoriesAndGestureEndsNameTheirStep)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
@@ -151,7 +151,7 @@ namespace
     TEST_F (SlotClaims, AToggleChipAlwaysRecordsWarpCurve)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
@@ -211,7 +211,7 @@ namespace
     TEST_F (SlotClaims, TheWheelPicksCtrlsBindingThenAltsAndTouchesMakeAWarpPadActive)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
@@ -244,7 +244,7 @@ namespace
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.control);
-            shown.setSelectedPad (0);
+            shown.getEditorState().setSelectedPad (0);
             pad.options().modifierReader = [keys = row.keys] { return keys; };
             std::vector<float> before;
             for (const auto* instance : { &stretch, &skew })
@@ -262,20 +262,20 @@ namespace
                                bound)
                         << i;
                 }
-            EXPECT_EQ (shown.getSelectedPad(), 2);
+            EXPECT_EQ (shown.getEditorState().selectedPad(), 2);
         }
 
         // A move of pad 3 or a press on pad 1 makes it the active pad; TAME's moves never do.
         shown.padPanel().getWarpPads()[3].callbacks().onMainMoved (0.2f, 0.2f);
-        EXPECT_EQ (shown.getSelectedPad(), 3);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 3);
         auto& first = shown.padPanel().getWarpPads()[1];
         ASSERT_TRUE (first.callbacks().onPress);
         MouseScript script{ first, { 5.0f, 5.0f }, leftButton };
         EXPECT_FALSE (first.callbacks().onPress (script.press())) << "the control goes on with the press";
-        EXPECT_EQ (shown.getSelectedPad(), 1);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 1);
         ASSERT_TRUE (shown.curvePanel().slotClaims().getTameClaim().onMainMoved);
         shown.curvePanel().slotClaims().getTameClaim().onMainMoved (0.4f, 0.6f);
-        EXPECT_EQ (shown.getSelectedPad(), 1);
+        EXPECT_EQ (shown.getEditorState().selectedPad(), 1);
     }
 
     TEST_F (SlotClaims, TameReadsTameAndTuckAndItsMovesReachTheGlyph)
@@ -325,7 +325,7 @@ namespace
     TEST_F (SlotClaims, TheSummaryNamesTheAxesTheCustomMarkAndTheWheels)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
@@ -372,7 +372,7 @@ namespace
     TEST_F (SlotClaims, TheTooltipNamesAMotionWarpOnTheShownSideAndAnAbsentSlotKeepsItsClaim)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {

@@ -242,7 +242,7 @@ namespace
             EXPECT_EQ (a.altPos, c.single ? juce::Point<float>() : spots[1]);
             EXPECT_EQ (b.mainPos, c.ctrlMain ? spots[2] : juce::Point<float>());
             EXPECT_EQ (b.altPos, c.ctrlAlt ? spots[3] : juce::Point<float>());
-            EXPECT_EQ (docked.view().title, "TAME " + stagePrefixString (e.getEditedStage()));
+            EXPECT_EQ (docked.view().title, "TAME " + stagePrefixString (e.getEditorState().editedStage()));
         }
     }
 

@@ -55,7 +55,7 @@ namespace
     TEST_F (StageBinding, TheStageControlsFollowTheEditedStage)
     {
         auto& shown = open();
-        const juce::String& prefix = stagePrefixString (shown.getEditedStage());
+        const juce::String& prefix = stagePrefixString (shown.getEditorState().editedStage());
         const std::pair<Control, juce::String> expected[]{
             { Control::knee, "inClipKnee" },
             { Control::bandIn, prefix + "drive" },
@@ -96,7 +96,7 @@ namespace
         auto& shown = open();
         shown.selectStage (c2r1);
         shown.peekStage (c4r3);
-        ASSERT_EQ (shown.getPeekedStage(), (int) c4r3);
+        ASSERT_EQ (shown.getEditorState().peekedStage(), (int) c4r3);
         shown.stagePanel().stageBinding().bindClipControls();
         EXPECT_EQ (shown.stagePanel().stageBinding().stageControlParamId (Control::bandIn), "c4r3_drive");
         EXPECT_EQ (shown.stagePanel().stageBinding().stageControlParamId (Control::atk), "c4r3_atk");
@@ -196,7 +196,7 @@ namespace
             const float high = std::max (plain ("xover1"), plain ("xover2"));
             EXPECT_NEAR (first < 700.0f ? high : low, third, 0.5f) << first;
         }
-        EXPECT_EQ (shown.getEditedStage(), (int) c3r1) << "a third band selects the top row";
+        EXPECT_EQ (shown.getEditorState().editedStage(), (int) c3r1) << "a third band selects the top row";
         shown.stagePanel().stageBinding().addBandAndSelect (c3r2);
         EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3) << "three bands at most";
     }

@@ -267,7 +267,7 @@ namespace
 
         glyph.mouseDown (glyphEvent (glyph, centre, left, centre));
         glyph.mouseDrag (glyphEvent (glyph, centre + juce::Point<float> (70.0f, 0.0f), left, centre));
-        EXPECT_EQ (shown.getEditedStage(), c3r2);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c3r2);
         EXPECT_TRUE (shown.stagePanel().overview().isOverviewShown()) << "shown while the drag lasts";
         EXPECT_EQ (shown.stagePanel().overview().getStageOverview().getOpacity(), ui::StageOverview::dragOnlyOpacity);
         EXPECT_TRUE (glyph.getSnapshot().cells[(size_t) c3r2].selected) << "pulled after the walk";

@@ -49,7 +49,7 @@ namespace
     {
         auto& shown = open();
         auto& curve = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         meters (edited).stageDrivenPeak.store (0.5f);
         meters (c1r1).stageDrivenPeak.store (0.9f);
         shown.tickFrame (frameMs, 1.0e9);
@@ -89,7 +89,7 @@ namespace
     {
         auto& shown = open();
         auto& curve = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         ASSERT_FALSE (internals (curve).markerMoving());
 
         meters (edited).stageDetectorLevel.store (1.0e-6f); // no move worth a glide
@@ -121,7 +121,7 @@ namespace
     TEST_F (StageHoldAndGlow, WatchingTheEditedStageKeepsOneHoldOnItsShownPadSide)
     {
         auto& shown = open();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         auto& pads = processor->pads();
         shown.stagePanel().watchEditedStage();
         shown.stagePanel().watchEditedStage();
@@ -142,7 +142,7 @@ namespace
     TEST_F (StageHoldAndGlow, TheHostSeesOneOpenGestureOnAHeldLaneUntilTheHoldMoves)
     {
         auto& shown = open();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         auto* lane = routeOneLane (edited);
         ASSERT_NE (lane, nullptr);
         GestureLog host;

@@ -181,7 +181,7 @@ namespace
     TEST_F (StageMenu, CreateResetAndDeleteAreNamedStepsAndResetKeepsTheEditedStage)
     {
         auto& shown = open();
-        ASSERT_EQ (shown.getEditedStage(), c2r2);
+        ASSERT_EQ (shown.getEditorState().editedStage(), c2r2);
         shown.stagePanel().onStageMenuCommand (c1r1, 323);
         EXPECT_TRUE (processor->grid().cellExists (c1r1));
         EXPECT_EQ (undoName (*processor), "Create cell");
@@ -193,7 +193,7 @@ namespace
         shown.stagePanel().onStageMenuCommand (c1r1, 1);
         EXPECT_EQ (drive->getValue(), drive->getDefaultValue());
         EXPECT_EQ (undoName (*processor), "Reset stage");
-        EXPECT_EQ (shown.getEditedStage(), c2r2) << "the menu's reset leaves the edited stage";
+        EXPECT_EQ (shown.getEditorState().editedStage(), c2r2) << "the menu's reset leaves the edited stage";
 
         shown.stagePanel().onStageMenuCommand (c1r1, 2);
         EXPECT_FALSE (processor->grid().cellExists (c1r1));
@@ -206,7 +206,7 @@ namespace
         shown.selectStage (c1r1);
         shown.stagePanel().onStageMenuCommand (c3r2, 324);
         EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3);
-        EXPECT_EQ (stageColumnDigit (shown.getEditedStage()), 3) << "the column's stage is edited";
+        EXPECT_EQ (stageColumnDigit (shown.getEditorState().editedStage()), 3) << "the column's stage is edited";
         EXPECT_EQ (undoName (*processor), "Change bands");
         ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 1) << "both splits went with one undo";
@@ -216,7 +216,7 @@ namespace
         shown.selectStage (c1r1);
         shown.stagePanel().onStageMenuCommand (c3r1, 321);
         EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 1);
-        EXPECT_EQ (shown.getEditedStage(), c3r1);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c3r1);
         EXPECT_EQ (undoName (*processor), "Change bands");
         ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (shown.stagePanel().stageBinding().columnBandCount (3), 3) << "both removals went with one undo";
@@ -244,7 +244,7 @@ namespace
         EXPECT_FALSE (enabled (700035)) << "nothing ahead of the newest entry";
 
         shown.peekStage (c3r1);
-        ASSERT_TRUE (shown.isPeeking());
+        ASSERT_TRUE (shown.getEditorState().peeking());
         for (const int id : ids)
             EXPECT_FALSE (enabled (id)) << id;
     }
@@ -298,7 +298,7 @@ namespace
     {
         auto& shown = open();
         shown.stagePanel().onStageMenuCommand (c4r1, 3);
-        EXPECT_EQ (shown.getEditedStage(), c4r1);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c4r1);
         EXPECT_NE (shown.dock().getDockBroker().activeClaim(), nullptr);
         EXPECT_TRUE (shown.dock().getDockedControl().isPopupOpen());
     }

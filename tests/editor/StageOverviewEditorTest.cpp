@@ -156,7 +156,7 @@ namespace
 
         shown.stagePanel().overview().onOverviewDrop (c3r2, centreOf (overview, c1r1), false);
         EXPECT_EQ (undoName (*processor), "Move stage");
-        EXPECT_EQ (shown.getEditedStage(), c1r2) << "the edited stage stays when another moves";
+        EXPECT_EQ (shown.getEditorState().editedStage(), c1r2) << "the edited stage stays when another moves";
 
         shown.selectStage (c1r1);
         ASSERT_TRUE (processor->grid().cellExists (c1r1));
@@ -165,17 +165,17 @@ namespace
         processor->history().commitUndoTransaction ("Drive");
         shown.stagePanel().overview().onOverviewDrop (c1r1, centreOf (overview, c2r2), false);
         EXPECT_EQ (undoName (*processor), "Swap stages");
-        EXPECT_EQ (shown.getEditedStage(), c2r2) << "the dragged edited stage is followed";
+        EXPECT_EQ (shown.getEditorState().editedStage(), c2r2) << "the dragged edited stage is followed";
 
         shown.stagePanel().overview().onOverviewDrop (c2r2, centreOf (overview, c4r3), true);
-        EXPECT_EQ (shown.getEditedStage(), c4r3) << "a copy's target is edited";
+        EXPECT_EQ (shown.getEditorState().editedStage(), c4r3) << "a copy's target is edited";
 
         const auto before = undoName (*processor);
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         shown.stagePanel().overview().onOverviewDrop (c4r3, centreOf (overview, c4r3), false);
         shown.stagePanel().overview().onOverviewDrop (c4r3, { 399.0f, 299.0f }, false);
         EXPECT_EQ (undoName (*processor), before) << "own cell or outside: nothing";
-        EXPECT_EQ (shown.getEditedStage(), edited);
+        EXPECT_EQ (shown.getEditorState().editedStage(), edited);
     }
 
     TEST_F (StageOverviewEditor, TheWiredCallbacksCreateSelectAndUnpin)
@@ -183,19 +183,19 @@ namespace
         auto& shown = open();
         auto& overview = shown.stagePanel().overview().getStageOverview();
         ASSERT_FALSE (processor->grid().cellExists (c4r1));
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         overview.onCreateStage (c4r1);
         EXPECT_TRUE (processor->grid().cellExists (c4r1));
         EXPECT_EQ (undoName (*processor), "Create cell");
-        EXPECT_EQ (shown.getEditedStage(), edited) << "creating selects nothing";
+        EXPECT_EQ (shown.getEditorState().editedStage(), edited) << "creating selects nothing";
 
         overview.onStageClicked (c4r1);
-        EXPECT_EQ (shown.getEditedStage(), c4r1);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c4r1);
 
         shown.stagePanel().overview().setOverviewPinned (true);
         shown.stagePanel().overview().setOverviewHovered (true);
         overview.onStageDoubleClicked (c1r2);
-        EXPECT_EQ (shown.getEditedStage(), c1r2);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c1r2);
         EXPECT_TRUE (overview.isPinned()) << "a glyph drag in progress keeps it open";
         shown.stagePanel().overview().setOverviewHovered (false);
         overview.onStageDoubleClicked (c1r1);
@@ -288,7 +288,7 @@ namespace
         shown.peekStage (c3r1);
         tick();
         tick();
-        EXPECT_EQ (shown.getPeekedStage(), c3r1);
+        EXPECT_EQ (shown.getEditorState().peekedStage(), c3r1);
         shown.peekStage (-1);
 
         auto& overview = shown.stagePanel().overview().getStageOverview();
@@ -299,11 +299,11 @@ namespace
         const MouseScript over{ overview, centreOf (overview, c2r1), {} };
         overview.mouseMove (over.event (centreOf (overview, c2r1), {}, false));
         tick();
-        EXPECT_EQ (shown.getPeekedStage(), c2r1);
+        EXPECT_EQ (shown.getEditorState().peekedStage(), c2r1);
 
         shown.stagePanel().overview().setOverviewPinned (false);
         tick();
-        EXPECT_EQ (shown.getPeekedStage(), -1) << "hiding the overview ends its peek";
+        EXPECT_EQ (shown.getEditorState().peekedStage(), -1) << "hiding the overview ends its peek";
     }
 } // namespace
 } // namespace shaper::test

@@ -40,46 +40,46 @@ namespace
         for (const int stage : { c1r1, c2r2 })
         {
             shown.peekStage (stage);
-            EXPECT_TRUE (shown.isPeeking()) << stage;
-            EXPECT_EQ (shown.getPeekedStage(), stage);
-            EXPECT_EQ (shown.getShownStage(), stage);
-            EXPECT_FALSE (shown.isShownLayerB());
-            EXPECT_EQ (shown.getEditedStage(), c4r3) << "a preview selects nothing";
+            EXPECT_TRUE (shown.getEditorState().peeking()) << stage;
+            EXPECT_EQ (shown.getEditorState().peekedStage(), stage);
+            EXPECT_EQ (shown.getEditorState().shownStage(), stage);
+            EXPECT_FALSE (shown.getEditorState().shownLayerB());
+            EXPECT_EQ (shown.getEditorState().editedStage(), c4r3) << "a preview selects nothing";
             EXPECT_NEAR (curveEditor.getAlpha(), 0.5f, 1.0f / 255.0f); // stored in eight bits
             EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (stage, 0));
             EXPECT_TRUE (curveEditor.getSelection().empty());
             EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, stage);
-            EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (stage));
+            EXPECT_EQ (shown.getEditorState().overlayBand(), shown.curvePanel().overlayBandOf (stage));
             EXPECT_EQ (shown.eqPanel().getSavedOverlayTarget().stage, c4r3) << "kept from before the first peek";
         }
 
         shown.peekStage (-1);
-        EXPECT_FALSE (shown.isPeeking());
-        EXPECT_EQ (shown.getPeekedStage(), -1);
-        EXPECT_EQ (shown.getShownStage(), c4r3);
+        EXPECT_FALSE (shown.getEditorState().peeking());
+        EXPECT_EQ (shown.getEditorState().peekedStage(), -1);
+        EXPECT_EQ (shown.getEditorState().shownStage(), c4r3);
         EXPECT_FLOAT_EQ (curveEditor.getAlpha(), 1.0f);
         EXPECT_EQ (curveEditor.curveModel(), &own);
         EXPECT_EQ (curveEditor.getSelection(), std::vector<int> ({ 0 }));
         EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c4r3);
-        EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (c4r3));
+        EXPECT_EQ (shown.getEditorState().overlayBand(), shown.curvePanel().overlayBandOf (c4r3));
     }
 
     TEST_F (StageSelection, PeekingTheEditedStageOrNoStageEndsAPeekAndNeverDims)
     {
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         for (const int ending : { edited, -1, (int) numStages, 99 })
         {
             shown.peekStage (ending);
-            EXPECT_FALSE (shown.isPeeking()) << ending;
+            EXPECT_FALSE (shown.getEditorState().peeking()) << ending;
             EXPECT_FLOAT_EQ (curveEditor.getAlpha(), 1.0f) << ending;
 
             shown.peekStage (c1r1);
-            ASSERT_TRUE (shown.isPeeking());
+            ASSERT_TRUE (shown.getEditorState().peeking());
             shown.peekStage (ending);
-            EXPECT_FALSE (shown.isPeeking()) << ending;
-            EXPECT_EQ (shown.getPeekedStage(), -1) << ending;
+            EXPECT_FALSE (shown.getEditorState().peeking()) << ending;
+            EXPECT_EQ (shown.getEditorState().peekedStage(), -1) << ending;
             EXPECT_FLOAT_EQ (curveEditor.getAlpha(), 1.0f) << ending;
             EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 0)) << ending;
         }
@@ -107,25 +107,25 @@ namespace
         auto& curveEditor = shown.getCurveEditor();
         shown.peekStage (c1r1);
         shown.selectStage (c3r2);
-        EXPECT_FALSE (shown.isPeeking());
+        EXPECT_FALSE (shown.getEditorState().peeking());
         EXPECT_FLOAT_EQ (curveEditor.getAlpha(), 1.0f);
-        EXPECT_EQ (shown.getEditedStage(), c3r2);
-        EXPECT_EQ (shown.getShownStage(), c3r2);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c3r2);
+        EXPECT_EQ (shown.getEditorState().shownStage(), c3r2);
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c3r2, 0));
         EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c3r2);
-        EXPECT_EQ (shown.getOverlayBand(), shown.curvePanel().overlayBandOf (c3r2));
+        EXPECT_EQ (shown.getEditorState().overlayBand(), shown.curvePanel().overlayBandOf (c3r2));
 
         for (const int outside : { -1, (int) numStages, 12, 13 })
         {
             shown.selectStage (outside);
-            EXPECT_EQ (shown.getEditedStage(), c3r2) << outside;
+            EXPECT_EQ (shown.getEditorState().editedStage(), c3r2) << outside;
         }
     }
 
     TEST_F (StageSelection, TheDetailEqButtonAskedTwiceGoesBackToTheEditedStage)
     {
         auto& shown = open();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         struct Case
         {
             const char* key;
@@ -141,7 +141,7 @@ namespace
             EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre);
             EXPECT_TRUE (button.getToggleState()) << c.key;
             EXPECT_FALSE (other.getToggleState()) << c.key;
-            EXPECT_EQ (shown.getEditedStage(), edited);
+            EXPECT_EQ (shown.getEditorState().editedStage(), edited);
 
             clickAndDeliver (button, [&] { return shown.eqPanel().getOverlayTarget().stage == edited; });
             EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, edited) << c.key;
@@ -168,7 +168,7 @@ namespace
         EXPECT_FALSE (shown.eqPanel().getOverlayTarget().pre) << "a detail EQ has no pre side";
 
         shown.eqPanel().showOverlayTarget (c3r1);
-        EXPECT_EQ (shown.getEditedStage(), c3r1);
+        EXPECT_EQ (shown.getEditorState().editedStage(), c3r1);
         EXPECT_EQ (shown.eqPanel().getOverlayTarget().stage, c3r1);
         EXPECT_TRUE (shown.eqPanel().getOverlayTarget().pre);
 
@@ -192,17 +192,17 @@ namespace
     {
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
-        const int edited = shown.getEditedStage();
+        const int edited = shown.getEditorState().editedStage();
         setRaw (*processor, juce::String (stagePrefix (edited)) + "chanInd", 1.0f);
 
-        clickAndDeliver (keyed ("editBButton"), [&] { return shown.isEditLayerB(); });
-        EXPECT_TRUE (shown.isEditLayerB());
+        clickAndDeliver (keyed ("editBButton"), [&] { return shown.getEditorState().editLayerB(); });
+        EXPECT_TRUE (shown.getEditorState().editLayerB());
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 1));
         EXPECT_EQ (internals (curveEditor).otherLayer(), &processor->model().curveForEdit (edited, 0));
         EXPECT_TRUE (internals (curveEditor).linkAvailable());
 
-        clickAndDeliver (keyed ("editAButton"), [&] { return !shown.isEditLayerB(); });
-        EXPECT_FALSE (shown.isEditLayerB());
+        clickAndDeliver (keyed ("editAButton"), [&] { return !shown.getEditorState().editLayerB(); });
+        EXPECT_FALSE (shown.getEditorState().editLayerB());
         EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 0));
     }
 

@@ -117,7 +117,7 @@ namespace
     TEST_F (StageSubmenus, CopyToListsTheOtherCellsColumnByColumnWithAllStagesFromTwo)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         ASSERT_EQ (s, c2r2);
         struct Row
         {
@@ -386,7 +386,7 @@ namespace
     TEST_F (StageSubmenus, PadsListsTheSwapsInOrderAndNamesTheInaudibleOnes)
     {
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
@@ -440,7 +440,7 @@ namespace
     {
         createCells (*processor, { c2r1 });
         auto& shown = open();
-        const int s = shown.getEditedStage();
+        const int s = shown.getEditorState().editedStage();
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
@@ -463,7 +463,7 @@ namespace
         // While another stage is peeked every pad item is disabled and the ids do nothing.
         processor->history().commitUndoTransaction ("Set up");
         shown.peekStage (c2r1);
-        ASSERT_TRUE (shown.isPeeking());
+        ASSERT_TRUE (shown.getEditorState().peeking());
         const auto peeked = shown.stagePanel().buildPadsMenu (s);
         for (juce::PopupMenu::MenuItemIterator it (peeked, true); it.next();)
             if (!it.getItem().isSectionHeader && !it.getItem().isSeparator)

@@ -37,8 +37,14 @@ namespace
             return r;
         }
 
-        juce::String id (const char* suffix) { return stagePrefixString (editor->getEditedStage()) + suffix; }
-        ui::StagePanel::StereoValues values() { return editor->stagePanel().stereoValuesOf (editor->getEditedStage()); }
+        juce::String id (const char* suffix)
+        {
+            return stagePrefixString (editor->getEditorState().editedStage()) + suffix;
+        }
+        ui::StagePanel::StereoValues values()
+        {
+            return editor->stagePanel().stereoValuesOf (editor->getEditorState().editedStage());
+        }
 
         /** Press at the centre, a 3 px step that starts the drag, then the movement; released there. */
         void drag (juce::Point<float> by, juce::ModifierKeys mods = leftButton)
@@ -154,21 +160,21 @@ namespace
         };
         click();
         EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), &shown.stagePanel().getStereoClaim());
-        EXPECT_FALSE (shown.isEditLayerB()) << "shared curves: nothing to switch";
+        EXPECT_FALSE (shown.getEditorState().editLayerB()) << "shared curves: nothing to switch";
 
         setPlain (*processor, id ("chanInd"), 1.0f);
         click();
-        EXPECT_TRUE (shown.isEditLayerB());
-        EXPECT_TRUE (shown.isShownLayerB()) << "the curve editor follows";
+        EXPECT_TRUE (shown.getEditorState().editLayerB());
+        EXPECT_TRUE (shown.getEditorState().shownLayerB()) << "the curve editor follows";
         click();
-        EXPECT_FALSE (shown.isEditLayerB());
+        EXPECT_FALSE (shown.getEditorState().editLayerB());
 
         // Back to shared while on layer B: the editor returns to layer A.
         click();
-        ASSERT_TRUE (shown.isEditLayerB());
+        ASSERT_TRUE (shown.getEditorState().editLayerB());
         setPlain (*processor, id ("chanInd"), 0.0f);
         shown.stagePanel().refreshStereoRing();
-        EXPECT_FALSE (shown.isEditLayerB());
+        EXPECT_FALSE (shown.getEditorState().editLayerB());
     }
 
     TEST_F (RingRig, DoubleClicksGoToTheDefaultsAndFromThemToSeparateLeftAndRight)
@@ -207,7 +213,8 @@ namespace
         setPlain (*processor, "c1r1_chanAng", 0.0f);
         shown.peekStage (c1r1);
         shown.stagePanel().refreshStereoRing();
-        EXPECT_EQ (shown.stagePanel().getStereoChangeCount(), count + 1 + (shown.getPeekedStage() == c1r1 ? 1 : 0));
+        EXPECT_EQ (shown.stagePanel().getStereoChangeCount(),
+                   count + 1 + (shown.getEditorState().peekedStage() == c1r1 ? 1 : 0));
     }
 
     TEST_F (RingRig, SharedCurvesShowStInADimRingAndSeparateOnesTheLayer)
@@ -278,9 +285,9 @@ namespace
 
         // Dropping to shared curves on layer B returns the editor to layer A.
         claim.onClick();
-        ASSERT_TRUE (shown.isEditLayerB());
+        ASSERT_TRUE (shown.getEditorState().editLayerB());
         claim.onAltMoved (0.0f, 0.0f);
-        EXPECT_FALSE (shown.isEditLayerB());
+        EXPECT_FALSE (shown.getEditorState().editLayerB());
     }
 } // namespace
 } // namespace shaper::test

@@ -106,8 +106,7 @@ namespace
         }
 
         /** A gesture on a dock claim: begin, the moves, end. */
-        static void moveClaim (const ShaperAudioProcessorEditor::DockClaim& claim,
-                               std::vector<juce::Point<float>> points, bool alt = false)
+        static void moveClaim (const ui::DockClaim& claim, std::vector<juce::Point<float>> points, bool alt = false)
         {
             ASSERT_TRUE (claim.onGestureBegin);
             claim.onGestureBegin();
@@ -120,7 +119,7 @@ namespace
             claim.onGestureEnd();
         }
 
-        ShaperAudioProcessorEditor::DockClaim& claim (const char* title)
+        ui::DockClaim& claim (const char* title)
         {
             auto* found = editor->dock().findDockClaim (title);
             EXPECT_NE (found, nullptr) << title;
@@ -150,7 +149,7 @@ namespace
     }
     TEST_F (UndoSteps, StageResetsStereoAndNoGlideUndoExactly)
     {
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         const auto prefix = stagePrefixString (stage);
         expectExactStep ("Stereo routing",
                          [this] {
@@ -198,15 +197,16 @@ namespace
                              ASSERT_NE (algoPage, nullptr);
                              algoPage->removeAlgorithm (1);
                          });
-        expectExactStep ("Swap pads",
-                         [this] { editor->padPanel().movePadOnto (editor->getEditedStage(), 0, 2, false); });
-        expectExactStep ("Copy pad", [this] { editor->padPanel().movePadOnto (editor->getEditedStage(), 2, 3, true); });
+        expectExactStep ("Swap pads", [this]
+                         { editor->padPanel().movePadOnto (editor->getEditorState().editedStage(), 0, 2, false); });
+        expectExactStep ("Copy pad", [this]
+                         { editor->padPanel().movePadOnto (editor->getEditorState().editedStage(), 2, 3, true); });
     }
 
     TEST_F (UndoSteps, TheRadialKnobsTransformIsOneExactStep)
     {
         // RADIAL drives "xform.radial" where a pad places it.
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         editRoutings (*processor, stage,
                       [] (slot::Slot& route)
                       {
@@ -225,7 +225,7 @@ namespace
     TEST_F (UndoSteps, CurveEditsAndHostSlotsUndoExactly)
     {
         auto& curve = editor->getCurveEditor();
-        const int stage = editor->getEditedStage();
+        const int stage = editor->getEditorState().editedStage();
         expectExactStep ("Edit curve",
                          [this, &curve, stage]
                          {

@@ -43,7 +43,7 @@ namespace
             return file;
         }
 
-        int stage() const { return editor->getEditedStage(); }
+        int stage() const { return editor->getEditorState().editedStage(); }
         juce::String keptName() { return wt::stageSourceInfo (*processor, stage()).name; }
         bool gridEditorOpen() { return editor->getFrameGridEditor()->isEditorOpen(); }
         int undoSteps() { return processor->history().undoManager().getUndoDescriptions().size(); }

@@ -29,7 +29,7 @@ namespace
         float value (const char* algoId, int control)
         {
             ShaperAudioProcessor::EditLock lock (*processor);
-            return processor->pads().algoControlValue (editor->getEditedStage(), 0, algoId, control);
+            return processor->pads().algoControlValue (editor->getEditorState().editedStage(), 0, algoId, control);
         }
 
         juce::StringArray wheelMenu (int instance, int control)
@@ -129,7 +129,7 @@ namespace
         auto& shown = openWithClock();
         shown.keyRouter().setWheelBinding (pad2, 0, stepInstance, stepControl);
         shown.peekStage (c1r1);
-        ASSERT_GE (shown.getPeekedStage(), 0);
+        ASSERT_GE (shown.getEditorState().peekedStage(), 0);
         EXPECT_FALSE (shown.keyRouter().applyWheelStep (pad2, 0, 1.0f));
         shown.keyRouter().setWheelBinding (pad2, 1, stepInstance, stepControl);
         EXPECT_EQ (undoName(), "Bind wheel");
