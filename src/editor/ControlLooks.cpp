@@ -49,4 +49,10 @@ void styleStrip (juce::Slider& strip, const juce::String& suffix, bool editableB
         strip.setTextValueSuffix (suffix);
 }
 
+void setTextColour (std::initializer_list<juce::Label*> labels, juce::Colour colour)
+{
+    for (auto* label : labels)
+        label->setColour (juce::Label::textColourId, colour);
+}
+
 } // namespace shaper::ui

@@ -18,11 +18,6 @@ namespace
     // A fitted value box keeps its tuned font unless the fit is smaller by more than this.
     constexpr float fontTolerance = 0.01f;
 
-    void setTextColour (std::initializer_list<juce::Label*> labels, juce::Colour colour)
-    {
-        for (auto* label : labels)
-            label->setColour (juce::Label::textColourId, colour);
-    }
 } // namespace
 
 LevelControls::LevelControls (ShaperAudioProcessor& owner, Wiring toldParts)

@@ -1609,12 +1609,6 @@ namespace
     constexpr float soloMuteOnAlpha = 0.5f;
     constexpr float eqButtonOnAlpha = 0.85f;
 
-    void setTextColour (std::initializer_list<juce::Label*> labels, juce::Colour colour)
-    {
-        for (auto* label : labels)
-            label->setColour (juce::Label::textColourId, colour);
-    }
-
     void makeToggling (std::initializer_list<juce::Button*> buttons)
     {
         for (auto* button : buttons)
@@ -1645,15 +1639,15 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     levelStrip.controls().setUpLooks (section);
 
     captions[0].setColour (juce::Label::textColourId, colours::accent);
-    setTextColour (
+    ui::setTextColour (
         { &captions[2], &captions[3], &captions[4], &captions[8], &captions[17], &captions[18], &captions[19] },
         section);
-    setTextColour ({ &captions[6], &captions[21] }, colours::text);
-    setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
-                     &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
-                     &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel,
-                     &bandInStripLabel, &bandOutStripLabel },
-                   colours::textDim);
+    ui::setTextColour ({ &captions[6], &captions[21] }, colours::text);
+    ui::setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
+                         &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
+                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel,
+                         &bandInStripLabel, &bandOutStripLabel },
+                       colours::textDim);
     for (auto* strip : { &bandInStripLabel, &bandOutStripLabel })
     {
         strip->setJustificationType (juce::Justification::centredRight);
