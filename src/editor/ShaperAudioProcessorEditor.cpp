@@ -36,10 +36,6 @@ namespace
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
-    // The scrolling scope's beat lengths by sync division index 1-6.
-    constexpr std::array<double, 7> beatsByDivision{ 0.0, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
-    constexpr float minScrollWindowMs = 5.0f;
-    constexpr float maxScrollWindowMs = 4000.0f;
 
     // What the pads over the curve area read and ask, built from the editor's subsystems and
     // members; only references are taken while the editor is still being built.
@@ -1064,17 +1060,7 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     scopes.applyScopeTraceColours();
     editorState.setScopeMode (0);
     scopes.layoutScopeArea();
-
-    if (editorState.freeWindow())
-        return;
-    const double bpm = processor.audioEngine().hostTempo();
-    if (bpm > 1.0 && std::abs (bpm - framePump.sharedTickState().tempoUsed) > 0.01)
-    {
-        framePump.sharedTickState().tempoUsed = bpm;
-        const double beats = beatsByDivision[(size_t) std::clamp (scopes.editScopeValues().beatsIndex, 1, 6)];
-        editorState.setScrollWindowMs (
-            std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs));
-    }
+    scopes.syncScopeWindowToTempo();
 }
 
 //==============================================================================
@@ -1462,12 +1448,6 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
 
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        ui::VelocitySlider&);
-template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       ui::CometSlider&);
-template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       VDragBar&);
-template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       ui::CurveMixSlider&);
 
 void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
                                                juce::Button& button)
