@@ -75,32 +75,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
-    , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
-                        [this] (juce::Component* anchor)
-                        { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
-                        [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
-                        [this] { stageSide.resetStereo(); },
-                        [this] (float delta) { stageSide.nudgeStereoSpread (delta); } })
-    , bipolarGlyph ({ dockBroker, owner, curveEditor },
-                    { editorState, bipolarButton,
-                      [this] (juce::Component* anchor)
-                      { return stageSide.showNoGlideMenu (stageSide.bipolarGlideParams(), anchor); },
-                      [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
-                      [this] (int stage)
-                      {
-                          curveSide.setSymResetMark (stage, false);
-                          curveSide.syncSymWarpFull();
-                      } })
-    , tameGlyph ({ dockBroker, owner, curveEditor }, framePump.sharedTickState(),
-                 [this] (juce::Point<int> screenPosition)
-                 { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
-    , compGlyph ({ dockBroker, owner, curveEditor },
-                 [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
-    , scopeColourGlyph ({ dockBroker, owner, curveEditor },
-                        { [this] (int trace) { scopes.openScopeColourPicker (trace); },
-                          [this] (int trace) { return scopes.scopeTraceColour (trace); } })
-    , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
-                      [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
     , levelStrip (
           owner, editorState,
@@ -165,7 +139,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             *this,
             curveEditor,
             radialKnob,
-            tameGlyph,
+            stageSide.glyphs().getTameGlyph(),
             saveFrameBtn,
             framesCaption,
             presetLibraryBar,
@@ -227,7 +201,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             dockBroker,
             dockedGizmo,
             [this] (const juce::String& title) { return findDockClaim (title); },
-            stereoRingIcon,
+            stageSide.glyphs().getStereoRing(),
             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
             [this] (juce::PopupMenu& menu)
@@ -275,7 +249,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
               padSide.getWarpPads(),
               dockSet.claim (DockClaimId::tame),
               dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
-              tameGlyph,
+              stageSide.glyphs().getTameGlyph(),
               content,
               popupLayer,
               padSide.algoPages(),
@@ -361,8 +335,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  processor.editorSide().editorViewState().preSideShown);
     editorState.setEditedStage (defaultEditedStage());
     restoreViewState();
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
-                                  juce::dontSendNotification);
+    stageSide.glyphs().getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                                          juce::dontSendNotification);
 
     ui::fillEditorTuneDefaults();
     runLayoutPass();
@@ -602,7 +576,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
         const auto target = eqDock.getSpectrumOverlay().getTarget();
         return std::pair<int, bool>{ target.stage, target.pre };
     };
-    wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
+    wiring.repaintColourGlyph = [this] { stageSide.glyphs().getScopeColourGlyph().repaint(); };
     wiring.popupHost = this;
     wiring.refreshDockedClaim = [this] (const juce::String& title)
     {
@@ -644,7 +618,8 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              morphPad,
              gridPad,
              miniGrid,
-             { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
+             { &stageSide.glyphs().getStereoRing(), &stageSide.glyphs().getBipolarGlyph(),
+               &stageSide.glyphs().getTameGlyph(), &stageSide.glyphs().getCompGlyph() },
              [this] { return frameGridEditor.get(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (ui::DockClaim& claim) { refreshClaimIfDocked (claim); },
@@ -759,10 +734,10 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              miniGrid,
              stageSide.overview().getStageOverview(),
              scopeEye,
-             resetCluster,
-             tameGlyph,
-             bipolarGlyph,
-             compGlyph,
+             stageSide.glyphs().getResetCluster(),
+             stageSide.glyphs().getTameGlyph(),
+             stageSide.glyphs().getBipolarGlyph(),
+             stageSide.glyphs().getCompGlyph(),
              centreClipBands,
              smoothKnob,
              overSlopeSlider,
@@ -800,7 +775,7 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              waterfallBtn,
              centreClipBands,
              dockedGizmo,
-             scopeColourGlyph,
+             stageSide.glyphs().getScopeColourGlyph(),
              dockBroker,
              tickState,
              curveArea,
@@ -835,7 +810,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              [this] (ui::DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
              [this] (ui::DockClaim& quad, ui::DockClaim& tame, ui::DockClaim& ctc)
              { stageSide.wireGlyphClaims (quad, tame, ctc); },
-             [this] (ui::DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
+             [this] (ui::DockClaim& claim) { stageSide.glyphs().bindScopeColourClaim (claim); },
              [this] (ui::DockClaim& over)
              {
                  stageSide.wireOverClaim (over, overSlopeSlider,
@@ -864,7 +839,6 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         editorState,
         dockBroker,
         dockedGizmo,
-        stereoRingIcon,
         [this] { curveSide.refreshEditTarget(); },
         [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
         { showEditorMenu (std::move (menu), target, {}, atMouse); },
@@ -876,11 +850,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         eqDock.getSpectrumOverlay(),
         scopes,
         presetLibraryBar,
-        bipolarButton,
-        bipolarGlyph,
-        tameGlyph,
-        compGlyph,
-        resetCluster,
+        glyphRowWiring(),
         linkBadge,
         [this] (int stage) { selectStage (stage); },
         { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
@@ -900,6 +870,34 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         { padSide.swapPadsNamed (stage, a, b, undoName); },
         [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
     };
+}
+
+ui::GlyphRow::Wiring ShaperAudioProcessorEditor::glyphRowWiring()
+{
+    // Called while the stage panel is built: only references and callbacks are taken.
+    return { { dockBroker, processor, curveEditor },
+             { dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
+               [this] (juce::Component* anchor)
+               { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
+               [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
+               [this] { stageSide.resetStereo(); }, [this] (float delta) { stageSide.nudgeStereoSpread (delta); } },
+             editorState,
+             [this] (juce::Component* anchor)
+             { return stageSide.showNoGlideMenu (stageSide.bipolarGlideParams(), anchor); },
+             [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
+             [this] (int stage)
+             {
+                 curveSide.setSymResetMark (stage, false);
+                 curveSide.syncSymWarpFull();
+             },
+             framePump.sharedTickState(),
+             [this] (juce::Point<int> screenPosition)
+             { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); },
+             [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); },
+             { [this] (int trace) { scopes.openScopeColourPicker (trace); },
+               [this] (int trace) { return scopes.scopeTraceColour (trace); } },
+             { [this] { stageSide.showResetClusterMenu(); },
+               [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } } };
 }
 
 //==============================================================================
@@ -968,14 +966,15 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     stageSide.stageBinding().bindClipControls();
     curveSide.refreshEditTarget();
     stageSide.refreshStereoRing();
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (stage), juce::dontSendNotification);
+    auto& glyphs = stageSide.glyphs();
+    glyphs.getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (stage), juce::dontSendNotification);
 
-    bipolarGlyph.repaintIfMoved();
+    glyphs.getBipolarGlyph().repaintIfMoved();
     curveSide.syncSymWarpFull();
     dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::quad));
-    tameGlyph.repaintIfMoved();
+    glyphs.getTameGlyph().repaintIfMoved();
     dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame));
-    compGlyph.repaintIfMoved();
+    glyphs.getCompGlyph().repaintIfMoved();
     dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::ctc));
 
     eqDock.syncDetailEqButtons();
@@ -1039,9 +1038,10 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     stageSide.stageBinding().setStageLabels (shown);
     eqDock.getSpectrumOverlay().repaint();
     stageSide.stageBinding().bindClipControls();
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (shown), juce::dontSendNotification);
-    bipolarGlyph.repaintIfMoved();
-    compGlyph.repaintIfMoved();
+    auto& glyphs = stageSide.glyphs();
+    glyphs.getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (shown), juce::dontSendNotification);
+    glyphs.getBipolarGlyph().repaintIfMoved();
+    glyphs.getCompGlyph().repaintIfMoved();
     stageSide.refreshStereoRing();
     for (const auto claim : { DockClaimId::quad, DockClaimId::ctc, DockClaimId::ring })
         dockSet.refreshClaimIfDocked (dockSet.claim (claim));
@@ -1188,10 +1188,11 @@ void ShaperAudioProcessorEditor::buildControls()
     padSide.wireWarpPadDrops();
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
-    content.addChildComponent (bipolarButton);
+    auto& glyphs = stageSide.glyphs();
+    content.addChildComponent (glyphs.getBipolarButton());
     for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
                                 (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
-                                (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
+                                (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &invLinkBtn,
                                 (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
@@ -1210,9 +1211,10 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (waterfallBtn);
     content.addAndMakeVisible (level.slideReadBtn());
     content.addAndMakeVisible (eqDock.getSpectrumOverlay());
-    content.addAndMakeVisible (stereoRingIcon);
+    content.addAndMakeVisible (glyphs.getStereoRing());
     for (juce::Component* glyph :
-         { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })
+         { (juce::Component*) &glyphs.getBipolarGlyph(), (juce::Component*) &glyphs.getCompGlyph(),
+           (juce::Component*) &glyphs.getTameGlyph() })
         content.addAndMakeVisible (*glyph);
     content.addAndMakeVisible (levelStrip.getGainMeter());
     levelStrip.getGainMeter().toBehind (&level.inGain());
@@ -1302,16 +1304,17 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
     auto& level = levelStrip.controls();
+    auto& glyphs = stageSide.glyphs();
     const std::pair<const char*, juce::Component*> keyed[]{
         { "autoGain", &level.autoGain() },
         { "bandInStrip", &bandInStrip },
         { "bandInStripLabel", &bandInStripLabel },
         { "bandOutStrip", &bandOutStrip },
         { "bandOutStripLabel", &bandOutStripLabel },
-        { "bipolarButton", &bipolarButton },
-        { "bipolarGlyph", &bipolarGlyph },
+        { "bipolarButton", &glyphs.getBipolarButton() },
+        { "bipolarGlyph", &glyphs.getBipolarGlyph() },
         { "ceilBtn", &level.ceilBtn() },
-        { "compGlyph", &compGlyph },
+        { "compGlyph", &glyphs.getCompGlyph() },
         { "curveEditor", &curveEditor },
         { "curveMixSlider", &curveMixSlider },
         { "curveTimeAsymBtn", &curveTimeAsymBtn },
@@ -1382,7 +1385,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "presetPrevBtn", &presetLibraryBar.prevButton() },
         { "presetSaveBtn", &presetLibraryBar.saveButton() },
         { "redoBtn", &redoBtn },
-        { "resetCluster", &resetCluster },
+        { "resetCluster", &glyphs.getResetCluster() },
         { "resetCurveButton", &resetCurveButton },
         { "saveFrameBtn", &saveFrameBtn },
         { "scopeEye", &scopeEye },
@@ -1394,9 +1397,9 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "spectrum", &scopes.getSpectrumView() },
         { "stageGlyph", &stageSide.overview().getStageGlyph() },
         { "stageOverview", &stageSide.overview().getStageOverview() },
-        { "stereoRingIcon", &stereoRingIcon },
+        { "stereoRingIcon", &glyphs.getStereoRing() },
         { "subtitleLabel", &captions[1] },
-        { "tameGlyph", &tameGlyph },
+        { "tameGlyph", &glyphs.getTameGlyph() },
         { "titleLabel", &captions[0] },
         { "tourOverlay", &overlayLayer.getTourOverlay() },
         { "tR", &radialKnob },
@@ -1513,7 +1516,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "resetCurveButton.tooltip", &resetCurveButton },
         { "editAButton.tooltip", &editAButton },
         { "editBButton.tooltip", &editBButton },
-        { "bipolarButton.tooltip", &bipolarButton },
         { "tR.tooltip", &radialKnob },
         { "curveMixSlider.tooltip", &curveMixSlider },
         { "bandInStrip.tooltip", &bandInStrip },
@@ -1640,7 +1642,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
             button->setClickingTogglesState (true);
             button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
         }
-    makeToggling ({ &bipolarButton, &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
+    makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
     for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
     invLinkBtn.getProperties().set (ui::smallTextProperty, true);
@@ -1795,9 +1797,10 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     stageSide.stageBinding().syncOverlayBand();
     stageSide.stageBinding().bindClipControls();
 
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
-                                  juce::dontSendNotification);
-    bipolarGlyph.repaintIfMoved();
+    auto& glyphs = stageSide.glyphs();
+    glyphs.getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                              juce::dontSendNotification);
+    glyphs.getBipolarGlyph().repaintIfMoved();
     curveSide.syncSymWarpFull();
 
     eqDock.getSpectrumOverlay().repaint();

@@ -2,12 +2,10 @@
 
 #include "curve/CurveModel.h"
 #include "editor/AutomationPumpClient.h"
-#include "editor/BipolarGlyph.h"
 #include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
 #include "editor/CentreClipBands.h"
 #include "editor/CometSlider.h"
-#include "editor/CompGlyph.h"
 #include "editor/ContentComp.h"
 #include "editor/CurveMixSlider.h"
 #include "editor/CurveMotionClient.h"
@@ -33,8 +31,6 @@
 #include "editor/PadClipboard.h"
 #include "editor/PadPanel.h"
 #include "editor/PresetBar.h"
-#include "editor/ResetCluster.h"
-#include "editor/ScopeColourGlyph.h"
 #include "editor/ScopeEye.h"
 #include "editor/ScopeFloor.h"
 #include "editor/ScopePanel.h"
@@ -44,8 +40,6 @@
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
 #include "editor/StagePanel.h"
-#include "editor/StereoRingIcon.h"
-#include "editor/TameGlyph.h"
 #include "editor/ValueBoxLnF.h"
 #include "editor/WindowSizer.h"
 #include "engine/StageId.h"
@@ -253,11 +247,9 @@ public:
     // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus, the
-        glyphs' claims, the stage controls' binding (`stageBinding()`) and the stage overview
-        (`overview()`). */
+        glyphs' claims, the stage controls' binding (`stageBinding()`), the stage overview
+        (`overview()`) and the glyph row with the reset cluster (`glyphs()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
-    ui::ResetCluster& getResetCluster() noexcept { return resetCluster; }
-    ui::StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
     ui::CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
 
     //==============================================================================
@@ -297,15 +289,10 @@ public:
     }
 
     //==============================================================================
-    // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
+    // The scrolling-scope chrome (the glyph row is the stage panel's: `stagePanel().glyphs()`)
 
-    ui::BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
-    ui::TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
-    ui::CompGlyph& getCompGlyph() noexcept { return compGlyph; }
-    ui::ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
     ui::ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
     ui::ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
-    juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -362,6 +349,8 @@ private:
     ui::PresetBar::Services presetBarServices();
     /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
     ui::StagePanel::Wiring stagePanelWiring();
+    /** What the glyph row's controls ask of the stage, curve, pad and scope panels. */
+    ui::GlyphRow::Wiring glyphRowWiring();
     /** The components and layout results the scope panel places the scope area among. */
     ui::ScopePanel::Views scopeAreaViews();
     /** The panels and views the frame tick drives, in the editor. */
@@ -397,15 +386,8 @@ private:
     ui::DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
     void refreshClaimIfDocked (ui::DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
 
-    // 7-13: glyphs of the glyph row and the curve-mix group
-    ui::StereoRingIcon stereoRingIcon;
+    // 7-13: the scope eye (the glyph row's other glyphs and the reset cluster are the stage panel's)
     ui::ScopeEye scopeEye{ scopes };
-    ui::BipolarGlyph bipolarGlyph;
-    ui::TameGlyph tameGlyph;
-    ui::CompGlyph compGlyph;
-    ui::ScopeColourGlyph scopeColourGlyph;
-    bool scopeColourClaimOpen = false;
-    ui::ResetCluster resetCluster;
 
     // 14-17: edit target, link badge, window size, content
     ui::LinkBadge linkBadge;
@@ -479,7 +461,7 @@ private:
     ui::VelocitySlider curveTimeAtkKnob;
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
-    juce::TextButton bipolarButton{ "BIPOLAR" }, resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
+    juce::TextButton resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
     ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys

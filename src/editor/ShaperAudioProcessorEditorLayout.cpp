@@ -304,7 +304,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (captions[12], 776, 816, 82, 16);
     place (level.mixKnob(), 776, 833, 82, 98);
     place (smoothKnob, 864, 817, 32, 56);
-    place (tameGlyph, 863, 876, 34, 34);
+    place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
     panelRects.push_back ({ 713, 626, 190, 178 });
     place (framesCaption, 725, 636, 166, 26);
@@ -342,10 +342,11 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     const int gapAbove = std::min (remaining, 6);
     const int rowTop = centreTop + scopeHeight + spectrumHeight + gapAbove;
     const int rowHeight = std::min (remaining - gapAbove, 26);
-    place (bipolarGlyph, 207, rowTop + (rowHeight - 24) / 2, 24, 24);
-    place (stereoRingIcon, 237, rowTop + (rowHeight - 28) / 2, 28, 28);
+    auto& glyphs = stageSide.glyphs();
+    place (glyphs.getBipolarGlyph(), 207, rowTop + (rowHeight - 24) / 2, 24, 24);
+    place (glyphs.getStereoRing(), 237, rowTop + (rowHeight - 28) / 2, 28, 28);
     place (scopeEye, 680, rowTop + (rowHeight - 24) / 2, 24, 24);
-    place (resetCluster, 627, rowTop + (rowHeight - 24) / 2, 46, 24);
+    place (glyphs.getResetCluster(), 627, rowTop + (rowHeight - 24) / 2, 46, 24);
     const int stripTop = rowTop + 3;
     const int stripHeight = std::max (0, rowHeight - 6);
     const int normHeight = std::min (stripHeight, 22);
@@ -463,6 +464,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
 
     juce::Rectangle<int> bounds;
     const auto& stageGlyph = stageSide.overview().getStageGlyph();
+    auto& compGlyph = stageSide.glyphs().getCompGlyph();
     if (entryBounds ("compGlyph", bounds))
         compGlyph.setBounds (bounds);
     else
@@ -489,6 +491,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
 // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
 void ShaperAudioProcessorEditor::placeCurveMixGroup()
 {
+    auto& tameGlyph = stageSide.glyphs().getTameGlyph();
     juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
     entryBounds ("curveMixKnob", group);
     const int n = group.getHeight() + 46;

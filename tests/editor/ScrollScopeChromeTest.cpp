@@ -349,7 +349,7 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheFullScopePanelHoldsTheScopeColourGlyph)
     {
-        EXPECT_EQ (editor->getScopeColourGlyph().getParentComponent(),
+        EXPECT_EQ (editor->stagePanel().glyphs().getScopeColourGlyph().getParentComponent(),
                    &editor->scopePanel().fullScopeMode().getFullScopeView());
     }
 
