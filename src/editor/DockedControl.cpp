@@ -99,14 +99,14 @@ void DockedControl::configureDockClaims()
     eye.mainFace = padFace ("XFADE", "OPACITY", "FADING");
     eye.altFace = padFace ("OSC-VEC", "DECAY", "TRACE");
     eye.config = &config (DragConfig::eye);
-    dockBroker.watch (&wiring.scopeEye, &eye);
+    dockBroker.watch (&wiring.scopeEye(), &eye);
 
     auto& scroll = claim (Claim::scroll);
     scroll.title = "scroll";
     scroll.mainFace = padFace ("XFADE", "TIME", "OSCILLOSCOPE");
     scroll.altFace = padFace ("XFADE", "WIDTH", "LINE");
     scroll.config = &config (DragConfig::scroll);
-    dockBroker.watch (&wiring.scrollScopeChrome, &scroll);
+    dockBroker.watch (&wiring.scrollScopeChrome(), &scroll);
 
     // Its faces follow the EQ node that is docked.
     auto& eqNode = claim (Claim::eqNode);

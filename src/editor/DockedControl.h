@@ -83,8 +83,9 @@ public:
         /** The components whose presses lend the control to their claims. */
         juce::Component& gridPad;
         juce::Component& morphPad;
-        juce::Component& scopeEye;
-        juce::Component& scrollScopeChrome;
+        /** The scope eye and the scroll scope's chrome, which the scope panel builds after this. */
+        std::function<juce::Component&()> scopeEye;
+        std::function<juce::Component&()> scrollScopeChrome;
         /** The EQ overlay, which the EQ panel builds after this. */
         std::function<juce::Component&()> spectrumOverlay;
         juce::Component& overSlopeSlider;

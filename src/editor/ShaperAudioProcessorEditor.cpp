@@ -76,17 +76,18 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
-    , levelStrip (
-          owner, editorState,
-          { curveTimeGrLabel, captions[6], captions[21], childMenuShower(), [this] { scrollScopeChrome.repaint(); },
-            [this]
-            {
-                if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
-                    dockedGizmo.repaint();
-            } },
-          { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
-            [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
-            [this] (int target) { eqDock.showOverlayTarget (target); } })
+    , levelStrip (owner, editorState,
+                  { curveTimeGrLabel, captions[6], captions[21], childMenuShower(),
+                    [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
+                    [this]
+                    {
+                        if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
+                            dockedGizmo.repaint();
+                    } },
+                  { valueBoxLookAndFeel,
+                    [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
+                    [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
+                    [this] (int target) { eqDock.showOverlayTarget (target); } })
     , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
                 outDpEqBtn, [this] (int stage) { selectStage (stage); },
                 [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
@@ -104,8 +105,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       [this] { presetLibraryBar.promptPresetAuthor(); },
                       [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
                       scopes.fullScopeMode().getScopeLookView() })
-    , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
-                         [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this))
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
@@ -120,7 +119,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          dockedGizmo,
                          { &captions[2], &captions[4], &captions[3], &captions[8],
                            &levelStrip.controls().outDetailLabel(), &captions[17], &captions[18], &captions[19] },
-                         scrollScopeVeil,
+                         scopes.chrome().getScrollScopeVeil(),
                          editorState,
                          scopes,
                          skinBackground,
@@ -372,7 +371,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     installImageCaches();
     addMouseListener (&keyRouting.getKeyTracker(), true);
     listenToPressedReadouts (true);
-    addMouseListener (&fullScopeOutside, true);
+    addMouseListener (&scopes.chrome().getFullScopeOutside(), true);
     content.addChildComponent (keyRouting.getKeyRing());
     setWantsKeyboardFocus (true);
     if (isShowing())
@@ -429,9 +428,9 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyRouting.getKeyTracker());
     listenToPressedReadouts (false);
-    removeMouseListener (&fullScopeOutside);
-    curveEditor.removeMouseListener (&centreClipBands);
-    dockedGizmo.removeMouseListener (&centreClipBands);
+    removeMouseListener (&scopes.chrome().getFullScopeOutside());
+    curveEditor.removeMouseListener (&scopes.chrome().getCentreClipBands());
+    dockedGizmo.removeMouseListener (&scopes.chrome().getCentreClipBands());
     curveEditor.removeComponentListener (curveEditorWatcher.get());
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
@@ -471,7 +470,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
         editorState.setTypeMix (view.typeMix);
         editorState.setEqDisplayRange (view.eqDisplayRange);
         editorState.setWaterfall (view.waterfall);
-        waterfallBtn.setToggleState (view.waterfall, juce::dontSendNotification);
+        scopes.chrome().getWaterfallButton().setToggleState (view.waterfall, juce::dontSendNotification);
         editorState.setSpectrumFront (view.spectrumFront);
         editorState.setScrollLineWidth (view.scrollLineWidth);
         editorState.setScrollTraceCrossfade (view.scrollTraceCrossfade);
@@ -733,12 +732,12 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              gridPad,
              miniGrid,
              stageSide.overview().getStageOverview(),
-             scopeEye,
+             scopes.chrome().getScopeEyeGlyph(),
              stageSide.glyphs().getResetCluster(),
              stageSide.glyphs().getTameGlyph(),
              stageSide.glyphs().getBipolarGlyph(),
              stageSide.glyphs().getCompGlyph(),
-             centreClipBands,
+             scopes.chrome().getCentreClipBands(),
              smoothKnob,
              overSlopeSlider,
              skinBackground,
@@ -764,16 +763,10 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
     return { content,
              popupLayer,
              curveEditor,
-             scopeFloor,
              stageSide.overview().getStageOverview(),
              morphPad,
              gridPad,
-             scopeEye,
-             scrollScopeVeil,
-             scrollScopeChrome,
              eqDock.getSpectrumOverlay(),
-             waterfallBtn,
-             centreClipBands,
              dockedGizmo,
              stageSide.glyphs().getScopeColourGlyph(),
              dockBroker,
@@ -783,6 +776,19 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              scopeExtent,
              spectrumCopy,
              fullWidthScopeStrip };
+}
+
+ui::ScopeChrome::Wiring ShaperAudioProcessorEditor::scopeChromeWiring()
+{
+    // Called while the members are built: only references are taken.
+    return { curveEditor, [this] (bool output) { return levelStrip.getChromeIntensity (output); },
+             [this] (bool on)
+             {
+                 eqDock.getSpectrumOverlay().setHistoryOn (on);
+                 if (!on)
+                     eqDock.getSpectrumOverlay().resetHistory();
+                 eqDock.getSpectrumOverlay().repaint();
+             } };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
@@ -802,8 +808,8 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              smoothKnob,
              gridPad,
              morphPad,
-             scopeEye,
-             scrollScopeChrome,
+             [this]() -> juce::Component& { return scopes.chrome().getScopeEye(); },
+             [this]() -> juce::Component& { return scopes.chrome().getScrollScopeChrome(); },
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
              overSlopeSlider,
              [this] (ui::DockClaim& curve) { curveSide.wireCurveClaim (curve); },
@@ -1117,7 +1123,8 @@ namespace
 // Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
 void ShaperAudioProcessorEditor::addScopeViews()
 {
-    content.addChildComponent (scopeFloor);
+    auto& chrome = scopes.chrome();
+    content.addChildComponent (chrome.getScopeFloor());
     for (juce::Component* view :
          { (juce::Component*) &scopes.getOscilloscope(), (juce::Component*) &scopes.getVectorscope() })
     {
@@ -1126,11 +1133,11 @@ void ShaperAudioProcessorEditor::addScopeViews()
         view->setInterceptsMouseClicks (false, false);
         view->setCachedComponentImage (new ui::PhasedImageCache (*view));
     }
-    content.addAndMakeVisible (scrollScopeVeil);
-    scrollScopeVeil.addAndMakeVisible (scopes.getScrollScope());
-    content.addAndMakeVisible (scrollScopeChrome);
-    content.addChildComponent (scopeOpacitySlider);
-    content.addAndMakeVisible (scopeEye);
+    content.addAndMakeVisible (chrome.getScrollScopeVeil());
+    chrome.getScrollScopeVeil().addAndMakeVisible (scopes.getScrollScope());
+    content.addAndMakeVisible (chrome.getScrollScopeChrome());
+    content.addChildComponent (chrome.getScopeOpacitySlider());
+    content.addAndMakeVisible (chrome.getScopeEye());
 }
 
 void ShaperAudioProcessorEditor::buildControls()
@@ -1208,7 +1215,7 @@ void ShaperAudioProcessorEditor::buildControls()
     makeCaption (content, level.outKneeLabel(), "Knee", 17.0f, true);
 
     // Glyph row, overlay, meters, ceiling handles and the clip bands.
-    content.addAndMakeVisible (waterfallBtn);
+    content.addAndMakeVisible (scopes.chrome().getWaterfallButton());
     content.addAndMakeVisible (level.slideReadBtn());
     content.addAndMakeVisible (eqDock.getSpectrumOverlay());
     content.addAndMakeVisible (glyphs.getStereoRing());
@@ -1222,9 +1229,9 @@ void ShaperAudioProcessorEditor::buildControls()
     levelStrip.getOutMeter().toBehind (&level.outGain());
     content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
     content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
-    content.addChildComponent (centreClipBands);
-    curveEditor.addMouseListener (&centreClipBands, true);
-    dockedGizmo.addMouseListener (&centreClipBands, true);
+    content.addChildComponent (scopes.chrome().getCentreClipBands());
+    curveEditor.addMouseListener (&scopes.chrome().getCentreClipBands(), true);
+    dockedGizmo.addMouseListener (&scopes.chrome().getCentreClipBands(), true);
 
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
     for (juce::Component* c :
@@ -1388,8 +1395,8 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "resetCluster", &glyphs.getResetCluster() },
         { "resetCurveButton", &resetCurveButton },
         { "saveFrameBtn", &saveFrameBtn },
-        { "scopeEye", &scopeEye },
-        { "scopeOpacitySlider", &scopeOpacitySlider },
+        { "scopeEye", &scopes.chrome().getScopeEye() },
+        { "scopeOpacitySlider", &scopes.chrome().getScopeOpacitySlider() },
         { "settingsBtn", &settingsButton },
         { "slideReadBtn", &level.slideReadBtn() },
         { "smoothKnob", &smoothKnob },
@@ -1405,7 +1412,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "tR", &radialKnob },
         { "tRLabel", &captions[22] },
         { "undoBtn", &undoBtn },
-        { "waterfallBtn", &waterfallBtn },
+        { "waterfallBtn", &scopes.chrome().getWaterfallButton() },
     };
     for (const auto& [key, component] : keyed)
         componentsByKey[key] = component;
@@ -1534,7 +1541,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "curveTimeAsymBtn.tooltip", &curveTimeAsymBtn },
         { "curveTimeScSrcBtn.tooltip", &curveTimeScSrcBtn },
         { "kneeKnob.tooltip", &kneeKnob },
-        { "waterfallBtn.tooltip", &waterfallBtn },
         { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
@@ -1557,6 +1563,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
+    scopes.chrome().assignTooltips();
     levelStrip.controls().assignTooltips();
 }
 
@@ -1642,7 +1649,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
             button->setClickingTogglesState (true);
             button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
         }
-    makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
+    makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn });
     for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
     invLinkBtn.getProperties().set (ui::smallTextProperty, true);
@@ -1691,14 +1698,6 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     };
     overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
 
-    waterfallBtn.onClick = [this]
-    {
-        editorState.setWaterfall (waterfallBtn.getToggleState());
-        eqDock.getSpectrumOverlay().setHistoryOn (editorState.waterfall());
-        if (!editorState.waterfall())
-            eqDock.getSpectrumOverlay().resetHistory();
-        eqDock.getSpectrumOverlay().repaint();
-    };
     resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     undoBtn.onClick = [this] { stepHistory (false, 1); };
     redoBtn.onClick = [this] { stepHistory (true, 1); };

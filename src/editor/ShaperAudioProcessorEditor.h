@@ -4,7 +4,6 @@
 #include "editor/AutomationPumpClient.h"
 #include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
-#include "editor/CentreClipBands.h"
 #include "editor/CometSlider.h"
 #include "editor/ContentComp.h"
 #include "editor/CurveMixSlider.h"
@@ -16,7 +15,6 @@
 #include "editor/EditorState.h"
 #include "editor/EqPanel.h"
 #include "editor/FrameTick.h"
-#include "editor/FullScopeOutside.h"
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
@@ -31,11 +29,7 @@
 #include "editor/PadClipboard.h"
 #include "editor/PadPanel.h"
 #include "editor/PresetBar.h"
-#include "editor/ScopeEye.h"
-#include "editor/ScopeFloor.h"
 #include "editor/ScopePanel.h"
-#include "editor/ScrollScopeChrome.h"
-#include "editor/ScrollScopeVeil.h"
 #include "editor/SettingsButton.h"
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
@@ -280,19 +274,12 @@ public:
     ui::GlobalStrip& globalStrip() noexcept { return levelStrip; }
     /** The EQ node dock and the nodes' host slot menus. */
     ui::EqPanel& eqPanel() noexcept { return eqDock; }
-    ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
     /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
         a stage's pre EQ at its index + 14. */
     static int eqSideIndex (int index, bool pre) noexcept
     {
         return pre && index >= 0 && index < 12 ? index + 14 : index;
     }
-
-    //==============================================================================
-    // The scrolling-scope chrome (the glyph row is the stage panel's: `stagePanel().glyphs()`)
-
-    ui::ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
-    ui::ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -313,8 +300,6 @@ public:
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
-    juce::Component& getScopeEye() noexcept { return scopeEye; }
-    juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
@@ -327,9 +312,6 @@ public:
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
     /** The number of attachments held (every holder that is set). */
     int attachmentCount() const noexcept;
-    /** Installs a baked background (the skin's bake does so once it comes). */
-
-    juce::Component& getScopeFloor() noexcept { return scopeFloor; }
 
 private:
     void buildControls();
@@ -353,6 +335,8 @@ private:
     ui::GlyphRow::Wiring glyphRowWiring();
     /** The components and layout results the scope panel places the scope area among. */
     ui::ScopePanel::Views scopeAreaViews();
+    /** What the scope chrome reads from and tells the rest of the editor. */
+    ui::ScopeChrome::Wiring scopeChromeWiring();
     /** The panels and views the frame tick drives, in the editor. */
     ui::FrameTick::Wiring frameTickWiring();
 
@@ -386,9 +370,6 @@ private:
     ui::DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
     void refreshClaimIfDocked (ui::DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
 
-    // 7-13: the scope eye (the glyph row's other glyphs and the reset cluster are the stage panel's)
-    ui::ScopeEye scopeEye{ scopes };
-
     // 14-17: edit target, link badge, window size, content
     ui::LinkBadge linkBadge;
     ui::WindowSizer sizer;
@@ -410,19 +391,13 @@ private:
     // controls' attachments are let go at the end of the destructor's body.
     ui::StagePanel stageSide;
 
-    // 30-35: scopes and scope panels
-    ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
-    ui::FullScopeOutside fullScopeOutside;
+    // 30-35: scopes and scope panels, with the chrome around the scopes
+    ui::ScopePanel scopes{ processor, editorState, scopeAreaViews(), scopeChromeWiring() };
 
     // 36-42: pop-ups, settings and the pop-up layer
     ui::OverlayLayer overlayLayer;
     ui::SettingsButton settingsButton{ {} };
     juce::Component popupLayer;
-
-    // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
-    ui::ScrollScopeVeil scrollScopeVeil;
-    ui::ScrollScopeChrome scrollScopeChrome{ scopes };
-    ui::CentreClipBands centreClipBands;
 
     // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
     ui::GridPad gridPad;
@@ -430,8 +405,6 @@ private:
     ui::MiniGrid miniGrid;
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
-    ui::ScopeFloor scopeFloor;
-    juce::Slider scopeOpacitySlider;
 
     // 59-61: knobs (the level side's are the global strip's)
     ui::VelocitySlider kneeKnob;
@@ -443,7 +416,7 @@ private:
     ui::VelocitySlider xover1, xover2;
     std::array<ui::VelocitySlider, 3> bandOutKnobs;
     VDragBar bandInStrip, bandOutStrip;
-    juce::TextButton driveNormBtn{ "NORM" }, waterfallBtn{ "FIRE" };
+    juce::TextButton driveNormBtn{ "NORM" };
     juce::Label bandInStripLabel, bandOutStripLabel;
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
@@ -510,7 +483,6 @@ public:
     ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
     /** The current skin's application to this editor and the veil's share of the bake. */
     ui::SkinApplier& skinApplier() noexcept { return skinApplication; }
-    ui::ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
 
 private:

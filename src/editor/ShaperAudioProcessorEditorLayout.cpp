@@ -345,7 +345,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     auto& glyphs = stageSide.glyphs();
     place (glyphs.getBipolarGlyph(), 207, rowTop + (rowHeight - 24) / 2, 24, 24);
     place (glyphs.getStereoRing(), 237, rowTop + (rowHeight - 28) / 2, 28, 28);
-    place (scopeEye, 680, rowTop + (rowHeight - 24) / 2, 24, 24);
+    place (scopes.chrome().getScopeEye(), 680, rowTop + (rowHeight - 24) / 2, 24, 24);
     place (glyphs.getResetCluster(), 627, rowTop + (rowHeight - 24) / 2, 46, 24);
     const int stripTop = rowTop + 3;
     const int stripHeight = std::max (0, rowHeight - 6);
@@ -383,7 +383,8 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
         pad.setBounds (centredSquare (panel));
     }
 
-    place (waterfallBtn, scopes.getSpectrumView().getX() + 1, scopes.getSpectrumView().getBottom() - 15, 30, 14);
+    place (scopes.chrome().getWaterfallButton(), scopes.getSpectrumView().getX() + 1,
+           scopes.getSpectrumView().getBottom() - 15, 30, 14);
     place (level.slideReadBtn(), 18, 920, 52, 18);
     place (level.inGainReadout(), level.inGain().getX() + level.inGain().getWidth() / 2 - 42,
            level.inGain().getY() - 24, 84, 22);
@@ -396,11 +397,11 @@ void ShaperAudioProcessorEditor::placeFollowers()
     levelStrip.placeAtFader (false, levelStrip.controls().inGain());
     levelStrip.placeAtFader (true, levelStrip.controls().outGain());
     const auto curveBounds = curveEditor.getBounds();
-    scopeFloor.setBounds (curveBounds);
+    scopes.chrome().getScopeFloor().setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);
     scopes.getVectorscope().setBounds (curveBounds);
     eqDock.getSpectrumOverlay().setBounds (scopes.getSpectrumView().getBounds());
-    waterfallBtn.toFront (false);
+    scopes.chrome().getWaterfallButton().toFront (false);
 }
 
 void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
@@ -411,7 +412,7 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     gridPad.setBounds (curveArea);
     morphPad.setBounds (curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
-    scopeFloor.setBounds (curveArea);
+    scopes.chrome().getScopeFloor().setBounds (curveArea);
     scopes.getOscilloscope().setBounds (curveArea);
     scopes.getVectorscope().setBounds (curveArea);
     stageSide.overview().getStageOverview().setBounds (curveArea);

@@ -575,7 +575,7 @@ namespace
             float radius;
             int alphaByte;
         } rows[] = { { "TAME", sized (editor->stagePanel().glyphs().getTameGlyph(), 34, 34), 5.0f, 13 },
-                     { "chrome", sized (editor->getScrollScopeChromeGlyph(), 60, 30), 4.0f, 13 },
+                     { "chrome", sized (editor->scopePanel().chrome().getScrollScopeChromeGlyph(), 60, 30), 4.0f, 13 },
                      { "transfer shape", sized (editor->stagePanel().glyphs().getBipolarGlyph(), 34, 34), 4.0f, 38 } };
         for (const auto& row : rows)
         {
@@ -592,7 +592,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheScopeEyeLightsAndHitsOnlyItsEllipse)
     {
-        auto& eye = editor->getScopeEyeGlyph();
+        auto& eye = editor->scopePanel().chrome().getScopeEyeGlyph();
         eye.setBounds (eye.getX(), eye.getY(), 40, 20);
         EXPECT_EQ (eye.hoverBounds(), juce::Rectangle<float> (6.0f, 6.0f, 28.0f, 8.0f));
         EXPECT_FLOAT_EQ (eye.hoverCornerRadius(), 4.0f);
@@ -612,7 +612,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheScopeEyeBlinksAfterItsWaitAndOnlyWhileTheScopeShows)
     {
-        auto& eye = editor->getScopeEyeGlyph();
+        auto& eye = editor->scopePanel().chrome().getScopeEyeGlyph();
         // The editor's own frame ticks have already moved an unseeded wait on; a seeded one is
         // drawn afresh and known to the test.
         eye.setRandomSeed (20261229);
@@ -653,7 +653,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheWheelZoomsTheScrollWindowWithinItsRange)
     {
-        auto& chrome = editor->getScrollScopeChromeGlyph();
+        auto& chrome = editor->scopePanel().chrome().getScrollScopeChromeGlyph();
         const struct
         {
             float from, deltaY, to;
@@ -701,7 +701,7 @@ namespace
 
         editor->getEditorState().setScrollWindowMs (37.0f);
         editor->getEditorState().setFreeWindow (true);
-        auto& chrome = editor->getScrollScopeChromeGlyph();
+        auto& chrome = editor->scopePanel().chrome().getScrollScopeChromeGlyph();
         const int clicks = chrome.getClickCounter();
         const Press press{ chrome, { 5.0f, 5.0f } };
         chrome.mouseDoubleClick (press.event ({ 5.0f, 5.0f }, left, 2));

@@ -71,7 +71,7 @@ namespace
         EXPECT_FALSE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible())
             << "and so are the panel's controls";
         for (auto* control :
-             { (juce::Component*) &shown.stagePanel().glyphs().getResetCluster(), &shown.getScopeEye() })
+             { (juce::Component*) &shown.stagePanel().glyphs().getResetCluster(), &shown.scopePanel().chrome().getScopeEye() })
         {
             EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().getBounds().contains (
                 control->getBounds().getCentre()));
@@ -83,7 +83,7 @@ namespace
         EXPECT_EQ (paintedCurvePixels(), withCurve) << "a second click brings them back";
         EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible());
         EXPECT_TRUE (shown.stagePanel().glyphs().getResetCluster().isVisible());
-        EXPECT_TRUE (shown.getScopeEye().isVisible());
+        EXPECT_TRUE (shown.scopePanel().chrome().getScopeEye().isVisible());
 
         scopeOnly.triggerClick();
         ASSERT_TRUE (deliverUntil ([&shown] { return shown.getEditorState().scopeOnly(); }));
