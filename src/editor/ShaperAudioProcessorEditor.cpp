@@ -135,6 +135,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , gridPad (padServicesOf (*this))
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
+    , historyButtons ({ owner.history(), menuIconLookAndFeel, childMenuShower() })
     , tooltipWindow (this)
     , skinApplication ({ *this,
                          content,
@@ -778,7 +779,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              [this] { return frameGridEditor.get(); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { peekStage (stage); },
-             [this] { refreshUndoButtons(); },
+             [this] { historyButtons.refreshUndoButtons(); },
              [this] { return dockSet.glide().glideSeconds(); } };
 }
 
@@ -1269,8 +1270,9 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (miniGrid);
     makeCaption (content, framesCaption, "GRID", 16.0f, false);
     framesCaption.setInterceptsMouseClicks (false, false);
-    for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
-                                (juce::Component*) &redoBtn })
+    for (juce::Component* c :
+         { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &historyButtons.undoButton(),
+           (juce::Component*) &historyButtons.redoButton() })
         content.addAndMakeVisible (*c);
     chooseFile = launchOpenChooser;
 }
@@ -1381,7 +1383,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "presetNextBtn", &presetLibraryBar.nextButton() },
         { "presetPrevBtn", &presetLibraryBar.prevButton() },
         { "presetSaveBtn", &presetLibraryBar.saveButton() },
-        { "redoBtn", &redoBtn },
+        { "redoBtn", &historyButtons.redoButton() },
         { "resetCluster", &resetCluster },
         { "resetCurveButton", &resetCurveButton },
         { "saveFrameBtn", &saveFrameBtn },
@@ -1401,7 +1403,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "tourOverlay", &overlayLayer.getTourOverlay() },
         { "tR", &radialKnob },
         { "tRLabel", &captions[22] },
-        { "undoBtn", &undoBtn },
+        { "undoBtn", &historyButtons.undoButton() },
         { "waterfallBtn", &waterfallBtn },
     };
     for (const auto& [key, component] : keyed)
@@ -1541,8 +1543,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "saveFrameBtn.tooltip", &saveFrameBtn },
         { "gridRevealSlider.tooltip", &gridRevealSlider },
         { "morphRevealSlider.tooltip", &morphRevealSlider },
-        { "undoBtn.tooltip", &undoBtn },
-        { "redoBtn.tooltip", &redoBtn },
     };
     for (const auto& [key, control] : rows)
         control->setTooltip (ui::tooltipText (key));
@@ -1555,6 +1555,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
+    historyButtons.assignTooltips();
     levelStrip.controls().assignTooltips();
 }
 
@@ -1644,11 +1645,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
     invLinkBtn.getProperties().set (ui::smallTextProperty, true);
-    // The history buttons show their arrows through the icon look-and-feel, which knows them by id.
-    undoBtn.setComponentID ("ico_undo");
-    redoBtn.setComponentID ("ico_redo");
-    for (auto* button : { &undoBtn, &redoBtn })
-        button->setLookAndFeel (&menuIconLookAndFeel);
+    historyButtons.setUpLooks();
 
     // The reveal sliders start at -1: their pads fully hidden.
     for (auto* reveal : { &gridRevealSlider, &morphRevealSlider })
@@ -1667,8 +1664,6 @@ namespace
 {
     // The band out strip fades while its link is inverted.
     constexpr float invertedStripAlpha = 0.45f;
-    // Wheel notches on one stage's strip or slider within the history's window merge into one step.
-    constexpr int coalesceKeyBase = 0x5EB000;
 } // namespace
 
 void ShaperAudioProcessorEditor::wireControlCallbacks()
@@ -1678,9 +1673,9 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     wireRadialKnob();
 
     kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
-    coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
-    coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
-    coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
+    ui::coalesceDragSteps (overSlopeSlider, processor.history(), editorState, "Adjust OVER", 1);
+    ui::coalesceDragSteps (bandInStrip, processor.history(), editorState, "Adjust band drive", 2);
+    ui::coalesceDragSteps (bandOutStrip, processor.history(), editorState, "Adjust band output", 3);
     // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
     overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
     {
@@ -1698,57 +1693,7 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
         eqDock.getSpectrumOverlay().repaint();
     };
     resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
-    undoBtn.onClick = [this] { stepHistory (false, 1); };
-    redoBtn.onClick = [this] { stepHistory (true, 1); };
-    undoBtn.onListWanted = [this] { showHistoryMenu (false); };
-    redoBtn.onListWanted = [this] { showHistoryMenu (true); };
-}
-
-void ShaperAudioProcessorEditor::refreshUndoButtons()
-{
-    const auto& manager = processor.history().undoManager();
-    undoBtn.setEnabled (manager.canUndo());
-    redoBtn.setEnabled (manager.canRedo());
-}
-
-void ShaperAudioProcessorEditor::stepHistory (bool redo, int steps)
-{
-    auto& history = processor.history();
-    for (int i = 0; i < steps; ++i)
-        if (!(redo ? history.redo() : history.undo()))
-            break;
-    refreshUndoButtons();
-}
-
-void ShaperAudioProcessorEditor::showHistoryMenu (bool redo)
-{
-    const auto& manager = processor.history().undoManager();
-    const auto steps = redo ? manager.getRedoDescriptions() : manager.getUndoDescriptions();
-    if (steps.isEmpty())
-        return;
-    juce::PopupMenu menu;
-    menu.addSectionHeader (redo ? "Redo up to" : "Undo back to");
-    // Item n takes n steps: the nearest step first.
-    for (int i = 0; i < steps.size(); ++i)
-        menu.addItem (i + 1, steps[i].isNotEmpty() ? steps[i] : juce::String ("(unnamed step)"));
-    showEditorMenu (
-        menu, redo ? (juce::Component&) redoBtn : (juce::Component&) undoBtn,
-        [redo] (ShaperAudioProcessorEditor& editor, int id) { editor.stepHistory (redo, id); }, false);
-}
-
-void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)
-{
-    // A gesture with no mouse button down is the wheel's.
-    auto byWheel = std::make_shared<bool> (false);
-    slider.onDragStart = [byWheel] { *byWheel = !ui::modifiersNow().isAnyMouseButtonDown(); };
-    slider.onDragEnd = [this, byWheel, stepName, key]
-    {
-        if (*byWheel)
-            processor.history().commitUndoTransactionCoalesced (stepName, ((coalesceKeyBase | key) << 8) +
-                                                                              editorState.editedStage());
-        else
-            processor.history().commitUndoTransaction (stepName);
-    };
+    historyButtons.wireCallbacks();
 }
 
 void ShaperAudioProcessorEditor::wireRadialKnob()

@@ -21,7 +21,7 @@
 #include "editor/FullScopeOutside.h"
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
-#include "editor/HistoryButton.h"
+#include "editor/HistoryButtons.h"
 #include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
@@ -175,10 +175,8 @@ public:
     ui::PresetBar& presetBar() noexcept { return presetLibraryBar; }
     /** The editor's one open dialog or notice. */
     ui::DialogHost& dialogs() noexcept { return dialogHost; }
-    /** Undo and redo enabled exactly while the history can step back and forward. */
-    void refreshUndoButtons();
-    /** Undoes (or redoes) this many steps, then refreshes the buttons. */
-    void stepHistory (bool redo, int steps);
+    /** The UNDO and REDO buttons and the steps they take. */
+    ui::HistoryButtons& history() noexcept { return historyButtons; }
     /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
         cancelled. Tests replace it. */
     std::function<void (const juce::String&, const juce::File&, const juce::String&,
@@ -480,7 +478,7 @@ private:
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton bipolarButton{ "BIPOLAR" }, resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
-    ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
+    ui::HistoryButtons historyButtons;
 
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return sizer.getTooltipDelayMs(); } };
@@ -534,8 +532,8 @@ public:
 private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
-    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
-                                         curveEditor, curveMixSlider,
+    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], historyButtons.undoButton(),
+                                         scopes.getSpectrumView(), curveEditor, curveMixSlider,
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -553,9 +551,6 @@ private:
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                         bool atMouse = false, bool reportDismissal = false);
-    /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
-        forward) through it. */
-    void showHistoryMenu (bool redo);
     void applyTuneOverrides();
     void placeCurveAreaFollowers();
     void placeOscPanel();
@@ -576,8 +571,6 @@ private:
     /** The drive NORM and inverted-link buttons' callbacks. */
     void wireLevelButtons();
     void wireRadialKnob();
-    /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
-    void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
 };

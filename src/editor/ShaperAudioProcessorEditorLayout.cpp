@@ -243,8 +243,8 @@ void ShaperAudioProcessorEditor::placeHeader()
 {
     place (captions[0], 8, 8, 82, 32);
     place (captions[1], 90, 17, 86, 23);
-    place (undoBtn, 184, 13, 46, 22);
-    place (redoBtn, 234, 13, 46, 22);
+    place (historyButtons.undoButton(), 184, 13, 46, 22);
+    place (historyButtons.redoButton(), 234, 13, 46, 22);
     place (settingsButton, 314, 13, 24, 22);
     place (levelStrip.controls().osBox(), 841, 12, 62, 24);
     place (captions[14], 763, 8, 78, 32);
