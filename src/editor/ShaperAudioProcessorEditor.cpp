@@ -123,8 +123,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
-                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
-                      childMenuShower(), [this] { sizer.applyTooltipSetting(); },
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, childMenuShower(),
+                      [this] { sizer.applyTooltipSetting(); },
                       [this] (int percent) { sizer.setUiScreenPercent (percent); },
                       [this] (int percent) { sizer.setUiScalePercent (percent); },
                       [this] { presetLibraryBar.promptPresetAuthor(); },
@@ -1231,7 +1231,7 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
            (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
            (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
-           (juce::Component*) &settingsButton })
+           (juce::Component*) &overlayLayer.getSettingsButton() })
         content.addAndMakeVisible (*c);
     makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
     makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
@@ -1389,7 +1389,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "saveFrameBtn", &saveFrameBtn },
         { "scopeEye", &scopeEye },
         { "scopeOpacitySlider", &scopeOpacitySlider },
-        { "settingsBtn", &settingsButton },
+        { "settingsBtn", &overlayLayer.getSettingsButton() },
         { "slideReadBtn", &level.slideReadBtn() },
         { "smoothKnob", &smoothKnob },
         { "smoothLabel", &captions[11] },
@@ -1539,7 +1539,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
         { "presetSaveBtn.tooltip", &presetLibraryBar.saveButton() },
-        { "settingsBtn.tooltip", &settingsButton },
         { "saveFrameBtn.tooltip", &saveFrameBtn },
         { "gridRevealSlider.tooltip", &gridRevealSlider },
         { "morphRevealSlider.tooltip", &morphRevealSlider },

@@ -40,7 +40,6 @@
 #include "editor/ScopePanel.h"
 #include "editor/ScrollScopeChrome.h"
 #include "editor/ScrollScopeVeil.h"
-#include "editor/SettingsButton.h"
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
 #include "editor/StagePanel.h"
@@ -432,7 +431,6 @@ private:
 
     // 36-42: pop-ups, settings and the pop-up layer
     ui::OverlayLayer overlayLayer;
-    ui::SettingsButton settingsButton{ {} };
     juce::Component popupLayer;
 
     // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands

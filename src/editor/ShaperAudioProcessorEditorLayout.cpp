@@ -245,7 +245,7 @@ void ShaperAudioProcessorEditor::placeHeader()
     place (captions[1], 90, 17, 86, 23);
     place (historyButtons.undoButton(), 184, 13, 46, 22);
     place (historyButtons.redoButton(), 234, 13, 46, 22);
-    place (settingsButton, 314, 13, 24, 22);
+    place (overlayLayer.getSettingsButton(), 314, 13, 24, 22);
     place (levelStrip.controls().osBox(), 841, 12, 62, 24);
     place (captions[14], 763, 8, 78, 32);
     place (presetLibraryBar.prevButton(), 441, 13, 22, 22);
@@ -550,7 +550,8 @@ void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
     }
     else
     {
-        const auto button = content.getLocalArea (&settingsButton, settingsButton.getLocalBounds());
+        const auto button =
+            content.getLocalArea (&overlayLayer.getSettingsButton(), overlayLayer.getSettingsButton().getLocalBounds());
         const auto y = button.getBottom() + pickerGapBelowButton;
         picker.setBounds (pickerRightEdge - picker.getWidth(), y, picker.getWidth(),
                           std::min (pickerBottomLimit - y, picker.getHeight()));
