@@ -113,10 +113,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
           { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
             [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
             [this] (int target) { eqDock.showOverlayTarget (target); } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
-                outDpEqBtn, [this] (int stage) { selectStage (stage); },
-                [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
-                [this] { stageSide.resetFromCluster (1, false); },
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); },
+                levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
+                [this] (int stage) { selectStage (stage); }, [this] { stageSide.stageBinding().syncOverlayBand(); },
+                [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
@@ -407,10 +407,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     curveSide.wireCurveEditor();
-    curveSide.wireEditTargetControls ({ editAButton, editBButton, drawModeBtn, dpEqBtn, outDpEqBtn, morphRevealSlider,
-                                        gridRevealSlider, saveFrameBtn, curveMixSlider,
-                                        [this] (int which) { eqDock.focusDetailEq (which); },
-                                        [this] { padSide.saveFrameToGrid(); } });
+    curveSide.wireEditTargetControls (
+        { editAButton, editBButton, drawModeBtn, levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
+          morphRevealSlider, gridRevealSlider, saveFrameBtn, curveMixSlider,
+          [this] (int which) { eqDock.focusDetailEq (which); }, [this] { padSide.saveFrameToGrid(); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
     stageSide.stageBinding().syncOverlayBand();
@@ -1163,8 +1163,8 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (editAButton);
     content.addChildComponent (editBButton);
     for (juce::Component* c :
-         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &dpEqBtn,
-           (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
+         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &level.dpEqBtn(),
+           (juce::Component*) &level.outDpEqBtn(), (juce::Component*) &level.deltaButton(),
            (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
            (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
            (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
@@ -1190,7 +1190,7 @@ void ShaperAudioProcessorEditor::buildControls()
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     content.addChildComponent (bipolarButton);
-    for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
+    for (juce::Component* c : { (juce::Component*) &level.driveNormBtn(), (juce::Component*) &level.normalizeButton(),
                                 (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
                                 (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
                                 (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
@@ -1333,12 +1333,12 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "dpAmountLabel", &captions[9] },
         { "dpCutoff", &level.dpCutoff() },
         { "dpCutoffLabel", &captions[7] },
-        { "dpEqBtn", &dpEqBtn },
+        { "dpEqBtn", &level.dpEqBtn() },
         { "dpMixKnob", &level.dpMixKnob() },
         { "dpMixLabel", &captions[10] },
         { "dpOn", &level.dpOn() },
         { "drawModeBtn", &drawModeBtn },
-        { "driveNormBtn", &driveNormBtn },
+        { "driveNormBtn", &level.driveNormBtn() },
         { "editAButton", &editAButton },
         { "editBButton", &editBButton },
         { "framesCaption", &framesCaption },
@@ -1367,7 +1367,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "outDpCharacterLabel", &level.outDpCharacterLabel() },
         { "outDpCutoff", &level.outDpCutoff() },
         { "outDpCutoffLabel", &level.outDpCutoffLabel() },
-        { "outDpEqBtn", &outDpEqBtn },
+        { "outDpEqBtn", &level.outDpEqBtn() },
         { "outGain", &level.outGain() },
         { "outGainReadout", &level.outGainReadout() },
         { "outKneeLabel", &level.outKneeLabel() },
@@ -1522,12 +1522,9 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "bandOutStrip.tooltip", &bandOutStrip },
         { "invLinkBtn.tooltip", &invLinkBtn },
         { "overSlopeSlider.tooltip", &overSlopeSlider },
-        { "driveNormBtn.tooltip", &driveNormBtn },
         { "bandsBox.tooltip", &bandsBox },
         { "xo1.tooltip", &xover1 },
         { "xo2.tooltip", &xover2 },
-        { "dpEqBtn.tooltip", &dpEqBtn },
-        { "outDpEqBtn.tooltip", &outDpEqBtn },
         { "curveTimeKnob.tooltip", &curveTimeKnob },
         { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
         { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
@@ -1641,7 +1638,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
             button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
         }
     makeToggling ({ &bipolarButton, &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
-    for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
+    for (auto* button : { &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
     invLinkBtn.getProperties().set (ui::smallTextProperty, true);
     historyButtons.setUpLooks();
@@ -1668,7 +1665,12 @@ namespace
 void ShaperAudioProcessorEditor::wireControlCallbacks()
 {
     levelStrip.controls().wireCallbacks();
-    wireLevelButtons();
+    invLinkBtn.onStateChange = [this]
+    {
+        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
+        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
+            bandOutStrip.setAlpha (alpha);
+    };
     wireRadialKnob();
 
     kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
@@ -1716,17 +1718,6 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
     {
         curveSide.setTransformDrag (false);
         curveSide.commitCurveEdit ("Transform curve");
-    };
-}
-
-void ShaperAudioProcessorEditor::wireLevelButtons()
-{
-    driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
-    invLinkBtn.onStateChange = [this]
-    {
-        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
-            bandOutStrip.setAlpha (alpha);
     };
 }
 

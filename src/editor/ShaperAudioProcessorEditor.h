@@ -457,11 +457,11 @@ private:
     ui::VelocitySlider xover1, xover2;
     std::array<ui::VelocitySlider, 3> bandOutKnobs;
     VDragBar bandInStrip, bandOutStrip;
-    juce::TextButton driveNormBtn{ "NORM" }, waterfallBtn{ "FIRE" };
+    juce::TextButton waterfallBtn{ "FIRE" };
     juce::Label bandInStripLabel, bandOutStripLabel;
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
-    juce::TextButton drawModeBtn{ "DRAW" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
+    juce::TextButton drawModeBtn{ "DRAW" };
     ui::LinkIconButton invLinkBtn;
     ui::OverGlyphSlider overSlopeSlider;
     juce::TextButton saveFrameBtn{ "SAVE" };
@@ -566,8 +566,6 @@ private:
     /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls
         (the level side's through the global strip's controls). */
     void wireControlCallbacks();
-    /** The drive NORM and inverted-link buttons' callbacks. */
-    void wireLevelButtons();
     void wireRadialKnob();
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();

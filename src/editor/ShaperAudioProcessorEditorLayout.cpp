@@ -279,7 +279,7 @@ void ShaperAudioProcessorEditor::placeInputColumn()
     placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
     captions[8].setVisible (true);
     place (level.dpOn(), 147, 529, 44, 20);
-    place (dpEqBtn, 115, 529, 30, 20);
+    place (level.dpEqBtn(), 115, 529, 30, 20);
     place (captions[8], 14, 528, 100, 22);
     placeRow ({ 14, 550, 178, 23 }, captions[7], level.dpCutoff());
     placeRow ({ 14, 573, 178, 23 }, captions[9], level.dpAmount());
@@ -316,7 +316,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     placeRow ({ 719, 498, 178, 23 }, level.outKneeLabel(), level.outCeilKneeSlider());
     level.outDetailLabel().setVisible (true);
     place (level.outDpBtn(), 852, 529, 44, 20);
-    place (outDpEqBtn, 820, 529, 30, 20);
+    place (level.outDpEqBtn(), 820, 529, 30, 20);
     place (level.outDetailLabel(), 719, 528, 100, 22);
     placeRow ({ 719, 550, 178, 23 }, level.outDpCutoffLabel(), level.outDpCutoff());
     placeRow ({ 719, 573, 178, 23 }, level.outDpAmountLabel(), level.outDpAmount());
@@ -350,7 +350,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     const int stripHeight = std::max (0, rowHeight - 6);
     const int normHeight = std::min (stripHeight, 22);
     place (bandInStripLabel, 276, stripTop, 20, stripHeight);
-    place (driveNormBtn, 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
+    place (level.driveNormBtn(), 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
     place (bandInStrip, 296, stripTop, 109, stripHeight);
     place (bandOutStripLabel, 445, stripTop, 20, stripHeight);
     place (bandOutStrip, 465, stripTop, 145, stripHeight);
