@@ -71,9 +71,6 @@ namespace
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
     , processor (owner)
-    , rawSmoothSync (owner.parameterSet().rawParameterValue ("smoothSync"))
-    , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
-    , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
     , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
                         [this] (juce::Component* anchor)
@@ -765,7 +762,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              bipolarGlyph,
              compGlyph,
              centreClipBands,
-             smoothKnob,
+             dockSet.glide().knob(),
              overSlopeSlider,
              skinBackground,
              { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &captions[7], &captions[9],
@@ -773,9 +770,9 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              { &controls.outDpCutoff(), &controls.outDpAmount(), &controls.outDpCharacter(),
                &controls.outDpCutoffLabel(), &controls.outDpAmountLabel(), &controls.outDpCharacterLabel() },
              controls.dcBlockBtn(),
-             rawSmoothSync,
-             rawInDpOn,
-             rawOutDpOn,
+             processor.parameterSet().rawParameterValue ("smoothSync"),
+             processor.parameterSet().rawParameterValue ("inDpOn"),
+             processor.parameterSet().rawParameterValue ("outDpOn"),
              [this] { return frameGridEditor.get(); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { peekStage (stage); },
@@ -825,7 +822,6 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              popupLayer,
              renderClock,
              curveEditor,
-             smoothKnob,
              gridPad,
              morphPad,
              scopeEye,
@@ -1168,7 +1164,7 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
            (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
            (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
-           (juce::Component*) &smoothKnob, (juce::Component*) &level.outDpCutoff(),
+           (juce::Component*) &dockSet.glide().knob(), (juce::Component*) &level.outDpCutoff(),
            (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
            (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
            (juce::Component*) &curveMixSlider })
@@ -1391,7 +1387,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "scopeOpacitySlider", &scopeOpacitySlider },
         { "settingsBtn", &overlayLayer.getSettingsButton() },
         { "slideReadBtn", &level.slideReadBtn() },
-        { "smoothKnob", &smoothKnob },
+        { "smoothKnob", &dockSet.glide().knob() },
         { "smoothLabel", &captions[11] },
         { "spectrum", &scopes.getSpectrumView() },
         { "stageGlyph", &stageSide.overview().getStageGlyph() },
@@ -1466,12 +1462,7 @@ void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment
 void ShaperAudioProcessorEditor::attachParameters()
 {
     levelStrip.controls().attachParameters();
-    attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
-    // The text names the note length while the glide is synced; the comet's head reads a time by
-    // its unit, milliseconds, and shows seconds from one second.
-    smoothKnob.setTextValueSuffix ({});
-    smoothKnob.textFromValueFunction = [this] (double milliseconds)
-    { return dockSet.glide().glideKnobText (milliseconds); };
+    dockSet.glide().attachKnob ([this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); });
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);
@@ -1484,17 +1475,13 @@ void ShaperAudioProcessorEditor::attachParameters()
     for (int band = 0; band < 3; ++band)
         attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
                       bandMuteButtons[(size_t) band]);
-
-    // A double click returns the glide to its parameter's default.
-    if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
-        smoothKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 {
-    int count = levelStrip.controls().attachmentCount();
+    int count = levelStrip.controls().attachmentCount() + (dockSet.glide().isKnobAttached() ? 1 : 0);
     auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
-    for (const auto* holder : { &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
+    for (const auto* holder : { &xover1Attachment, &xover2Attachment })
         add (*holder);
     add (bandsAttachment);
     for (const auto& holder : bandGainAttachments)

@@ -6,7 +6,6 @@
 #include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
 #include "editor/CentreClipBands.h"
-#include "editor/CometSlider.h"
 #include "editor/CompGlyph.h"
 #include "editor/ContentComp.h"
 #include "editor/CurveMixSlider.h"
@@ -267,7 +266,7 @@ public:
     ui::FrameTick& frameTick() noexcept { return framePump; }
     /** The keys go to the key router. */
     bool keyPressed (const juce::KeyPress& key) override;
-    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    /** Presses on the two peak readouts, which the editor listens to. */
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
@@ -318,7 +317,6 @@ public:
     ui::AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
     ui::CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
-    ui::CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
@@ -364,13 +362,10 @@ private:
     /** The panels and views the frame tick drives, in the editor. */
     ui::FrameTick::Wiring frameTickWiring();
 
-    // 1-2: the processor and its raw values read by the frame tick and the control callbacks
+    // 1-2: the processor
     ShaperAudioProcessor& processor;
     // What is selected and how the views are set: built before the children, which read it.
     ui::EditorState editorState{ defaultEditedStage() };
-    std::atomic<float>* rawSmoothSync = nullptr;
-    std::atomic<float>* rawInDpOn = nullptr;
-    std::atomic<float>* rawOutDpOn = nullptr;
     // Before the views that share what one frame remembers for the next.
     ui::FrameTick framePump;
 
@@ -449,7 +444,6 @@ private:
 
     // 59-61: knobs (the level side's are the global strip's)
     ui::VelocitySlider kneeKnob;
-    ui::CometSlider smoothKnob;
     ui::CurveMixSlider curveMixSlider;
     ui::VelocitySlider radialKnob;
 
@@ -487,7 +481,6 @@ private:
     static constexpr int captionCount = 23;
     std::array<juce::Label, captionCount> captions;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<SliderAttachment> smoothMsAttachment;
     std::unique_ptr<ComboBoxAttachment> bandsAttachment;
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;

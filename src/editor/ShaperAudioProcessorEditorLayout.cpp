@@ -303,7 +303,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.dcBlockBtn(), 720, 855, 48, 36);
     place (captions[12], 776, 816, 82, 16);
     place (level.mixKnob(), 776, 833, 82, 98);
-    place (smoothKnob, 864, 817, 32, 56);
+    place (dockSet.glide().knob(), 864, 817, 32, 56);
     place (tameGlyph, 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
     panelRects.push_back ({ 713, 626, 190, 178 });

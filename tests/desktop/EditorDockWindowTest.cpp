@@ -71,7 +71,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         { &editor->getScopeEye(), "eye" },
         { &editor->getGridPad(), "curve" },
         { &editor->getScrollScopeChrome(), "scroll" },
-        { &editor->getSmoothKnob(), "smooth" },
+        { &editor->dock().glide().knob(), "smooth" },
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
         { &editor->getOverSlopeSlider(), "over" },
         { &editor->getMorphPad(), "curve" },
