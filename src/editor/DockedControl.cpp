@@ -35,8 +35,7 @@ DockedControl::DockedControl (Wiring wiringIn)
     : wiring (std::move (wiringIn))
     , processor (wiring.processor)
     , curveEditor (wiring.curveEditor)
-    , glideClaim (
-          { processor, wiring.smoothKnob, claim (Claim::smooth), dockedGizmo, dockBroker, wiring.showMenuAtMouse })
+    , glideClaim ({ processor, claim (Claim::smooth), dockedGizmo, dockBroker, wiring.showMenuAtMouse })
 {
 }
 
@@ -147,7 +146,7 @@ void DockedControl::configureDockClaims()
         smooth.mainFace.defaultPos.x = glide->getDefaultValue();
     smooth.singleFace = true;
     smooth.config = &config (DragConfig::smooth);
-    dockBroker.watch (&wiring.smoothKnob, &smooth);
+    dockBroker.watch (&glideClaim.knob(), &smooth);
 
     auto& over = claim (Claim::over);
     over.title = "over";

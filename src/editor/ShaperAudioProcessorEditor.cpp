@@ -71,9 +71,6 @@ namespace
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
     , processor (owner)
-    , rawSmoothSync (owner.parameterSet().rawParameterValue ("smoothSync"))
-    , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
-    , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
     , levelStrip (owner, editorState,
@@ -88,8 +85,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
                     [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
                     [this] (int target) { eqDock.showOverlayTarget (target); } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
-                outDpEqBtn, [this] (int stage) { selectStage (stage); },
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); },
+                levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(), [this] (int stage) { selectStage (stage); },
                 [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
                 [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
@@ -98,8 +95,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
-                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
-                      childMenuShower(), [this] { sizer.applyTooltipSetting(); },
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, childMenuShower(),
+                      [this] { sizer.applyTooltipSetting(); },
                       [this] (int percent) { sizer.setUiScreenPercent (percent); },
                       [this] (int percent) { sizer.setUiScalePercent (percent); },
                       [this] { presetLibraryBar.promptPresetAuthor(); },
@@ -108,6 +105,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , gridPad (padServicesOf (*this))
     , morphPad (padServicesOf (*this))
     , miniGrid (padServicesOf (*this), gridPad, morphPad)
+    , historyButtons ({ owner.history(), menuIconLookAndFeel, childMenuShower() })
     , tooltipWindow (this)
     , skinApplication ({ *this,
                          content,
@@ -379,10 +377,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     curveSide.wireCurveEditor();
-    curveSide.wireEditTargetControls ({ editAButton, editBButton, drawModeBtn, dpEqBtn, outDpEqBtn, morphRevealSlider,
-                                        gridRevealSlider, saveFrameBtn, curveMixSlider,
-                                        [this] (int which) { eqDock.focusDetailEq (which); },
-                                        [this] { padSide.saveFrameToGrid(); } });
+    curveSide.wireEditTargetControls (
+        { editAButton, editBButton, drawModeBtn, levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
+          morphRevealSlider, gridRevealSlider, saveFrameBtn, curveMixSlider,
+          [this] (int which) { eqDock.focusDetailEq (which); }, [this] { padSide.saveFrameToGrid(); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
     stageSide.stageBinding().syncOverlayBand();
@@ -738,7 +736,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              stageSide.glyphs().getBipolarGlyph(),
              stageSide.glyphs().getCompGlyph(),
              scopes.chrome().getCentreClipBands(),
-             smoothKnob,
+             dockSet.glide().knob(),
              overSlopeSlider,
              skinBackground,
              { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &captions[7], &captions[9],
@@ -746,13 +744,13 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              { &controls.outDpCutoff(), &controls.outDpAmount(), &controls.outDpCharacter(),
                &controls.outDpCutoffLabel(), &controls.outDpAmountLabel(), &controls.outDpCharacterLabel() },
              controls.dcBlockBtn(),
-             rawSmoothSync,
-             rawInDpOn,
-             rawOutDpOn,
+             processor.parameterSet().rawParameterValue ("smoothSync"),
+             processor.parameterSet().rawParameterValue ("inDpOn"),
+             processor.parameterSet().rawParameterValue ("outDpOn"),
              [this] { return frameGridEditor.get(); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { peekStage (stage); },
-             [this] { refreshUndoButtons(); },
+             [this] { historyButtons.refreshUndoButtons(); },
              [this] { return dockSet.glide().glideSeconds(); } };
 }
 
@@ -805,7 +803,6 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              popupLayer,
              renderClock,
              curveEditor,
-             smoothKnob,
              gridPad,
              morphPad,
              [this]() -> juce::Component& { return scopes.chrome().getScopeEye(); },
@@ -1169,12 +1166,12 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (editAButton);
     content.addChildComponent (editBButton);
     for (juce::Component* c :
-         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &dpEqBtn,
-           (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
+         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &level.dpEqBtn(),
+           (juce::Component*) &level.outDpEqBtn(), (juce::Component*) &level.deltaButton(),
            (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
            (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
            (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
-           (juce::Component*) &smoothKnob, (juce::Component*) &level.outDpCutoff(),
+           (juce::Component*) &dockSet.glide().knob(), (juce::Component*) &level.outDpCutoff(),
            (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
            (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
            (juce::Component*) &curveMixSlider })
@@ -1197,7 +1194,7 @@ void ShaperAudioProcessorEditor::buildControls()
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     auto& glyphs = stageSide.glyphs();
     content.addChildComponent (glyphs.getBipolarButton());
-    for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
+    for (juce::Component* c : { (juce::Component*) &level.driveNormBtn(), (juce::Component*) &level.normalizeButton(),
                                 (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
                                 (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &invLinkBtn,
                                 (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
@@ -1239,7 +1236,7 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
            (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
            (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
-           (juce::Component*) &settingsButton })
+           (juce::Component*) &overlayLayer.getSettingsButton() })
         content.addAndMakeVisible (*c);
     makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
     makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
@@ -1278,8 +1275,9 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (miniGrid);
     makeCaption (content, framesCaption, "GRID", 16.0f, false);
     framesCaption.setInterceptsMouseClicks (false, false);
-    for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
-                                (juce::Component*) &redoBtn })
+    for (juce::Component* c :
+         { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &historyButtons.undoButton(),
+           (juce::Component*) &historyButtons.redoButton() })
         content.addAndMakeVisible (*c);
     chooseFile = launchOpenChooser;
 }
@@ -1341,12 +1339,12 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "dpAmountLabel", &captions[9] },
         { "dpCutoff", &level.dpCutoff() },
         { "dpCutoffLabel", &captions[7] },
-        { "dpEqBtn", &dpEqBtn },
+        { "dpEqBtn", &level.dpEqBtn() },
         { "dpMixKnob", &level.dpMixKnob() },
         { "dpMixLabel", &captions[10] },
         { "dpOn", &level.dpOn() },
         { "drawModeBtn", &drawModeBtn },
-        { "driveNormBtn", &driveNormBtn },
+        { "driveNormBtn", &level.driveNormBtn() },
         { "editAButton", &editAButton },
         { "editBButton", &editBButton },
         { "framesCaption", &framesCaption },
@@ -1375,7 +1373,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "outDpCharacterLabel", &level.outDpCharacterLabel() },
         { "outDpCutoff", &level.outDpCutoff() },
         { "outDpCutoffLabel", &level.outDpCutoffLabel() },
-        { "outDpEqBtn", &outDpEqBtn },
+        { "outDpEqBtn", &level.outDpEqBtn() },
         { "outGain", &level.outGain() },
         { "outGainReadout", &level.outGainReadout() },
         { "outKneeLabel", &level.outKneeLabel() },
@@ -1391,15 +1389,15 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "presetNextBtn", &presetLibraryBar.nextButton() },
         { "presetPrevBtn", &presetLibraryBar.prevButton() },
         { "presetSaveBtn", &presetLibraryBar.saveButton() },
-        { "redoBtn", &redoBtn },
+        { "redoBtn", &historyButtons.redoButton() },
         { "resetCluster", &glyphs.getResetCluster() },
         { "resetCurveButton", &resetCurveButton },
         { "saveFrameBtn", &saveFrameBtn },
         { "scopeEye", &scopes.chrome().getScopeEye() },
         { "scopeOpacitySlider", &scopes.chrome().getScopeOpacitySlider() },
-        { "settingsBtn", &settingsButton },
+        { "settingsBtn", &overlayLayer.getSettingsButton() },
         { "slideReadBtn", &level.slideReadBtn() },
-        { "smoothKnob", &smoothKnob },
+        { "smoothKnob", &dockSet.glide().knob() },
         { "smoothLabel", &captions[11] },
         { "spectrum", &scopes.getSpectrumView() },
         { "stageGlyph", &stageSide.overview().getStageGlyph() },
@@ -1411,7 +1409,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "tourOverlay", &overlayLayer.getTourOverlay() },
         { "tR", &radialKnob },
         { "tRLabel", &captions[22] },
-        { "undoBtn", &undoBtn },
+        { "undoBtn", &historyButtons.undoButton() },
         { "waterfallBtn", &scopes.chrome().getWaterfallButton() },
     };
     for (const auto& [key, component] : keyed)
@@ -1474,12 +1472,7 @@ void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment
 void ShaperAudioProcessorEditor::attachParameters()
 {
     levelStrip.controls().attachParameters();
-    attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
-    // The text names the note length while the glide is synced; the comet's head reads a time by
-    // its unit, milliseconds, and shows seconds from one second.
-    smoothKnob.setTextValueSuffix ({});
-    smoothKnob.textFromValueFunction = [this] (double milliseconds)
-    { return dockSet.glide().glideKnobText (milliseconds); };
+    dockSet.glide().attachKnob ([this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); });
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);
@@ -1492,17 +1485,13 @@ void ShaperAudioProcessorEditor::attachParameters()
     for (int band = 0; band < 3; ++band)
         attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
                       bandMuteButtons[(size_t) band]);
-
-    // A double click returns the glide to its parameter's default.
-    if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
-        smoothKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 {
-    int count = levelStrip.controls().attachmentCount();
+    int count = levelStrip.controls().attachmentCount() + (dockSet.glide().isKnobAttached() ? 1 : 0);
     auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
-    for (const auto* holder : { &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
+    for (const auto* holder : { &xover1Attachment, &xover2Attachment })
         add (*holder);
     add (bandsAttachment);
     for (const auto& holder : bandGainAttachments)
@@ -1529,12 +1518,9 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "bandOutStrip.tooltip", &bandOutStrip },
         { "invLinkBtn.tooltip", &invLinkBtn },
         { "overSlopeSlider.tooltip", &overSlopeSlider },
-        { "driveNormBtn.tooltip", &driveNormBtn },
         { "bandsBox.tooltip", &bandsBox },
         { "xo1.tooltip", &xover1 },
         { "xo2.tooltip", &xover2 },
-        { "dpEqBtn.tooltip", &dpEqBtn },
-        { "outDpEqBtn.tooltip", &outDpEqBtn },
         { "curveTimeKnob.tooltip", &curveTimeKnob },
         { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
         { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
@@ -1545,12 +1531,9 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
         { "presetSaveBtn.tooltip", &presetLibraryBar.saveButton() },
-        { "settingsBtn.tooltip", &settingsButton },
         { "saveFrameBtn.tooltip", &saveFrameBtn },
         { "gridRevealSlider.tooltip", &gridRevealSlider },
         { "morphRevealSlider.tooltip", &morphRevealSlider },
-        { "undoBtn.tooltip", &undoBtn },
-        { "redoBtn.tooltip", &redoBtn },
     };
     for (const auto& [key, control] : rows)
         control->setTooltip (ui::tooltipText (key));
@@ -1564,6 +1547,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
     scopes.chrome().assignTooltips();
+    historyButtons.assignTooltips();
     levelStrip.controls().assignTooltips();
 }
 
@@ -1650,14 +1634,10 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
             button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
         }
     makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn });
-    for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
+    for (auto* button : { &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
     invLinkBtn.getProperties().set (ui::smallTextProperty, true);
-    // The history buttons show their arrows through the icon look-and-feel, which knows them by id.
-    undoBtn.setComponentID ("ico_undo");
-    redoBtn.setComponentID ("ico_redo");
-    for (auto* button : { &undoBtn, &redoBtn })
-        button->setLookAndFeel (&menuIconLookAndFeel);
+    historyButtons.setUpLooks();
 
     // The reveal sliders start at -1: their pads fully hidden.
     for (auto* reveal : { &gridRevealSlider, &morphRevealSlider })
@@ -1676,20 +1656,23 @@ namespace
 {
     // The band out strip fades while its link is inverted.
     constexpr float invertedStripAlpha = 0.45f;
-    // Wheel notches on one stage's strip or slider within the history's window merge into one step.
-    constexpr int coalesceKeyBase = 0x5EB000;
 } // namespace
 
 void ShaperAudioProcessorEditor::wireControlCallbacks()
 {
     levelStrip.controls().wireCallbacks();
-    wireLevelButtons();
+    invLinkBtn.onStateChange = [this]
+    {
+        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
+        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
+            bandOutStrip.setAlpha (alpha);
+    };
     wireRadialKnob();
 
     kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
-    coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
-    coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
-    coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
+    ui::coalesceDragSteps (overSlopeSlider, processor.history(), editorState, "Adjust OVER", 1);
+    ui::coalesceDragSteps (bandInStrip, processor.history(), editorState, "Adjust band drive", 2);
+    ui::coalesceDragSteps (bandOutStrip, processor.history(), editorState, "Adjust band output", 3);
     // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
     overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
     {
@@ -1699,57 +1682,7 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
 
     resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
-    undoBtn.onClick = [this] { stepHistory (false, 1); };
-    redoBtn.onClick = [this] { stepHistory (true, 1); };
-    undoBtn.onListWanted = [this] { showHistoryMenu (false); };
-    redoBtn.onListWanted = [this] { showHistoryMenu (true); };
-}
-
-void ShaperAudioProcessorEditor::refreshUndoButtons()
-{
-    const auto& manager = processor.history().undoManager();
-    undoBtn.setEnabled (manager.canUndo());
-    redoBtn.setEnabled (manager.canRedo());
-}
-
-void ShaperAudioProcessorEditor::stepHistory (bool redo, int steps)
-{
-    auto& history = processor.history();
-    for (int i = 0; i < steps; ++i)
-        if (!(redo ? history.redo() : history.undo()))
-            break;
-    refreshUndoButtons();
-}
-
-void ShaperAudioProcessorEditor::showHistoryMenu (bool redo)
-{
-    const auto& manager = processor.history().undoManager();
-    const auto steps = redo ? manager.getRedoDescriptions() : manager.getUndoDescriptions();
-    if (steps.isEmpty())
-        return;
-    juce::PopupMenu menu;
-    menu.addSectionHeader (redo ? "Redo up to" : "Undo back to");
-    // Item n takes n steps: the nearest step first.
-    for (int i = 0; i < steps.size(); ++i)
-        menu.addItem (i + 1, steps[i].isNotEmpty() ? steps[i] : juce::String ("(unnamed step)"));
-    showEditorMenu (
-        menu, redo ? (juce::Component&) redoBtn : (juce::Component&) undoBtn,
-        [redo] (ShaperAudioProcessorEditor& editor, int id) { editor.stepHistory (redo, id); }, false);
-}
-
-void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)
-{
-    // A gesture with no mouse button down is the wheel's.
-    auto byWheel = std::make_shared<bool> (false);
-    slider.onDragStart = [byWheel] { *byWheel = !ui::modifiersNow().isAnyMouseButtonDown(); };
-    slider.onDragEnd = [this, byWheel, stepName, key]
-    {
-        if (*byWheel)
-            processor.history().commitUndoTransactionCoalesced (stepName, ((coalesceKeyBase | key) << 8) +
-                                                                              editorState.editedStage());
-        else
-            processor.history().commitUndoTransaction (stepName);
-    };
+    historyButtons.wireCallbacks();
 }
 
 void ShaperAudioProcessorEditor::wireRadialKnob()
@@ -1773,17 +1706,6 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
     {
         curveSide.setTransformDrag (false);
         curveSide.commitCurveEdit ("Transform curve");
-    };
-}
-
-void ShaperAudioProcessorEditor::wireLevelButtons()
-{
-    driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
-    invLinkBtn.onStateChange = [this]
-    {
-        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
-            bandOutStrip.setAlpha (alpha);
     };
 }
 

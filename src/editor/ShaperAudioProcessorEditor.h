@@ -4,7 +4,6 @@
 #include "editor/AutomationPumpClient.h"
 #include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
-#include "editor/CometSlider.h"
 #include "editor/ContentComp.h"
 #include "editor/CurveMixSlider.h"
 #include "editor/CurveMotionClient.h"
@@ -17,7 +16,7 @@
 #include "editor/FrameTick.h"
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
-#include "editor/HistoryButton.h"
+#include "editor/HistoryButtons.h"
 #include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
@@ -30,7 +29,6 @@
 #include "editor/PadPanel.h"
 #include "editor/PresetBar.h"
 #include "editor/ScopePanel.h"
-#include "editor/SettingsButton.h"
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
 #include "editor/StagePanel.h"
@@ -163,10 +161,8 @@ public:
     ui::PresetBar& presetBar() noexcept { return presetLibraryBar; }
     /** The editor's one open dialog or notice. */
     ui::DialogHost& dialogs() noexcept { return dialogHost; }
-    /** Undo and redo enabled exactly while the history can step back and forward. */
-    void refreshUndoButtons();
-    /** Undoes (or redoes) this many steps, then refreshes the buttons. */
-    void stepHistory (bool redo, int steps);
+    /** The UNDO and REDO buttons and the steps they take. */
+    ui::HistoryButtons& history() noexcept { return historyButtons; }
     /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
         cancelled. Tests replace it. */
     std::function<void (const juce::String&, const juce::File&, const juce::String&,
@@ -256,7 +252,7 @@ public:
     ui::FrameTick& frameTick() noexcept { return framePump; }
     /** The keys go to the key router. */
     bool keyPressed (const juce::KeyPress& key) override;
-    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    /** Presses on the two peak readouts, which the editor listens to. */
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
@@ -295,7 +291,6 @@ public:
     ui::AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
     ui::CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
-    ui::CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
@@ -340,13 +335,10 @@ private:
     /** The panels and views the frame tick drives, in the editor. */
     ui::FrameTick::Wiring frameTickWiring();
 
-    // 1-2: the processor and its raw values read by the frame tick and the control callbacks
+    // 1-2: the processor
     ShaperAudioProcessor& processor;
     // What is selected and how the views are set: built before the children, which read it.
     ui::EditorState editorState{ defaultEditedStage() };
-    std::atomic<float>* rawSmoothSync = nullptr;
-    std::atomic<float>* rawInDpOn = nullptr;
-    std::atomic<float>* rawOutDpOn = nullptr;
     // Before the views that share what one frame remembers for the next.
     ui::FrameTick framePump;
 
@@ -396,7 +388,6 @@ private:
 
     // 36-42: pop-ups, settings and the pop-up layer
     ui::OverlayLayer overlayLayer;
-    ui::SettingsButton settingsButton{ {} };
     juce::Component popupLayer;
 
     // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
@@ -408,7 +399,6 @@ private:
 
     // 59-61: knobs (the level side's are the global strip's)
     ui::VelocitySlider kneeKnob;
-    ui::CometSlider smoothKnob;
     ui::CurveMixSlider curveMixSlider;
     ui::VelocitySlider radialKnob;
 
@@ -416,11 +406,10 @@ private:
     ui::VelocitySlider xover1, xover2;
     std::array<ui::VelocitySlider, 3> bandOutKnobs;
     VDragBar bandInStrip, bandOutStrip;
-    juce::TextButton driveNormBtn{ "NORM" };
     juce::Label bandInStripLabel, bandOutStripLabel;
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
-    juce::TextButton drawModeBtn{ "DRAW" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
+    juce::TextButton drawModeBtn{ "DRAW" };
     ui::LinkIconButton invLinkBtn;
     ui::OverGlyphSlider overSlopeSlider;
     juce::TextButton saveFrameBtn{ "SAVE" };
@@ -435,7 +424,7 @@ private:
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
-    ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
+    ui::HistoryButtons historyButtons;
 
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return sizer.getTooltipDelayMs(); } };
@@ -446,7 +435,6 @@ private:
     static constexpr int captionCount = 23;
     std::array<juce::Label, captionCount> captions;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<SliderAttachment> smoothMsAttachment;
     std::unique_ptr<ComboBoxAttachment> bandsAttachment;
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
@@ -488,8 +476,8 @@ public:
 private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
-    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
-                                         curveEditor, curveMixSlider,
+    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], historyButtons.undoButton(),
+                                         scopes.getSpectrumView(), curveEditor, curveMixSlider,
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -507,9 +495,6 @@ private:
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                         bool atMouse = false, bool reportDismissal = false);
-    /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
-        forward) through it. */
-    void showHistoryMenu (bool redo);
     void applyTuneOverrides();
     void placeCurveAreaFollowers();
     void placeOscPanel();
@@ -527,11 +512,7 @@ private:
     /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls
         (the level side's through the global strip's controls). */
     void wireControlCallbacks();
-    /** The drive NORM and inverted-link buttons' callbacks. */
-    void wireLevelButtons();
     void wireRadialKnob();
-    /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
-    void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
 };

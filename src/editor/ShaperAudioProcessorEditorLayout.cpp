@@ -243,9 +243,9 @@ void ShaperAudioProcessorEditor::placeHeader()
 {
     place (captions[0], 8, 8, 82, 32);
     place (captions[1], 90, 17, 86, 23);
-    place (undoBtn, 184, 13, 46, 22);
-    place (redoBtn, 234, 13, 46, 22);
-    place (settingsButton, 314, 13, 24, 22);
+    place (historyButtons.undoButton(), 184, 13, 46, 22);
+    place (historyButtons.redoButton(), 234, 13, 46, 22);
+    place (overlayLayer.getSettingsButton(), 314, 13, 24, 22);
     place (levelStrip.controls().osBox(), 841, 12, 62, 24);
     place (captions[14], 763, 8, 78, 32);
     place (presetLibraryBar.prevButton(), 441, 13, 22, 22);
@@ -279,7 +279,7 @@ void ShaperAudioProcessorEditor::placeInputColumn()
     placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
     captions[8].setVisible (true);
     place (level.dpOn(), 147, 529, 44, 20);
-    place (dpEqBtn, 115, 529, 30, 20);
+    place (level.dpEqBtn(), 115, 529, 30, 20);
     place (captions[8], 14, 528, 100, 22);
     placeRow ({ 14, 550, 178, 23 }, captions[7], level.dpCutoff());
     placeRow ({ 14, 573, 178, 23 }, captions[9], level.dpAmount());
@@ -303,7 +303,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.dcBlockBtn(), 720, 855, 48, 36);
     place (captions[12], 776, 816, 82, 16);
     place (level.mixKnob(), 776, 833, 82, 98);
-    place (smoothKnob, 864, 817, 32, 56);
+    place (dockSet.glide().knob(), 864, 817, 32, 56);
     place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
     panelRects.push_back ({ 713, 626, 190, 178 });
@@ -316,7 +316,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     placeRow ({ 719, 498, 178, 23 }, level.outKneeLabel(), level.outCeilKneeSlider());
     level.outDetailLabel().setVisible (true);
     place (level.outDpBtn(), 852, 529, 44, 20);
-    place (outDpEqBtn, 820, 529, 30, 20);
+    place (level.outDpEqBtn(), 820, 529, 30, 20);
     place (level.outDetailLabel(), 719, 528, 100, 22);
     placeRow ({ 719, 550, 178, 23 }, level.outDpCutoffLabel(), level.outDpCutoff());
     placeRow ({ 719, 573, 178, 23 }, level.outDpAmountLabel(), level.outDpAmount());
@@ -351,7 +351,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     const int stripHeight = std::max (0, rowHeight - 6);
     const int normHeight = std::min (stripHeight, 22);
     place (bandInStripLabel, 276, stripTop, 20, stripHeight);
-    place (driveNormBtn, 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
+    place (level.driveNormBtn(), 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
     place (bandInStrip, 296, stripTop, 109, stripHeight);
     place (bandOutStripLabel, 445, stripTop, 20, stripHeight);
     place (bandOutStrip, 465, stripTop, 145, stripHeight);
@@ -554,7 +554,8 @@ void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
     }
     else
     {
-        const auto button = content.getLocalArea (&settingsButton, settingsButton.getLocalBounds());
+        const auto button =
+            content.getLocalArea (&overlayLayer.getSettingsButton(), overlayLayer.getSettingsButton().getLocalBounds());
         const auto y = button.getBottom() + pickerGapBelowButton;
         picker.setBounds (pickerRightEdge - picker.getWidth(), y, picker.getWidth(),
                           std::min (pickerBottomLimit - y, picker.getHeight()));

@@ -71,7 +71,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         { &editor->scopePanel().chrome().getScopeEye(), "eye" },
         { &editor->getGridPad(), "curve" },
         { &editor->scopePanel().chrome().getScrollScopeChrome(), "scroll" },
-        { &editor->getSmoothKnob(), "smooth" },
+        { &editor->dock().glide().knob(), "smooth" },
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
         { &editor->getOverSlopeSlider(), "over" },
         { &editor->getMorphPad(), "curve" },
