@@ -6,7 +6,6 @@
 #include "editor/KeyState.h"
 #include "editor/MenuItemTexts.h"
 #include "editor/ParameterBinding.h"
-#include "params/ParamIds.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
@@ -345,17 +344,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     dockSet.loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
-    for (juce::Component* banded :
-         { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
-           (juce::Component*) &levelStrip.controls().outClipLevelKnob(), (juce::Component*) &captions[13],
-           (juce::Component*) &captions[16] })
+    stageSide.bandControls().hideUnplacedControls();
+    for (juce::Component* banded : { (juce::Component*) &levelStrip.controls().outClipLevelKnob(),
+                                     (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
         banded->setVisible (false);
-    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
-    {
-        bandOutKnobs[band].setVisible (false);
-        bandSoloButtons[band].setVisible (false);
-        bandMuteButtons[band].setVisible (false);
-    }
 
     editorState.setPreSideShown (processor.editorSide().editorViewState().valid &&
                                  processor.editorSide().editorViewState().preSideShown);
@@ -859,6 +851,19 @@ std::unique_ptr<ui::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsR
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
 {
     // Only references and callbacks are taken: the panel is built before the editor's constructor body.
+    // The band strips among the stage controls are the panel's own band controls'.
+    auto stageControls = [this] (ui::BandControls& bands) -> ui::StageBinding::Controls
+    {
+        return { kneeKnob,          bands.bandInStrip(), bands.bandOutStrip(), bands.bandOutStripLabel(),
+                 invLinkBtn,        overSlopeSlider,     curveMixSlider,       curveTimeKnob,
+                 curveTimeLookKnob, curveTimeAtkKnob,    curveTimeLabel,       curveTimeLookLabel,
+                 curveTimeAtkLabel, curveTimeGrLabel,    curveTimeAsymBtn,     curveTimeScSrcBtn,
+                 captions[2],       captions[3],         curveEditor,          eqDock.getSpectrumOverlay() };
+    };
+    ui::BandControls::Wiring bandWiring{ [this] (ui::VelocitySlider& slider)
+                                         { stageSide.installNoGlideHooks (slider); },
+                                         [this] (juce::Slider& slider, const juce::String& stepName, int key)
+                                         { coalesceDragSteps (slider, stepName, key); } };
     return {
         processor,
         editorState,
@@ -883,10 +888,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         resetCluster,
         linkBadge,
         [this] (int stage) { selectStage (stage); },
-        { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
-          overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
-          curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
-          curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       eqDock.getSpectrumOverlay() },
+        std::move (stageControls),
+        std::move (bandWiring),
         [this] (int stage) { return curveSide.overlayBandOf (stage); },
         [this] { padSide.syncWarpPadDots(); },
         [this] (int stage, bool on)
@@ -898,7 +901,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
         [this] (int stage, int a, int b, const juce::String& undoName)
         { padSide.swapPadsNamed (stage, a, b, undoName); },
-        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
+        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); },
     };
 }
 
@@ -1136,28 +1139,25 @@ void ShaperAudioProcessorEditor::addScopeViews()
 void ShaperAudioProcessorEditor::buildControls()
 {
     auto& level = levelStrip.controls();
+    auto& bands = stageSide.bandControls();
     addScopeViews();
 
     // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
     for (juce::Component* c :
          { (juce::Component*) &level.inGain(), (juce::Component*) &level.outGain(),
            (juce::Component*) &level.outClipLevelKnob(), (juce::Component*) &level.osBox(),
-           (juce::Component*) &level.ceilBtn(), (juce::Component*) &bandsBox, (juce::Component*) &xover1,
-           (juce::Component*) &xover2, (juce::Component*) &bandInStrip, (juce::Component*) &bandOutStrip,
-           (juce::Component*) &bandInStripLabel, (juce::Component*) &bandOutStripLabel })
+           (juce::Component*) &level.ceilBtn(), (juce::Component*) &bands.bandsBox(),
+           (juce::Component*) &bands.xover1(), (juce::Component*) &bands.xover2(),
+           (juce::Component*) &bands.bandInStrip(), (juce::Component*) &bands.bandOutStrip(),
+           (juce::Component*) &bands.bandInStripLabel(), (juce::Component*) &bands.bandOutStripLabel() })
         content.addAndMakeVisible (*c);
-    // The box lists the band choices so that its attachment can show and set them.
-    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters().getParameter ("bands")))
-        bandsBox.addItemList (bands->choices, 1);
-    makeCaption (content, bandInStripLabel, "IN", 11.0f, false);
-    makeCaption (content, bandOutStripLabel, "OUT", 11.0f, false);
-    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
+    makeCaption (content, bands.bandInStripLabel(), "IN", 11.0f, false);
+    makeCaption (content, bands.bandOutStripLabel(), "OUT", 11.0f, false);
+    for (size_t band = 0; band < ui::BandControls::bandCount; ++band)
     {
-        content.addAndMakeVisible (bandOutKnobs[band]);
-        bandSoloButtons[band].setButtonText ("S");
-        bandMuteButtons[band].setButtonText ("M");
-        content.addAndMakeVisible (bandSoloButtons[band]);
-        content.addAndMakeVisible (bandMuteButtons[band]);
+        content.addAndMakeVisible (bands.bandOutKnob (band));
+        content.addAndMakeVisible (bands.bandSoloButton (band));
+        content.addAndMakeVisible (bands.bandMuteButton (band));
     }
     content.addChildComponent (editAButton);
     content.addChildComponent (editBButton);
@@ -1302,12 +1302,13 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
     auto& level = levelStrip.controls();
+    auto& bands = stageSide.bandControls();
     const std::pair<const char*, juce::Component*> keyed[]{
         { "autoGain", &level.autoGain() },
-        { "bandInStrip", &bandInStrip },
-        { "bandInStripLabel", &bandInStripLabel },
-        { "bandOutStrip", &bandOutStrip },
-        { "bandOutStripLabel", &bandOutStripLabel },
+        { "bandInStrip", &bands.bandInStrip() },
+        { "bandInStripLabel", &bands.bandInStripLabel() },
+        { "bandOutStrip", &bands.bandOutStrip() },
+        { "bandOutStripLabel", &bands.bandOutStripLabel() },
         { "bipolarButton", &bipolarButton },
         { "bipolarGlyph", &bipolarGlyph },
         { "ceilBtn", &level.ceilBtn() },
@@ -1449,12 +1450,6 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        ui::VelocitySlider&);
 
-void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
-                                               juce::Button& button)
-{
-    ui::bindButton (processor.parameters(), holder, id, button);
-}
-
 void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id,
                                               juce::ComboBox& box)
 {
@@ -1470,18 +1465,7 @@ void ShaperAudioProcessorEditor::attachParameters()
     smoothKnob.setTextValueSuffix ({});
     smoothKnob.textFromValueFunction = [this] (double milliseconds)
     { return dockSet.glide().glideKnobText (milliseconds); };
-    attachCombo (bandsAttachment, "bands", bandsBox);
-    attachParam (xover1Attachment, "xover1", xover1);
-    attachParam (xover2Attachment, "xover2", xover2);
-    for (int band = 0; band < 3; ++band)
-        attachParam (bandGainAttachments[(size_t) band], stagePrefixString (band + 1) + "outGain",
-                     bandOutKnobs[(size_t) band]);
-    for (int band = 0; band < 3; ++band)
-        attachButton (bandSoloAttachments[(size_t) band], "bandSolo" + juce::String (band),
-                      bandSoloButtons[(size_t) band]);
-    for (int band = 0; band < 3; ++band)
-        attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
-                      bandMuteButtons[(size_t) band]);
+    stageSide.bandControls().attachParameters();
 
     // A double click returns the glide to its parameter's default.
     if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
@@ -1490,18 +1474,8 @@ void ShaperAudioProcessorEditor::attachParameters()
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 {
-    int count = levelStrip.controls().attachmentCount();
-    auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
-    for (const auto* holder : { &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
-        add (*holder);
-    add (bandsAttachment);
-    for (const auto& holder : bandGainAttachments)
-        add (holder);
-    for (const auto& holder : bandSoloAttachments)
-        add (holder);
-    for (const auto& holder : bandMuteAttachments)
-        add (holder);
-    return count;
+    return levelStrip.controls().attachmentCount() + stageSide.bandControls().attachmentCount() +
+           (smoothMsAttachment != nullptr ? 1 : 0);
 }
 
 void ShaperAudioProcessorEditor::assignTooltips()
@@ -1516,14 +1490,9 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "bipolarButton.tooltip", &bipolarButton },
         { "tR.tooltip", &radialKnob },
         { "curveMixSlider.tooltip", &curveMixSlider },
-        { "bandInStrip.tooltip", &bandInStrip },
-        { "bandOutStrip.tooltip", &bandOutStrip },
         { "invLinkBtn.tooltip", &invLinkBtn },
         { "overSlopeSlider.tooltip", &overSlopeSlider },
         { "driveNormBtn.tooltip", &driveNormBtn },
-        { "bandsBox.tooltip", &bandsBox },
-        { "xo1.tooltip", &xover1 },
-        { "xo2.tooltip", &xover2 },
         { "dpEqBtn.tooltip", &dpEqBtn },
         { "outDpEqBtn.tooltip", &outDpEqBtn },
         { "curveTimeKnob.tooltip", &curveTimeKnob },
@@ -1546,15 +1515,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
     };
     for (const auto& [key, control] : rows)
         control->setTooltip (ui::tooltipText (key));
-
-    for (int band = 1; band <= 3; ++band)
-    {
-        const auto index = (size_t) (band - 1);
-        const std::initializer_list<std::pair<const char*, juce::String>> number{ { "band", juce::String (band) } };
-        bandOutKnobs[index].setTooltip (ui::tooltipTextWith ("bGain.tooltip", number));
-        bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
-        bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
-    }
+    stageSide.bandControls().assignTooltips();
     levelStrip.controls().assignTooltips();
 }
 
@@ -1586,7 +1547,6 @@ namespace
 {
     // Section captions draw in the label colour (the accent when a skin has none) a little muted.
     constexpr float sectionCaptionAlpha = 0.8f;
-    constexpr float soloMuteOnAlpha = 0.5f;
     constexpr float eqButtonOnAlpha = 0.85f;
 
     void makeToggling (std::initializer_list<juce::Button*> buttons)
@@ -1600,12 +1560,6 @@ void ShaperAudioProcessorEditor::styleKnobsAndStrips()
 {
     ui::styleKnob (kneeKnob, valueBoxLookAndFeel, " %");
     kneeKnob.setVisible (true);
-    for (auto* crossover : { &xover1, &xover2 })
-        ui::styleStrip (*crossover, " Hz");
-    for (auto* strip : { &bandInStrip, &bandOutStrip })
-        ui::styleStrip (*strip, {}, false);
-    for (auto& knob : bandOutKnobs)
-        ui::styleStrip (knob, " dB");
     curveMixSlider.setTextValueSuffix (" %");
     for (auto* knob : { &curveTimeKnob, &curveTimeLookKnob, &curveTimeAtkKnob })
         knob->setTextValueSuffix (" ms");
@@ -1617,6 +1571,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     const auto section = colours::label.withAlpha (sectionCaptionAlpha);
     styleKnobsAndStrips();
     levelStrip.controls().setUpLooks (section);
+    stageSide.bandControls().setUpLooks();
 
     captions[0].setColour (juce::Label::textColourId, colours::accent);
     ui::setTextColour (
@@ -1625,21 +1580,8 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     ui::setTextColour ({ &captions[6], &captions[21] }, colours::text);
     ui::setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
                          &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
-                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel,
-                         &bandInStripLabel, &bandOutStripLabel },
+                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel },
                        colours::textDim);
-    for (auto* strip : { &bandInStripLabel, &bandOutStripLabel })
-    {
-        strip->setJustificationType (juce::Justification::centredRight);
-        strip->setInterceptsMouseClicks (false, false);
-    }
-
-    for (size_t band = 0; band < bandSoloButtons.size(); ++band)
-        for (auto* button : { &bandSoloButtons[band], &bandMuteButtons[band] })
-        {
-            button->setClickingTogglesState (true);
-            button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
-        }
     makeToggling ({ &bipolarButton, &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
     for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
@@ -1679,8 +1621,7 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
 
     kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
     coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
-    coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
-    coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
+    stageSide.bandControls().wireCallbacks();
     // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
     overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
     {
@@ -1781,8 +1722,9 @@ void ShaperAudioProcessorEditor::wireLevelButtons()
     invLinkBtn.onStateChange = [this]
     {
         const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
-            bandOutStrip.setAlpha (alpha);
+        auto& strip = stageSide.bandControls().bandOutStrip();
+        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (strip.getAlpha() * 255.0f))
+            strip.setAlpha (alpha);
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BandControls.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
@@ -85,8 +86,11 @@ public:
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
-        /** The stage controls the panel's binding attaches, and the views its actions refresh. */
-        StageBinding::Controls stageControls;
+        /** The stage controls the panel's binding attaches (the band strips among them are the
+            panel's band controls', handed in), and the views its actions refresh. */
+        std::function<StageBinding::Controls (BandControls&)> stageControls;
+        /** What the band and crossover controls ask of the rest of the editor. */
+        BandControls::Wiring bandControls;
         /** The band a stage shows in the spectrum overlay, else -1. */
         std::function<int (int)> overlayBandOf;
         /** The warp pads' dots follow the bound stage. */
@@ -194,6 +198,9 @@ public:
     /** The stage overview, its send layer and the stage glyph, with the overview's snapshot, link
         colours, showing and gestures. */
     OverviewPanel& overview() noexcept { return overviewSide; }
+    /** The band count box, the crossovers, the band gains with their switches and the band strips. */
+    BandControls& bandControls() noexcept { return bandSet; }
+    const BandControls& bandControls() const noexcept { return bandSet; }
 
     //==============================================================================
     // The reset cluster
@@ -305,6 +312,8 @@ private:
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
     OverviewPanel overviewSide;
+    // Before the binding, which attaches its strips.
+    BandControls bandSet;
     // Last: its attachments go first.
     StageBinding binding;
 
