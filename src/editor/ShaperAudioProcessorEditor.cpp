@@ -6,7 +6,6 @@
 #include "editor/KeyState.h"
 #include "editor/MenuItemTexts.h"
 #include "editor/ParameterBinding.h"
-#include "params/ParamIds.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
@@ -316,17 +315,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     dockSet.loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
-    for (juce::Component* banded :
-         { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
-           (juce::Component*) &levelStrip.controls().outClipLevelKnob(), (juce::Component*) &captions[13],
-           (juce::Component*) &captions[16] })
+    stageSide.bandControls().hideUnplacedControls();
+    for (juce::Component* banded : { (juce::Component*) &levelStrip.controls().outClipLevelKnob(),
+                                     (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
         banded->setVisible (false);
-    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
-    {
-        bandOutKnobs[band].setVisible (false);
-        bandSoloButtons[band].setVisible (false);
-        bandMuteButtons[band].setVisible (false);
-    }
 
     editorState.setPreSideShown (processor.editorSide().editorViewState().valid &&
                                  processor.editorSide().editorViewState().preSideShown);
@@ -837,6 +829,19 @@ std::unique_ptr<ui::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsR
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
 {
     // Only references and callbacks are taken: the panel is built before the editor's constructor body.
+    // The band strips among the stage controls are the panel's own band controls'.
+    auto stageControls = [this] (ui::BandControls& bands) -> ui::StageBinding::Controls
+    {
+        return { kneeKnob,          bands.bandInStrip(), bands.bandOutStrip(), bands.bandOutStripLabel(),
+                 invLinkBtn,        overSlopeSlider,     curveMixSlider,       curveTimeKnob,
+                 curveTimeLookKnob, curveTimeAtkKnob,    curveTimeLabel,       curveTimeLookLabel,
+                 curveTimeAtkLabel, curveTimeGrLabel,    curveTimeAsymBtn,     curveTimeScSrcBtn,
+                 captions[2],       captions[3],         curveEditor,          eqDock.getSpectrumOverlay() };
+    };
+    ui::BandControls::Wiring bandWiring{ [this] (ui::VelocitySlider& slider)
+                                         { stageSide.installNoGlideHooks (slider); },
+                                         [this] (juce::Slider& slider, const juce::String& stepName, int key)
+                                         { ui::coalesceDragSteps (slider, processor.history(), editorState, stepName, key); } };
     return {
         processor,
         editorState,
@@ -856,10 +861,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         glyphRowWiring(),
         linkBadge,
         [this] (int stage) { selectStage (stage); },
-        { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
-          overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
-          curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
-          curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       eqDock.getSpectrumOverlay() },
+        std::move (stageControls),
+        std::move (bandWiring),
         [this] (int stage) { return curveSide.overlayBandOf (stage); },
         [this] { padSide.syncWarpPadDots(); },
         [this] (int stage, bool on)
@@ -871,7 +874,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
         [this] (int stage, int a, int b, const juce::String& undoName)
         { padSide.swapPadsNamed (stage, a, b, undoName); },
-        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
+        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); },
     };
 }
 
@@ -1140,28 +1143,25 @@ void ShaperAudioProcessorEditor::addScopeViews()
 void ShaperAudioProcessorEditor::buildControls()
 {
     auto& level = levelStrip.controls();
+    auto& bands = stageSide.bandControls();
     addScopeViews();
 
     // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
     for (juce::Component* c :
          { (juce::Component*) &level.inGain(), (juce::Component*) &level.outGain(),
            (juce::Component*) &level.outClipLevelKnob(), (juce::Component*) &level.osBox(),
-           (juce::Component*) &level.ceilBtn(), (juce::Component*) &bandsBox, (juce::Component*) &xover1,
-           (juce::Component*) &xover2, (juce::Component*) &bandInStrip, (juce::Component*) &bandOutStrip,
-           (juce::Component*) &bandInStripLabel, (juce::Component*) &bandOutStripLabel })
+           (juce::Component*) &level.ceilBtn(), (juce::Component*) &bands.bandsBox(),
+           (juce::Component*) &bands.xover1(), (juce::Component*) &bands.xover2(),
+           (juce::Component*) &bands.bandInStrip(), (juce::Component*) &bands.bandOutStrip(),
+           (juce::Component*) &bands.bandInStripLabel(), (juce::Component*) &bands.bandOutStripLabel() })
         content.addAndMakeVisible (*c);
-    // The box lists the band choices so that its attachment can show and set them.
-    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters().getParameter ("bands")))
-        bandsBox.addItemList (bands->choices, 1);
-    makeCaption (content, bandInStripLabel, "IN", 11.0f, false);
-    makeCaption (content, bandOutStripLabel, "OUT", 11.0f, false);
-    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
+    makeCaption (content, bands.bandInStripLabel(), "IN", 11.0f, false);
+    makeCaption (content, bands.bandOutStripLabel(), "OUT", 11.0f, false);
+    for (size_t band = 0; band < ui::BandControls::bandCount; ++band)
     {
-        content.addAndMakeVisible (bandOutKnobs[band]);
-        bandSoloButtons[band].setButtonText ("S");
-        bandMuteButtons[band].setButtonText ("M");
-        content.addAndMakeVisible (bandSoloButtons[band]);
-        content.addAndMakeVisible (bandMuteButtons[band]);
+        content.addAndMakeVisible (bands.bandOutKnob (band));
+        content.addAndMakeVisible (bands.bandSoloButton (band));
+        content.addAndMakeVisible (bands.bandMuteButton (band));
     }
     content.addChildComponent (editAButton);
     content.addChildComponent (editBButton);
@@ -1310,12 +1310,13 @@ void ShaperAudioProcessorEditor::buildKeyTable()
 {
     auto& level = levelStrip.controls();
     auto& glyphs = stageSide.glyphs();
+    auto& bands = stageSide.bandControls();
     const std::pair<const char*, juce::Component*> keyed[]{
         { "autoGain", &level.autoGain() },
-        { "bandInStrip", &bandInStrip },
-        { "bandInStripLabel", &bandInStripLabel },
-        { "bandOutStrip", &bandOutStrip },
-        { "bandOutStripLabel", &bandOutStripLabel },
+        { "bandInStrip", &bands.bandInStrip() },
+        { "bandInStripLabel", &bands.bandInStripLabel() },
+        { "bandOutStrip", &bands.bandOutStrip() },
+        { "bandOutStripLabel", &bands.bandOutStripLabel() },
         { "bipolarButton", &glyphs.getBipolarButton() },
         { "bipolarGlyph", &glyphs.getBipolarGlyph() },
         { "ceilBtn", &level.ceilBtn() },
@@ -1457,12 +1458,6 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
                                                        ui::VelocitySlider&);
 
-void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
-                                               juce::Button& button)
-{
-    ui::bindButton (processor.parameters(), holder, id, button);
-}
-
 void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id,
                                               juce::ComboBox& box)
 {
@@ -1473,34 +1468,13 @@ void ShaperAudioProcessorEditor::attachParameters()
 {
     levelStrip.controls().attachParameters();
     dockSet.glide().attachKnob ([this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); });
-    attachCombo (bandsAttachment, "bands", bandsBox);
-    attachParam (xover1Attachment, "xover1", xover1);
-    attachParam (xover2Attachment, "xover2", xover2);
-    for (int band = 0; band < 3; ++band)
-        attachParam (bandGainAttachments[(size_t) band], stagePrefixString (band + 1) + "outGain",
-                     bandOutKnobs[(size_t) band]);
-    for (int band = 0; band < 3; ++band)
-        attachButton (bandSoloAttachments[(size_t) band], "bandSolo" + juce::String (band),
-                      bandSoloButtons[(size_t) band]);
-    for (int band = 0; band < 3; ++band)
-        attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
-                      bandMuteButtons[(size_t) band]);
+    stageSide.bandControls().attachParameters();
 }
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 {
-    int count = levelStrip.controls().attachmentCount() + (dockSet.glide().isKnobAttached() ? 1 : 0);
-    auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
-    for (const auto* holder : { &xover1Attachment, &xover2Attachment })
-        add (*holder);
-    add (bandsAttachment);
-    for (const auto& holder : bandGainAttachments)
-        add (holder);
-    for (const auto& holder : bandSoloAttachments)
-        add (holder);
-    for (const auto& holder : bandMuteAttachments)
-        add (holder);
-    return count;
+    return levelStrip.controls().attachmentCount() + stageSide.bandControls().attachmentCount() +
+           (dockSet.glide().isKnobAttached() ? 1 : 0);
 }
 
 void ShaperAudioProcessorEditor::assignTooltips()
@@ -1514,13 +1488,8 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "editBButton.tooltip", &editBButton },
         { "tR.tooltip", &radialKnob },
         { "curveMixSlider.tooltip", &curveMixSlider },
-        { "bandInStrip.tooltip", &bandInStrip },
-        { "bandOutStrip.tooltip", &bandOutStrip },
         { "invLinkBtn.tooltip", &invLinkBtn },
         { "overSlopeSlider.tooltip", &overSlopeSlider },
-        { "bandsBox.tooltip", &bandsBox },
-        { "xo1.tooltip", &xover1 },
-        { "xo2.tooltip", &xover2 },
         { "curveTimeKnob.tooltip", &curveTimeKnob },
         { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
         { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
@@ -1537,15 +1506,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
     };
     for (const auto& [key, control] : rows)
         control->setTooltip (ui::tooltipText (key));
-
-    for (int band = 1; band <= 3; ++band)
-    {
-        const auto index = (size_t) (band - 1);
-        const std::initializer_list<std::pair<const char*, juce::String>> number{ { "band", juce::String (band) } };
-        bandOutKnobs[index].setTooltip (ui::tooltipTextWith ("bGain.tooltip", number));
-        bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
-        bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
-    }
+    stageSide.bandControls().assignTooltips();
     scopes.chrome().assignTooltips();
     historyButtons.assignTooltips();
     levelStrip.controls().assignTooltips();
@@ -1579,7 +1540,6 @@ namespace
 {
     // Section captions draw in the label colour (the accent when a skin has none) a little muted.
     constexpr float sectionCaptionAlpha = 0.8f;
-    constexpr float soloMuteOnAlpha = 0.5f;
     constexpr float eqButtonOnAlpha = 0.85f;
 
     void makeToggling (std::initializer_list<juce::Button*> buttons)
@@ -1593,12 +1553,6 @@ void ShaperAudioProcessorEditor::styleKnobsAndStrips()
 {
     ui::styleKnob (kneeKnob, valueBoxLookAndFeel, " %");
     kneeKnob.setVisible (true);
-    for (auto* crossover : { &xover1, &xover2 })
-        ui::styleStrip (*crossover, " Hz");
-    for (auto* strip : { &bandInStrip, &bandOutStrip })
-        ui::styleStrip (*strip, {}, false);
-    for (auto& knob : bandOutKnobs)
-        ui::styleStrip (knob, " dB");
     curveMixSlider.setTextValueSuffix (" %");
     for (auto* knob : { &curveTimeKnob, &curveTimeLookKnob, &curveTimeAtkKnob })
         knob->setTextValueSuffix (" ms");
@@ -1610,6 +1564,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     const auto section = colours::label.withAlpha (sectionCaptionAlpha);
     styleKnobsAndStrips();
     levelStrip.controls().setUpLooks (section);
+    stageSide.bandControls().setUpLooks();
 
     captions[0].setColour (juce::Label::textColourId, colours::accent);
     ui::setTextColour (
@@ -1618,21 +1573,8 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     ui::setTextColour ({ &captions[6], &captions[21] }, colours::text);
     ui::setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
                          &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
-                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel,
-                         &bandInStripLabel, &bandOutStripLabel },
+                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel },
                        colours::textDim);
-    for (auto* strip : { &bandInStripLabel, &bandOutStripLabel })
-    {
-        strip->setJustificationType (juce::Justification::centredRight);
-        strip->setInterceptsMouseClicks (false, false);
-    }
-
-    for (size_t band = 0; band < bandSoloButtons.size(); ++band)
-        for (auto* button : { &bandSoloButtons[band], &bandMuteButtons[band] })
-        {
-            button->setClickingTogglesState (true);
-            button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
-        }
     makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn });
     for (auto* button : { &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
@@ -1664,15 +1606,15 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     invLinkBtn.onStateChange = [this]
     {
         const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
-            bandOutStrip.setAlpha (alpha);
+        auto& strip = stageSide.bandControls().bandOutStrip();
+        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (strip.getAlpha() * 255.0f))
+            strip.setAlpha (alpha);
     };
     wireRadialKnob();
 
     kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
     ui::coalesceDragSteps (overSlopeSlider, processor.history(), editorState, "Adjust OVER", 1);
-    ui::coalesceDragSteps (bandInStrip, processor.history(), editorState, "Adjust band drive", 2);
-    ui::coalesceDragSteps (bandOutStrip, processor.history(), editorState, "Adjust band output", 3);
+    stageSide.bandControls().wireCallbacks();
     // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
     overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
     {

@@ -56,7 +56,6 @@
 #include "ui/SkinPicker.h"
 #include "ui/SlotBridge.h"
 #include "ui/TourOverlay.h"
-#include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
 #include "ui/VowelPad.h"
 #include "ui/ZemraLookAndFeel.h"
@@ -402,13 +401,7 @@ private:
     ui::CurveMixSlider curveMixSlider;
     ui::VelocitySlider radialKnob;
 
-    // 69-83: band, header, stage and curve controls
-    ui::VelocitySlider xover1, xover2;
-    std::array<ui::VelocitySlider, 3> bandOutKnobs;
-    VDragBar bandInStrip, bandOutStrip;
-    juce::Label bandInStripLabel, bandOutStripLabel;
-    std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
-    juce::ComboBox bandsBox;
+    // 69-83: stage and curve controls (the band controls are the stage panel's)
     juce::TextButton drawModeBtn{ "DRAW" };
     ui::LinkIconButton invLinkBtn;
     ui::OverGlyphSlider overSlopeSlider;
@@ -435,10 +428,6 @@ private:
     static constexpr int captionCount = 23;
     std::array<juce::Label, captionCount> captions;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<ComboBoxAttachment> bandsAttachment;
-    std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
-    std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
-    std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
     /** The layout pass's four parts, in its order: each places its controls and adds its panels. */
     void placeHeader();
@@ -502,7 +491,6 @@ private:
     void wireScopePanel();
     /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
     void resetScrollScope();
-    void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
     ui::LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */

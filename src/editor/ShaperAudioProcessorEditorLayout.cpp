@@ -350,12 +350,14 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     const int stripTop = rowTop + 3;
     const int stripHeight = std::max (0, rowHeight - 6);
     const int normHeight = std::min (stripHeight, 22);
-    place (bandInStripLabel, 276, stripTop, 20, stripHeight);
+    auto& bands = stageSide.bandControls();
+    place (bands.bandInStripLabel(), 276, stripTop, 20, stripHeight);
     place (level.driveNormBtn(), 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
-    place (bandInStrip, 296, stripTop, 109, stripHeight);
-    place (bandOutStripLabel, 445, stripTop, 20, stripHeight);
-    place (bandOutStrip, 465, stripTop, 145, stripHeight);
-    place (invLinkBtn, bandOutStrip.getRight() + 4, bandOutStrip.getY(), 40, bandOutStrip.getHeight());
+    place (bands.bandInStrip(), 296, stripTop, 109, stripHeight);
+    place (bands.bandOutStripLabel(), 445, stripTop, 20, stripHeight);
+    place (bands.bandOutStrip(), 465, stripTop, 145, stripHeight);
+    const auto& outStrip = bands.bandOutStrip();
+    place (invLinkBtn, outStrip.getRight() + 4, outStrip.getY(), 40, outStrip.getHeight());
 
     const int belowRow = remaining - gapAbove - rowHeight;
     const int gapBelow = std::min (belowRow, 4);

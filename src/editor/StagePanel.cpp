@@ -136,7 +136,8 @@ StagePanel::StagePanel (Wiring wiring)
                       [this] (int stage) { return stageColour (stage); },
                       [this] { scopes.fullScopeMode().closeTransientPopups(); },
                       [this] { scopes.updateScopeVisuals(); } })
-    , binding (wiring.processor, wiring.state, wiring.stageControls,
+    , bandSet (wiring.processor, std::move (wiring.bandControls))
+    , binding (wiring.processor, wiring.state, wiring.stageControls (bandSet),
                { selectStage, refreshEditTarget, std::move (wiring.overlayBandOf), std::move (wiring.syncWarpPadDots),
                  [this] { resetCurve (true); }, [this] (VelocitySlider& slider) { installNoGlideHooks (slider); } })
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BandControls.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
@@ -82,8 +83,11 @@ public:
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
-        /** The stage controls the panel's binding attaches, and the views its actions refresh. */
-        StageBinding::Controls stageControls;
+        /** The stage controls the panel's binding attaches (the band strips among them are the
+            panel's band controls', handed in), and the views its actions refresh. */
+        std::function<StageBinding::Controls (BandControls&)> stageControls;
+        /** What the band and crossover controls ask of the rest of the editor. */
+        BandControls::Wiring bandControls;
         /** The band a stage shows in the spectrum overlay, else -1. */
         std::function<int (int)> overlayBandOf;
         /** The warp pads' dots follow the bound stage. */
@@ -193,6 +197,9 @@ public:
     OverviewPanel& overview() noexcept { return overviewSide; }
     /** The stereo ring, BIPOLAR's button, the glyphs and the reset cluster. */
     GlyphRow& glyphs() noexcept { return glyphRow; }
+    /** The band count box, the crossovers, the band gains with their switches and the band strips. */
+    BandControls& bandControls() noexcept { return bandSet; }
+    const BandControls& bandControls() const noexcept { return bandSet; }
 
     //==============================================================================
     // The reset cluster
@@ -306,6 +313,8 @@ private:
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
     OverviewPanel overviewSide;
+    // Before the binding, which attaches its strips.
+    BandControls bandSet;
     // Last: its attachments go first.
     StageBinding binding;
 

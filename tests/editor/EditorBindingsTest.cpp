@@ -95,6 +95,50 @@ namespace
         EXPECT_EQ (controls.attachmentCount(), (int) std::size (cases)) << "binding again replaces";
     }
 
+    TEST_F (EditorBindings, TheBandControlsEachBindTheirOwnParameterAndTip)
+    {
+        auto& bands = open().stagePanel().bandControls();
+        struct Case
+        {
+            juce::Component* control;
+            const char* id;
+            juce::String tip;
+        };
+        const auto bandTip = [] (const char* key, int band) {
+            return ui::tooltipTextWith (key, { { "band", juce::String (band) } });
+        };
+        const Case cases[]{
+            { &bands.bandsBox(), "bands", ui::tooltipText ("bandsBox.tooltip") },
+            { &bands.xover1(), "xover1", ui::tooltipText ("xo1.tooltip") },
+            { &bands.xover2(), "xover2", ui::tooltipText ("xo2.tooltip") },
+            { &bands.bandOutKnob (0), "c3r1_outGain", bandTip ("bGain.tooltip", 1) },
+            { &bands.bandOutKnob (1), "c3r2_outGain", bandTip ("bGain.tooltip", 2) },
+            { &bands.bandOutKnob (2), "c3r3_outGain", bandTip ("bGain.tooltip", 3) },
+            { &bands.bandSoloButton (0), "bandSolo0", bandTip ("bSolo.tooltip", 1) },
+            { &bands.bandSoloButton (1), "bandSolo1", bandTip ("bSolo.tooltip", 2) },
+            { &bands.bandSoloButton (2), "bandSolo2", bandTip ("bSolo.tooltip", 3) },
+            { &bands.bandMuteButton (0), "bandMute0", bandTip ("bMute.tooltip", 1) },
+            { &bands.bandMuteButton (1), "bandMute1", bandTip ("bMute.tooltip", 2) },
+            { &bands.bandMuteButton (2), "bandMute2", bandTip ("bMute.tooltip", 3) },
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (c.control->getProperties()["paramId"].toString(), juce::String (c.id));
+            auto* client = dynamic_cast<juce::TooltipClient*> (c.control);
+            ASSERT_NE (client, nullptr) << c.id;
+            EXPECT_EQ (client->getTooltip(), c.tip) << c.id;
+            EXPECT_FALSE (c.control->isVisible()) << c.id << ": not placed in this layout";
+        }
+        EXPECT_EQ (bands.attachmentCount(), (int) std::size (cases)) << "one binding each";
+        bands.attachParameters();
+        EXPECT_EQ (bands.attachmentCount(), (int) std::size (cases)) << "binding again replaces";
+        EXPECT_EQ (bands.bandSoloButton (1).getButtonText(), "S");
+        EXPECT_EQ (bands.bandMuteButton (1).getButtonText(), "M");
+        EXPECT_EQ (bands.bandsBox().getNumItems(), 3) << "one item per band choice";
+        EXPECT_EQ (bands.bandInStrip().getTooltip(), ui::tooltipText ("bandInStrip.tooltip"));
+        EXPECT_EQ (bands.bandOutStrip().getTooltip(), ui::tooltipText ("bandOutStrip.tooltip"));
+    }
+
     TEST_F (EditorBindings, BindingTwiceKeepsOneAttachmentAndAnUnknownIdStaysUnbound)
     {
         auto& shown = open();
