@@ -85,9 +85,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
                     [this] (int target) { eqDock.showOverlayTarget (target); } })
     , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); },
-                levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(), [this] (int stage) { selectStage (stage); },
-                [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
-                [this] { stageSide.resetFromCluster (1, false); },
+                levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
+                [this] (int stage) { selectStage (stage); }, [this] { stageSide.stageBinding().syncOverlayBand(); },
+                [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
@@ -838,10 +838,11 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
                  curveTimeAtkLabel, curveTimeGrLabel,    curveTimeAsymBtn,     curveTimeScSrcBtn,
                  captions[2],       captions[3],         curveEditor,          eqDock.getSpectrumOverlay() };
     };
-    ui::BandControls::Wiring bandWiring{ [this] (ui::VelocitySlider& slider)
-                                         { stageSide.installNoGlideHooks (slider); },
-                                         [this] (juce::Slider& slider, const juce::String& stepName, int key)
-                                         { ui::coalesceDragSteps (slider, processor.history(), editorState, stepName, key); } };
+    ui::BandControls::Wiring bandWiring{
+        [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
+        [this] (juce::Slider& slider, const juce::String& stepName, int key)
+        { ui::coalesceDragSteps (slider, processor.history(), editorState, stepName, key); }
+    };
     return {
         processor,
         editorState,

@@ -70,8 +70,8 @@ namespace
         EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 0.0f);
         EXPECT_FALSE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible())
             << "and so are the panel's controls";
-        for (auto* control :
-             { (juce::Component*) &shown.stagePanel().glyphs().getResetCluster(), &shown.scopePanel().chrome().getScopeEye() })
+        for (auto* control : { (juce::Component*) &shown.stagePanel().glyphs().getResetCluster(),
+                               &shown.scopePanel().chrome().getScopeEye() })
         {
             EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().getBounds().contains (
                 control->getBounds().getCentre()));
