@@ -1,9 +1,16 @@
 #include "editor/EditorState.h"
 
+#include "engine/StageId.h"
+
 #include <algorithm>
 
 namespace shaper::ui
 {
+
+int EditorState::defaultEditedStage() noexcept
+{
+    return c2r2;
+}
 
 EditorState::EditorState (int initialEditedStage) noexcept
     : edited (initialEditedStage)

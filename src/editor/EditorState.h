@@ -32,6 +32,8 @@ public:
         virtual void editorStateChanged (Aspect aspect) = 0;
     };
 
+    /** The stage an editor edits until a restored view names another: c2r2. */
+    static int defaultEditedStage() noexcept;
     /** The edited and the shown stage start at initialEditedStage. */
     explicit EditorState (int initialEditedStage) noexcept;
 

@@ -137,6 +137,12 @@ public:
     bool isTypePeekOn() const noexcept { return eqTypePeekOn; }
     /** The next peek move writes the type as on entering a new sector of the ring. */
     void forgetPeekSector() noexcept { eqLastPeekIndex = -1; }
+    /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
+        a stage's pre EQ at its index + 14. */
+    static int eqSideIndex (int index, bool pre) noexcept
+    {
+        return pre && index >= 0 && index < 12 ? index + 14 : index;
+    }
     /** Ring order of the peek: Low Pass, Band Pass, Bell, Notch, Low Shelf, High Shelf, High Pass. */
     static int peekRingType (int index) noexcept;
     static int peekRingIndex (int type) noexcept;

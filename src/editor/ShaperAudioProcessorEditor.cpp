@@ -90,7 +90,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
-    , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
+    , curveEditor (owner.model().curveForEdit (ui::EditorState::defaultEditedStage(), 0))
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
@@ -322,7 +322,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     editorState.setPreSideShown (processor.editorSide().editorViewState().valid &&
                                  processor.editorSide().editorViewState().preSideShown);
-    editorState.setEditedStage (defaultEditedStage());
+    editorState.setEditedStage (ui::EditorState::defaultEditedStage());
     restoreViewState();
     stageSide.glyphs().getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
                                                           juce::dontSendNotification);
@@ -781,11 +781,6 @@ ui::ScopeChrome::Wiring ShaperAudioProcessorEditor::scopeChromeWiring()
              } };
 }
 
-const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
-{
-    return ui::GlideClaim::syncDivisionMenuOrder();
-}
-
 ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
 {
     // Called while the members are built: only references are taken, and the callbacks run from
@@ -814,11 +809,6 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
              { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
-}
-
-int ShaperAudioProcessorEditor::defaultEditedStage() noexcept
-{
-    return c2r2;
 }
 
 std::unique_ptr<ui::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
@@ -1447,23 +1437,6 @@ namespace
                style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
     }
 } // namespace
-
-template <typename SliderType>
-void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>& holder, const juce::String& id,
-                                              SliderType& slider)
-{
-    ui::bindSlider (processor.parameters(), holder, id, slider);
-    stageSide.installNoGlideHooks (slider);
-}
-
-template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
-                                                       ui::VelocitySlider&);
-
-void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id,
-                                              juce::ComboBox& box)
-{
-    ui::bindComboBox (processor.parameters(), holder, id, box);
-}
 
 void ShaperAudioProcessorEditor::attachParameters()
 {

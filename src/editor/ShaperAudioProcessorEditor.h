@@ -97,10 +97,6 @@ class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public scope::kit::RenderClock::Client
 {
 public:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
     explicit ShaperAudioProcessorEditor (ShaperAudioProcessor& owner);
     ~ShaperAudioProcessorEditor() override;
 
@@ -120,14 +116,6 @@ public:
     void renderClockGone() override {}
 
     static constexpr double framesPerSecond = 30.0;
-
-    //==============================================================================
-    // Member objects
-
-    /** The 15 sync-division choices in menu order. */
-    static const std::vector<int>& syncDivisionMenuOrder();
-    /** The stage an editor edits until a restored view names another: c2r2. */
-    static int defaultEditedStage() noexcept;
 
     //==============================================================================
     // Window size
@@ -227,9 +215,6 @@ public:
     //==============================================================================
     // Parameter attachments, tooltips and image caches
 
-    template <typename SliderType>
-    void attachParam (std::unique_ptr<SliderAttachment>& holder, const juce::String& id, SliderType& slider);
-    void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
     int installImageCaches();
 
     //==============================================================================
@@ -269,12 +254,6 @@ public:
     ui::GlobalStrip& globalStrip() noexcept { return levelStrip; }
     /** The EQ node dock and the nodes' host slot menus. */
     ui::EqPanel& eqPanel() noexcept { return eqDock; }
-    /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
-        a stage's pre EQ at its index + 14. */
-    static int eqSideIndex (int index, bool pre) noexcept
-    {
-        return pre && index >= 0 && index < 12 ? index + 14 : index;
-    }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -337,7 +316,7 @@ private:
     // 1-2: the processor
     ShaperAudioProcessor& processor;
     // What is selected and how the views are set: built before the children, which read it.
-    ui::EditorState editorState{ defaultEditedStage() };
+    ui::EditorState editorState{ ui::EditorState::defaultEditedStage() };
     // Before the views that share what one frame remembers for the next.
     ui::FrameTick framePump;
 

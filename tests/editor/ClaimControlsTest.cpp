@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "editor/GlideClaim.h"
 #include "editor/OverGlyphSlider.h"
 #include "params/ParamIds.h"
 #include "params/ValueTexts.h"
@@ -292,7 +293,7 @@ namespace
         editor->dock().glide().showSmoothSyncMenu();
         ASSERT_EQ (captured.size(), 1u);
         juce::StringArray expected;
-        for (const int index : ShaperAudioProcessorEditor::syncDivisionMenuOrder())
+        for (const int index : ui::GlideClaim::syncDivisionMenuOrder())
             expected.add (syncNoteNames()[index]);
         EXPECT_EQ (captured[0], expected);
 

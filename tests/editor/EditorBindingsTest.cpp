@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 
+#include "editor/ParameterBinding.h"
 #include "params/ParamIds.h"
 #include "ui/help/TooltipTable.h"
 
@@ -146,20 +147,20 @@ namespace
         EXPECT_EQ (before, 31) << "22 single and three arrays of three";
 
         ui::VelocitySlider spare;
-        std::unique_ptr<ShaperAudioProcessorEditor::SliderAttachment> holder;
-        shown.attachParam (holder, "mix", spare);
-        shown.attachParam (holder, "mix", spare);
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> holder;
+        ui::bindSlider (processor->parameters(), holder, "mix", spare);
+        ui::bindSlider (processor->parameters(), holder, "mix", spare);
         EXPECT_NE (holder, nullptr);
         auto& mix = parameter (*processor, "mix");
         mix.setValueNotifyingHost (0.6f);
         EXPECT_NEAR (mix.convertTo0to1 ((float) spare.getValue()), 0.6f, 1.0e-3f);
 
-        shown.attachParam (holder, "noSuchParameter", spare);
+        ui::bindSlider (processor->parameters(), holder, "noSuchParameter", spare);
         EXPECT_EQ (holder, nullptr);
         EXPECT_EQ (spare.getProperties()["paramId"].toString(), "noSuchParameter");
         juce::ComboBox box;
-        std::unique_ptr<ShaperAudioProcessorEditor::ComboBoxAttachment> comboHolder;
-        shown.attachCombo (comboHolder, "noSuchParameter", box);
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboHolder;
+        ui::bindComboBox (processor->parameters(), comboHolder, "noSuchParameter", box);
         EXPECT_EQ (comboHolder, nullptr);
     }
 

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 
+#include "editor/GlideClaim.h"
 #include "ui/SliderTestSupport.h"
 
 #include <vector>
@@ -74,8 +75,8 @@ namespace
     TEST (EditorMemberObjects, SyncDivisionsComeInMenuOrderAndStageEightIsTheDefault)
     {
         const std::vector<int> expected{ 0, 12, 1, 9, 6, 2, 10, 7, 3, 11, 8, 4, 5, 13, 14 };
-        EXPECT_EQ (ShaperAudioProcessorEditor::syncDivisionMenuOrder(), expected);
-        EXPECT_EQ (ShaperAudioProcessorEditor::defaultEditedStage(), 8);
+        EXPECT_EQ (ui::GlideClaim::syncDivisionMenuOrder(), expected);
+        EXPECT_EQ (ui::EditorState::defaultEditedStage(), 8);
     }
 
     TEST (EditorMemberObjects, ASyncedCometSliderStepsEveryTwelvePixelsAndCarriesTheRest)

@@ -338,11 +338,11 @@ namespace
 
     TEST (EditorEqSides, PreEqsAreNumberedFrom14)
     {
-        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (3, false), 3);
-        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (3, true), 17);
-        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (11, true), 25);
-        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (12, true), 12) << "the detail views have no pre side";
-        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (-1, true), -1);
+        EXPECT_EQ (ui::EqPanel::eqSideIndex (3, false), 3);
+        EXPECT_EQ (ui::EqPanel::eqSideIndex (3, true), 17);
+        EXPECT_EQ (ui::EqPanel::eqSideIndex (11, true), 25);
+        EXPECT_EQ (ui::EqPanel::eqSideIndex (12, true), 12) << "the detail views have no pre side";
+        EXPECT_EQ (ui::EqPanel::eqSideIndex (-1, true), -1);
     }
 
     TEST_F (LevelDisplays, AnOpenEditorWantsTheMeters)

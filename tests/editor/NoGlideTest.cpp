@@ -2,6 +2,7 @@
 #include "editor/PixelProbe.h"
 
 #include "editor/NoGlide.h"
+#include "editor/ParameterBinding.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <vector>
@@ -203,8 +204,9 @@ namespace
         ui::VelocitySlider slider;
         slider.setSliderStyle (juce::Slider::LinearBar);
         slider.setBounds (0, 0, 40, 20);
-        std::unique_ptr<ShaperAudioProcessorEditor::SliderAttachment> holder;
-        shown.attachParam (holder, "c3r1_drive", slider);
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> holder;
+        ui::bindSlider (processor->parameters(), holder, "c3r1_drive", slider);
+        shown.stagePanel().installNoGlideHooks (slider);
         ASSERT_TRUE (slider.onParamRightClick != nullptr);
         ASSERT_TRUE (slider.paintOverlay != nullptr);
 

@@ -13,7 +13,7 @@ namespace
         auto& shown = open();
         auto& curveEditor = shown.getCurveEditor();
         EXPECT_EQ (curveEditor.curveModel(),
-                   &processor->model().curveForEdit (ShaperAudioProcessorEditor::defaultEditedStage(), 0));
+                   &processor->model().curveForEdit (ui::EditorState::defaultEditedStage(), 0));
         EXPECT_EQ (internals (curveEditor).renderClock(), &shown.getRenderClock());
         EXPECT_EQ (curveEditor.clock, &shown.getRenderClock());
         EXPECT_FALSE (curveEditor.isTimerRunning()) << "the clock drives it";
