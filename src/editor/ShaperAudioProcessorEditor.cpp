@@ -36,36 +36,6 @@ namespace
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
-
-    // What the pads over the curve area read and ask, built from the editor's subsystems and
-    // members; only references are taken while the editor is still being built.
-    ui::PadServices padServicesOf (ShaperAudioProcessorEditor& editor)
-    {
-        auto* e = &editor;
-        return { editor.getProcessor(),
-                 editor.getEditorState(),
-                 editor.getCurveEditor(),
-                 editor.getMainLookAndFeel(),
-                 [e] { e->scopePanel().updateScopeVisuals(); },
-                 [e]
-                 {
-                     if (auto* claim = e->dock().findDockClaim ("curve"))
-                         e->dock().refreshClaimIfDocked (*claim);
-                 },
-                 [e] { return e->scopePanel().fullScopeMode().padHitOwner(); },
-                 [e] { e->padPanel().syncFrameGrid(); },
-                 [e] { e->padPanel().syncMorphPad(); },
-                 [e] (int cell) { e->padPanel().showFrameCellMenu (cell); },
-                 [e] (int cell) { e->padPanel().showMorphCellMenu (cell); },
-                 [e] { return e->padPanel().morphPadPoint(); },
-                 [e] { return e->padPanel().morphCellsRevision(); },
-                 [e] (int cell) { return e->padPanel().morphCellCurve (cell); },
-                 [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
-                 [e] { e->padPanel().openFrameGridEditor(); },
-                 [e] { e->presetBar().choosePresetFile ({}); },
-                 [e] { e->padPanel().chooseWavetableFile(); },
-                 editor.childMenuShower() };
-    }
 } // namespace
 
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
@@ -132,9 +102,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       scopes.fullScopeMode().getScopeLookView() })
     , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
                          [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
-    , gridPad (padServicesOf (*this))
-    , morphPad (padServicesOf (*this))
-    , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , tooltipWindow (this)
     , skinApplication ({ *this,
                          content,
@@ -152,73 +119,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          skinBackground,
                          owner.editorSide().uiProperties(),
                          [this]() -> juce::Component* { return overlayLayer.getFullAreaPopup(); } })
-    , padSide (
-          { owner,
-            editorState,
-            [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
-                    bool reportDismissal)
-            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
-            morphPad,
-            gridPad,
-            dockedGizmo,
-            content,
-            *this,
-            curveEditor,
-            radialKnob,
-            tameGlyph,
-            saveFrameBtn,
-            framesCaption,
-            presetLibraryBar,
-            dialogHost,
-            [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
-            [this] { return curveSide.isTransformDrag(); },
-            [this] { return curveSide.slotClaims().isPadDragging(); },
-            [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
-            [this] (int pad) -> const ui::DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
-            [this]
-            {
-                if (auto* claim = findDockClaim ("curve"))
-                    refreshClaimIfDocked (*claim);
-            },
-            [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
-            [this] { curveSide.refreshEditTarget(); },
-            [this] { curveSide.checkStaleFrames(); },
-            [this] (int stage)
-            {
-                if (stage == curveSide.slotClaims().getSlotTableStage())
-                    curveSide.slotClaims().resyncSlotTable();
-            },
-            [this] { return stageSide.existingCells(); },
-            miniGrid,
-            [this] { return frameGridEditor.get(); },
-            [this] { return frameGridEditorArea(); },
-            [this] { overlayLayer.dismissFullAreaPopup(); },
-            [this] { scopes.fullScopeMode().setFullScope (false); },
-            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    std::function<void (const juce::File&)> done)
-            { chooseFile (title, start, patterns, std::move (done)); },
-            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    std::function<void (const juce::File&)> done)
-            { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
-            { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
-              [this] { curveSide.slotClaims().resyncSlotTable(); },
-              [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
-              [this] { return curveSide.slotClaims().writeSlotTable(); },
-              [this] { return curveSide.slotClaims().getSlotTableStage(); },
-              [this]
-              {
-                  curveSide.slotClaims().refreshSlotClaims();
-                  if (auto* curve = findDockClaim ("curve");
-                      curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
-                      curve->onInstall();
-                  if (auto* popup = overlayLayer.getFullAreaPopup())
-                      popup->repaint();
-              },
-              [this] { curveSide.slotClaims().pullSegmentSlot(); }, [this] { return curveSide.selectedSegmentIndex(); },
-              [this]() -> slot::Slot& { return curveSide.slotClaims().getWorkingSegmentSlot(); },
-              [this] (const juce::String& undoName) { curveSide.slotClaims().commitSegmentSlot (undoName); },
-              [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
-              [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); } } })
     , curveSide (
           { owner,
             editorState,
@@ -242,8 +142,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 return presetLibraryBar.handlePartMenuItem (id) ||
                        padSide.runRollCommand (id, editorState.editedStage(), -1);
             },
-            morphPad,
-            gridPad,
+            padSide.getMorphPad(),
+            padSide.getGridPad(),
             eqDock.getSpectrumOverlay(),
             [this]
             {
@@ -302,8 +202,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     content.addAndMakeVisible (curveEditor);
     dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
-    content.addAndMakeVisible (gridPad);
-    content.addChildComponent (morphPad);
+    content.addAndMakeVisible (padSide.getGridPad());
+    content.addChildComponent (padSide.getMorphPad());
     content.addChildComponent (stageSide.overview().getStageOverview());
     content.addAndMakeVisible (stageSide.overview().getStageGlyph());
     content.addChildComponent (stageSide.overview().getStageSendLayer());
@@ -641,9 +541,9 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              dockedGizmo,
              dockBroker,
              [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
-             morphPad,
-             gridPad,
-             miniGrid,
+             padSide.getMorphPad(),
+             padSide.getGridPad(),
+             padSide.getMiniGrid(),
              { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
              [this] { return frameGridEditor.get(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
@@ -754,9 +654,9 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              dockBroker,
              eqDock.getSpectrumOverlay(),
              padSide.getWarpPads(),
-             morphPad,
-             gridPad,
-             miniGrid,
+             padSide.getMorphPad(),
+             padSide.getGridPad(),
+             padSide.getMiniGrid(),
              stageSide.overview().getStageOverview(),
              scopeEye,
              resetCluster,
@@ -791,8 +691,8 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              curveEditor,
              scopeFloor,
              stageSide.overview().getStageOverview(),
-             morphPad,
-             gridPad,
+             padSide.getMorphPad(),
+             padSide.getGridPad(),
              scopeEye,
              scrollScopeVeil,
              scrollScopeChrome,
@@ -825,8 +725,8 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              renderClock,
              curveEditor,
              smoothKnob,
-             gridPad,
-             morphPad,
+             padSide.getGridPad(),
+             padSide.getMorphPad(),
              scopeEye,
              scrollScopeChrome,
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
@@ -900,6 +800,78 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         { padSide.swapPadsNamed (stage, a, b, undoName); },
         [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
     };
+}
+
+ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
+{
+    // Called while the members are built, before most of them: only references are taken.
+    return { processor,
+             editorState,
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
+                     bool reportDismissal)
+             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+             mainLookAndFeel,
+             [this] { scopes.updateScopeVisuals(); },
+             [this] { return scopes.fullScopeMode().padHitOwner(); },
+             [this]() -> zemra::DualXYControl& { return dockSet.getDockedControl(); },
+             content,
+             *this,
+             curveEditor,
+             radialKnob,
+             tameGlyph,
+             saveFrameBtn,
+             framesCaption,
+             presetLibraryBar,
+             dialogHost,
+             [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
+             [this] { return curveSide.isTransformDrag(); },
+             [this] { return curveSide.slotClaims().isPadDragging(); },
+             [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
+             [this] (int pad) -> const ui::DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
+             [this]
+             {
+                 if (auto* claim = findDockClaim ("curve"))
+                     refreshClaimIfDocked (*claim);
+             },
+             [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
+             [this] { curveSide.refreshEditTarget(); },
+             [this] { curveSide.checkStaleFrames(); },
+             [this] (int stage)
+             {
+                 if (stage == curveSide.slotClaims().getSlotTableStage())
+                     curveSide.slotClaims().resyncSlotTable();
+             },
+             [this] { return stageSide.existingCells(); },
+             [this] { return frameGridEditor.get(); },
+             [this] { return frameGridEditorArea(); },
+             [this] { overlayLayer.dismissFullAreaPopup(); },
+             [this] { scopes.fullScopeMode().setFullScope (false); },
+             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     std::function<void (const juce::File&)> done)
+             { chooseFile (title, start, patterns, std::move (done)); },
+             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     std::function<void (const juce::File&)> done)
+             { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
+             { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
+               [this] { curveSide.slotClaims().resyncSlotTable(); },
+               [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
+               [this] { return curveSide.slotClaims().writeSlotTable(); },
+               [this] { return curveSide.slotClaims().getSlotTableStage(); },
+               [this]
+               {
+                   curveSide.slotClaims().refreshSlotClaims();
+                   if (auto* curve = findDockClaim ("curve");
+                       curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
+                       curve->onInstall();
+                   if (auto* popup = overlayLayer.getFullAreaPopup())
+                       popup->repaint();
+               },
+               [this] { curveSide.slotClaims().pullSegmentSlot(); },
+               [this] { return curveSide.selectedSegmentIndex(); },
+               [this]() -> slot::Slot& { return curveSide.slotClaims().getWorkingSegmentSlot(); },
+               [this] (const juce::String& undoName) { curveSide.slotClaims().commitSegmentSlot (undoName); },
+               [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
+               [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); } } };
 }
 
 //==============================================================================
@@ -1248,8 +1220,8 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->onChanged = [this]
     {
         padSide.syncFrameGrid();
-        gridPad.repaint();
-        miniGrid.repaint();
+        padSide.getGridPad().repaint();
+        padSide.getMiniGrid().repaint();
         curveEditor.repaint();
     };
     frameGridEditor->onImport = [this] { padSide.chooseWavetableFile(); };
@@ -1259,14 +1231,14 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
     {
         const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
-        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (miniGrid) ||
+        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (padSide.getMiniGrid()) ||
                                       (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
     };
     popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);
     content.addChildComponent (gridRevealSlider);
     content.addChildComponent (morphRevealSlider);
-    content.addAndMakeVisible (miniGrid);
+    content.addAndMakeVisible (padSide.getMiniGrid());
     makeCaption (content, framesCaption, "GRID", 16.0f, false);
     framesCaption.setInterceptsMouseClicks (false, false);
     for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
@@ -1349,7 +1321,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "invLinkBtn", &invLinkBtn },
         { "kneeKnob", &kneeKnob },
         { "kneeLabel", &captions[15] },
-        { "miniGrid", &miniGrid },
+        { "miniGrid", &padSide.getMiniGrid() },
         { "mixKnob", &level.mixKnob() },
         { "mixLabel", &captions[12] },
         { "morphRevealSlider", &morphRevealSlider },

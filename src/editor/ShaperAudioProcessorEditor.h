@@ -20,13 +20,10 @@
 #include "editor/FrameTick.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GlobalStrip.h"
-#include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
 #include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
-#include "editor/MiniGrid.h"
-#include "editor/MorphPad.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/OverlayLayer.h"
@@ -235,7 +232,6 @@ public:
     /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
         stage ends the preview. */
     void peekStage (int stage);
-    ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
 
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
@@ -328,8 +324,6 @@ public:
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getScopeEye() noexcept { return scopeEye; }
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
-    juce::Component& getGridPad() noexcept { return gridPad; }
-    juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
@@ -362,6 +356,8 @@ private:
     ui::PresetBar::Services presetBarServices();
     /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
     ui::StagePanel::Wiring stagePanelWiring();
+    /** What the pad panel reads and drives: the editor's views, menus, choosers and slot table. */
+    ui::PadPanel::Wiring padPanelWiring();
     /** The components and layout results the scope panel places the scope area among. */
     ui::ScopePanel::Views scopeAreaViews();
     /** The panels and views the frame tick drives, in the editor. */
@@ -386,6 +382,10 @@ private:
     std::vector<float> dividerXs;
     float dividerTop = 0.0f;
     float dividerBottom = 0.0f;
+
+    // The pad side with the pads over the curve area: before the docked control, the scopes and the
+    // key router, which take its pads at construction.
+    ui::PadPanel padSide{ padPanelWiring() };
 
     // The docked XY control with its broker, claims and drag configurations: before the glyphs,
     // panels and pads that take its broker at construction.
@@ -442,10 +442,7 @@ private:
     ui::ScrollScopeChrome scrollScopeChrome{ scopes };
     ui::CentreClipBands centreClipBands;
 
-    // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
-    ui::GridPad gridPad;
-    ui::MorphPad morphPad;
-    ui::MiniGrid miniGrid;
+    // 48-58: reveal sliders, pop-up owners, scope floor, spectrum, readouts (the pads are the pad side's)
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ui::ScopeFloor scopeFloor;
@@ -539,7 +536,6 @@ private:
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
-    ui::PadPanel padSide;
     ui::CurvePanel curveSide;
 
 private:
