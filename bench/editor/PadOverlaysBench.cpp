@@ -47,13 +47,13 @@ void padOverlayIdleSyncs (benchmark::State& state)
 {
     PadHost host;
     auto& editor = *host.editor;
-    dynamic_cast<shaper::ui::PadBase&> (editor.getGridPad()).setOpacity (0.5f);
-    dynamic_cast<shaper::ui::PadBase&> (editor.getMorphPad()).setOpacity (0.5f);
+    dynamic_cast<shaper::ui::PadBase&> (editor.padPanel().getGridPad()).setOpacity (0.5f);
+    dynamic_cast<shaper::ui::PadBase&> (editor.padPanel().getMorphPad()).setOpacity (0.5f);
     for (auto _ : state)
     {
         editor.padPanel().syncFrameGrid();
         editor.padPanel().syncMorphPad();
-        editor.getMiniGrid().tick();
+        editor.padPanel().getMiniGrid().tick();
     }
     setFrameTimeCounter (state);
 }
@@ -68,7 +68,7 @@ void framePadPaintSixteenPreviews (benchmark::State& state)
     const int stage = editor.getEditorState().editedStage();
     for (int cell = 0; cell < 16; ++cell)
         host.processor->frames().saveFrameToCell (stage, cell);
-    auto& pad = dynamic_cast<shaper::ui::GridPad&> (editor.getGridPad());
+    auto& pad = dynamic_cast<shaper::ui::GridPad&> (editor.padPanel().getGridPad());
     pad.setBounds (0, 0, 540, 540);
     pad.setOpacity (1.0f);
     juce::Image image (juce::Image::ARGB, 540, 540, true);

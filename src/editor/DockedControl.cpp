@@ -89,7 +89,7 @@ void DockedControl::configureDockClaims()
     curve.popupMode = true;
     curve.config = &curveEditor.dragConfig();
     wiring.wireCurveClaim (curve);
-    for (juce::Component* borrower : { (juce::Component*) &curveEditor, &wiring.gridPad, &wiring.morphPad })
+    for (juce::Component* borrower : { (juce::Component*) &curveEditor, &wiring.gridPad(), &wiring.morphPad() })
         dockBroker.watch (borrower, &curve);
     dockBroker.install (&curve);
 

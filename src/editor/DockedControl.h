@@ -79,8 +79,9 @@ public:
         scope::kit::RenderClock& renderClock;
         CurveEditor& curveEditor;
         /** The components whose presses lend the control to their claims. */
-        juce::Component& gridPad;
-        juce::Component& morphPad;
+        // Asked for when the claims are configured: the pad panel is built after the dock.
+        std::function<juce::Component&()> gridPad;
+        std::function<juce::Component&()> morphPad;
         /** The scope eye and the scroll scope's chrome, which the scope panel builds after this. */
         std::function<juce::Component&()> scopeEye;
         std::function<juce::Component&()> scrollScopeChrome;

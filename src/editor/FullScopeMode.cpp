@@ -391,9 +391,9 @@ int FullScopeMode::padHitOwner() const noexcept
     if (views.stageOverview.isPinned())
         return 2;
     const bool alt = modifiersNow().isAltDown();
-    if (views.morphPad.backdrop() > 0.0f && !alt)
+    if (views.morphPad().backdrop() > 0.0f && !alt)
         return 3;
-    if (views.gridPad.backdrop() > 0.0f && !alt)
+    if (views.gridPad().backdrop() > 0.0f && !alt)
         return 4;
     return 5;
 }

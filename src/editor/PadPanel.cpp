@@ -22,6 +22,7 @@
 #include "state/Slot.h"
 #include "state/SlotSections.h"
 #include "state/TuneRegistry.h"
+#include "ui/CurveEditor.h"
 #include "ui/FrameGridEditor.h"
 #include "ui/SlotWindow.h"
 #include "zemra/DualXYControl.h"
@@ -165,9 +166,7 @@ PadPanel::PadPanel (Wiring wiring)
     : processor (wiring.processor)
     , editorState (wiring.state)
     , showMenu (std::move (wiring.showMenu))
-    , morphPad (wiring.morphPad)
-    , gridPad (wiring.gridPad)
-    , dockedControl (wiring.dockedControl)
+    , dockedControl (std::move (wiring.dockedControl))
     , content (wiring.content)
     , menuHost (wiring.menuHost)
     , curveView (wiring.curveView)
@@ -188,13 +187,15 @@ PadPanel::PadPanel (Wiring wiring)
     , checkStaleFrames (std::move (wiring.checkStaleFrames))
     , stagePadsChanged (std::move (wiring.stagePadsChanged))
     , existingStages (std::move (wiring.existingStages))
-    , miniGrid (wiring.miniGrid)
     , frameGridEditor (std::move (wiring.frameGridEditor))
     , frameGridEditorArea (std::move (wiring.frameGridEditorArea))
     , dismissFullAreaPopup (std::move (wiring.dismissFullAreaPopup))
     , leaveFullScope (std::move (wiring.leaveFullScope))
     , chooseFile (std::move (wiring.chooseFile))
     , chooseSaveFile (std::move (wiring.chooseSaveFile))
+    , gridPad (padServicesOf (wiring))
+    , morphPad (padServicesOf (wiring))
+    , miniGrid (padServicesOf (wiring), gridPad, morphPad)
     , pages (
           *this, processor, editorState, presetBar, curveView, [this] { checkStaleFrames(); },
           [this] { refreshEditTarget(); }, std::move (wiring.algoPages))
@@ -202,6 +203,35 @@ PadPanel::PadPanel (Wiring wiring)
 }
 
 PadPanel::~PadPanel() = default;
+
+PadServices PadPanel::padServicesOf (const Wiring& wiring)
+{
+    // Called while the panel is built: only references are taken.
+    return { processor,
+             editorState,
+             wiring.curveView,
+             wiring.lookAndFeel,
+             wiring.updateScopeVisuals,
+             [this] { refreshCurveClaim(); },
+             wiring.padHitOwner,
+             [this] { syncFrameGrid(); },
+             [this] { syncMorphPad(); },
+             [this] (int cell) { showFrameCellMenu (cell); },
+             [this] (int cell) { showMorphCellMenu (cell); },
+             [this] { return morphPadPoint(); },
+             [this] { return morphCellsRevision(); },
+             [this] (int cell) { return morphCellCurve (cell); },
+             [this]
+             {
+                 auto* editor = frameGridEditor();
+                 return editor != nullptr && editor->isEditorOpen();
+             },
+             [this] { openFrameGridEditor(); },
+             [this] { presetBar.choosePresetFile ({}); },
+             [this] { chooseWavetableFile(); },
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+             { showMenu (std::move (menu), target, std::move (onResult), false, false); } };
+}
 
 Randomizer::Target PadPanel::rollTarget (int scope, int action, int stage, int pad) const noexcept
 {
@@ -626,7 +656,7 @@ void PadPanel::repaintPad (int host)
     if (host >= 0 && host < (int) warpPads.size())
         warpPads[(size_t) host].contentChanged();
     else if (host == tameHost)
-        dockedControl.contentChanged();
+        dockedControl().contentChanged();
 }
 
 juce::String PadPanel::padHostLabel (int host)
@@ -1082,7 +1112,7 @@ void PadPanel::openFrameGridEditor()
     auto* gridEditor = frameGridEditor();
     if (gridEditor == nullptr)
         return;
-    dockedControl.closePopup();
+    dockedControl().closePopup();
     for (auto& pad : warpPads)
         pad.closePopup();
     dismissFullAreaPopup();

@@ -2,7 +2,11 @@
 
 #include "editor/AlgoPages.h"
 #include "editor/EditorState.h"
+#include "editor/GridPad.h"
+#include "editor/MiniGrid.h"
+#include "editor/MorphPad.h"
 #include "editor/PadClipboard.h"
+#include "editor/PadServices.h"
 #include "parts/WavetableExchange.h"
 #include "ui/Randomizer.h"
 #include "zemra/DualXYControl.h"
@@ -36,14 +40,13 @@ class DualXYControl;
 
 namespace shaper::ui
 {
+class CurveEditor;
 class DialogHost;
 struct DockClaim;
 class FrameGridEditor;
-class GridPad;
 class MiniGlyph;
-class MiniGrid;
-class MorphPad;
 class PresetBar;
+class ZemraLookAndFeel;
 
 // The pad side of the editor: the pad views' sync (the warp pads' handles and the RADIAL knob, the
 // morph pad, the frame grid with its SAVE button and caption), the see-through of the pads, the pad
@@ -51,9 +54,9 @@ class PresetBar;
 // pad-or-bank save question; the roll commands (the 64 menu ids that roll, step or hold a curve, a
 // pad, a stage or every stage through the processor's randomiser) and the cell menus of the morph
 // pad and the frame grid; the wavetable import and export with the frame grid editor's opening; the
-// algorithm pages (`AlgoPages`) the pad pop-ups show. Owns the four warp pads. Owned by the editor,
-// which places the warp pads, the other pads and the menus' targets in its content (so the panel
-// itself is never shown); message thread only.
+// algorithm pages (`AlgoPages`) the pad pop-ups show. Owns the four warp pads, the frame-grid and
+// morph pads over the curve area and the mini grid. Owned by the editor, which places the pads and
+// the menus' targets in its content (so the panel itself is never shown); message thread only.
 class PadPanel final : public juce::Component
 {
 public:
@@ -70,15 +73,19 @@ public:
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool atMouse,
                             bool reportDismissal)>
             showMenu;
-        /** The two pads over the curve area and the docked XY control. */
-        MorphPad& morphPad;
-        GridPad& gridPad;
-        zemra::DualXYControl& dockedControl;
+        /** What the pads over the curve area paint in and tell: the look-and-feel whose palette
+            they use, the scope's look after a pad's opacity moved, and which pad owns presses (3
+            the morph pad, 4 the frame grid). */
+        const ZemraLookAndFeel& lookAndFeel;
+        std::function<void()> updateScopeVisuals;
+        std::function<int()> padHitOwner;
+        /** The docked XY control; asked for when used, as it may be made after the panel. */
+        std::function<zemra::DualXYControl&()> dockedControl;
         /** Where the pads lie (the pad strip's area is in its coordinates), the editor the pad
             menu opens on, and the curve view that follows pad edits. */
         juce::Component& content;
         juce::Component& menuHost;
-        juce::Component& curveView;
+        CurveEditor& curveView;
         /** The RADIAL knob, the TAME glyph, the frame SAVE button and the frames caption. */
         juce::Slider& radialKnob;
         MiniGlyph& tameGlyph;
@@ -106,8 +113,7 @@ public:
         std::function<void (int stage)> stagePadsChanged;
         /** The stages present on the grid, in menu order. */
         std::function<std::vector<int>()> existingStages;
-        /** The mini grid, the wavetable editor overlay (none until the editor made it) and its area. */
-        MiniGrid& miniGrid;
+        /** The wavetable editor overlay (none until the editor made it) and its area. */
         std::function<FrameGridEditor*()> frameGridEditor;
         std::function<juce::Rectangle<int>()> frameGridEditorArea;
         /** What gives way to the wavetable editor: the full-area pop-up and the full-size scope view. */
@@ -254,21 +260,27 @@ public:
     AlgoPages& algoPages() noexcept { return pages; }
     /** The four warp pads of the pad strip, which the editor places in its content. */
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
+    /** The frame-grid and morph pads over the curve area and the mini grid under them, which the
+        editor places in its content. */
+    GridPad& getGridPad() noexcept { return gridPad; }
+    MorphPad& getMorphPad() noexcept { return morphPad; }
+    MiniGrid& getMiniGrid() noexcept { return miniGrid; }
 
 private:
     /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
         name alone without one. */
     static juce::File wavetableExportStart();
+    /** What the pads over the curve area read and ask: the panel's syncs, menus and lookups and
+        the wiring's views. */
+    PadServices padServicesOf (const Wiring& wiring);
 
     ShaperAudioProcessor& processor;
     EditorState& editorState;
     std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>, bool, bool)> showMenu;
-    MorphPad& morphPad;
-    GridPad& gridPad;
-    zemra::DualXYControl& dockedControl;
+    std::function<zemra::DualXYControl&()> dockedControl;
     juce::Component& content;
     juce::Component& menuHost;
-    juce::Component& curveView;
+    CurveEditor& curveView;
     juce::Slider& radialKnob;
     MiniGlyph& tameGlyph;
     juce::Component& saveFrameButton;
@@ -310,13 +322,16 @@ private:
     std::array<PadClipboard, 2> padClipboards;
     // The warp pads, before the pages that build their panels: destroyed after them.
     std::array<zemra::DualXYControl, 4> warpPads;
-    MiniGrid& miniGrid;
     std::function<FrameGridEditor*()> frameGridEditor;
     std::function<juce::Rectangle<int>()> frameGridEditorArea;
     std::function<void()> dismissFullAreaPopup;
     std::function<void()> leaveFullScope;
     FileChooser chooseFile;
     FileChooser chooseSaveFile;
+    // The pads over the curve area and the mini grid, which reads the other two.
+    GridPad gridPad;
+    MorphPad morphPad;
+    MiniGrid miniGrid;
     // Last: it calls back into the panel.
     AlgoPages pages;
 

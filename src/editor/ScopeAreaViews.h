@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace shaper::ui
 {
 class CurveEditor;
@@ -18,8 +20,9 @@ struct ScopeAreaViews
     juce::Component& popupLayer;
     CurveEditor& curveEditor;
     StageOverview& stageOverview;
-    const PadBase& morphPad;
-    const PadBase& gridPad;
+    // The pad panel is built after the scope panel: its pads are asked for when used.
+    std::function<const PadBase&()> morphPad;
+    std::function<const PadBase&()> gridPad;
     juce::Component& spectrumOverlay;
     juce::Component& dockedControl;
     juce::Component& colourGlyph;

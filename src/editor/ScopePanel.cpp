@@ -1146,7 +1146,7 @@ void ScopePanel::updateScopeVisuals()
         views.curveEditor.setOpaque (false);
         views.curveEditor.repaint();
     }
-    const float padOpacity = std::max (clamp01 (views.morphPad.getOpacity()), clamp01 (views.gridPad.getOpacity()));
+    const float padOpacity = std::max (clamp01 (views.morphPad().getOpacity()), clamp01 (views.gridPad().getOpacity()));
     const float visibility = clamp01 ((1.0f - padOpacity) * curveWeight);
     if (std::abs (visibility - readings.curveVisibility) > veilStep ||
         (visibility != readings.curveVisibility && (visibility == 0.0f || visibility == 1.0f)))

@@ -35,36 +35,6 @@ namespace
     constexpr int lastTraceChannel = 3;
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
-
-    // What the pads over the curve area read and ask, built from the editor's subsystems and
-    // members; only references are taken while the editor is still being built.
-    ui::PadServices padServicesOf (ShaperAudioProcessorEditor& editor)
-    {
-        auto* e = &editor;
-        return { editor.getProcessor(),
-                 editor.getEditorState(),
-                 editor.getCurveEditor(),
-                 editor.getMainLookAndFeel(),
-                 [e] { e->scopePanel().updateScopeVisuals(); },
-                 [e]
-                 {
-                     if (auto* claim = e->dock().findDockClaim ("curve"))
-                         e->dock().refreshClaimIfDocked (*claim);
-                 },
-                 [e] { return e->scopePanel().fullScopeMode().padHitOwner(); },
-                 [e] { e->padPanel().syncFrameGrid(); },
-                 [e] { e->padPanel().syncMorphPad(); },
-                 [e] (int cell) { e->padPanel().showFrameCellMenu (cell); },
-                 [e] (int cell) { e->padPanel().showMorphCellMenu (cell); },
-                 [e] { return e->padPanel().morphPadPoint(); },
-                 [e] { return e->padPanel().morphCellsRevision(); },
-                 [e] (int cell) { return e->padPanel().morphCellCurve (cell); },
-                 [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
-                 [e] { e->padPanel().openFrameGridEditor(); },
-                 [e] { e->presetBar().choosePresetFile ({}); },
-                 [e] { e->padPanel().chooseWavetableFile(); },
-                 editor.childMenuShower() };
-    }
 } // namespace
 
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
@@ -101,9 +71,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       [this] { presetLibraryBar.promptPresetAuthor(); },
                       [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
                       scopes.fullScopeMode().getScopeLookView() })
-    , gridPad (padServicesOf (*this))
-    , morphPad (padServicesOf (*this))
-    , miniGrid (padServicesOf (*this), gridPad, morphPad)
     , historyButtons ({ owner.history(), menuIconLookAndFeel, childMenuShower() })
     , tooltipWindow (this)
     , skinApplication ({ *this,
@@ -122,73 +89,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          skinBackground,
                          owner.editorSide().uiProperties(),
                          [this]() -> juce::Component* { return overlayLayer.getFullAreaPopup(); } })
-    , padSide (
-          { owner,
-            editorState,
-            [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
-                    bool reportDismissal)
-            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
-            morphPad,
-            gridPad,
-            dockedGizmo,
-            content,
-            *this,
-            curveEditor,
-            radialKnob,
-            stageSide.glyphs().getTameGlyph(),
-            saveFrameBtn,
-            framesCaption,
-            presetLibraryBar,
-            dialogHost,
-            [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
-            [this] { return curveSide.isTransformDrag(); },
-            [this] { return curveSide.slotClaims().isPadDragging(); },
-            [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
-            [this] (int pad) -> const ui::DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
-            [this]
-            {
-                if (auto* claim = findDockClaim ("curve"))
-                    refreshClaimIfDocked (*claim);
-            },
-            [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
-            [this] { curveSide.refreshEditTarget(); },
-            [this] { curveSide.checkStaleFrames(); },
-            [this] (int stage)
-            {
-                if (stage == curveSide.slotClaims().getSlotTableStage())
-                    curveSide.slotClaims().resyncSlotTable();
-            },
-            [this] { return stageSide.existingCells(); },
-            miniGrid,
-            [this] { return frameGridEditor.get(); },
-            [this] { return frameGridEditorArea(); },
-            [this] { overlayLayer.dismissFullAreaPopup(); },
-            [this] { scopes.fullScopeMode().setFullScope (false); },
-            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    std::function<void (const juce::File&)> done)
-            { chooseFile (title, start, patterns, std::move (done)); },
-            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    std::function<void (const juce::File&)> done)
-            { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
-            { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
-              [this] { curveSide.slotClaims().resyncSlotTable(); },
-              [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
-              [this] { return curveSide.slotClaims().writeSlotTable(); },
-              [this] { return curveSide.slotClaims().getSlotTableStage(); },
-              [this]
-              {
-                  curveSide.slotClaims().refreshSlotClaims();
-                  if (auto* curve = findDockClaim ("curve");
-                      curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
-                      curve->onInstall();
-                  if (auto* popup = overlayLayer.getFullAreaPopup())
-                      popup->repaint();
-              },
-              [this] { curveSide.slotClaims().pullSegmentSlot(); }, [this] { return curveSide.selectedSegmentIndex(); },
-              [this]() -> slot::Slot& { return curveSide.slotClaims().getWorkingSegmentSlot(); },
-              [this] (const juce::String& undoName) { curveSide.slotClaims().commitSegmentSlot (undoName); },
-              [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
-              [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); } } })
     , curveSide (
           { owner,
             editorState,
@@ -212,8 +112,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 return presetLibraryBar.handlePartMenuItem (id) ||
                        padSide.runRollCommand (id, editorState.editedStage(), -1);
             },
-            morphPad,
-            gridPad,
+            padSide.getMorphPad(),
+            padSide.getGridPad(),
             eqDock.getSpectrumOverlay(),
             [this]
             {
@@ -272,8 +172,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     content.addAndMakeVisible (curveEditor);
     dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
-    content.addAndMakeVisible (gridPad);
-    content.addChildComponent (morphPad);
+    content.addAndMakeVisible (padSide.getGridPad());
+    content.addChildComponent (padSide.getMorphPad());
     content.addChildComponent (stageSide.overview().getStageOverview());
     content.addAndMakeVisible (stageSide.overview().getStageGlyph());
     content.addChildComponent (stageSide.overview().getStageSendLayer());
@@ -604,9 +504,9 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              dockedGizmo,
              dockBroker,
              [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
-             morphPad,
-             gridPad,
-             miniGrid,
+             padSide.getMorphPad(),
+             padSide.getGridPad(),
+             padSide.getMiniGrid(),
              { &stageSide.glyphs().getStereoRing(), &stageSide.glyphs().getBipolarGlyph(),
                &stageSide.glyphs().getTameGlyph(), &stageSide.glyphs().getCompGlyph() },
              [this] { return frameGridEditor.get(); },
@@ -718,9 +618,9 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              dockBroker,
              eqDock.getSpectrumOverlay(),
              padSide.getWarpPads(),
-             morphPad,
-             gridPad,
-             miniGrid,
+             padSide.getMorphPad(),
+             padSide.getGridPad(),
+             padSide.getMiniGrid(),
              stageSide.overview().getStageOverview(),
              scopes.chrome().getScopeEyeGlyph(),
              stageSide.glyphs().getResetCluster(),
@@ -754,8 +654,8 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              popupLayer,
              curveEditor,
              stageSide.overview().getStageOverview(),
-             morphPad,
-             gridPad,
+             [this]() -> const ui::PadBase& { return padSide.getMorphPad(); },
+             [this]() -> const ui::PadBase& { return padSide.getGridPad(); },
              eqDock.getSpectrumOverlay(),
              dockedGizmo,
              stageSide.glyphs().getScopeColourGlyph(),
@@ -790,8 +690,8 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              popupLayer,
              renderClock,
              curveEditor,
-             gridPad,
-             morphPad,
+             [this]() -> juce::Component& { return padSide.getGridPad(); },
+             [this]() -> juce::Component& { return padSide.getMorphPad(); },
              [this]() -> juce::Component& { return scopes.chrome().getScopeEye(); },
              [this]() -> juce::Component& { return scopes.chrome().getScrollScopeChrome(); },
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
@@ -895,6 +795,78 @@ ui::GlyphRow::Wiring ShaperAudioProcessorEditor::glyphRowWiring()
                [this] (int trace) { return scopes.scopeTraceColour (trace); } },
              { [this] { stageSide.showResetClusterMenu(); },
                [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } } };
+}
+
+ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
+{
+    // Called while the members are built: only references and callbacks are taken.
+    return { processor,
+             editorState,
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
+                     bool reportDismissal)
+             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+             mainLookAndFeel,
+             [this] { scopes.updateScopeVisuals(); },
+             [this] { return scopes.fullScopeMode().padHitOwner(); },
+             [this]() -> zemra::DualXYControl& { return dockSet.getDockedControl(); },
+             content,
+             *this,
+             curveEditor,
+             radialKnob,
+             stageSide.glyphs().getTameGlyph(),
+             saveFrameBtn,
+             framesCaption,
+             presetLibraryBar,
+             dialogHost,
+             [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
+             [this] { return curveSide.isTransformDrag(); },
+             [this] { return curveSide.slotClaims().isPadDragging(); },
+             [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
+             [this] (int pad) -> const ui::DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
+             [this]
+             {
+                 if (auto* claim = findDockClaim ("curve"))
+                     refreshClaimIfDocked (*claim);
+             },
+             [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
+             [this] { curveSide.refreshEditTarget(); },
+             [this] { curveSide.checkStaleFrames(); },
+             [this] (int stage)
+             {
+                 if (stage == curveSide.slotClaims().getSlotTableStage())
+                     curveSide.slotClaims().resyncSlotTable();
+             },
+             [this] { return stageSide.existingCells(); },
+             [this] { return frameGridEditor.get(); },
+             [this] { return frameGridEditorArea(); },
+             [this] { overlayLayer.dismissFullAreaPopup(); },
+             [this] { scopes.fullScopeMode().setFullScope (false); },
+             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     std::function<void (const juce::File&)> done)
+             { chooseFile (title, start, patterns, std::move (done)); },
+             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     std::function<void (const juce::File&)> done)
+             { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
+             { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
+               [this] { curveSide.slotClaims().resyncSlotTable(); },
+               [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
+               [this] { return curveSide.slotClaims().writeSlotTable(); },
+               [this] { return curveSide.slotClaims().getSlotTableStage(); },
+               [this]
+               {
+                   curveSide.slotClaims().refreshSlotClaims();
+                   if (auto* curve = findDockClaim ("curve");
+                       curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
+                       curve->onInstall();
+                   if (auto* popup = overlayLayer.getFullAreaPopup())
+                       popup->repaint();
+               },
+               [this] { curveSide.slotClaims().pullSegmentSlot(); },
+               [this] { return curveSide.selectedSegmentIndex(); },
+               [this]() -> slot::Slot& { return curveSide.slotClaims().getWorkingSegmentSlot(); },
+               [this] (const juce::String& undoName) { curveSide.slotClaims().commitSegmentSlot (undoName); },
+               [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
+               [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); } } };
 }
 
 //==============================================================================
@@ -1245,8 +1217,8 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->onChanged = [this]
     {
         padSide.syncFrameGrid();
-        gridPad.repaint();
-        miniGrid.repaint();
+        padSide.getGridPad().repaint();
+        padSide.getMiniGrid().repaint();
         curveEditor.repaint();
     };
     frameGridEditor->onImport = [this] { padSide.chooseWavetableFile(); };
@@ -1256,14 +1228,14 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
     {
         const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
-        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (miniGrid) ||
+        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (padSide.getMiniGrid()) ||
                                       (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
     };
     popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);
     content.addChildComponent (gridRevealSlider);
     content.addChildComponent (morphRevealSlider);
-    content.addAndMakeVisible (miniGrid);
+    content.addAndMakeVisible (padSide.getMiniGrid());
     makeCaption (content, framesCaption, "GRID", 16.0f, false);
     framesCaption.setInterceptsMouseClicks (false, false);
     for (juce::Component* c :
@@ -1349,7 +1321,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "invLinkBtn", &invLinkBtn },
         { "kneeKnob", &kneeKnob },
         { "kneeLabel", &captions[15] },
-        { "miniGrid", &miniGrid },
+        { "miniGrid", &padSide.getMiniGrid() },
         { "mixKnob", &level.mixKnob() },
         { "mixLabel", &captions[12] },
         { "morphRevealSlider", &morphRevealSlider },

@@ -15,13 +15,10 @@
 #include "editor/EqPanel.h"
 #include "editor/FrameTick.h"
 #include "editor/GlobalStrip.h"
-#include "editor/GridPad.h"
 #include "editor/HistoryButtons.h"
 #include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
-#include "editor/MiniGrid.h"
-#include "editor/MorphPad.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/OverlayLayer.h"
@@ -206,7 +203,6 @@ public:
     /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
         stage ends the preview. */
     void peekStage (int stage);
-    ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
 
     // The pad panel
     /** The pad views' sync, the pad menus and clipboards, the pad strip menu, roll commands and cell menus. */
@@ -273,8 +269,6 @@ public:
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
-    juce::Component& getGridPad() noexcept { return gridPad; }
-    juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
@@ -306,6 +300,8 @@ private:
     ui::StagePanel::Wiring stagePanelWiring();
     /** What the glyph row's controls ask of the stage, curve, pad and scope panels. */
     ui::GlyphRow::Wiring glyphRowWiring();
+    /** What the pad panel reads and drives: the editor's views, menus, choosers and slot table. */
+    ui::PadPanel::Wiring padPanelWiring();
     /** The components and layout results the scope panel places the scope area among. */
     ui::ScopePanel::Views scopeAreaViews();
     /** What the scope chrome reads from and tells the rest of the editor. */
@@ -368,10 +364,7 @@ private:
     ui::OverlayLayer overlayLayer;
     juce::Component popupLayer;
 
-    // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
-    ui::GridPad gridPad;
-    ui::MorphPad morphPad;
-    ui::MiniGrid miniGrid;
+    // 48-58: reveal sliders, pop-up owners, scope floor, spectrum, readouts (the pads are the pad side's)
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
 
@@ -401,6 +394,10 @@ private:
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return sizer.getTooltipDelayMs(); } };
     ui::PresetBar presetLibraryBar{ processor, dialogHost, presetBarServices() };
+    // The pad side with the pads over the curve area: after what its wiring takes, before the key
+    // router and the curve side, which take its pads at construction (the dock and the scopes ask
+    // for them later).
+    ui::PadPanel padSide{ padPanelWiring() };
     ui::KeyRouter keyRouting{ keyRouterWiring() };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
@@ -449,7 +446,6 @@ private:
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
-    ui::PadPanel padSide;
     ui::CurvePanel curveSide;
 
 private:

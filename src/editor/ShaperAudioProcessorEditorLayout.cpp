@@ -311,7 +311,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (saveFrameBtn, 731, 664, 154, 30);
     place (gridRevealSlider, 725, 704, 166, 22);
     place (morphRevealSlider, 725, 730, 166, 22);
-    place (miniGrid, 725, 752, 166, 42);
+    place (padSide.getMiniGrid(), 725, 752, 166, 42);
 
     placeRow ({ 719, 498, 178, 23 }, level.outKneeLabel(), level.outCeilKneeSlider());
     level.outDetailLabel().setVisible (true);
@@ -411,8 +411,8 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     const juce::ScopedValueSetter<bool> guard (placingFollowers, true);
     curveEditor.setBounds (curveArea);
     linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
-    gridPad.setBounds (curveArea);
-    morphPad.setBounds (curveArea);
+    padSide.getGridPad().setBounds (curveArea);
+    padSide.getMorphPad().setBounds (curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
     scopes.chrome().getScopeFloor().setBounds (curveArea);
     scopes.getOscilloscope().setBounds (curveArea);

@@ -136,7 +136,7 @@ namespace
         const float stretched = stretch();
         ASSERT_NE (stretched, 0.0f);
 
-        auto& grid = editor->getMiniGrid();
+        auto& grid = editor->padPanel().getMiniGrid();
         const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
         for (const auto& cell : { std::pair<float, float>{ 0.125f, 0.125f }, { 0.625f, 0.375f } })
         {

@@ -69,19 +69,20 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
     };
     const Row rows[]{
         { &editor->scopePanel().chrome().getScopeEye(), "eye" },
-        { &editor->getGridPad(), "curve" },
+        { &editor->padPanel().getGridPad(), "curve" },
         { &editor->scopePanel().chrome().getScrollScopeChrome(), "scroll" },
         { &editor->dock().glide().knob(), "smooth" },
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
         { &editor->getOverSlopeSlider(), "over" },
-        { &editor->getMorphPad(), "curve" },
+        { &editor->padPanel().getMorphPad(), "curve" },
         { &editor->getCurveEditor(), "curve" },
     };
     for (const auto& row : rows)
     {
         // The curve area holds one of the curve editor, the grid pad and the morph pad on top: a
         // pad takes presses while it is faded fully in, the curve editor while both are out.
-        for (auto* curveArea : { &editor->getGridPad(), &editor->getMorphPad() })
+        for (juce::Component* curveArea : std::initializer_list<juce::Component*>{ &editor->padPanel().getGridPad(),
+                                                                                   &editor->padPanel().getMorphPad() })
             dynamic_cast<shaper::ui::PadBase&> (*curveArea).setOpacity (curveArea == row.borrower ? 1.0f : -1.0f);
         auto* claim = editor->dock().findDockClaim (row.claim);
         ASSERT_NE (claim, nullptr) << row.claim;

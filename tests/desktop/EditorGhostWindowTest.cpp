@@ -41,7 +41,8 @@ protected:
             processor->frames().saveFrameToCell (stage, cell);
         editor->padPanel().syncFrameGrid();
         // The big pads fade out of the curve area, so that presses there reach the curve.
-        for (auto* pad : { &editor->getGridPad(), &editor->getMorphPad() })
+        for (juce::Component* pad : std::initializer_list<juce::Component*>{ &editor->padPanel().getGridPad(),
+                                                                             &editor->padPanel().getMorphPad() })
             dynamic_cast<shaper::ui::PadBase&> (*pad).setOpacity (-1.0f);
         tick();
         ASSERT_FALSE (processor->frames().hasGhost (stage));
@@ -113,7 +114,7 @@ protected:
     void ctrlClickFirstCell()
     {
         const auto at = design (760.0f, 651.0f);
-        ASSERT_TRUE (reaches (editor->getMiniGrid(), at));
+        ASSERT_TRUE (reaches (editor->padPanel().getMiniGrid(), at));
         click (at, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
         tick();
     }

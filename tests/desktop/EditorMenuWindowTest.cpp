@@ -90,7 +90,7 @@ TEST_F (EditorMenuWindow, ADismissedMenuAnswersZeroOnlyWhenAskedAndTheMorphCellM
     auto* reveal = dynamic_cast<juce::Slider*> (shaper::ui::tuneComponentForKey ("morphRevealSlider"));
     ASSERT_NE (reveal, nullptr);
     reveal->setValue (1.0, juce::sendNotificationSync);
-    auto& pad = editor->getMorphPad();
+    auto& pad = editor->padPanel().getMorphPad();
     juce::Desktop::setMousePosition (pad.getScreenBounds().getCentre());
 
     // A plain menu says nothing when dismissed; one shown to report its dismissal answers 0.
@@ -135,7 +135,7 @@ TEST_F (EditorMenuWindow, ARightPressOnAMorphCellOpensItsMenuAndItsFirstItemStor
     ASSERT_NE (reveal, nullptr);
     reveal->setValue (1.0, juce::sendNotificationSync);
     editor->padPanel().syncMorphPad();
-    auto& pad = editor->getMorphPad();
+    auto& pad = editor->padPanel().getMorphPad();
     ASSERT_TRUE (pad.isVisible());
     // Cell 6 (index 5): second column, second row from the top.
     const auto cell =

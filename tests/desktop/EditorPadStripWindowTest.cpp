@@ -479,7 +479,8 @@ namespace
         for (const int cell : { 3, 0 }) // the position ends on cell 1, which holds a frame
             processor->frames().saveFrameToCell (stage(), cell);
         editor->padPanel().syncFrameGrid();
-        for (auto* pad : { &editor->getGridPad(), &editor->getMorphPad() })
+        for (juce::Component* pad : std::initializer_list<juce::Component*>{ &editor->padPanel().getGridPad(),
+                                                                             &editor->padPanel().getMorphPad() })
             dynamic_cast<ui::PadBase&> (*pad).setOpacity (-1.0f);
         frames();
         bendSavesAndComesBack();

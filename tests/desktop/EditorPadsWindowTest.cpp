@@ -17,8 +17,8 @@ using shaper::ShaperAudioProcessor;
 class EditorPadsWindow : public shaper::test::DesktopEditor
 {
 protected:
-    shaper::ui::PadBase& morph() { return dynamic_cast<shaper::ui::PadBase&> (editor->getMorphPad()); }
-    shaper::ui::PadBase& grid() { return dynamic_cast<shaper::ui::PadBase&> (editor->getGridPad()); }
+    shaper::ui::PadBase& morph() { return dynamic_cast<shaper::ui::PadBase&> (editor->padPanel().getMorphPad()); }
+    shaper::ui::PadBase& grid() { return dynamic_cast<shaper::ui::PadBase&> (editor->padPanel().getGridPad()); }
 
     /** Shows the one pad fully and fades the other out, so that presses in the curve area reach it. */
     void showOnly (shaper::ui::PadBase& pad)

@@ -621,15 +621,15 @@ namespace
         shown.getLinkBadge().addComponentListener (&badgeMoves);
         NestedResize nested;
         nested.action = [&curveEditor, inner] { curveEditor.setBounds (inner); };
-        shown.getGridPad().addComponentListener (&nested);
+        shown.padPanel().getGridPad().addComponentListener (&nested);
 
         curveEditor.setBounds (outer);
 
-        shown.getGridPad().removeComponentListener (&nested);
+        shown.padPanel().getGridPad().removeComponentListener (&nested);
         shown.getLinkBadge().removeComponentListener (&badgeMoves);
         EXPECT_EQ (badgeMoves.moves, 1);
         EXPECT_EQ (shown.getCurveArea(), outer);
-        EXPECT_EQ (shown.getGridPad().getBounds(), outer);
+        EXPECT_EQ (shown.padPanel().getGridPad().getBounds(), outer);
     }
 
     //==============================================================================

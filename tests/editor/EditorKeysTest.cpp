@@ -366,7 +366,7 @@ namespace
         auto& shown = open();
         shown.overlays().getTourOverlay().start();
         shown.scopePanel().fullScopeMode().setFullScope (true);
-        shown.getMorphPad().setVisible (true);
+        shown.padPanel().getMorphPad().setVisible (true);
         shown.stagePanel().overview().getStageOverview().setVisible (true);
         shown.stagePanel().overview().getStageOverview().setPinned (true);
         shown.getCurveEditor().setDrawMode (true);
@@ -377,7 +377,7 @@ namespace
         EXPECT_FALSE (shown.keyRouter().anyTransientOpen());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.getEditorState().fullScope());
-        EXPECT_FALSE (shown.getMorphPad().isVisible());
+        EXPECT_FALSE (shown.padPanel().getMorphPad().isVisible());
         EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
     }

@@ -62,8 +62,8 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = open();
-        auto& morph = shown.getMorphPad();
-        auto& grid = shown.getGridPad();
+        auto& morph = shown.padPanel().getMorphPad();
+        auto& grid = shown.padPanel().getGridPad();
         dynamic_cast<juce::Slider&> (keyed ("morphRevealSlider")).setValue (1.0, juce::sendNotificationSync);
         tick();
         ASSERT_TRUE (morph.isVisible());

@@ -162,7 +162,7 @@ namespace
         shown.getCurveEditor().setDrawMode (true);
         shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.overlays().getTourOverlay().start();
-        shown.getMorphPad().setVisible (true);
+        shown.padPanel().getMorphPad().setVisible (true);
         shown.stagePanel().overview().getStageOverview().setVisible (true);
         shown.stagePanel().overview().getStageOverview().setPinned (true);
 
@@ -171,7 +171,7 @@ namespace
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
         EXPECT_FALSE (shown.getEditorState().fullScope());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
-        EXPECT_FALSE (shown.getMorphPad().isVisible());
+        EXPECT_FALSE (shown.padPanel().getMorphPad().isVisible());
         EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isVisible());
         EXPECT_FALSE (shown.keyRouter().anyTransientOpen());
     }

@@ -75,7 +75,7 @@ namespace
         const auto pressOn = [grid] (juce::Component& c) {
             grid->outsideWatcher().mouseDown (MouseScript{ c, { 4.0f, 4.0f }, leftButton }.press());
         };
-        pressOn (shown.getMiniGrid());
+        pressOn (shown.padPanel().getMiniGrid());
         EXPECT_TRUE (grid->isEditorOpen()) << "the mini grid's LOAD and IMPORT chips serve the open editor";
         pressOn (shown.dock().getDockedControl());
         EXPECT_FALSE (grid->isEditorOpen()) << "a press anywhere else closes it";

@@ -32,8 +32,8 @@ namespace
             grid().setBounds (0, 0, (int) side, (int) side);
         }
 
-        ui::MorphPad& morph() { return dynamic_cast<ui::MorphPad&> (editor->getMorphPad()); }
-        ui::GridPad& grid() { return dynamic_cast<ui::GridPad&> (editor->getGridPad()); }
+        ui::MorphPad& morph() { return dynamic_cast<ui::MorphPad&> (editor->padPanel().getMorphPad()); }
+        ui::GridPad& grid() { return dynamic_cast<ui::GridPad&> (editor->padPanel().getGridPad()); }
 
         float raw (const juce::String& id) { return processor->parameterSet().rawParameterValue (id)->load(); }
         juce::String stageId (const char* name)
@@ -320,6 +320,24 @@ namespace
         EXPECT_EQ (lastStep(), "Delete frame");
     }
 
+    TEST_F (PadOverlays, ARightPressOnEachPadOpensItsOwnCellMenu)
+    {
+        // (150, 250) lies in column 1, row 2 of the 4 x 4 cells: the tenth cell, empty on both pads.
+        struct Case
+        {
+            juce::Component* pad;
+            const char* firstItem;
+        };
+        for (const auto& c : { Case{ &grid(), "Save current curve here (cell 10)" },
+                               Case{ &morph(), "Save the current state to cell 10" } })
+        {
+            const MouseScript script{ *c.pad, { 150.0f, 250.0f }, rightButton };
+            const auto texts = captureMenu ([&c, &script] { c.pad->mouseDown (script.press()); });
+            ASSERT_FALSE (texts.isEmpty()) << c.firstItem;
+            EXPECT_EQ (texts[0], c.firstItem);
+        }
+    }
+
     TEST_F (PadOverlays, TheLoadSubmenuListsPresetsByNameAndSkipsEmptyFolders)
     {
         juce::TemporaryFile folderFile;
@@ -337,7 +355,7 @@ namespace
             [&]
             {
                 auto menu = editor->padPanel().buildMorphCellMenu (0, files);
-                editor->showEditorMenu (menu, editor->getMorphPad());
+                editor->showEditorMenu (menu, editor->padPanel().getMorphPad());
             });
         juce::StringArray expected ("Save the current state to cell 1", "Clear cell 1", "Load preset into cell 1", "A",
                                     "b");
@@ -432,7 +450,7 @@ namespace
                 "{cmd}+click: add/delete current state to square; on the ghost diamond it deletes the ghost.",
                 "right-click: the wavetable editor or the full editor.",
                 "While the wavetable editor is open: LOAD a QUORVANEL preset, IMPORT a .wav." },
-              editor->getMiniGrid().getTooltip() },
+              editor->padPanel().getMiniGrid().getTooltip() },
         };
         for (const auto& c : cases)
         {
@@ -452,7 +470,7 @@ namespace
             PadOverlays::SetUp();
             mini().setBounds (0, 0, 160, 160);
         }
-        ui::MiniGrid& mini() { return editor->getMiniGrid(); }
+        ui::MiniGrid& mini() { return editor->padPanel().getMiniGrid(); }
         void press (juce::Point<float> at, juce::ModifierKeys mods)
         {
             const MouseScript script{ mini(), at, mods };

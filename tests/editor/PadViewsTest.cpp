@@ -130,7 +130,7 @@ namespace
     TEST_F (PadViews, TheMorphPadShowsByItsRevealAndFollowsTheMorphPosition)
     {
         auto& shown = open();
-        auto& pad = shown.getMorphPad();
+        auto& pad = shown.padPanel().getMorphPad();
         auto& reveal = dynamic_cast<juce::Slider&> (keyed ("morphRevealSlider"));
         EXPECT_DOUBLE_EQ (reveal.getValue(), -1.0);
         shown.padPanel().syncMorphPad();

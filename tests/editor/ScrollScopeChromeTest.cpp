@@ -356,7 +356,7 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheFullScopeClosesTheTransientPopups)
     {
-        auto& morph = editor->getMorphPad();
+        auto& morph = editor->padPanel().getMorphPad();
         morph.setVisible (true);
         editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (morph.isVisible());

@@ -141,8 +141,8 @@ namespace
     {
         auto& curve = editor->getCurveEditor();
         curve.setBounds (curve.getBounds().withY (150));
-        const juce::Rectangle<int> before[] = { editor->getGridPad().getBounds(), editor->getMiniGrid().getBounds(),
-                                                curve.getBounds() };
+        const juce::Rectangle<int> before[] = { editor->padPanel().getGridPad().getBounds(),
+                                                editor->padPanel().getMiniGrid().getBounds(), curve.getBounds() };
         ASSERT_NE (before[0].getPosition(), juce::Point<int>()) << "a move to the corner would show";
 
         ASSERT_TRUE (editor->padPanel().importWavetableFile (wavFile ("grid.wav")));
@@ -153,8 +153,8 @@ namespace
         EXPECT_EQ (area.getX(), curve.getX());
         EXPECT_EQ (area.getWidth(), curve.getWidth());
 
-        EXPECT_EQ (editor->getGridPad().getBounds(), before[0]);
-        EXPECT_EQ (editor->getMiniGrid().getBounds(), before[1]);
+        EXPECT_EQ (editor->padPanel().getGridPad().getBounds(), before[0]);
+        EXPECT_EQ (editor->padPanel().getMiniGrid().getBounds(), before[1]);
         EXPECT_EQ (curve.getBounds(), before[2]);
     }
 
@@ -294,7 +294,7 @@ namespace
     {
         // The frame-grid pad shows exactly while its reveal says so; shown out of step here, the
         // grid editor's change brings it back in step before anything repaints.
-        auto& pad = editor->getGridPad();
+        auto& pad = editor->padPanel().getGridPad();
         ASSERT_FALSE (pad.isVisible());
         pad.setVisible (true);
         auto* grid = editor->getFrameGridEditor();
