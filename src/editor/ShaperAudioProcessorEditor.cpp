@@ -362,7 +362,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     {
         if (placingFollowers)
             return;
-        curveArea = curveEditor.getBounds();
+        layoutResult.curveArea = curveEditor.getBounds();
         placeCurveAreaFollowers();
     };
     curveEditor.addComponentListener (curveEditorWatcher.get());
@@ -778,11 +778,11 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              stageSide.glyphs().getScopeColourGlyph(),
              dockBroker,
              tickState,
-             curveArea,
-             oscPanel,
-             scopeExtent,
-             spectrumCopy,
-             fullWidthScopeStrip };
+             layoutResult.curveArea,
+             layoutResult.oscPanel,
+             layoutResult.scopeExtent,
+             layoutResult.spectrumCopy,
+             layoutResult.fullWidthScopeStrip };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()

@@ -21,6 +21,7 @@
 #include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
 #include "editor/KeyRouter.h"
+#include "editor/LayoutResult.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
@@ -318,10 +319,8 @@ public:
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
-    juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
-    juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
-    const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
-    const std::vector<juce::Rectangle<int>>& getPadPanelRects() const noexcept { return padPanelRects; }
+    /** The curve area, scope rectangles, panels and dividers of the last layout pass. */
+    const ui::LayoutResult& layout() const noexcept { return layoutResult; }
     juce::Component& getLinkBadge() noexcept { return linkBadge; }
     /** How many state-restored notices this editor has handled. */
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
@@ -370,11 +369,8 @@ private:
     ui::ZemraLookAndFeel mainLookAndFeel;
     ui::ValueBoxLnF valueBoxLookAndFeel;
     ui::MenuIconLnF menuIconLookAndFeel;
-    std::vector<juce::Rectangle<int>> panelRects;
-    std::vector<juce::Rectangle<int>> padPanelRects;
-    std::vector<float> dividerXs;
-    float dividerTop = 0.0f;
-    float dividerBottom = 0.0f;
+    // What the layout pass leaves behind: before the scope panel, which keeps references into it.
+    ui::LayoutResult layoutResult;
 
     // The docked XY control with its broker, claims and drag configurations: before the glyphs,
     // panels and pads that take its broker at construction.
@@ -488,13 +484,9 @@ private:
     /** The scope views in their depth order, first of the content's children. */
     void addScopeViews();
 
-    // Layout results (plain state of the layout pass) and the components by tune key
+    // The components by tune key, and the guard that keeps the curve editor's move from re-placing
+    // the followers that are being placed
     std::map<juce::String, juce::Component*> componentsByKey;
-    juce::Rectangle<int> curveArea;
-    juce::Rectangle<int> oscPanel;
-    juce::Rectangle<int> scopeExtent;
-    juce::Rectangle<int> spectrumCopy;
-    juce::Rectangle<int> fullWidthScopeStrip;
     bool placingFollowers = false;
     std::unique_ptr<ui::BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;

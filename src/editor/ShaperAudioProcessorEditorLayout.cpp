@@ -211,9 +211,9 @@ void ShaperAudioProcessorEditor::placeRow (juce::Rectangle<int> row, juce::Compo
 
 void ShaperAudioProcessorEditor::runLayoutPass()
 {
-    dividerXs.clear();
-    panelRects.clear();
-    padPanelRects.clear();
+    layoutResult.dividerXs.clear();
+    layoutResult.panelRects.clear();
+    layoutResult.padPanelRects.clear();
 
     placeHeader();
     placeInputColumn();
@@ -224,13 +224,15 @@ void ShaperAudioProcessorEditor::runLayoutPass()
 
     placeFollowers();
     placeOscPanel();
-    spectrumCopy = scopes.getSpectrumView().getBounds();
-    const int stripTopY = panelRects.empty() ? scopes.getSpectrumView().getY() : panelRects[0].getY();
-    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
-                            std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
+    layoutResult.spectrumCopy = scopes.getSpectrumView().getBounds();
+    const int stripTopY =
+        layoutResult.panelRects.empty() ? scopes.getSpectrumView().getY() : layoutResult.panelRects[0].getY();
+    layoutResult.fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
+                                         std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
 
     // The background bake reads the finished layout.
-    skinBackground.setPanels ({ panelRects, padPanelRects, dividerXs, dividerTop });
+    skinBackground.setPanels (
+        { layoutResult.panelRects, layoutResult.padPanelRects, layoutResult.dividerXs, layoutResult.dividerTop });
     skinApplication.syncBakedVeil();
     skinBackground.rebake();
     // An open tour's holes sit over controls that may just have moved.
@@ -257,24 +259,24 @@ void ShaperAudioProcessorEditor::placeHeader()
 void ShaperAudioProcessorEditor::placeInputColumn()
 {
     auto& level = levelStrip.controls();
-    dividerTop = 46.0f;
-    dividerBottom = 936.0f;
-    panelRects.push_back ({ 8, 46, 190, 890 });
-    dividerXs.push_back (204.0f);
+    layoutResult.dividerTop = 46.0f;
+    layoutResult.dividerBottom = 936.0f;
+    layoutResult.panelRects.push_back ({ 8, 46, 190, 890 });
+    layoutResult.dividerXs.push_back (204.0f);
     place (captions[2], 8, 46, 190, 24);
     place (level.normalizeButton(), 150, 49, 44, 18);
     captions[5].setVisible (false);
     place (captions[6], 8, 70, 190, 42);
     place (level.inGain(), 68, 114, 70, 382);
     levelStrip.placeAtFader (false, level.inGain());
-    panelRects.push_back ({ 8, 812, 190, 124 });
+    layoutResult.panelRects.push_back ({ 8, 812, 190, 124 });
     captions[22].setVisible (true);
     place (captions[22], 16, 818, 174, 16);
     place (radialKnob, 76, 855, 54, 54);
 
     const juce::Rectangle<int> dockSquare (14, 626, 178, 178);
     dockedGizmo.setBounds (dockSquare);
-    padPanelRects.push_back (dockSquare);
+    layoutResult.padPanelRects.push_back (dockSquare);
 
     placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
     captions[8].setVisible (true);
@@ -289,8 +291,8 @@ void ShaperAudioProcessorEditor::placeInputColumn()
 void ShaperAudioProcessorEditor::placeOutputColumn()
 {
     auto& level = levelStrip.controls();
-    panelRects.push_back ({ 713, 46, 190, 890 });
-    dividerXs.push_back (707.0f);
+    layoutResult.panelRects.push_back ({ 713, 46, 190, 890 });
+    layoutResult.dividerXs.push_back (707.0f);
     place (captions[4], 713, 46, 190, 24);
     place (level.autoGain(), 843, 47, 56, 32);
     captions[20].setVisible (false);
@@ -298,7 +300,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.outGain(), 773, 114, 70, 382);
     levelStrip.placeAtFader (true, level.outGain());
     level.ceilBtn().toFront (false);
-    panelRects.push_back ({ 713, 812, 190, 124 });
+    layoutResult.panelRects.push_back ({ 713, 812, 190, 124 });
     place (level.deltaButton(), 720, 817, 48, 36);
     place (level.dcBlockBtn(), 720, 855, 48, 36);
     place (captions[12], 776, 816, 82, 16);
@@ -306,7 +308,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (smoothKnob, 864, 817, 32, 56);
     place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
-    panelRects.push_back ({ 713, 626, 190, 178 });
+    layoutResult.panelRects.push_back ({ 713, 626, 190, 178 });
     place (framesCaption, 725, 636, 166, 26);
     place (saveFrameBtn, 731, 664, 154, 30);
     place (gridRevealSlider, 725, 704, 166, 22);
@@ -330,12 +332,12 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     auto& level = levelStrip.controls();
     constexpr int centreX = 206, centreWidth = 499, centreTop = 46, centreHeight = 890;
     const int scopeHeight = std::min (centreHeight, 60);
-    panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
+    layoutResult.panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
     const int spectrumHeight = std::min (centreHeight - scopeHeight, 126);
     const juce::Rectangle<int> spectrumArea (centreX, centreTop + scopeHeight, centreWidth, spectrumHeight);
     scopes.getSpectrumView().setBounds (spectrumArea);
     eqDock.getSpectrumOverlay().setBounds (spectrumArea);
-    panelRects.push_back (spectrumArea);
+    layoutResult.panelRects.push_back (spectrumArea);
     captions[3].setVisible (false);
 
     const int remaining = centreHeight - scopeHeight - spectrumHeight;
@@ -364,10 +366,10 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
                                             bottomHeight);
     const int curveSpace = belowRow - gapBelow - bottomHeight;
     const int side = std::min (curveSpace, centreWidth);
-    curveArea = { centreX + (centreWidth - side) / 2, rowTop + rowHeight + gapBelow + (curveSpace - side) / 2, side,
-                  side };
+    layoutResult.curveArea = { centreX + (centreWidth - side) / 2,
+                               rowTop + rowHeight + gapBelow + (curveSpace - side) / 2, side, side };
     placeCurveAreaFollowers();
-    panelRects.push_back (curveArea);
+    layoutResult.panelRects.push_back (layoutResult.curveArea);
     captions[17].setVisible (false);
     captions[18].setVisible (false);
     captions[19].setVisible (false);
@@ -379,7 +381,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
         const auto slot = rest.removeFromLeft (std::min (slotWidth, rest.getWidth()));
         const juce::Rectangle<int> panel (slot.getX() + 3, slot.getY() + 3, std::max (0, slot.getWidth() - 6),
                                           std::max (0, slot.getHeight() - 6));
-        padPanelRects.push_back (panel);
+        layoutResult.padPanelRects.push_back (panel);
         pad.setBounds (centredSquare (panel));
     }
 
@@ -406,25 +408,27 @@ void ShaperAudioProcessorEditor::placeFollowers()
 void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
 {
     const juce::ScopedValueSetter<bool> guard (placingFollowers, true);
-    curveEditor.setBounds (curveArea);
-    linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
-    gridPad.setBounds (curveArea);
-    morphPad.setBounds (curveArea);
+    curveEditor.setBounds (layoutResult.curveArea);
+    linkBadge.setBounds (layoutResult.curveArea.getX() + 6, layoutResult.curveArea.getY() + 6, 58, 16);
+    gridPad.setBounds (layoutResult.curveArea);
+    morphPad.setBounds (layoutResult.curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
-    scopeFloor.setBounds (curveArea);
-    scopes.getOscilloscope().setBounds (curveArea);
-    scopes.getVectorscope().setBounds (curveArea);
-    stageSide.overview().getStageOverview().setBounds (curveArea);
+    scopeFloor.setBounds (layoutResult.curveArea);
+    scopes.getOscilloscope().setBounds (layoutResult.curveArea);
+    scopes.getVectorscope().setBounds (layoutResult.curveArea);
+    stageSide.overview().getStageOverview().setBounds (layoutResult.curveArea);
 }
 
 void ShaperAudioProcessorEditor::placeOscPanel()
 {
-    for (size_t i = 0; i < panelRects.size(); ++i)
+    for (size_t i = 0; i < layoutResult.panelRects.size(); ++i)
         if (ui::panelId ((int) i) == "panel_osc")
         {
-            oscPanel = panelRects[i];
-            scopeExtent = { oscPanel.getX(), oscPanel.getY(), oscPanel.getWidth(),
-                            std::max (0, scopes.getSpectrumView().getBottom() - oscPanel.getY()) };
+            layoutResult.oscPanel = layoutResult.panelRects[i];
+            layoutResult.scopeExtent = {
+                layoutResult.oscPanel.getX(), layoutResult.oscPanel.getY(), layoutResult.oscPanel.getWidth(),
+                std::max (0, scopes.getSpectrumView().getBottom() - layoutResult.oscPanel.getY())
+            };
             scopes.layoutScopeArea();
             scopes.fullScopeMode().placeFullScopePanel();
             return;
@@ -450,7 +454,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
     for (const char* key : controlKeys)
         keyedBounds (key);
 
-    entryBounds ("curveEditor", curveArea);
+    entryBounds ("curveEditor", layoutResult.curveArea);
     placeCurveAreaFollowers();
 
     for (const char* key :
@@ -476,11 +480,11 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
         overSlopeSlider.setBounds (compGlyph.getRight() + 4, compGlyph.getY(), std::max (0, compGlyph.getHeight()),
                                    compGlyph.getHeight());
 
-    for (size_t i = 0; i < panelRects.size(); ++i)
-        entryBounds (ui::panelKey ((int) i), panelRects[i]);
+    for (size_t i = 0; i < layoutResult.panelRects.size(); ++i)
+        entryBounds (ui::panelKey ((int) i), layoutResult.panelRects[i]);
     placeOscPanel();
-    for (size_t j = 0; j < padPanelRects.size(); ++j)
-        entryBounds (ui::padPanelKey ((int) j), padPanelRects[j]);
+    for (size_t j = 0; j < layoutResult.padPanelRects.size(); ++j)
+        entryBounds (ui::padPanelKey ((int) j), layoutResult.padPanelRects[j]);
 
     applyTuneVisibilityAndTexts();
     levelStrip.controls().fitGainValueBoxes();
@@ -517,12 +521,12 @@ void ShaperAudioProcessorEditor::placeCurveMixGroup()
 
 juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::String& key) const
 {
-    for (size_t i = 0; i < panelRects.size(); ++i)
+    for (size_t i = 0; i < layoutResult.panelRects.size(); ++i)
         if (ui::panelId ((int) i) == key)
-            return panelRects[i];
-    for (size_t j = 0; j < padPanelRects.size(); ++j)
+            return layoutResult.panelRects[i];
+    for (size_t j = 0; j < layoutResult.padPanelRects.size(); ++j)
         if (ui::padPanelId ((int) j) == key)
-            return padPanelRects[j];
+            return layoutResult.padPanelRects[j];
 
     auto* component = ui::tuneComponentForKey (key);
     if (component == nullptr || !content.isParentOf (component) || component->getWidth() <= 0 ||
