@@ -41,6 +41,7 @@
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
 #include "editor/StagePanel.h"
+#include "editor/TuneKeys.h"
 #include "editor/ValueBoxLnF.h"
 #include "editor/WindowSizer.h"
 #include "engine/StageId.h"
@@ -77,7 +78,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -198,7 +198,8 @@ public:
     // Tune keys and layout
 
     void runLayoutPass();
-    juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
+    /** The components by tune key, their overrides and the rectangles keys name. */
+    const ui::TuneKeys& tuneKeys() const noexcept { return tuneKeyTable; }
 
     //==============================================================================
     // The docked XY control
@@ -334,8 +335,6 @@ private:
     void buildControls();
     void attachParameters();
     void buildKeyTable();
-    juce::Component* componentForKey (const juce::String& key) const;
-    void registerTuneComponents();
     void restoreViewState();
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
@@ -484,9 +483,9 @@ private:
     /** The scope views in their depth order, first of the content's children. */
     void addScopeViews();
 
-    // The components by tune key, and the guard that keeps the curve editor's move from re-placing
-    // the followers that are being placed
-    std::map<juce::String, juce::Component*> componentsByKey;
+    // The components by tune key with their overrides, and the guard that keeps the curve editor's
+    // move from re-placing the followers that are being placed
+    ui::TuneKeys tuneKeyTable{ tuneKeysWiring() };
     bool placingFollowers = false;
     std::unique_ptr<ui::BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;
@@ -530,8 +529,11 @@ private:
     /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
         forward) through it. */
     void showHistoryMenu (bool redo);
-    void applyTuneOverrides();
+    /** What the tune keys retune and the placement steps their overrides run between. */
+    ui::TuneKeys::Wiring tuneKeysWiring();
     void placeCurveAreaFollowers();
+    /** The COMP glyph and the OVER slider beside the stage glyph, unless their entries place them. */
+    void placeStageGlyphFollowers();
     void placeOscPanel();
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();

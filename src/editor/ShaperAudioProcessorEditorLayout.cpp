@@ -1,9 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "editor/EditorTuneDefaults.h"
-#include "state/TuneKeys.h"
-#include "state/TuneRegistry.h"
-#include "ui/ComponentProperties.h"
+#include "editor/TuneKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +10,6 @@ namespace shaper
 {
 namespace
 {
-    const juce::Identifier fontPxProperty{ "fontPx" };
-    constexpr float fontTolerance = 0.01f;
     constexpr int pickerBottomLimit = 938;
     constexpr int pickerRightEdge = 905;
     constexpr int pickerGapBelowButton = 6;
@@ -29,162 +25,6 @@ namespace
     {
         const int side = std::min (r.getWidth(), r.getHeight());
         return { r.getX() + (r.getWidth() - side) / 2, r.getY() + (r.getHeight() - side) / 2, side, side };
-    }
-
-    const ui::TuneEntry* entryFor (const juce::String& key)
-    {
-        return ui::tuneRegistry().find (key);
-    }
-
-    bool entryBounds (const juce::String& key, juce::Rectangle<int>& out)
-    {
-        if (const auto* entry = entryFor (key); entry != nullptr && entry->hasBounds)
-        {
-            out = entry->bounds;
-            return true;
-        }
-        return false;
-    }
-
-    void applyLabelFont (juce::Label& label, const ui::TuneEntry* entry)
-    {
-        const float own = label.getFont().getHeight();
-        const float tuned = (entry != nullptr && entry->fontHeight > 0.0f) ? entry->fontHeight : own;
-        if (std::abs (own - tuned) > fontTolerance)
-            label.setFont (label.getFont().withHeight (std::clamp (tuned, 0.1f, 10000.0f)));
-    }
-
-    void applyTextAndFont (juce::Component& component, const ui::TuneEntry* entry)
-    {
-        if (auto* label = dynamic_cast<juce::Label*> (&component))
-        {
-            if (entry != nullptr && entry->overridesText() && entry->text != label->getText())
-                label->setText (entry->text, juce::dontSendNotification);
-            applyLabelFont (*label, entry);
-            return;
-        }
-        if (auto* button = dynamic_cast<juce::Button*> (&component))
-        {
-            if (entry != nullptr && entry->overridesText() && entry->text != button->getButtonText())
-            {
-                button->setButtonText (entry->text);
-                button->repaint();
-            }
-            if (auto* textButton = dynamic_cast<juce::TextButton*> (button))
-            {
-                const auto& properties = textButton->getProperties();
-                const float own = properties.contains (fontPxProperty)
-                                      ? (float) (double) properties[fontPxProperty]
-                                      : textButton->getLookAndFeel()
-                                            .getTextButtonFont (*textButton, textButton->getHeight())
-                                            .getHeight();
-                const float tuned = (entry != nullptr && entry->fontHeight > 0.0f) ? entry->fontHeight : own;
-                if (std::abs (own - tuned) > fontTolerance)
-                {
-                    textButton->getProperties().set (fontPxProperty, (double) tuned);
-                    textButton->repaint();
-                }
-            }
-            return;
-        }
-        if (auto* slider = dynamic_cast<juce::Slider*> (&component))
-        {
-            for (auto* child : slider->getChildren())
-                if (auto* valueBox = dynamic_cast<juce::Label*> (child))
-                {
-                    applyLabelFont (*valueBox, entry);
-                    break;
-                }
-        }
-    }
-
-    // The controls a tune entry may place by key, in the order the layout places them.
-    constexpr const char* controlKeys[]{ "presetPrevBtn",
-                                         "presetMenuBtn",
-                                         "presetNextBtn",
-                                         "presetSaveBtn",
-                                         "osLabel",
-                                         "osBox",
-                                         "stereoRingIcon",
-                                         "ceilBtn",
-                                         "inLabel",
-                                         "normalizeButton",
-                                         "driveNormBtn",
-                                         "peakLabel",
-                                         "inGain",
-                                         "kneeLabel",
-                                         "kneeKnob",
-                                         "detailLabel",
-                                         "dpOn",
-                                         "dpEqBtn",
-                                         "dpCutoffLabel",
-                                         "dpCutoff",
-                                         "dpAmountLabel",
-                                         "dpAmount",
-                                         "dpMixLabel",
-                                         "dpMixKnob",
-                                         "dockedGizmo",
-                                         "tRLabel",
-                                         "tR",
-                                         "curveTimeLabel",
-                                         "curveTimeKnob",
-                                         "curveTimeGrLabel",
-                                         "curveTimeAsymBtn",
-                                         "curveTimeLookKnob",
-                                         "curveTimeLookLabel",
-                                         "curveTimeAtkKnob",
-                                         "curveTimeAtkLabel",
-                                         "curveTimeScSrcBtn",
-                                         "outLabel",
-                                         "autoGain",
-                                         "outPeakLabel",
-                                         "outGain",
-                                         "outKneeLabel",
-                                         "outCeilKneeSlider",
-                                         "outDetailLabel",
-                                         "outDpBtn",
-                                         "outDpEqBtn",
-                                         "outDpCutoffLabel",
-                                         "outDpCutoff",
-                                         "outDpAmountLabel",
-                                         "outDpAmount",
-                                         "outDpCharacterLabel",
-                                         "outDpCharacter",
-                                         "framesCaption",
-                                         "saveFrameBtn",
-                                         "gridRevealSlider",
-                                         "morphRevealSlider",
-                                         "deltaButton",
-                                         "dcBlockBtn",
-                                         "mixLabel",
-                                         "mixKnob",
-                                         "spectrum" };
-    constexpr const char* glyphAndStripKeys[]{
-        "scopeOpacitySlider", "bipolarGlyph",      "resetCluster",   "scopeEye",    "waterfallBtn",
-        "slideReadBtn",       "inGainReadout",     "outGainReadout", "bandInStrip", "bandInStripLabel",
-        "bandOutStrip",       "bandOutStripLabel", "pad1Widget",     "pad2Widget",  "pad3Widget",
-        "pad4Widget",         "invLinkBtn",        "miniGrid",       "drawModeBtn", "stageGlyph"
-    };
-
-    // Each registered component shows or hides as its entry says (mode 0 follows the entry both
-    // ways, others are only hidden by it) and takes the entry's text and font.
-    void applyTuneVisibilityAndTexts()
-    {
-        for (const auto& registration : ui::tuneComponents())
-        {
-            auto* component = registration.component.getComponent();
-            if (component == nullptr)
-                continue;
-            const auto* entry = entryFor (registration.key);
-            const bool hidden = entry != nullptr && entry->hidden;
-            if (registration.mode == 0)
-                component->setVisible (!hidden);
-            else if (hidden)
-                component->setVisible (false);
-        }
-        for (const auto& registration : ui::tuneComponents())
-            if (auto* component = registration.component.getComponent())
-                applyTextAndFont (*component, entryFor (registration.key));
     }
 } // namespace
 
@@ -220,7 +60,7 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     placeOutputColumn();
     placeCentreColumn();
 
-    applyTuneOverrides();
+    tuneKeyTable.applyTuneOverrides();
 
     placeFollowers();
     placeOscPanel();
@@ -435,61 +275,21 @@ void ShaperAudioProcessorEditor::placeOscPanel()
         }
 }
 
-void ShaperAudioProcessorEditor::applyTuneOverrides()
+void ShaperAudioProcessorEditor::placeStageGlyphFollowers()
 {
-    auto keyedBounds = [this] (const char* key)
-    {
-        juce::Rectangle<int> bounds;
-        if (auto* component = componentForKey (key); component != nullptr && entryBounds (key, bounds))
-            component->setBounds (bounds);
-    };
-
-    // Header and the pop-up layers
-    for (const char* key : { "titleLabel", "subtitleLabel", "undoBtn", "redoBtn", "settingsBtn" })
-        keyedBounds (key);
-    overlayLayer.fillHost();
-    popupLayer.setBounds (content.getLocalBounds());
-    overlayLayer.placeFullAreaPopup();
-
-    for (const char* key : controlKeys)
-        keyedBounds (key);
-
-    entryBounds ("curveEditor", layoutResult.curveArea);
-    placeCurveAreaFollowers();
-
-    for (const char* key :
-         { "bipolarButton", "editAButton", "editBButton", "resetCurveButton", "smoothLabel", "smoothKnob" })
-        keyedBounds (key);
-
-    placeCurveMixGroup();
-
-    for (const char* key : glyphAndStripKeys)
-        keyedBounds (key);
-
     juce::Rectangle<int> bounds;
     const auto& stageGlyph = stageSide.overview().getStageGlyph();
     auto& compGlyph = stageSide.glyphs().getCompGlyph();
-    if (entryBounds ("compGlyph", bounds))
+    if (ui::TuneKeys::tunedBounds ("compGlyph", bounds))
         compGlyph.setBounds (bounds);
     else
         compGlyph.setBounds (stageGlyph.getRight() + 6, stageGlyph.getY(),
                              std::max (0, (int) std::round (1.5 * stageGlyph.getHeight())), stageGlyph.getHeight());
-    if (entryBounds ("overSlopeSlider", bounds))
+    if (ui::TuneKeys::tunedBounds ("overSlopeSlider", bounds))
         overSlopeSlider.setBounds (bounds);
     else
         overSlopeSlider.setBounds (compGlyph.getRight() + 4, compGlyph.getY(), std::max (0, compGlyph.getHeight()),
                                    compGlyph.getHeight());
-
-    for (size_t i = 0; i < layoutResult.panelRects.size(); ++i)
-        entryBounds (ui::panelKey ((int) i), layoutResult.panelRects[i]);
-    placeOscPanel();
-    for (size_t j = 0; j < layoutResult.padPanelRects.size(); ++j)
-        entryBounds (ui::padPanelKey ((int) j), layoutResult.padPanelRects[j]);
-
-    applyTuneVisibilityAndTexts();
-    levelStrip.controls().fitGainValueBoxes();
-
-    repaint();
 }
 
 // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
@@ -497,17 +297,17 @@ void ShaperAudioProcessorEditor::placeCurveMixGroup()
 {
     auto& tameGlyph = stageSide.glyphs().getTameGlyph();
     juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
-    entryBounds ("curveMixKnob", group);
+    ui::TuneKeys::tunedBounds ("curveMixKnob", group);
     const int n = group.getHeight() + 46;
     const int c = std::min (std::clamp (n / 4, 14, 24), n);
     const int k = std::min (group.getWidth(), n - c);
     juce::Rectangle<int> glyph (group.getX() + (group.getWidth() - k) / 2, group.getY() + (n - c - k) / 2, k, k);
-    entryBounds ("tameGlyph", glyph);
+    ui::TuneKeys::tunedBounds ("tameGlyph", glyph);
     juce::Rectangle<int> panel (group.getX(), group.getY() + n - c, group.getWidth(), c);
-    entryBounds ("panel_tame", panel);
+    ui::TuneKeys::tunedBounds ("panel_tame", panel);
     juce::Rectangle<int> slider (panel.getX() + 2, panel.getY() + 2, std::max (0, panel.getWidth() - 4),
                                  std::max (0, panel.getHeight() - 4));
-    entryBounds ("curveMixSlider", slider);
+    ui::TuneKeys::tunedBounds ("curveMixSlider", slider);
     const juce::Rectangle<int> inner (panel.getX() + 5, panel.getY() + 5, std::max (0, panel.getWidth() - 10),
                                       std::max (0, panel.getHeight() - 10));
     tameGlyph.setBounds (centredSquare (glyph.getIntersection (inner)));
@@ -519,29 +319,10 @@ void ShaperAudioProcessorEditor::placeCurveMixGroup()
     curveMixSlider.setBounds (clipped);
 }
 
-juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::String& key) const
-{
-    for (size_t i = 0; i < layoutResult.panelRects.size(); ++i)
-        if (ui::panelId ((int) i) == key)
-            return layoutResult.panelRects[i];
-    for (size_t j = 0; j < layoutResult.padPanelRects.size(); ++j)
-        if (ui::padPanelId ((int) j) == key)
-            return layoutResult.padPanelRects[j];
-
-    auto* component = ui::tuneComponentForKey (key);
-    if (component == nullptr || !content.isParentOf (component) || component->getWidth() <= 0 ||
-        component->getHeight() <= 0)
-        return {};
-    for (auto* c = component; c != &content; c = c->getParentComponent())
-        if (!c->isVisible())
-            return {};
-    return content.getLocalArea (component->getParentComponent(), component->getBounds());
-}
-
 void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
 {
     auto& level = levelStrip.controls();
-    const auto outPanel = elementRectForKey ("panel_OUT");
+    const auto outPanel = tuneKeyTable.elementRectForKey ("panel_OUT");
     if (!outPanel.isEmpty())
     {
         const auto y = outPanel.getY();

@@ -70,11 +70,11 @@ namespace
     TEST_F (EditorLayout, ElementRectanglesForTheTourComeFromPanelsAndVisibleComponents)
     {
         auto& shown = open();
-        EXPECT_EQ (shown.elementRectForKey ("panel_osc"), Rect (175, 40, 562, 60));
-        EXPECT_EQ (shown.elementRectForKey ("pad_bender"), Rect (0, 629, 175, 175));
-        EXPECT_EQ (shown.elementRectForKey ("inGain"), Rect (52, 108, 73, 379));
-        EXPECT_TRUE (shown.elementRectForKey ("waterfallBtn").isEmpty()) << "hidden by its entry";
-        EXPECT_TRUE (shown.elementRectForKey ("noSuchKey").isEmpty());
+        EXPECT_EQ (shown.tuneKeys().elementRectForKey ("panel_osc"), Rect (175, 40, 562, 60));
+        EXPECT_EQ (shown.tuneKeys().elementRectForKey ("pad_bender"), Rect (0, 629, 175, 175));
+        EXPECT_EQ (shown.tuneKeys().elementRectForKey ("inGain"), Rect (52, 108, 73, 379));
+        EXPECT_TRUE (shown.tuneKeys().elementRectForKey ("waterfallBtn").isEmpty()) << "hidden by its entry";
+        EXPECT_TRUE (shown.tuneKeys().elementRectForKey ("noSuchKey").isEmpty());
         EXPECT_EQ (juce::String (ui::panelKey (9)), "panel_9");
         EXPECT_EQ (ui::padPanelId (7), "pad_7");
     }
