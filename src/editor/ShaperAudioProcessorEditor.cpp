@@ -63,7 +63,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , curveEditor (owner.model().curveForEdit (ui::EditorState::defaultEditedStage(), 0))
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
-                      [this] (const juce::String& key) { return elementRectForKey (key); },
+                      [this] (const juce::String& key) { return tuneKeyTable.elementRectForKey (key); },
                       [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, childMenuShower(),
                       [this] { sizer.applyTooltipSetting(); },
                       [this] (int percent) { sizer.setUiScreenPercent (percent); },
@@ -244,20 +244,20 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     scopes.applyScopeTraceColours();
     scopes.layoutSpectrumArea();
 
-    registerTuneComponents();
+    tuneKeyTable.registerTuneComponents();
     scopes.fullScopeMode().registerFullScopeControls();
     curveEditorWatcher = makeBoundsRelayListener();
     curveEditorWatcher->onBoundsChanged = [this]
     {
         if (placingFollowers)
             return;
-        curveArea = curveEditor.getBounds();
+        layoutResult.curveArea = curveEditor.getBounds();
         placeCurveAreaFollowers();
     };
     curveEditor.addComponentListener (curveEditorWatcher.get());
     ui::setTuneRoot (content);
 
-    applyTuneOverrides();
+    tuneKeyTable.applyTuneOverrides();
     installImageCaches();
     addMouseListener (&keyRouting.getKeyTracker(), true);
     listenToPressedReadouts (true);
@@ -661,11 +661,11 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              stageSide.glyphs().getScopeColourGlyph(),
              dockBroker,
              tickState,
-             curveArea,
-             oscPanel,
-             scopeExtent,
-             spectrumCopy,
-             fullWidthScopeStrip };
+             layoutResult.curveArea,
+             layoutResult.oscPanel,
+             layoutResult.scopeExtent,
+             layoutResult.spectrumCopy,
+             layoutResult.fullWidthScopeStrip };
 }
 
 ui::ScopeChrome::Wiring ShaperAudioProcessorEditor::scopeChromeWiring()
@@ -1377,21 +1377,25 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "waterfallBtn", &scopes.chrome().getWaterfallButton() },
     };
     for (const auto& [key, component] : keyed)
-        componentsByKey[key] = component;
+        tuneKeyTable.addComponent (key, *component);
 }
 
-juce::Component* ShaperAudioProcessorEditor::componentForKey (const juce::String& key) const
+ui::TuneKeys::Wiring ShaperAudioProcessorEditor::tuneKeysWiring()
 {
-    const auto found = componentsByKey.find (key);
-    return found == componentsByKey.end() ? nullptr : found->second;
-}
-
-void ShaperAudioProcessorEditor::registerTuneComponents()
-{
-    for (const auto& row : ui::editorTuneDefaults())
-        if (row.mode >= 0)
-            if (auto* component = componentForKey (row.key))
-                ui::registerTuneComponentWithMode (row.key, *component, row.mode);
+    return { layoutResult,
+             content,
+             [this]
+             {
+                 overlayLayer.fillHost();
+                 popupLayer.setBounds (content.getLocalBounds());
+                 overlayLayer.placeFullAreaPopup();
+             },
+             [this] { placeCurveAreaFollowers(); },
+             [this] { placeCurveMixGroup(); },
+             [this] { placeStageGlyphFollowers(); },
+             [this] { placeOscPanel(); },
+             [this] { levelStrip.controls().fitGainValueBoxes(); },
+             [this] { repaint(); } };
 }
 
 //==============================================================================

@@ -17,6 +17,7 @@
 #include "editor/GlobalStrip.h"
 #include "editor/HistoryButtons.h"
 #include "editor/KeyRouter.h"
+#include "editor/LayoutResult.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
 #include "editor/NoGlide.h"
@@ -29,6 +30,7 @@
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
 #include "editor/StagePanel.h"
+#include "editor/TuneKeys.h"
 #include "editor/ValueBoxLnF.h"
 #include "editor/WindowSizer.h"
 #include "engine/StageId.h"
@@ -64,7 +66,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -171,7 +172,8 @@ public:
     // Tune keys and layout
 
     void runLayoutPass();
-    juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
+    /** The components by tune key, their overrides and the rectangles keys name. */
+    const ui::TuneKeys& tuneKeys() const noexcept { return tuneKeyTable; }
 
     //==============================================================================
     // The docked XY control
@@ -270,10 +272,8 @@ public:
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
-    juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
-    juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
-    const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
-    const std::vector<juce::Rectangle<int>>& getPadPanelRects() const noexcept { return padPanelRects; }
+    /** The curve area, scope rectangles, panels and dividers of the last layout pass. */
+    const ui::LayoutResult& layout() const noexcept { return layoutResult; }
     juce::Component& getLinkBadge() noexcept { return linkBadge; }
     /** How many state-restored notices this editor has handled. */
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
@@ -284,8 +284,6 @@ private:
     void buildControls();
     void attachParameters();
     void buildKeyTable();
-    juce::Component* componentForKey (const juce::String& key) const;
-    void registerTuneComponents();
     void restoreViewState();
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
@@ -320,11 +318,8 @@ private:
     ui::ZemraLookAndFeel mainLookAndFeel;
     ui::ValueBoxLnF valueBoxLookAndFeel;
     ui::MenuIconLnF menuIconLookAndFeel;
-    std::vector<juce::Rectangle<int>> panelRects;
-    std::vector<juce::Rectangle<int>> padPanelRects;
-    std::vector<float> dividerXs;
-    float dividerTop = 0.0f;
-    float dividerBottom = 0.0f;
+    // What the layout pass leaves behind: before the scope panel, which keeps references into it.
+    ui::LayoutResult layoutResult;
 
     // The docked XY control with its broker, claims and drag configurations: before the glyphs,
     // panels and pads that take its broker at construction.
@@ -414,13 +409,9 @@ private:
     /** The scope views in their depth order, first of the content's children. */
     void addScopeViews();
 
-    // Layout results (plain state of the layout pass) and the components by tune key
-    std::map<juce::String, juce::Component*> componentsByKey;
-    juce::Rectangle<int> curveArea;
-    juce::Rectangle<int> oscPanel;
-    juce::Rectangle<int> scopeExtent;
-    juce::Rectangle<int> spectrumCopy;
-    juce::Rectangle<int> fullWidthScopeStrip;
+    // The components by tune key with their overrides, and the guard that keeps the curve editor's
+    // move from re-placing the followers that are being placed
+    ui::TuneKeys tuneKeyTable{ tuneKeysWiring() };
     bool placingFollowers = false;
     std::unique_ptr<ui::BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;
@@ -459,8 +450,11 @@ private:
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                         bool atMouse = false, bool reportDismissal = false);
-    void applyTuneOverrides();
+    /** What the tune keys retune and the placement steps their overrides run between. */
+    ui::TuneKeys::Wiring tuneKeysWiring();
     void placeCurveAreaFollowers();
+    /** The COMP glyph and the OVER slider beside the stage glyph, unless their entries place them. */
+    void placeStageGlyphFollowers();
     void placeOscPanel();
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();

@@ -1,9 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "editor/EditorTuneDefaults.h"
-#include "state/TuneKeys.h"
-#include "state/TuneRegistry.h"
-#include "ui/ComponentProperties.h"
+#include "editor/TuneKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +10,6 @@ namespace shaper
 {
 namespace
 {
-    const juce::Identifier fontPxProperty{ "fontPx" };
-    constexpr float fontTolerance = 0.01f;
     constexpr int pickerBottomLimit = 938;
     constexpr int pickerRightEdge = 905;
     constexpr int pickerGapBelowButton = 6;
@@ -29,162 +25,6 @@ namespace
     {
         const int side = std::min (r.getWidth(), r.getHeight());
         return { r.getX() + (r.getWidth() - side) / 2, r.getY() + (r.getHeight() - side) / 2, side, side };
-    }
-
-    const ui::TuneEntry* entryFor (const juce::String& key)
-    {
-        return ui::tuneRegistry().find (key);
-    }
-
-    bool entryBounds (const juce::String& key, juce::Rectangle<int>& out)
-    {
-        if (const auto* entry = entryFor (key); entry != nullptr && entry->hasBounds)
-        {
-            out = entry->bounds;
-            return true;
-        }
-        return false;
-    }
-
-    void applyLabelFont (juce::Label& label, const ui::TuneEntry* entry)
-    {
-        const float own = label.getFont().getHeight();
-        const float tuned = (entry != nullptr && entry->fontHeight > 0.0f) ? entry->fontHeight : own;
-        if (std::abs (own - tuned) > fontTolerance)
-            label.setFont (label.getFont().withHeight (std::clamp (tuned, 0.1f, 10000.0f)));
-    }
-
-    void applyTextAndFont (juce::Component& component, const ui::TuneEntry* entry)
-    {
-        if (auto* label = dynamic_cast<juce::Label*> (&component))
-        {
-            if (entry != nullptr && entry->overridesText() && entry->text != label->getText())
-                label->setText (entry->text, juce::dontSendNotification);
-            applyLabelFont (*label, entry);
-            return;
-        }
-        if (auto* button = dynamic_cast<juce::Button*> (&component))
-        {
-            if (entry != nullptr && entry->overridesText() && entry->text != button->getButtonText())
-            {
-                button->setButtonText (entry->text);
-                button->repaint();
-            }
-            if (auto* textButton = dynamic_cast<juce::TextButton*> (button))
-            {
-                const auto& properties = textButton->getProperties();
-                const float own = properties.contains (fontPxProperty)
-                                      ? (float) (double) properties[fontPxProperty]
-                                      : textButton->getLookAndFeel()
-                                            .getTextButtonFont (*textButton, textButton->getHeight())
-                                            .getHeight();
-                const float tuned = (entry != nullptr && entry->fontHeight > 0.0f) ? entry->fontHeight : own;
-                if (std::abs (own - tuned) > fontTolerance)
-                {
-                    textButton->getProperties().set (fontPxProperty, (double) tuned);
-                    textButton->repaint();
-                }
-            }
-            return;
-        }
-        if (auto* slider = dynamic_cast<juce::Slider*> (&component))
-        {
-            for (auto* child : slider->getChildren())
-                if (auto* valueBox = dynamic_cast<juce::Label*> (child))
-                {
-                    applyLabelFont (*valueBox, entry);
-                    break;
-                }
-        }
-    }
-
-    // The controls a tune entry may place by key, in the order the layout places them.
-    constexpr const char* controlKeys[]{ "presetPrevBtn",
-                                         "presetMenuBtn",
-                                         "presetNextBtn",
-                                         "presetSaveBtn",
-                                         "osLabel",
-                                         "osBox",
-                                         "stereoRingIcon",
-                                         "ceilBtn",
-                                         "inLabel",
-                                         "normalizeButton",
-                                         "driveNormBtn",
-                                         "peakLabel",
-                                         "inGain",
-                                         "kneeLabel",
-                                         "kneeKnob",
-                                         "detailLabel",
-                                         "dpOn",
-                                         "dpEqBtn",
-                                         "dpCutoffLabel",
-                                         "dpCutoff",
-                                         "dpAmountLabel",
-                                         "dpAmount",
-                                         "dpMixLabel",
-                                         "dpMixKnob",
-                                         "dockedGizmo",
-                                         "tRLabel",
-                                         "tR",
-                                         "curveTimeLabel",
-                                         "curveTimeKnob",
-                                         "curveTimeGrLabel",
-                                         "curveTimeAsymBtn",
-                                         "curveTimeLookKnob",
-                                         "curveTimeLookLabel",
-                                         "curveTimeAtkKnob",
-                                         "curveTimeAtkLabel",
-                                         "curveTimeScSrcBtn",
-                                         "outLabel",
-                                         "autoGain",
-                                         "outPeakLabel",
-                                         "outGain",
-                                         "outKneeLabel",
-                                         "outCeilKneeSlider",
-                                         "outDetailLabel",
-                                         "outDpBtn",
-                                         "outDpEqBtn",
-                                         "outDpCutoffLabel",
-                                         "outDpCutoff",
-                                         "outDpAmountLabel",
-                                         "outDpAmount",
-                                         "outDpCharacterLabel",
-                                         "outDpCharacter",
-                                         "framesCaption",
-                                         "saveFrameBtn",
-                                         "gridRevealSlider",
-                                         "morphRevealSlider",
-                                         "deltaButton",
-                                         "dcBlockBtn",
-                                         "mixLabel",
-                                         "mixKnob",
-                                         "spectrum" };
-    constexpr const char* glyphAndStripKeys[]{
-        "scopeOpacitySlider", "bipolarGlyph",      "resetCluster",   "scopeEye",    "waterfallBtn",
-        "slideReadBtn",       "inGainReadout",     "outGainReadout", "bandInStrip", "bandInStripLabel",
-        "bandOutStrip",       "bandOutStripLabel", "pad1Widget",     "pad2Widget",  "pad3Widget",
-        "pad4Widget",         "invLinkBtn",        "miniGrid",       "drawModeBtn", "stageGlyph"
-    };
-
-    // Each registered component shows or hides as its entry says (mode 0 follows the entry both
-    // ways, others are only hidden by it) and takes the entry's text and font.
-    void applyTuneVisibilityAndTexts()
-    {
-        for (const auto& registration : ui::tuneComponents())
-        {
-            auto* component = registration.component.getComponent();
-            if (component == nullptr)
-                continue;
-            const auto* entry = entryFor (registration.key);
-            const bool hidden = entry != nullptr && entry->hidden;
-            if (registration.mode == 0)
-                component->setVisible (!hidden);
-            else if (hidden)
-                component->setVisible (false);
-        }
-        for (const auto& registration : ui::tuneComponents())
-            if (auto* component = registration.component.getComponent())
-                applyTextAndFont (*component, entryFor (registration.key));
     }
 } // namespace
 
@@ -211,26 +51,28 @@ void ShaperAudioProcessorEditor::placeRow (juce::Rectangle<int> row, juce::Compo
 
 void ShaperAudioProcessorEditor::runLayoutPass()
 {
-    dividerXs.clear();
-    panelRects.clear();
-    padPanelRects.clear();
+    layoutResult.dividerXs.clear();
+    layoutResult.panelRects.clear();
+    layoutResult.padPanelRects.clear();
 
     placeHeader();
     placeInputColumn();
     placeOutputColumn();
     placeCentreColumn();
 
-    applyTuneOverrides();
+    tuneKeyTable.applyTuneOverrides();
 
     placeFollowers();
     placeOscPanel();
-    spectrumCopy = scopes.getSpectrumView().getBounds();
-    const int stripTopY = panelRects.empty() ? scopes.getSpectrumView().getY() : panelRects[0].getY();
-    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
-                            std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
+    layoutResult.spectrumCopy = scopes.getSpectrumView().getBounds();
+    const int stripTopY =
+        layoutResult.panelRects.empty() ? scopes.getSpectrumView().getY() : layoutResult.panelRects[0].getY();
+    layoutResult.fullWidthScopeStrip = { 0, stripTopY, ui::designWidth,
+                                         std::max (0, scopes.getSpectrumView().getBottom() - stripTopY) };
 
     // The background bake reads the finished layout.
-    skinBackground.setPanels ({ panelRects, padPanelRects, dividerXs, dividerTop });
+    skinBackground.setPanels (
+        { layoutResult.panelRects, layoutResult.padPanelRects, layoutResult.dividerXs, layoutResult.dividerTop });
     skinApplication.syncBakedVeil();
     skinBackground.rebake();
     // An open tour's holes sit over controls that may just have moved.
@@ -257,24 +99,24 @@ void ShaperAudioProcessorEditor::placeHeader()
 void ShaperAudioProcessorEditor::placeInputColumn()
 {
     auto& level = levelStrip.controls();
-    dividerTop = 46.0f;
-    dividerBottom = 936.0f;
-    panelRects.push_back ({ 8, 46, 190, 890 });
-    dividerXs.push_back (204.0f);
+    layoutResult.dividerTop = 46.0f;
+    layoutResult.dividerBottom = 936.0f;
+    layoutResult.panelRects.push_back ({ 8, 46, 190, 890 });
+    layoutResult.dividerXs.push_back (204.0f);
     place (captions[2], 8, 46, 190, 24);
     place (level.normalizeButton(), 150, 49, 44, 18);
     captions[5].setVisible (false);
     place (captions[6], 8, 70, 190, 42);
     place (level.inGain(), 68, 114, 70, 382);
     levelStrip.placeAtFader (false, level.inGain());
-    panelRects.push_back ({ 8, 812, 190, 124 });
+    layoutResult.panelRects.push_back ({ 8, 812, 190, 124 });
     captions[22].setVisible (true);
     place (captions[22], 16, 818, 174, 16);
     place (radialKnob, 76, 855, 54, 54);
 
     const juce::Rectangle<int> dockSquare (14, 626, 178, 178);
     dockedGizmo.setBounds (dockSquare);
-    padPanelRects.push_back (dockSquare);
+    layoutResult.padPanelRects.push_back (dockSquare);
 
     placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
     captions[8].setVisible (true);
@@ -289,8 +131,8 @@ void ShaperAudioProcessorEditor::placeInputColumn()
 void ShaperAudioProcessorEditor::placeOutputColumn()
 {
     auto& level = levelStrip.controls();
-    panelRects.push_back ({ 713, 46, 190, 890 });
-    dividerXs.push_back (707.0f);
+    layoutResult.panelRects.push_back ({ 713, 46, 190, 890 });
+    layoutResult.dividerXs.push_back (707.0f);
     place (captions[4], 713, 46, 190, 24);
     place (level.autoGain(), 843, 47, 56, 32);
     captions[20].setVisible (false);
@@ -298,7 +140,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.outGain(), 773, 114, 70, 382);
     levelStrip.placeAtFader (true, level.outGain());
     level.ceilBtn().toFront (false);
-    panelRects.push_back ({ 713, 812, 190, 124 });
+    layoutResult.panelRects.push_back ({ 713, 812, 190, 124 });
     place (level.deltaButton(), 720, 817, 48, 36);
     place (level.dcBlockBtn(), 720, 855, 48, 36);
     place (captions[12], 776, 816, 82, 16);
@@ -306,7 +148,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (dockSet.glide().knob(), 864, 817, 32, 56);
     place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
-    panelRects.push_back ({ 713, 626, 190, 178 });
+    layoutResult.panelRects.push_back ({ 713, 626, 190, 178 });
     place (framesCaption, 725, 636, 166, 26);
     place (saveFrameBtn, 731, 664, 154, 30);
     place (gridRevealSlider, 725, 704, 166, 22);
@@ -330,12 +172,12 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     auto& level = levelStrip.controls();
     constexpr int centreX = 206, centreWidth = 499, centreTop = 46, centreHeight = 890;
     const int scopeHeight = std::min (centreHeight, 60);
-    panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
+    layoutResult.panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
     const int spectrumHeight = std::min (centreHeight - scopeHeight, 126);
     const juce::Rectangle<int> spectrumArea (centreX, centreTop + scopeHeight, centreWidth, spectrumHeight);
     scopes.getSpectrumView().setBounds (spectrumArea);
     eqDock.getSpectrumOverlay().setBounds (spectrumArea);
-    panelRects.push_back (spectrumArea);
+    layoutResult.panelRects.push_back (spectrumArea);
     captions[3].setVisible (false);
 
     const int remaining = centreHeight - scopeHeight - spectrumHeight;
@@ -366,10 +208,10 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
                                             bottomHeight);
     const int curveSpace = belowRow - gapBelow - bottomHeight;
     const int side = std::min (curveSpace, centreWidth);
-    curveArea = { centreX + (centreWidth - side) / 2, rowTop + rowHeight + gapBelow + (curveSpace - side) / 2, side,
-                  side };
+    layoutResult.curveArea = { centreX + (centreWidth - side) / 2,
+                               rowTop + rowHeight + gapBelow + (curveSpace - side) / 2, side, side };
     placeCurveAreaFollowers();
-    panelRects.push_back (curveArea);
+    layoutResult.panelRects.push_back (layoutResult.curveArea);
     captions[17].setVisible (false);
     captions[18].setVisible (false);
     captions[19].setVisible (false);
@@ -381,7 +223,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
         const auto slot = rest.removeFromLeft (std::min (slotWidth, rest.getWidth()));
         const juce::Rectangle<int> panel (slot.getX() + 3, slot.getY() + 3, std::max (0, slot.getWidth() - 6),
                                           std::max (0, slot.getHeight() - 6));
-        padPanelRects.push_back (panel);
+        layoutResult.padPanelRects.push_back (panel);
         pad.setBounds (centredSquare (panel));
     }
 
@@ -409,86 +251,48 @@ void ShaperAudioProcessorEditor::placeFollowers()
 void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
 {
     const juce::ScopedValueSetter<bool> guard (placingFollowers, true);
-    curveEditor.setBounds (curveArea);
-    linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
-    padSide.getGridPad().setBounds (curveArea);
-    padSide.getMorphPad().setBounds (curveArea);
+    curveEditor.setBounds (layoutResult.curveArea);
+    linkBadge.setBounds (layoutResult.curveArea.getX() + 6, layoutResult.curveArea.getY() + 6, 58, 16);
+    padSide.getGridPad().setBounds (layoutResult.curveArea);
+    padSide.getMorphPad().setBounds (layoutResult.curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
-    scopes.chrome().getScopeFloor().setBounds (curveArea);
-    scopes.getOscilloscope().setBounds (curveArea);
-    scopes.getVectorscope().setBounds (curveArea);
-    stageSide.overview().getStageOverview().setBounds (curveArea);
+    scopes.chrome().getScopeFloor().setBounds (layoutResult.curveArea);
+    scopes.getOscilloscope().setBounds (layoutResult.curveArea);
+    scopes.getVectorscope().setBounds (layoutResult.curveArea);
+    stageSide.overview().getStageOverview().setBounds (layoutResult.curveArea);
 }
 
 void ShaperAudioProcessorEditor::placeOscPanel()
 {
-    for (size_t i = 0; i < panelRects.size(); ++i)
+    for (size_t i = 0; i < layoutResult.panelRects.size(); ++i)
         if (ui::panelId ((int) i) == "panel_osc")
         {
-            oscPanel = panelRects[i];
-            scopeExtent = { oscPanel.getX(), oscPanel.getY(), oscPanel.getWidth(),
-                            std::max (0, scopes.getSpectrumView().getBottom() - oscPanel.getY()) };
+            layoutResult.oscPanel = layoutResult.panelRects[i];
+            layoutResult.scopeExtent = {
+                layoutResult.oscPanel.getX(), layoutResult.oscPanel.getY(), layoutResult.oscPanel.getWidth(),
+                std::max (0, scopes.getSpectrumView().getBottom() - layoutResult.oscPanel.getY())
+            };
             scopes.layoutScopeArea();
             scopes.fullScopeMode().placeFullScopePanel();
             return;
         }
 }
 
-void ShaperAudioProcessorEditor::applyTuneOverrides()
+void ShaperAudioProcessorEditor::placeStageGlyphFollowers()
 {
-    auto keyedBounds = [this] (const char* key)
-    {
-        juce::Rectangle<int> bounds;
-        if (auto* component = componentForKey (key); component != nullptr && entryBounds (key, bounds))
-            component->setBounds (bounds);
-    };
-
-    // Header and the pop-up layers
-    for (const char* key : { "titleLabel", "subtitleLabel", "undoBtn", "redoBtn", "settingsBtn" })
-        keyedBounds (key);
-    overlayLayer.fillHost();
-    popupLayer.setBounds (content.getLocalBounds());
-    overlayLayer.placeFullAreaPopup();
-
-    for (const char* key : controlKeys)
-        keyedBounds (key);
-
-    entryBounds ("curveEditor", curveArea);
-    placeCurveAreaFollowers();
-
-    for (const char* key :
-         { "bipolarButton", "editAButton", "editBButton", "resetCurveButton", "smoothLabel", "smoothKnob" })
-        keyedBounds (key);
-
-    placeCurveMixGroup();
-
-    for (const char* key : glyphAndStripKeys)
-        keyedBounds (key);
-
     juce::Rectangle<int> bounds;
     const auto& stageGlyph = stageSide.overview().getStageGlyph();
     auto& compGlyph = stageSide.glyphs().getCompGlyph();
-    if (entryBounds ("compGlyph", bounds))
+    if (ui::TuneKeys::tunedBounds ("compGlyph", bounds))
         compGlyph.setBounds (bounds);
     else
         compGlyph.setBounds (stageGlyph.getRight() + 6, stageGlyph.getY(),
                              std::max (0, (int) std::round (1.5 * stageGlyph.getHeight())), stageGlyph.getHeight());
-    if (entryBounds ("overSlopeSlider", bounds))
+    if (ui::TuneKeys::tunedBounds ("overSlopeSlider", bounds))
         overSlopeSlider.setBounds (bounds);
     else
         overSlopeSlider.setBounds (compGlyph.getRight() + 4, compGlyph.getY(), std::max (0, compGlyph.getHeight()),
                                    compGlyph.getHeight());
-
-    for (size_t i = 0; i < panelRects.size(); ++i)
-        entryBounds (ui::panelKey ((int) i), panelRects[i]);
-    placeOscPanel();
-    for (size_t j = 0; j < padPanelRects.size(); ++j)
-        entryBounds (ui::padPanelKey ((int) j), padPanelRects[j]);
-
-    applyTuneVisibilityAndTexts();
-    levelStrip.controls().fitGainValueBoxes();
-
-    repaint();
 }
 
 // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
@@ -496,17 +300,17 @@ void ShaperAudioProcessorEditor::placeCurveMixGroup()
 {
     auto& tameGlyph = stageSide.glyphs().getTameGlyph();
     juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
-    entryBounds ("curveMixKnob", group);
+    ui::TuneKeys::tunedBounds ("curveMixKnob", group);
     const int n = group.getHeight() + 46;
     const int c = std::min (std::clamp (n / 4, 14, 24), n);
     const int k = std::min (group.getWidth(), n - c);
     juce::Rectangle<int> glyph (group.getX() + (group.getWidth() - k) / 2, group.getY() + (n - c - k) / 2, k, k);
-    entryBounds ("tameGlyph", glyph);
+    ui::TuneKeys::tunedBounds ("tameGlyph", glyph);
     juce::Rectangle<int> panel (group.getX(), group.getY() + n - c, group.getWidth(), c);
-    entryBounds ("panel_tame", panel);
+    ui::TuneKeys::tunedBounds ("panel_tame", panel);
     juce::Rectangle<int> slider (panel.getX() + 2, panel.getY() + 2, std::max (0, panel.getWidth() - 4),
                                  std::max (0, panel.getHeight() - 4));
-    entryBounds ("curveMixSlider", slider);
+    ui::TuneKeys::tunedBounds ("curveMixSlider", slider);
     const juce::Rectangle<int> inner (panel.getX() + 5, panel.getY() + 5, std::max (0, panel.getWidth() - 10),
                                       std::max (0, panel.getHeight() - 10));
     tameGlyph.setBounds (centredSquare (glyph.getIntersection (inner)));
@@ -518,29 +322,10 @@ void ShaperAudioProcessorEditor::placeCurveMixGroup()
     curveMixSlider.setBounds (clipped);
 }
 
-juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::String& key) const
-{
-    for (size_t i = 0; i < panelRects.size(); ++i)
-        if (ui::panelId ((int) i) == key)
-            return panelRects[i];
-    for (size_t j = 0; j < padPanelRects.size(); ++j)
-        if (ui::padPanelId ((int) j) == key)
-            return padPanelRects[j];
-
-    auto* component = ui::tuneComponentForKey (key);
-    if (component == nullptr || !content.isParentOf (component) || component->getWidth() <= 0 ||
-        component->getHeight() <= 0)
-        return {};
-    for (auto* c = component; c != &content; c = c->getParentComponent())
-        if (!c->isVisible())
-            return {};
-    return content.getLocalArea (component->getParentComponent(), component->getBounds());
-}
-
 void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
 {
     auto& level = levelStrip.controls();
-    const auto outPanel = elementRectForKey ("panel_OUT");
+    const auto outPanel = tuneKeyTable.elementRectForKey ("panel_OUT");
     if (!outPanel.isEmpty())
     {
         const auto y = outPanel.getY();

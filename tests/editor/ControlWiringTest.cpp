@@ -628,7 +628,7 @@ namespace
         shown.padPanel().getGridPad().removeComponentListener (&nested);
         shown.getLinkBadge().removeComponentListener (&badgeMoves);
         EXPECT_EQ (badgeMoves.moves, 1);
-        EXPECT_EQ (shown.getCurveArea(), outer);
+        EXPECT_EQ (shown.layout().curveArea, outer);
         EXPECT_EQ (shown.padPanel().getGridPad().getBounds(), outer);
     }
 

@@ -124,7 +124,7 @@ namespace
             open();
             const auto image = bake();
             // The centre of the input panel.
-            const auto centre = editor->getPanelRects()[0].getCentre();
+            const auto centre = editor->layout().panelRects[0].getCentre();
             EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getARGB(), (onTop ? panelColour : frameColour).getARGB())
                 << onTop;
             editor.reset();
@@ -145,7 +145,7 @@ namespace
             skin::setCurrent (custom);
             open();
             const auto image = bake();
-            const auto panel = editor->getPanelRects()[0];
+            const auto panel = editor->layout().panelRects[0];
             ASSERT_TRUE (skin::hasPlate ("panel_IN"));
             ASSERT_TRUE (skin::plateFor ("panel_IN")->image.isValid());
             const int y = panel.getCentreY();
@@ -158,7 +158,7 @@ namespace
         // A hidden tune entry leaves the panel out: its rectangle shows the ground and the vignette.
         skin::resetForTesting();
         open();
-        const auto panel = editor->getPanelRects()[6];
+        const auto panel = editor->layout().panelRects[6];
         const auto point = panel.getCentre();
         const auto shown = bake().getPixelAt (point.x, point.y).getARGB();
         ui::tuneRegistry().entry ("panel_tame").hidden = true;
@@ -190,7 +190,7 @@ namespace
         ASSERT_TRUE (editor->getSkinBackground().getPlainBake() == kept)
             << "a frame without a tune change keeps the bake";
 
-        const auto point = editor->getPanelRects()[6].getCentre();
+        const auto point = editor->layout().panelRects[6].getCentre();
         ui::tuneRegistry().entry ("panel_tame").hidden = true;
         editor->tickFrame (33.0, 1033.0);
         const auto rebaked = editor->getSkinBackground().getPlainBake();
@@ -282,10 +282,10 @@ namespace
     {
         open();
         const auto& geometry = editor->getSkinBackground().getSkinGeometry();
-        ASSERT_EQ (geometry.panels.size(), editor->getPanelRects().size());
+        ASSERT_EQ (geometry.panels.size(), editor->layout().panelRects.size());
         EXPECT_EQ (geometry.panels[0].first, "panel_IN");
-        EXPECT_EQ (geometry.panels[0].second, editor->getPanelRects()[0]);
-        ASSERT_EQ (geometry.pads.size(), editor->getPadPanelRects().size());
+        EXPECT_EQ (geometry.panels[0].second, editor->layout().panelRects[0]);
+        ASSERT_EQ (geometry.pads.size(), editor->layout().padPanelRects.size());
         EXPECT_EQ (geometry.pads[0].first, "pad_bender");
         EXPECT_EQ (geometry.spectrum, editor->scopePanel().getSpectrumView().getBounds());
         EXPECT_EQ (geometry.headerLine, 46);

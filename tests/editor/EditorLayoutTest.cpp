@@ -24,26 +24,26 @@ namespace
         auto& shown = open();
         clearDefaults();
         shown.runLayoutPass();
-        EXPECT_EQ (shown.getCurveArea(), Rect (206, 290, 499, 499));
+        EXPECT_EQ (shown.layout().curveArea, Rect (206, 290, 499, 499));
         EXPECT_EQ (keyed ("curveEditor").getBounds(), Rect (206, 290, 499, 499));
-        ASSERT_GE (shown.getPadPanelRects().size(), 2u);
-        EXPECT_EQ (shown.getPadPanelRects()[1], Rect (209, 815, 118, 118));
+        ASSERT_GE (shown.layout().padPanelRects.size(), 2u);
+        EXPECT_EQ (shown.layout().padPanelRects[1], Rect (209, 815, 118, 118));
         EXPECT_EQ (keyed ("pad1Widget").getBounds(), Rect (209, 815, 118, 118));
         EXPECT_EQ (keyed ("spectrum").getBounds(), Rect (206, 106, 499, 126));
         EXPECT_EQ (keyed ("kneeKnob").getBounds(), Rect (81, 500, 110, 19)) << "the row rule: 66 px label";
         EXPECT_EQ (keyed ("kneeLabel").getBounds(), Rect (14, 498, 66, 23));
-        ASSERT_EQ (shown.getPanelRects().size(), 8u);
-        EXPECT_EQ (shown.getPanelRects()[6], Rect (206, 106, 499, 126)) << "index 6 holds the spectrum";
+        ASSERT_EQ (shown.layout().panelRects.size(), 8u);
+        EXPECT_EQ (shown.layout().panelRects[6], Rect (206, 106, 499, 126)) << "index 6 holds the spectrum";
         ui::fillEditorTuneDefaults();
     }
 
     TEST_F (EditorLayout, TheDefaultsPlaceTheElements)
     {
         auto& shown = open();
-        EXPECT_EQ (shown.getCurveArea(), Rect (177, 244, 559, 559));
+        EXPECT_EQ (shown.layout().curveArea, Rect (177, 244, 559, 559));
         EXPECT_EQ (shown.getLinkBadge().getBounds(), Rect (183, 250, 58, 16));
         EXPECT_EQ (keyed ("spectrum").getBounds(), Rect (175, 100, 562, 110));
-        EXPECT_EQ (shown.getFullWidthScopeStrip(), Rect (0, 39, 911, 171));
+        EXPECT_EQ (shown.layout().fullWidthScopeStrip, Rect (0, 39, 911, 171));
         EXPECT_EQ (keyed ("inGain").getBounds(), Rect (52, 108, 73, 379));
         EXPECT_EQ (shown.globalStrip().getGainMeter().getBounds(), Rect (52, 108, 73, 379));
         EXPECT_EQ (shown.globalStrip().getCeilingHandle (false).getBounds(), Rect (12, 108, 153, 379));
@@ -70,11 +70,11 @@ namespace
     TEST_F (EditorLayout, ElementRectanglesForTheTourComeFromPanelsAndVisibleComponents)
     {
         auto& shown = open();
-        EXPECT_EQ (shown.elementRectForKey ("panel_osc"), Rect (175, 40, 562, 60));
-        EXPECT_EQ (shown.elementRectForKey ("pad_bender"), Rect (0, 629, 175, 175));
-        EXPECT_EQ (shown.elementRectForKey ("inGain"), Rect (52, 108, 73, 379));
-        EXPECT_TRUE (shown.elementRectForKey ("waterfallBtn").isEmpty()) << "hidden by its entry";
-        EXPECT_TRUE (shown.elementRectForKey ("noSuchKey").isEmpty());
+        EXPECT_EQ (shown.tuneKeys().elementRectForKey ("panel_osc"), Rect (175, 40, 562, 60));
+        EXPECT_EQ (shown.tuneKeys().elementRectForKey ("pad_bender"), Rect (0, 629, 175, 175));
+        EXPECT_EQ (shown.tuneKeys().elementRectForKey ("inGain"), Rect (52, 108, 73, 379));
+        EXPECT_TRUE (shown.tuneKeys().elementRectForKey ("waterfallBtn").isEmpty()) << "hidden by its entry";
+        EXPECT_TRUE (shown.tuneKeys().elementRectForKey ("noSuchKey").isEmpty());
         EXPECT_EQ (juce::String (ui::panelKey (9)), "panel_9");
         EXPECT_EQ (ui::padPanelId (7), "pad_7");
     }

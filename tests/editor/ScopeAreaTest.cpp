@@ -313,7 +313,7 @@ namespace
         EXPECT_EQ (editor->getEditorState().scopeMode(), 2);
         EXPECT_TRUE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
         const auto panel = editor->scopePanel().fullScopeMode().getFullScopeView().getBounds();
-        EXPECT_TRUE (panel.contains (editor->getCurveArea()));
+        EXPECT_TRUE (panel.contains (editor->layout().curveArea));
         EXPECT_TRUE (panel.contains (editor->scopePanel().chrome().getScrollScopeVeil().getBounds()));
 
         editor->scopePanel().fullScopeMode().setFullScope (false);
@@ -330,8 +330,8 @@ namespace
         editor->scopePanel().toggleSpectrumFront();
         EXPECT_TRUE (editor->getEditorState().spectrumFront());
         EXPECT_EQ (editor->getEditorState().scopeMode(), 0);
-        EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), editor->getFullWidthScopeStrip());
-        EXPECT_EQ (editor->eqPanel().getSpectrumOverlay().getBounds(), editor->getFullWidthScopeStrip());
+        EXPECT_EQ (editor->scopePanel().getSpectrumView().getBounds(), editor->layout().fullWidthScopeStrip);
+        EXPECT_EQ (editor->eqPanel().getSpectrumOverlay().getBounds(), editor->layout().fullWidthScopeStrip);
 
         editor->scopePanel().fullScopeMode().setFullScope (true);
         EXPECT_FALSE (editor->getEditorState().spectrumFront());
@@ -357,7 +357,7 @@ namespace
             auto* readout = ui::tuneComponentForKey (key);
             ASSERT_NE (readout, nullptr) << key;
             const auto area = content.getLocalArea (readout->getParentComponent(), readout->getBounds());
-            ASSERT_TRUE (editor->getFullWidthScopeStrip().contains (area)) << key;
+            ASSERT_TRUE (editor->layout().fullWidthScopeStrip.contains (area)) << key;
             const auto shown = content.createComponentSnapshot (area, true, 1.0f);
             readout->setVisible (false);
             const auto without = content.createComponentSnapshot (area, true, 1.0f);

@@ -259,7 +259,7 @@ namespace
         EXPECT_EQ (first->getParentComponent(), &editor->getContent());
         EXPECT_TRUE (first->isVisible());
         EXPECT_TRUE (first->isAlwaysOnTop());
-        const auto out = editor->elementRectForKey ("panel_OUT");
+        const auto out = editor->tuneKeys().elementRectForKey ("panel_OUT");
         ASSERT_FALSE (out.isEmpty());
         EXPECT_EQ (first->getX(), out.getX());
         EXPECT_EQ (first->getY(), out.getY());
@@ -284,7 +284,7 @@ namespace
         entry.bounds = {};
         entry.hasBounds = true;
         editor->runLayoutPass();
-        ASSERT_TRUE (editor->elementRectForKey ("panel_OUT").isEmpty());
+        ASSERT_TRUE (editor->tuneKeys().elementRectForKey ("panel_OUT").isEmpty());
         editor->overlays().openSkinPicker ({ { "Amber", {}, {} } });
         ui::tuneRegistry().entry ("panel_OUT") = saved;
         editor->runLayoutPass();
