@@ -102,17 +102,18 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
                       [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
-    , levelStrip (
-          owner, editorState,
-          { curveTimeGrLabel, captions[6], captions[21], childMenuShower(), [this] { scrollScopeChrome.repaint(); },
-            [this]
-            {
-                if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
-                    dockedGizmo.repaint();
-            } },
-          { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
-            [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
-            [this] (int target) { eqDock.showOverlayTarget (target); } })
+    , levelStrip (owner, editorState,
+                  { [this]() -> juce::Label& { return stageSide.controls().curveTimeGrLabel(); }, captions[6],
+                    captions[21], childMenuShower(), [this] { scrollScopeChrome.repaint(); },
+                    [this]
+                    {
+                        if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
+                            dockedGizmo.repaint();
+                    } },
+                  { valueBoxLookAndFeel,
+                    [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
+                    [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
+                    [this] (int target) { eqDock.showOverlayTarget (target); } })
     , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
                 outDpEqBtn, [this] (int stage) { selectStage (stage); },
                 [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
@@ -164,7 +165,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             content,
             *this,
             curveEditor,
-            radialKnob,
+            stageSide.controls().radialKnob(),
             tameGlyph,
             saveFrameBtn,
             framesCaption,
@@ -407,7 +408,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     curveSide.wireCurveEditor();
     curveSide.wireEditTargetControls ({ editAButton, editBButton, drawModeBtn, dpEqBtn, outDpEqBtn, morphRevealSlider,
-                                        gridRevealSlider, saveFrameBtn, curveMixSlider,
+                                        gridRevealSlider, saveFrameBtn, stageSide.controls().curveMixSlider(),
                                         [this] (int which) { eqDock.focusDetailEq (which); },
                                         [this] { padSide.saveFrameToGrid(); } });
     curveSide.refreshEditTarget();
@@ -765,7 +766,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              compGlyph,
              centreClipBands,
              smoothKnob,
-             overSlopeSlider,
+             stageSide.controls().overSlopeSlider(),
              skinBackground,
              { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &captions[7], &captions[9],
                &captions[10] },
@@ -830,7 +831,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              scopeEye,
              scrollScopeChrome,
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
-             overSlopeSlider,
+             [this]() -> juce::Component& { return stageSide.controls().overSlopeSlider(); },
              [this] (ui::DockClaim& curve) { curveSide.wireCurveClaim (curve); },
              [this] (ui::DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
              [this] (ui::DockClaim& quad, ui::DockClaim& tame, ui::DockClaim& ctc)
@@ -838,7 +839,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              [this] (ui::DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
              [this] (ui::DockClaim& over)
              {
-                 stageSide.wireOverClaim (over, overSlopeSlider,
+                 stageSide.wireOverClaim (over, stageSide.controls().overSlopeSlider(),
                                           [this] (float x)
                                           { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
              },
@@ -883,10 +884,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         resetCluster,
         linkBadge,
         [this] (int stage) { selectStage (stage); },
-        { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
-          overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
-          curveTimeLabel,    curveTimeLookLabel, curveTimeAtkLabel, curveTimeGrLabel,  curveTimeAsymBtn,
-          curveTimeScSrcBtn, captions[2],        captions[3],       curveEditor,       eqDock.getSpectrumOverlay() },
+        { bandInStrip, bandOutStrip, bandOutStripLabel, captions[2], captions[3], curveEditor,
+          eqDock.getSpectrumOverlay() },
         [this] (int stage) { return curveSide.overlayBandOf (stage); },
         [this] { padSide.syncWarpPadDots(); },
         [this] (int stage, bool on)
@@ -898,7 +897,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         [this] (int id, int stage) { return padSide.runRollCommand (id, stage, -1); },
         [this] (int stage, int a, int b, const juce::String& undoName)
         { padSide.swapPadsNamed (stage, a, b, undoName); },
-        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
+        [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); },
     };
 }
 
@@ -1136,6 +1135,7 @@ void ShaperAudioProcessorEditor::addScopeViews()
 void ShaperAudioProcessorEditor::buildControls()
 {
     auto& level = levelStrip.controls();
+    auto& stage = stageSide.controls();
     addScopeViews();
 
     // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
@@ -1166,17 +1166,13 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
            (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
            (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
-           (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
-           (juce::Component*) &smoothKnob, (juce::Component*) &level.outDpCutoff(),
-           (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
-           (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
-           (juce::Component*) &curveMixSlider })
+           (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(),
+           (juce::Component*) &stage.kneeKnob(), (juce::Component*) &smoothKnob,
+           (juce::Component*) &level.outDpCutoff(), (juce::Component*) &level.outDpAmount(),
+           (juce::Component*) &level.outDpCharacter(), (juce::Component*) &level.outCeilKneeSlider(),
+           (juce::Component*) &stage.radialKnob(), (juce::Component*) &stage.curveMixSlider() })
         content.addAndMakeVisible (*c);
-    // CURVE MIX writes its own caption and percentage: a value box would cover them.
-    curveMixSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    curveMixSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    curveMixSlider.setRange (0.0, 100.0);
-    curveMixSlider.setValue (100.0, juce::dontSendNotification);
+    stage.build();
 
     // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
     for (auto& pad : padSide.getWarpPads())
@@ -1191,8 +1187,8 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (bipolarButton);
     for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
                                 (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
-                                (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
-                                (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
+                                (juce::Component*) &resetCluster, (juce::Component*) &stage.invLinkBtn(),
+                                (juce::Component*) &stage.overSlopeSlider(), (juce::Component*) &drawModeBtn })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
         makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
@@ -1227,15 +1223,13 @@ void ShaperAudioProcessorEditor::buildControls()
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
     for (juce::Component* c :
          { (juce::Component*) &presetLibraryBar.prevButton(), (juce::Component*) &presetLibraryBar.menuButton(),
-           (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
-           (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
-           (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
-           (juce::Component*) &settingsButton })
+           (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &stage.curveTimeKnob(),
+           (juce::Component*) &stage.curveTimeAsymBtn(), (juce::Component*) &stage.curveTimeLookKnob(),
+           (juce::Component*) &stage.curveTimeAtkKnob(), (juce::Component*) &stage.curveTimeScSrcBtn(),
+           (juce::Component*) &settingsButton, (juce::Component*) &stage.curveTimeLabel(),
+           (juce::Component*) &stage.curveTimeGrLabel(), (juce::Component*) &stage.curveTimeLookLabel(),
+           (juce::Component*) &stage.curveTimeAtkLabel() })
         content.addAndMakeVisible (*c);
-    makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
-    makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
-    makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
-    makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
     sizer.applyTooltipSetting();
     overlayLayer.wireSettingsMenu();
     overlayLayer.addToHost();
@@ -1302,6 +1296,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
     auto& level = levelStrip.controls();
+    auto& stage = stageSide.controls();
     const std::pair<const char*, juce::Component*> keyed[]{
         { "autoGain", &level.autoGain() },
         { "bandInStrip", &bandInStrip },
@@ -1313,16 +1308,16 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "ceilBtn", &level.ceilBtn() },
         { "compGlyph", &compGlyph },
         { "curveEditor", &curveEditor },
-        { "curveMixSlider", &curveMixSlider },
-        { "curveTimeAsymBtn", &curveTimeAsymBtn },
-        { "curveTimeAtkKnob", &curveTimeAtkKnob },
-        { "curveTimeAtkLabel", &curveTimeAtkLabel },
-        { "curveTimeGrLabel", &curveTimeGrLabel },
-        { "curveTimeKnob", &curveTimeKnob },
-        { "curveTimeLabel", &curveTimeLabel },
-        { "curveTimeLookKnob", &curveTimeLookKnob },
-        { "curveTimeLookLabel", &curveTimeLookLabel },
-        { "curveTimeScSrcBtn", &curveTimeScSrcBtn },
+        { "curveMixSlider", &stage.curveMixSlider() },
+        { "curveTimeAsymBtn", &stage.curveTimeAsymBtn() },
+        { "curveTimeAtkKnob", &stage.curveTimeAtkKnob() },
+        { "curveTimeAtkLabel", &stage.curveTimeAtkLabel() },
+        { "curveTimeGrLabel", &stage.curveTimeGrLabel() },
+        { "curveTimeKnob", &stage.curveTimeKnob() },
+        { "curveTimeLabel", &stage.curveTimeLabel() },
+        { "curveTimeLookKnob", &stage.curveTimeLookKnob() },
+        { "curveTimeLookLabel", &stage.curveTimeLookLabel() },
+        { "curveTimeScSrcBtn", &stage.curveTimeScSrcBtn() },
         { "dcBlockBtn", &level.dcBlockBtn() },
         { "deltaButton", &level.deltaButton() },
         { "detailLabel", &captions[8] },
@@ -1346,8 +1341,8 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "inGain", &level.inGain() },
         { "inGainReadout", &level.inGainReadout() },
         { "inLabel", &captions[2] },
-        { "invLinkBtn", &invLinkBtn },
-        { "kneeKnob", &kneeKnob },
+        { "invLinkBtn", &stage.invLinkBtn() },
+        { "kneeKnob", &stage.kneeKnob() },
         { "kneeLabel", &captions[15] },
         { "miniGrid", &miniGrid },
         { "mixKnob", &level.mixKnob() },
@@ -1371,7 +1366,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "outKneeLabel", &level.outKneeLabel() },
         { "outLabel", &captions[4] },
         { "outPeakLabel", &captions[21] },
-        { "overSlopeSlider", &overSlopeSlider },
+        { "overSlopeSlider", &stage.overSlopeSlider() },
         { "pad1Widget", &padSide.getWarpPads()[0] },
         { "pad2Widget", &padSide.getWarpPads()[1] },
         { "pad3Widget", &padSide.getWarpPads()[2] },
@@ -1399,7 +1394,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "tameGlyph", &tameGlyph },
         { "titleLabel", &captions[0] },
         { "tourOverlay", &overlayLayer.getTourOverlay() },
-        { "tR", &radialKnob },
+        { "tR", &stage.radialKnob() },
         { "tRLabel", &captions[22] },
         { "undoBtn", &undoBtn },
         { "waterfallBtn", &waterfallBtn },
@@ -1514,24 +1509,14 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "editAButton.tooltip", &editAButton },
         { "editBButton.tooltip", &editBButton },
         { "bipolarButton.tooltip", &bipolarButton },
-        { "tR.tooltip", &radialKnob },
-        { "curveMixSlider.tooltip", &curveMixSlider },
         { "bandInStrip.tooltip", &bandInStrip },
         { "bandOutStrip.tooltip", &bandOutStrip },
-        { "invLinkBtn.tooltip", &invLinkBtn },
-        { "overSlopeSlider.tooltip", &overSlopeSlider },
         { "driveNormBtn.tooltip", &driveNormBtn },
         { "bandsBox.tooltip", &bandsBox },
         { "xo1.tooltip", &xover1 },
         { "xo2.tooltip", &xover2 },
         { "dpEqBtn.tooltip", &dpEqBtn },
         { "outDpEqBtn.tooltip", &outDpEqBtn },
-        { "curveTimeKnob.tooltip", &curveTimeKnob },
-        { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
-        { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
-        { "curveTimeAsymBtn.tooltip", &curveTimeAsymBtn },
-        { "curveTimeScSrcBtn.tooltip", &curveTimeScSrcBtn },
-        { "kneeKnob.tooltip", &kneeKnob },
         { "waterfallBtn.tooltip", &waterfallBtn },
         { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
@@ -1556,6 +1541,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
     levelStrip.controls().assignTooltips();
+    stageSide.controls().assignTooltips();
 }
 
 int ShaperAudioProcessorEditor::installImageCaches()
@@ -1598,17 +1584,12 @@ namespace
 
 void ShaperAudioProcessorEditor::styleKnobsAndStrips()
 {
-    ui::styleKnob (kneeKnob, valueBoxLookAndFeel, " %");
-    kneeKnob.setVisible (true);
     for (auto* crossover : { &xover1, &xover2 })
         ui::styleStrip (*crossover, " Hz");
     for (auto* strip : { &bandInStrip, &bandOutStrip })
         ui::styleStrip (*strip, {}, false);
     for (auto& knob : bandOutKnobs)
         ui::styleStrip (knob, " dB");
-    curveMixSlider.setTextValueSuffix (" %");
-    for (auto* knob : { &curveTimeKnob, &curveTimeLookKnob, &curveTimeAtkKnob })
-        knob->setTextValueSuffix (" ms");
 }
 
 void ShaperAudioProcessorEditor::setUpControlLooks()
@@ -1616,6 +1597,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     namespace colours = ui::colours;
     const auto section = colours::label.withAlpha (sectionCaptionAlpha);
     styleKnobsAndStrips();
+    stageSide.controls().setUpLooks (valueBoxLookAndFeel, colours::accent.withAlpha (eqButtonOnAlpha));
     levelStrip.controls().setUpLooks (section);
 
     captions[0].setColour (juce::Label::textColourId, colours::accent);
@@ -1625,8 +1607,7 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     ui::setTextColour ({ &captions[6], &captions[21] }, colours::text);
     ui::setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
                          &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
-                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel,
-                         &bandInStripLabel, &bandOutStripLabel },
+                         &captions[22], &bandInStripLabel, &bandOutStripLabel },
                        colours::textDim);
     for (auto* strip : { &bandInStripLabel, &bandOutStripLabel })
     {
@@ -1640,10 +1621,9 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
             button->setClickingTogglesState (true);
             button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
         }
-    makeToggling ({ &bipolarButton, &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
-    for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
+    makeToggling ({ &bipolarButton, &waterfallBtn });
+    for (auto* button : { &dpEqBtn, &outDpEqBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
-    invLinkBtn.getProperties().set (ui::smallTextProperty, true);
     // The history buttons show their arrows through the icon look-and-feel, which knows them by id.
     undoBtn.setComponentID ("ico_undo");
     redoBtn.setComponentID ("ico_redo");
@@ -1665,8 +1645,6 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
 
 namespace
 {
-    // The band out strip fades while its link is inverted.
-    constexpr float invertedStripAlpha = 0.45f;
     // Wheel notches on one stage's strip or slider within the history's window merge into one step.
     constexpr int coalesceKeyBase = 0x5EB000;
 } // namespace
@@ -1675,19 +1653,15 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
 {
     levelStrip.controls().wireCallbacks();
     wireLevelButtons();
-    wireRadialKnob();
-
-    kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
-    coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
+    stageSide.controls().wireCallbacks (
+        { [this] (juce::Slider& slider, const juce::String& stepName, int key)
+          { coalesceDragSteps (slider, stepName, key); },
+          bandOutStrip, [this] (float radial) { padSide.setCurveAlgoControl ("xform.radial", 0, radial); },
+          [this] (const juce::String& undoName) { curveSide.commitCurveEdit (undoName); },
+          [this] (bool dragging) { curveSide.setTransformDrag (dragging); },
+          [this] { stageSide.watchEditedStage(); } });
     coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
     coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
-    // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
-    overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
-    {
-        wheelStart();
-        processor.model().setOverSlopeManual (stageSide.glyphStage(), true);
-    };
-    overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
 
     waterfallBtn.onClick = [this]
     {
@@ -1751,39 +1725,9 @@ void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const 
     };
 }
 
-void ShaperAudioProcessorEditor::wireRadialKnob()
-{
-    radialKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    radialKnob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    radialKnob.setRange (-1.0, 1.0);
-    radialKnob.setValue (0.0, juce::dontSendNotification);
-    radialKnob.setDoubleClickReturnValue (true, 0.0);
-    radialKnob.onValueChange = [this]
-    {
-        padSide.setCurveAlgoControl ("xform.radial", 0, (float) radialKnob.getValue());
-        curveSide.commitCurveEdit ("Transform curve");
-    };
-    radialKnob.onDragStart = [this]
-    {
-        curveSide.setTransformDrag (true);
-        stageSide.watchEditedStage();
-    };
-    radialKnob.onDragEnd = [this]
-    {
-        curveSide.setTransformDrag (false);
-        curveSide.commitCurveEdit ("Transform curve");
-    };
-}
-
 void ShaperAudioProcessorEditor::wireLevelButtons()
 {
     driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
-    invLinkBtn.onStateChange = [this]
-    {
-        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
-            bandOutStrip.setAlpha (alpha);
-    };
 }
 
 void ShaperAudioProcessorEditor::refreshAfterRestore()

@@ -9,7 +9,6 @@
 #include "editor/CometSlider.h"
 #include "editor/CompGlyph.h"
 #include "editor/ContentComp.h"
-#include "editor/CurveMixSlider.h"
 #include "editor/CurveMotionClient.h"
 #include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
@@ -23,12 +22,10 @@
 #include "editor/GridPad.h"
 #include "editor/HistoryButton.h"
 #include "editor/KeyRouter.h"
-#include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
 #include "editor/NoGlide.h"
-#include "editor/OverGlyphSlider.h"
 #include "editor/OverlayLayer.h"
 #include "editor/PadClipboard.h"
 #include "editor/PadPanel.h"
@@ -253,12 +250,11 @@ public:
     // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus, the
-        glyphs' claims, the stage controls' binding (`stageBinding()`) and the stage overview
-        (`overview()`). */
+        glyphs' claims, the stage knobs (`controls()`), the stage controls' binding (`stageBinding()`)
+        and the stage overview (`overview()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
     ui::ResetCluster& getResetCluster() noexcept { return resetCluster; }
     ui::StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
-    ui::CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
 
     //==============================================================================
     // Frame tick, keys, key target and transient surfaces
@@ -330,7 +326,6 @@ public:
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
-    juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
     const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
@@ -451,11 +446,8 @@ private:
     ui::ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
 
-    // 59-61: knobs (the level side's are the global strip's)
-    ui::VelocitySlider kneeKnob;
+    // 59-61: the glide knob (the level side's knobs are the global strip's, the stage knobs the stage panel's)
     ui::CometSlider smoothKnob;
-    ui::CurveMixSlider curveMixSlider;
-    ui::VelocitySlider radialKnob;
 
     // 69-83: band, header, stage and curve controls
     ui::VelocitySlider xover1, xover2;
@@ -466,19 +458,9 @@ private:
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
     juce::TextButton drawModeBtn{ "DRAW" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
-    ui::LinkIconButton invLinkBtn;
-    ui::OverGlyphSlider overSlopeSlider;
     juce::TextButton saveFrameBtn{ "SAVE" };
     juce::Slider gridRevealSlider;
     juce::Label framesCaption;
-    ui::VelocitySlider curveTimeKnob;
-    juce::Label curveTimeLabel, curveTimeGrLabel;
-    juce::TextButton curveTimeAsymBtn{ "A-SYM" };
-    ui::VelocitySlider curveTimeLookKnob;
-    juce::Label curveTimeLookLabel;
-    ui::VelocitySlider curveTimeAtkKnob;
-    juce::Label curveTimeAtkLabel;
-    juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton bipolarButton{ "BIPOLAR" }, resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
     ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
@@ -535,7 +517,7 @@ private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
-                                         curveEditor, curveMixSlider,
+                                         curveEditor, stageSide.controls().curveMixSlider(),
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -565,17 +547,15 @@ private:
     void resetScrollScope();
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
     void assignTooltips();
-    ui::LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
     /** The knob and strip looks with their value boxes, palette colours and suffixes. */
     void styleKnobsAndStrips();
-    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls
-        (the level side's through the global strip's controls). */
+    /** The callbacks of the level, detail, band strip, FIRE, curve reset and undo controls (the
+        level side's through the global strip's controls, the stage knobs' through the stage panel's). */
     void wireControlCallbacks();
-    /** The drive NORM and inverted-link buttons' callbacks. */
+    /** The drive NORM button's callback. */
     void wireLevelButtons();
-    void wireRadialKnob();
     /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
     void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */

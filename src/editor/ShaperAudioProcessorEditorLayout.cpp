@@ -270,13 +270,13 @@ void ShaperAudioProcessorEditor::placeInputColumn()
     panelRects.push_back ({ 8, 812, 190, 124 });
     captions[22].setVisible (true);
     place (captions[22], 16, 818, 174, 16);
-    place (radialKnob, 76, 855, 54, 54);
+    place (stageSide.controls().radialKnob(), 76, 855, 54, 54);
 
     const juce::Rectangle<int> dockSquare (14, 626, 178, 178);
     dockedGizmo.setBounds (dockSquare);
     padPanelRects.push_back (dockSquare);
 
-    placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
+    placeRow ({ 14, 498, 178, 23 }, captions[15], stageSide.controls().kneeKnob());
     captions[8].setVisible (true);
     place (level.dpOn(), 147, 529, 44, 20);
     place (dpEqBtn, 115, 529, 30, 20);
@@ -305,7 +305,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.mixKnob(), 776, 833, 82, 98);
     place (smoothKnob, 864, 817, 32, 56);
     place (tameGlyph, 863, 876, 34, 34);
-    place (curveMixSlider, 864, 914, 32, 17);
+    place (stageSide.controls().curveMixSlider(), 864, 914, 32, 17);
     panelRects.push_back ({ 713, 626, 190, 178 });
     place (framesCaption, 725, 636, 166, 26);
     place (saveFrameBtn, 731, 664, 154, 30);
@@ -354,7 +354,8 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     place (bandInStrip, 296, stripTop, 109, stripHeight);
     place (bandOutStripLabel, 445, stripTop, 20, stripHeight);
     place (bandOutStrip, 465, stripTop, 145, stripHeight);
-    place (invLinkBtn, bandOutStrip.getRight() + 4, bandOutStrip.getY(), 40, bandOutStrip.getHeight());
+    place (stageSide.controls().invLinkBtn(), bandOutStrip.getRight() + 4, bandOutStrip.getY(), 40,
+           bandOutStrip.getHeight());
 
     const int belowRow = remaining - gapAbove - rowHeight;
     const int gapBelow = std::min (belowRow, 4);
@@ -468,6 +469,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
     else
         compGlyph.setBounds (stageGlyph.getRight() + 6, stageGlyph.getY(),
                              std::max (0, (int) std::round (1.5 * stageGlyph.getHeight())), stageGlyph.getHeight());
+    auto& overSlopeSlider = stageSide.controls().overSlopeSlider();
     if (entryBounds ("overSlopeSlider", bounds))
         overSlopeSlider.setBounds (bounds);
     else
@@ -489,6 +491,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
 // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
 void ShaperAudioProcessorEditor::placeCurveMixGroup()
 {
+    auto& curveMixSlider = stageSide.controls().curveMixSlider();
     juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
     entryBounds ("curveMixKnob", group);
     const int n = group.getHeight() + 46;

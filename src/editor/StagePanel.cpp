@@ -135,7 +135,8 @@ StagePanel::StagePanel (Wiring wiring)
                       [this] (int stage) { return stageColour (stage); },
                       [this] { scopes.fullScopeMode().closeTransientPopups(); },
                       [this] { scopes.updateScopeVisuals(); } })
-    , binding (wiring.processor, wiring.state, wiring.stageControls,
+    , controlSet (wiring.processor, wiring.state)
+    , binding (wiring.processor, wiring.state, controlSet, wiring.stageControls,
                { selectStage, refreshEditTarget, std::move (wiring.overlayBandOf), std::move (wiring.syncWarpPadDots),
                  [this] { resetCurve (true); }, [this] (VelocitySlider& slider) { installNoGlideHooks (slider); } })
 {

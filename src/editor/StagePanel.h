@@ -8,6 +8,7 @@
 #include "editor/OverGlyphSlider.h"
 #include "editor/OverviewPanel.h"
 #include "editor/StageBinding.h"
+#include "editor/StageControls.h"
 #include "editor/StereoRingIcon.h"
 #include "parts/PartKinds.h"
 #include "ui/StageOverview.h"
@@ -42,7 +43,8 @@ class ScopePanel;
 // the routing angle and the split, the fine spread, the click that switches the edited layer, the wheel and the
 // double-click reset), the ring's readouts, captions and channel markers on the docked control, and the refresh the
 // frame tick asks for. The no-glide controls: the lists of parameters a control moves, their menus and chips, and the
-// step mark painted over a control whose parameter jumps. Owned by the editor, which owns the ring icon, the glyphs,
+// step mark painted over a control whose parameter jumps. It owns the stage knobs (`StageControls`), which the editor
+// adds to its content. Owned by the editor, which owns the ring icon, the glyphs,
 // the stage glyph and overview, the docked control, its broker and the claims and hands them over at construction (so
 // the panel itself is never shown); message thread only.
 class StagePanel final : public juce::Component
@@ -85,7 +87,8 @@ public:
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
-        /** The stage controls the panel's binding attaches, and the views its actions refresh. */
+        /** The band strips the panel's binding attaches beside its own stage controls, the captions
+            it names and the views its actions refresh. */
         StageBinding::Controls stageControls;
         /** The band a stage shows in the spectrum overlay, else -1. */
         std::function<int (int)> overlayBandOf;
@@ -190,6 +193,8 @@ public:
     // Stage control binding, stage reset and delete, column bands, the per-stage collapse flags
 
     StageBinding& stageBinding() noexcept { return binding; }
+    /** The knobs and switches the binding attaches, with their looks, tooltips and callbacks. */
+    StageControls& controls() noexcept { return controlSet; }
     const StageBinding& stageBinding() const noexcept { return binding; }
     /** The stage overview, its send layer and the stage glyph, with the overview's snapshot, link
         colours, showing and gestures. */
@@ -305,6 +310,8 @@ private:
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
     OverviewPanel overviewSide;
+    // Before the binding, which attaches them.
+    StageControls controlSet;
     // Last: its attachments go first.
     StageBinding binding;
 

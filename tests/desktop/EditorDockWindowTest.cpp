@@ -73,7 +73,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         { &editor->getScrollScopeChrome(), "scroll" },
         { &editor->getSmoothKnob(), "smooth" },
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
-        { &editor->getOverSlopeSlider(), "over" },
+        { &editor->stagePanel().controls().overSlopeSlider(), "over" },
         { &editor->getMorphPad(), "curve" },
         { &editor->getCurveEditor(), "curve" },
     };
