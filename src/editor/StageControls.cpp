@@ -1,6 +1,7 @@
 #include "editor/StageControls.h"
 
 #include "editor/ControlLooks.h"
+#include "editor/ParameterBinding.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/FontShim.h"
 #include "ui/help/TooltipTable.h"
@@ -73,7 +74,7 @@ void StageControls::wireCallbacks (Wiring wiring)
     wireRadialKnob (wiring);
 
     clipKneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
-    wiring.coalesceDragSteps (overSlope, "Adjust OVER", 1);
+    coalesceDragSteps (overSlope, processor.history(), editorState, "Adjust OVER", 1);
     // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
     overSlope.onDragStart = [this, wheelStart = std::move (overSlope.onDragStart)]
     {

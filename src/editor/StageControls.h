@@ -28,8 +28,6 @@ public:
     /** What the callbacks ask of the rest of the editor. */
     struct Wiring
     {
-        /** A slider's drag ends in a plain undo step, a wheel gesture in one merged by key and stage. */
-        std::function<void (juce::Slider&, const juce::String&, int)> coalesceDragSteps;
         /** The band out strip, which fades while its link is inverted. */
         juce::Component& bandOutStrip;
         /** RADIAL's value goes to the curve's transform. */
