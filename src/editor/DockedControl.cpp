@@ -153,7 +153,7 @@ void DockedControl::configureDockClaims()
     over.mainFace = padFace ("OVER", {}, {}, true);
     over.singleFace = true;
     over.config = &config (DragConfig::over);
-    dockBroker.watch (&wiring.overSlopeSlider, &over);
+    dockBroker.watch (&wiring.overSlopeSlider(), &over);
 
     // The glyphs' claims: the stage panel gives them their values and binds the glyphs; the OVER
     // slider's picture continues the curve.

@@ -87,7 +87,8 @@ public:
         std::function<juce::Component&()> scrollScopeChrome;
         /** The EQ overlay, which the EQ panel builds after this. */
         std::function<juce::Component&()> spectrumOverlay;
-        juce::Component& overSlopeSlider;
+        /** The OVER slider, which the stage panel builds after this. */
+        std::function<juce::Component&()> overSlopeSlider;
         /** The panels that give the claims their targets, in the order the claims are set up. */
         std::function<void (DockClaim& curve)> wireCurveClaim;
         std::function<void (DockClaim& eqNode)> configureEqNodeClaim;

@@ -203,8 +203,9 @@ void GlobalStrip::updateGainReductionReadout (double dtMs)
     lastGrState = grState;
     lastGrValue = grValue;
 
-    if (wiring.gainReductionLabel.getText() != grText)
-        wiring.gainReductionLabel.setText (grText, juce::dontSendNotification);
+    auto& gainReductionLabel = wiring.gainReductionLabel();
+    if (gainReductionLabel.getText() != grText)
+        gainReductionLabel.setText (grText, juce::dontSendNotification);
     if (*sharedGainReductionText() != grText)
     {
         std::atomic_store (&grTextShared, std::make_shared<const juce::String> (grText));

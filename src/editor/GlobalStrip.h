@@ -36,8 +36,8 @@ public:
     /** What the displays write into or tell, owned by the rest of the editor. */
     struct Wiring
     {
-        /** The gain-reduction readout under the curve editor. */
-        juce::Label& gainReductionLabel;
+        /** The gain-reduction readout under the curve editor, which the stage panel builds after this. */
+        std::function<juce::Label&()> gainReductionLabel;
         juce::Label& inputPeakLabel;
         juce::Label& outputPeakLabel;
         /** Shows a menu at a target; the choice (0 for none) comes back while the editor lives. */
@@ -57,7 +57,7 @@ public:
     const LevelControls& controls() const noexcept { return levelControls; }
     /** The input (false) or output (true) peak readout. */
     juce::Label& getPeakLabel (bool output) noexcept { return output ? wiring.outputPeakLabel : wiring.inputPeakLabel; }
-    juce::Label& getGainReductionLabel() noexcept { return wiring.gainReductionLabel; }
+    juce::Label& getGainReductionLabel() { return wiring.gainReductionLabel(); }
     /** The ceiling button: its colour shows the ceiling level, a click steps it, and it glows
         while the output goes over 0 dBFS before the ceiling. */
     juce::Button& getCeilingButton() noexcept { return levelControls.ceilBtn(); }

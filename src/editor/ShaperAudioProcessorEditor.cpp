@@ -43,8 +43,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , mainLookAndFeel (ui::skin::attachEditor())
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
     , levelStrip (owner, editorState,
-                  { curveTimeGrLabel, captions[6], captions[21], childMenuShower(),
-                    [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
+                  { [this]() -> juce::Label& { return stageSide.controls().curveTimeGrLabel(); }, captions[6],
+                    captions[21], childMenuShower(), [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
                     [this]
                     {
                         if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
@@ -271,7 +271,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveSide.wireCurveEditor();
     curveSide.wireEditTargetControls (
         { editAButton, editBButton, drawModeBtn, levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
-          morphRevealSlider, gridRevealSlider, saveFrameBtn, curveMixSlider,
+          morphRevealSlider, gridRevealSlider, saveFrameBtn, stageSide.controls().curveMixSlider(),
           [this] (int which) { eqDock.focusDetailEq (which); }, [this] { padSide.saveFrameToGrid(); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
@@ -629,7 +629,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              stageSide.glyphs().getCompGlyph(),
              scopes.chrome().getCentreClipBands(),
              dockSet.glide().knob(),
-             overSlopeSlider,
+             stageSide.controls().overSlopeSlider(),
              skinBackground,
              { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &captions[7], &captions[9],
                &captions[10] },
@@ -695,7 +695,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              [this]() -> juce::Component& { return scopes.chrome().getScopeEye(); },
              [this]() -> juce::Component& { return scopes.chrome().getScrollScopeChrome(); },
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
-             overSlopeSlider,
+             [this]() -> juce::Component& { return stageSide.controls().overSlopeSlider(); },
              [this] (ui::DockClaim& curve) { curveSide.wireCurveClaim (curve); },
              [this] (ui::DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
              [this] (ui::DockClaim& quad, ui::DockClaim& tame, ui::DockClaim& ctc)
@@ -703,7 +703,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              [this] (ui::DockClaim& claim) { stageSide.glyphs().bindScopeColourClaim (claim); },
              [this] (ui::DockClaim& over)
              {
-                 stageSide.wireOverClaim (over, overSlopeSlider,
+                 stageSide.wireOverClaim (over, stageSide.controls().overSlopeSlider(),
                                           [this] (float x)
                                           { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
              },
@@ -722,11 +722,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
     // The band strips among the stage controls are the panel's own band controls'.
     auto stageControls = [this] (ui::BandControls& bands) -> ui::StageBinding::Controls
     {
-        return { kneeKnob,          bands.bandInStrip(), bands.bandOutStrip(), bands.bandOutStripLabel(),
-                 invLinkBtn,        overSlopeSlider,     curveMixSlider,       curveTimeKnob,
-                 curveTimeLookKnob, curveTimeAtkKnob,    curveTimeLabel,       curveTimeLookLabel,
-                 curveTimeAtkLabel, curveTimeGrLabel,    curveTimeAsymBtn,     curveTimeScSrcBtn,
-                 captions[2],       captions[3],         curveEditor,          eqDock.getSpectrumOverlay() };
+        return { bands.bandInStrip(), bands.bandOutStrip(), bands.bandOutStripLabel(),  captions[2],
+                 captions[3],         curveEditor,          eqDock.getSpectrumOverlay() };
     };
     ui::BandControls::Wiring bandWiring{
         [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
@@ -812,7 +809,7 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
              content,
              *this,
              curveEditor,
-             radialKnob,
+             stageSide.controls().radialKnob(),
              stageSide.glyphs().getTameGlyph(),
              saveFrameBtn,
              framesCaption,
@@ -1107,6 +1104,7 @@ void ShaperAudioProcessorEditor::buildControls()
 {
     auto& level = levelStrip.controls();
     auto& bands = stageSide.bandControls();
+    auto& stage = stageSide.controls();
     addScopeViews();
 
     // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
@@ -1133,17 +1131,13 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &level.outDpEqBtn(), (juce::Component*) &level.deltaButton(),
            (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
            (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
-           (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
-           (juce::Component*) &dockSet.glide().knob(), (juce::Component*) &level.outDpCutoff(),
-           (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
-           (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
-           (juce::Component*) &curveMixSlider })
+           (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(),
+           (juce::Component*) &stage.kneeKnob(), (juce::Component*) &dockSet.glide().knob(),
+           (juce::Component*) &level.outDpCutoff(), (juce::Component*) &level.outDpAmount(),
+           (juce::Component*) &level.outDpCharacter(), (juce::Component*) &level.outCeilKneeSlider(),
+           (juce::Component*) &stage.radialKnob(), (juce::Component*) &stage.curveMixSlider() })
         content.addAndMakeVisible (*c);
-    // CURVE MIX writes its own caption and percentage: a value box would cover them.
-    curveMixSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    curveMixSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    curveMixSlider.setRange (0.0, 100.0);
-    curveMixSlider.setValue (100.0, juce::dontSendNotification);
+    stage.build();
 
     // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
     for (auto& pad : padSide.getWarpPads())
@@ -1159,8 +1153,8 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (glyphs.getBipolarButton());
     for (juce::Component* c : { (juce::Component*) &level.driveNormBtn(), (juce::Component*) &level.normalizeButton(),
                                 (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
-                                (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &invLinkBtn,
-                                (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
+                                (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &stage.invLinkBtn(),
+                                (juce::Component*) &stage.overSlopeSlider(), (juce::Component*) &drawModeBtn })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
         makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
@@ -1196,15 +1190,13 @@ void ShaperAudioProcessorEditor::buildControls()
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
     for (juce::Component* c :
          { (juce::Component*) &presetLibraryBar.prevButton(), (juce::Component*) &presetLibraryBar.menuButton(),
-           (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
-           (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
-           (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
-           (juce::Component*) &overlayLayer.getSettingsButton() })
+           (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &stage.curveTimeKnob(),
+           (juce::Component*) &stage.curveTimeAsymBtn(), (juce::Component*) &stage.curveTimeLookKnob(),
+           (juce::Component*) &stage.curveTimeAtkKnob(), (juce::Component*) &stage.curveTimeScSrcBtn(),
+           (juce::Component*) &overlayLayer.getSettingsButton(), (juce::Component*) &stage.curveTimeLabel(),
+           (juce::Component*) &stage.curveTimeGrLabel(), (juce::Component*) &stage.curveTimeLookLabel(),
+           (juce::Component*) &stage.curveTimeAtkLabel() })
         content.addAndMakeVisible (*c);
-    makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
-    makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
-    makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
-    makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
     sizer.applyTooltipSetting();
     overlayLayer.wireSettingsMenu();
     overlayLayer.addToHost();
@@ -1272,6 +1264,7 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
     auto& level = levelStrip.controls();
+    auto& stage = stageSide.controls();
     auto& glyphs = stageSide.glyphs();
     auto& bands = stageSide.bandControls();
     const std::pair<const char*, juce::Component*> keyed[]{
@@ -1285,16 +1278,16 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "ceilBtn", &level.ceilBtn() },
         { "compGlyph", &glyphs.getCompGlyph() },
         { "curveEditor", &curveEditor },
-        { "curveMixSlider", &curveMixSlider },
-        { "curveTimeAsymBtn", &curveTimeAsymBtn },
-        { "curveTimeAtkKnob", &curveTimeAtkKnob },
-        { "curveTimeAtkLabel", &curveTimeAtkLabel },
-        { "curveTimeGrLabel", &curveTimeGrLabel },
-        { "curveTimeKnob", &curveTimeKnob },
-        { "curveTimeLabel", &curveTimeLabel },
-        { "curveTimeLookKnob", &curveTimeLookKnob },
-        { "curveTimeLookLabel", &curveTimeLookLabel },
-        { "curveTimeScSrcBtn", &curveTimeScSrcBtn },
+        { "curveMixSlider", &stage.curveMixSlider() },
+        { "curveTimeAsymBtn", &stage.curveTimeAsymBtn() },
+        { "curveTimeAtkKnob", &stage.curveTimeAtkKnob() },
+        { "curveTimeAtkLabel", &stage.curveTimeAtkLabel() },
+        { "curveTimeGrLabel", &stage.curveTimeGrLabel() },
+        { "curveTimeKnob", &stage.curveTimeKnob() },
+        { "curveTimeLabel", &stage.curveTimeLabel() },
+        { "curveTimeLookKnob", &stage.curveTimeLookKnob() },
+        { "curveTimeLookLabel", &stage.curveTimeLookLabel() },
+        { "curveTimeScSrcBtn", &stage.curveTimeScSrcBtn() },
         { "dcBlockBtn", &level.dcBlockBtn() },
         { "deltaButton", &level.deltaButton() },
         { "detailLabel", &captions[8] },
@@ -1318,8 +1311,8 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "inGain", &level.inGain() },
         { "inGainReadout", &level.inGainReadout() },
         { "inLabel", &captions[2] },
-        { "invLinkBtn", &invLinkBtn },
-        { "kneeKnob", &kneeKnob },
+        { "invLinkBtn", &stage.invLinkBtn() },
+        { "kneeKnob", &stage.kneeKnob() },
         { "kneeLabel", &captions[15] },
         { "miniGrid", &padSide.getMiniGrid() },
         { "mixKnob", &level.mixKnob() },
@@ -1343,7 +1336,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "outKneeLabel", &level.outKneeLabel() },
         { "outLabel", &captions[4] },
         { "outPeakLabel", &captions[21] },
-        { "overSlopeSlider", &overSlopeSlider },
+        { "overSlopeSlider", &stage.overSlopeSlider() },
         { "pad1Widget", &padSide.getWarpPads()[0] },
         { "pad2Widget", &padSide.getWarpPads()[1] },
         { "pad3Widget", &padSide.getWarpPads()[2] },
@@ -1371,7 +1364,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "tameGlyph", &glyphs.getTameGlyph() },
         { "titleLabel", &captions[0] },
         { "tourOverlay", &overlayLayer.getTourOverlay() },
-        { "tR", &radialKnob },
+        { "tR", &stage.radialKnob() },
         { "tRLabel", &captions[22] },
         { "undoBtn", &historyButtons.undoButton() },
         { "waterfallBtn", &scopes.chrome().getWaterfallButton() },
@@ -1436,16 +1429,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "resetCurveButton.tooltip", &resetCurveButton },
         { "editAButton.tooltip", &editAButton },
         { "editBButton.tooltip", &editBButton },
-        { "tR.tooltip", &radialKnob },
-        { "curveMixSlider.tooltip", &curveMixSlider },
-        { "invLinkBtn.tooltip", &invLinkBtn },
-        { "overSlopeSlider.tooltip", &overSlopeSlider },
-        { "curveTimeKnob.tooltip", &curveTimeKnob },
-        { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
-        { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
-        { "curveTimeAsymBtn.tooltip", &curveTimeAsymBtn },
-        { "curveTimeScSrcBtn.tooltip", &curveTimeScSrcBtn },
-        { "kneeKnob.tooltip", &kneeKnob },
         { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
@@ -1460,6 +1443,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
     scopes.chrome().assignTooltips();
     historyButtons.assignTooltips();
     levelStrip.controls().assignTooltips();
+    stageSide.controls().assignTooltips();
 }
 
 int ShaperAudioProcessorEditor::installImageCaches()
@@ -1491,28 +1475,13 @@ namespace
     // Section captions draw in the label colour (the accent when a skin has none) a little muted.
     constexpr float sectionCaptionAlpha = 0.8f;
     constexpr float eqButtonOnAlpha = 0.85f;
-
-    void makeToggling (std::initializer_list<juce::Button*> buttons)
-    {
-        for (auto* button : buttons)
-            button->setClickingTogglesState (true);
-    }
 } // namespace
-
-void ShaperAudioProcessorEditor::styleKnobsAndStrips()
-{
-    ui::styleKnob (kneeKnob, valueBoxLookAndFeel, " %");
-    kneeKnob.setVisible (true);
-    curveMixSlider.setTextValueSuffix (" %");
-    for (auto* knob : { &curveTimeKnob, &curveTimeLookKnob, &curveTimeAtkKnob })
-        knob->setTextValueSuffix (" ms");
-}
 
 void ShaperAudioProcessorEditor::setUpControlLooks()
 {
     namespace colours = ui::colours;
     const auto section = colours::label.withAlpha (sectionCaptionAlpha);
-    styleKnobsAndStrips();
+    stageSide.controls().setUpLooks (valueBoxLookAndFeel, colours::accent.withAlpha (eqButtonOnAlpha));
     levelStrip.controls().setUpLooks (section);
     stageSide.bandControls().setUpLooks();
 
@@ -1523,12 +1492,8 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     ui::setTextColour ({ &captions[6], &captions[21] }, colours::text);
     ui::setTextColour ({ &captions[1], &captions[5], &captions[7], &captions[9], &captions[10], &captions[11],
                          &captions[12], &captions[13], &captions[14], &captions[15], &captions[16], &captions[20],
-                         &captions[22], &curveTimeLabel, &curveTimeGrLabel, &curveTimeLookLabel, &curveTimeAtkLabel },
+                         &captions[22] },
                        colours::textDim);
-    makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn });
-    for (auto* button : { &curveTimeAsymBtn, &curveTimeScSrcBtn })
-        button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
-    invLinkBtn.getProperties().set (ui::smallTextProperty, true);
     historyButtons.setUpLooks();
 
     // The reveal sliders start at -1: their pads fully hidden.
@@ -1544,61 +1509,19 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
 //==============================================================================
 // Control callbacks, the undo history and the restore refresh
 
-namespace
-{
-    // The band out strip fades while its link is inverted.
-    constexpr float invertedStripAlpha = 0.45f;
-} // namespace
-
 void ShaperAudioProcessorEditor::wireControlCallbacks()
 {
     levelStrip.controls().wireCallbacks();
-    invLinkBtn.onStateChange = [this]
-    {
-        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        auto& strip = stageSide.bandControls().bandOutStrip();
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (strip.getAlpha() * 255.0f))
-            strip.setAlpha (alpha);
-    };
-    wireRadialKnob();
-
-    kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
-    ui::coalesceDragSteps (overSlopeSlider, processor.history(), editorState, "Adjust OVER", 1);
+    stageSide.controls().wireCallbacks (
+        { stageSide.bandControls().bandOutStrip(),
+          [this] (float radial) { padSide.setCurveAlgoControl ("xform.radial", 0, radial); },
+          [this] (const juce::String& undoName) { curveSide.commitCurveEdit (undoName); },
+          [this] (bool dragging) { curveSide.setTransformDrag (dragging); },
+          [this] { stageSide.watchEditedStage(); } });
     stageSide.bandControls().wireCallbacks();
-    // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
-    overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
-    {
-        wheelStart();
-        processor.model().setOverSlopeManual (stageSide.glyphStage(), true);
-    };
-    overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
 
     resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     historyButtons.wireCallbacks();
-}
-
-void ShaperAudioProcessorEditor::wireRadialKnob()
-{
-    radialKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    radialKnob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    radialKnob.setRange (-1.0, 1.0);
-    radialKnob.setValue (0.0, juce::dontSendNotification);
-    radialKnob.setDoubleClickReturnValue (true, 0.0);
-    radialKnob.onValueChange = [this]
-    {
-        padSide.setCurveAlgoControl ("xform.radial", 0, (float) radialKnob.getValue());
-        curveSide.commitCurveEdit ("Transform curve");
-    };
-    radialKnob.onDragStart = [this]
-    {
-        curveSide.setTransformDrag (true);
-        stageSide.watchEditedStage();
-    };
-    radialKnob.onDragEnd = [this]
-    {
-        curveSide.setTransformDrag (false);
-        curveSide.commitCurveEdit ("Transform curve");
-    };
 }
 
 void ShaperAudioProcessorEditor::refreshAfterRestore()

@@ -5,7 +5,6 @@
 #include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
 #include "editor/ContentComp.h"
-#include "editor/CurveMixSlider.h"
 #include "editor/CurveMotionClient.h"
 #include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
@@ -18,10 +17,8 @@
 #include "editor/HistoryButtons.h"
 #include "editor/KeyRouter.h"
 #include "editor/LayoutResult.h"
-#include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
 #include "editor/NoGlide.h"
-#include "editor/OverGlyphSlider.h"
 #include "editor/OverlayLayer.h"
 #include "editor/PadClipboard.h"
 #include "editor/PadPanel.h"
@@ -219,10 +216,9 @@ public:
     // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus, the
-        glyphs' claims, the stage controls' binding (`stageBinding()`), the stage overview
-        (`overview()`) and the glyph row with the reset cluster (`glyphs()`). */
+        glyphs' claims, the stage knobs (`controls()`), the stage controls' binding (`stageBinding()`), the
+        stage overview (`overview()`) and the glyph row with the reset cluster (`glyphs()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
-    ui::CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
 
     //==============================================================================
     // Frame tick, keys, key target and transient surfaces
@@ -271,7 +267,6 @@ public:
     /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
     ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
-    juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
     /** The curve area, scope rectangles, panels and dividers of the last layout pass. */
     const ui::LayoutResult& layout() const noexcept { return layoutResult; }
     juce::Component& getLinkBadge() noexcept { return linkBadge; }
@@ -363,26 +358,11 @@ private:
     juce::Slider morphRevealSlider;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
 
-    // 59-61: knobs (the level side's are the global strip's)
-    ui::VelocitySlider kneeKnob;
-    ui::CurveMixSlider curveMixSlider;
-    ui::VelocitySlider radialKnob;
-
-    // 69-83: stage and curve controls (the band controls are the stage panel's)
+    // 69-83: curve controls (the band controls and the stage knobs are the stage panel's)
     juce::TextButton drawModeBtn{ "DRAW" };
-    ui::LinkIconButton invLinkBtn;
-    ui::OverGlyphSlider overSlopeSlider;
     juce::TextButton saveFrameBtn{ "SAVE" };
     juce::Slider gridRevealSlider;
     juce::Label framesCaption;
-    ui::VelocitySlider curveTimeKnob;
-    juce::Label curveTimeLabel, curveTimeGrLabel;
-    juce::TextButton curveTimeAsymBtn{ "A-SYM" };
-    ui::VelocitySlider curveTimeLookKnob;
-    juce::Label curveTimeLookLabel;
-    ui::VelocitySlider curveTimeAtkKnob;
-    juce::Label curveTimeAtkLabel;
-    juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
     ui::HistoryButtons historyButtons;
 
@@ -433,7 +413,7 @@ private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], historyButtons.undoButton(),
-                                         scopes.getSpectrumView(), curveEditor, curveMixSlider,
+                                         scopes.getSpectrumView(), curveEditor, stageSide.controls().curveMixSlider(),
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -461,15 +441,11 @@ private:
     /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
     void resetScrollScope();
     void assignTooltips();
-    ui::LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
-    /** The knob and strip looks with their value boxes, palette colours and suffixes. */
-    void styleKnobsAndStrips();
-    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls
-        (the level side's through the global strip's controls). */
+    /** The callbacks of the level, detail, band strip, FIRE, curve reset and undo controls (the
+        level side's through the global strip's controls, the stage knobs' through the stage panel's). */
     void wireControlCallbacks();
-    void wireRadialKnob();
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
 };

@@ -112,13 +112,13 @@ void ShaperAudioProcessorEditor::placeInputColumn()
     layoutResult.panelRects.push_back ({ 8, 812, 190, 124 });
     captions[22].setVisible (true);
     place (captions[22], 16, 818, 174, 16);
-    place (radialKnob, 76, 855, 54, 54);
+    place (stageSide.controls().radialKnob(), 76, 855, 54, 54);
 
     const juce::Rectangle<int> dockSquare (14, 626, 178, 178);
     dockedGizmo.setBounds (dockSquare);
     layoutResult.padPanelRects.push_back (dockSquare);
 
-    placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
+    placeRow ({ 14, 498, 178, 23 }, captions[15], stageSide.controls().kneeKnob());
     captions[8].setVisible (true);
     place (level.dpOn(), 147, 529, 44, 20);
     place (level.dpEqBtn(), 115, 529, 30, 20);
@@ -147,7 +147,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.mixKnob(), 776, 833, 82, 98);
     place (dockSet.glide().knob(), 864, 817, 32, 56);
     place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
-    place (curveMixSlider, 864, 914, 32, 17);
+    place (stageSide.controls().curveMixSlider(), 864, 914, 32, 17);
     layoutResult.panelRects.push_back ({ 713, 626, 190, 178 });
     place (framesCaption, 725, 636, 166, 26);
     place (saveFrameBtn, 731, 664, 154, 30);
@@ -199,7 +199,7 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     place (bands.bandOutStripLabel(), 445, stripTop, 20, stripHeight);
     place (bands.bandOutStrip(), 465, stripTop, 145, stripHeight);
     const auto& outStrip = bands.bandOutStrip();
-    place (invLinkBtn, outStrip.getRight() + 4, outStrip.getY(), 40, outStrip.getHeight());
+    place (stageSide.controls().invLinkBtn(), outStrip.getRight() + 4, outStrip.getY(), 40, outStrip.getHeight());
 
     const int belowRow = remaining - gapAbove - rowHeight;
     const int gapBelow = std::min (belowRow, 4);
@@ -288,6 +288,7 @@ void ShaperAudioProcessorEditor::placeStageGlyphFollowers()
     else
         compGlyph.setBounds (stageGlyph.getRight() + 6, stageGlyph.getY(),
                              std::max (0, (int) std::round (1.5 * stageGlyph.getHeight())), stageGlyph.getHeight());
+    auto& overSlopeSlider = stageSide.controls().overSlopeSlider();
     if (ui::TuneKeys::tunedBounds ("overSlopeSlider", bounds))
         overSlopeSlider.setBounds (bounds);
     else
@@ -298,6 +299,7 @@ void ShaperAudioProcessorEditor::placeStageGlyphFollowers()
 // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
 void ShaperAudioProcessorEditor::placeCurveMixGroup()
 {
+    auto& curveMixSlider = stageSide.controls().curveMixSlider();
     auto& tameGlyph = stageSide.glyphs().getTameGlyph();
     juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
     ui::TuneKeys::tunedBounds ("curveMixKnob", group);

@@ -1,6 +1,7 @@
 #include "editor/StageBinding.h"
 
 #include "editor/SpectrumOverlay.h"
+#include "editor/StageControls.h"
 #include "editor/StagePanel.h"
 
 #include "params/ChangeOrigin.h"
@@ -35,9 +36,11 @@ namespace
     }
 } // namespace
 
-StageBinding::StageBinding (ShaperAudioProcessor& owner, EditorState& state, Controls boundControls, Hooks editorHooks)
+StageBinding::StageBinding (ShaperAudioProcessor& owner, EditorState& state, StageControls& boundStageControls,
+                            Controls boundControls, Hooks editorHooks)
     : processor (owner)
     , editorState (state)
+    , stageControls (boundStageControls)
     , controls (boundControls)
     , hooks (std::move (editorHooks))
 {
@@ -85,8 +88,8 @@ void StageBinding::bindClipControls()
             slider.setDoubleClickReturnValue (true, plainDefault (*parameter));
     };
 
-    attachSlider (kneeAttachment, "inClipKnee", controls.knee);
-    doubleClickToDefault (controls.knee, "inClipKnee");
+    attachSlider (kneeAttachment, "inClipKnee", stageControls.kneeKnob());
+    doubleClickToDefault (stageControls.kneeKnob(), "inClipKnee");
 
     // The framework's attachment installs the parameter's own text; the strips show one decimal.
     attachSlider (bandInAttachment, prefix + "drive", controls.bandInStrip);
@@ -101,7 +104,7 @@ void StageBinding::bindClipControls()
         strip->updateText();
     }
 
-    attachButton (invLinkAttachment, prefix + "invLink", controls.invLink);
+    attachButton (invLinkAttachment, prefix + "invLink", stageControls.invLinkBtn());
 
     // Stages without an over slope leave the slider unbound and disabled.
     overSlopeAttachment.reset();
@@ -110,39 +113,41 @@ void StageBinding::bindClipControls()
     if (hasOverSlope)
     {
         overSlopeAttachment =
-            std::make_unique<SliderAttachment> (processor.parameters(), overSlopeId, controls.overSlope);
-        controls.overSlope.getProperties().set (paramIdProperty, overSlopeId);
-        doubleClickToDefault (controls.overSlope, overSlopeId);
+            std::make_unique<SliderAttachment> (processor.parameters(), overSlopeId, stageControls.overSlopeSlider());
+        stageControls.overSlopeSlider().getProperties().set (paramIdProperty, overSlopeId);
+        doubleClickToDefault (stageControls.overSlopeSlider(), overSlopeId);
     }
-    controls.overSlope.setEnabled (hasOverSlope);
-    controls.overSlope.textFromValueFunction = StagePanel::overSlopeText;
-    controls.overSlope.updateText();
+    stageControls.overSlopeSlider().setEnabled (hasOverSlope);
+    stageControls.overSlopeSlider().textFromValueFunction = StagePanel::overSlopeText;
+    stageControls.overSlopeSlider().updateText();
 
     controls.bandOutStripLabel.setVisible (!tuneRegistry().isHidden ("bandOutStripLabel"));
 
-    attachSlider (curveMixAttachment, prefix + "mix", controls.curveMix);
-    doubleClickToDefault (controls.curveMix, prefix + "mix");
+    attachSlider (curveMixAttachment, prefix + "mix", stageControls.curveMixSlider());
+    doubleClickToDefault (stageControls.curveMixSlider(), prefix + "mix");
     if (auto* mix = find (prefix + "mix"))
         controls.curveEditor.setDisplayMix (plainValue (*mix) / 100.0f);
 
-    attachSlider (curveTimeAttachment, prefix + "time", controls.time);
-    attachSlider (curveLookAttachment, prefix + "look", controls.look);
-    attachButton (curveAsymAttachment, prefix + "asym", controls.asym);
-    attachButton (curveScSrcAttachment, prefix + "scSrc", controls.scSrc);
-    attachSlider (curveAtkAttachment, prefix + "atk", controls.atk);
-    for (auto [knob, name] : { std::pair<juce::Slider*, const char*>{ &controls.time, "time" },
-                               std::pair<juce::Slider*, const char*>{ &controls.look, "look" },
-                               std::pair<juce::Slider*, const char*>{ &controls.atk, "atk" } })
+    attachSlider (curveTimeAttachment, prefix + "time", stageControls.curveTimeKnob());
+    attachSlider (curveLookAttachment, prefix + "look", stageControls.curveTimeLookKnob());
+    attachButton (curveAsymAttachment, prefix + "asym", stageControls.curveTimeAsymBtn());
+    attachButton (curveScSrcAttachment, prefix + "scSrc", stageControls.curveTimeScSrcBtn());
+    attachSlider (curveAtkAttachment, prefix + "atk", stageControls.curveTimeAtkKnob());
+    for (auto [knob, name] : { std::pair<juce::Slider*, const char*>{ &stageControls.curveTimeKnob(), "time" },
+                               std::pair<juce::Slider*, const char*>{ &stageControls.curveTimeLookKnob(), "look" },
+                               std::pair<juce::Slider*, const char*>{ &stageControls.curveTimeAtkKnob(), "atk" } })
     {
         if (knob->getTextValueSuffix() != " ms")
             knob->setTextValueSuffix (" ms");
         doubleClickToDefault (*knob, prefix + name);
     }
     for (juce::Component* control :
-         { (juce::Component*) &controls.time, (juce::Component*) &controls.look, (juce::Component*) &controls.atk,
-           (juce::Component*) &controls.timeLabel, (juce::Component*) &controls.lookLabel,
-           (juce::Component*) &controls.atkLabel, (juce::Component*) &controls.gainReductionLabel,
-           (juce::Component*) &controls.asym, (juce::Component*) &controls.scSrc })
+         { (juce::Component*) &stageControls.curveTimeKnob(), (juce::Component*) &stageControls.curveTimeLookKnob(),
+           (juce::Component*) &stageControls.curveTimeAtkKnob(), (juce::Component*) &stageControls.curveTimeLabel(),
+           (juce::Component*) &stageControls.curveTimeLookLabel(),
+           (juce::Component*) &stageControls.curveTimeAtkLabel(), (juce::Component*) &stageControls.curveTimeGrLabel(),
+           (juce::Component*) &stageControls.curveTimeAsymBtn(),
+           (juce::Component*) &stageControls.curveTimeScSrcBtn() })
         control->setEnabled (true);
 
     hooks.syncWarpPadDots();
@@ -184,7 +189,7 @@ juce::String StageBinding::stageControlParamId (StageControl control)
     switch (control)
     {
     case StageControl::knee:
-        component = &controls.knee;
+        component = &stageControls.kneeKnob();
         break;
     case StageControl::bandIn:
         component = &controls.bandInStrip;
@@ -193,28 +198,28 @@ juce::String StageBinding::stageControlParamId (StageControl control)
         component = &controls.bandOutStrip;
         break;
     case StageControl::invLink:
-        component = &controls.invLink;
+        component = &stageControls.invLinkBtn();
         break;
     case StageControl::overSlope:
-        component = &controls.overSlope;
+        component = &stageControls.overSlopeSlider();
         break;
     case StageControl::curveMix:
-        component = &controls.curveMix;
+        component = &stageControls.curveMixSlider();
         break;
     case StageControl::time:
-        component = &controls.time;
+        component = &stageControls.curveTimeKnob();
         break;
     case StageControl::look:
-        component = &controls.look;
+        component = &stageControls.curveTimeLookKnob();
         break;
     case StageControl::asym:
-        component = &controls.asym;
+        component = &stageControls.curveTimeAsymBtn();
         break;
     case StageControl::scSrc:
-        component = &controls.scSrc;
+        component = &stageControls.curveTimeScSrcBtn();
         break;
     case StageControl::atk:
-        component = &controls.atk;
+        component = &stageControls.curveTimeAtkKnob();
         break;
     }
     return component != nullptr ? component->getProperties()[paramIdProperty].toString() : juce::String();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "editor/CurveMixSlider.h"
 #include "editor/EditorState.h"
-#include "editor/LinkIconButton.h"
-#include "editor/OverGlyphSlider.h"
 #include "engine/StageId.h"
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
@@ -24,33 +21,23 @@ namespace shaper::ui
 {
 class CurveEditor;
 class SpectrumOverlay;
+class StageControls;
 
 // The controls that act on the edited stage bound to its parameters (the attachments are held
 // here), the per-stage collapse flags, the stage reset and delete actions, the column band rules
 // the editor and the spectrum overlay share, and the captions naming the stage. Owned by the stage
-// panel; the editor owns the controls and hands them over at construction. Message thread only.
+// panel, which hands it its stage controls; the editor owns the band strips and hands them over at
+// construction. Message thread only.
 class StageBinding final
 {
 public:
-    /** The controls the binding attaches and the views a stage action refreshes, owned by the editor. */
+    /** The band strips the binding attaches beside the stage controls, and the views a stage action
+        refreshes, owned by the editor. */
     struct Controls
     {
-        VelocitySlider& knee;
         VDragBar& bandInStrip;
         VDragBar& bandOutStrip;
         juce::Label& bandOutStripLabel;
-        LinkIconButton& invLink;
-        OverGlyphSlider& overSlope;
-        CurveMixSlider& curveMix;
-        VelocitySlider& time;
-        VelocitySlider& look;
-        VelocitySlider& atk;
-        juce::Label& timeLabel;
-        juce::Label& lookLabel;
-        juce::Label& atkLabel;
-        juce::Label& gainReductionLabel;
-        juce::TextButton& asym;
-        juce::TextButton& scSrc;
         /** The "IN" and "CURVE" captions. */
         juce::Label& inCaption;
         juce::Label& curveCaption;
@@ -75,7 +62,8 @@ public:
         std::function<void (VelocitySlider&)> installNoGlideHooks;
     };
 
-    StageBinding (ShaperAudioProcessor& processor, EditorState& state, Controls controls, Hooks hooks);
+    StageBinding (ShaperAudioProcessor& processor, EditorState& state, StageControls& stageControls, Controls controls,
+                  Hooks hooks);
     ~StageBinding();
 
     /** Re-attaches the stage controls to the target stage (the peeked one during a peek). */
@@ -140,6 +128,7 @@ private:
 
     ShaperAudioProcessor& processor;
     EditorState& editorState;
+    StageControls& stageControls;
     Controls controls;
     Hooks hooks;
 

@@ -137,7 +137,8 @@ StagePanel::StagePanel (Wiring wiring)
                       [this] { scopes.fullScopeMode().closeTransientPopups(); },
                       [this] { scopes.updateScopeVisuals(); } })
     , bandSet (wiring.processor, std::move (wiring.bandControls))
-    , binding (wiring.processor, wiring.state, wiring.stageControls (bandSet),
+    , controlSet (wiring.processor, wiring.state)
+    , binding (wiring.processor, wiring.state, controlSet, wiring.stageControls (bandSet),
                { selectStage, refreshEditTarget, std::move (wiring.overlayBandOf), std::move (wiring.syncWarpPadDots),
                  [this] { resetCurve (true); }, [this] (VelocitySlider& slider) { installNoGlideHooks (slider); } })
 {

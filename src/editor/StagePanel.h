@@ -10,6 +10,7 @@
 #include "editor/OverGlyphSlider.h"
 #include "editor/OverviewPanel.h"
 #include "editor/StageBinding.h"
+#include "editor/StageControls.h"
 #include "editor/StereoRingIcon.h"
 #include "parts/PartKinds.h"
 #include "ui/StageOverview.h"
@@ -45,7 +46,8 @@ class ScopePanel;
 // double-click reset), the ring's readouts, captions and channel markers on the docked control, and the refresh the
 // frame tick asks for. The no-glide controls: the lists of parameters a control moves, their menus and chips, and the
 // step mark painted over a control whose parameter jumps. It owns the glyph row (the ring icon, BIPOLAR's button, the
-// glyphs and the reset cluster), which the editor adds to its content and places. Owned by the editor, which owns the
+// glyphs and the reset cluster) and the stage knobs (`StageControls`), which the editor adds to its content and
+// places. Owned by the editor, which owns the
 // docked control, its broker and the claims and hands them over at construction (so the panel itself is never shown);
 // message thread only.
 class StagePanel final : public juce::Component
@@ -83,8 +85,8 @@ public:
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
         std::function<void (int)> selectStage;
-        /** The stage controls the panel's binding attaches (the band strips among them are the
-            panel's band controls', handed in), and the views its actions refresh. */
+        /** The band strips the panel's binding attaches beside its own stage controls (they are the
+            panel's band controls', handed in), the captions it names and the views its actions refresh. */
         std::function<StageBinding::Controls (BandControls&)> stageControls;
         /** What the band and crossover controls ask of the rest of the editor. */
         BandControls::Wiring bandControls;
@@ -191,6 +193,8 @@ public:
     // Stage control binding, stage reset and delete, column bands, the per-stage collapse flags
 
     StageBinding& stageBinding() noexcept { return binding; }
+    /** The knobs and switches the binding attaches, with their looks, tooltips and callbacks. */
+    StageControls& controls() noexcept { return controlSet; }
     const StageBinding& stageBinding() const noexcept { return binding; }
     /** The stage overview, its send layer and the stage glyph, with the overview's snapshot, link
         colours, showing and gestures. */
@@ -313,8 +317,9 @@ private:
     OverGlyphSlider* overSlopeSlider = nullptr;
     std::array<OverSlopePreview, 2> overPreviews;
     OverviewPanel overviewSide;
-    // Before the binding, which attaches its strips.
+    // Before the binding, which attaches their controls.
     BandControls bandSet;
+    StageControls controlSet;
     // Last: its attachments go first.
     StageBinding binding;
 

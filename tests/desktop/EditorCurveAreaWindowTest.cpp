@@ -169,7 +169,7 @@ namespace
             auto& cluster = editor->stagePanel().glyphs().getResetCluster();
             click (at (cluster, 1.0f / 6.0f, 0.5f));
             EXPECT_EQ (raw (mixId), 100.0f) << "from " << start;
-            EXPECT_EQ (editor->getCurveMixSlider().getValue(), 100.0);
+            EXPECT_EQ (editor->stagePanel().controls().curveMixSlider().getValue(), 100.0);
             EXPECT_EQ (lastStep(), "Reset curve");
             EXPECT_EQ (curve().nodes.size(), (size_t) 3) << "the curve itself was reset";
         }

@@ -73,7 +73,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         { &editor->scopePanel().chrome().getScrollScopeChrome(), "scroll" },
         { &editor->dock().glide().knob(), "smooth" },
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
-        { &editor->getOverSlopeSlider(), "over" },
+        { &editor->stagePanel().controls().overSlopeSlider(), "over" },
         { &editor->padPanel().getMorphPad(), "curve" },
         { &editor->getCurveEditor(), "curve" },
     };

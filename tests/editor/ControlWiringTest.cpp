@@ -143,6 +143,39 @@ namespace
         EXPECT_TRUE ((bool) keyed ("autoGain").getProperties()["smallText"]);
     }
 
+    TEST_F (ControlWiring, TheCompressorCaptionsAndSwitchesTakeTheirLooksAndTheInvertedLinkFadesTheOutStrip)
+    {
+        open();
+        const std::pair<const char*, const char*> captions[]{ { "curveTimeLabel", "RELEASE" },
+                                                              { "curveTimeGrLabel", "GR --" },
+                                                              { "curveTimeLookLabel", "LOOK" },
+                                                              { "curveTimeAtkLabel", "ATTACK" } };
+        for (const auto& [key, text] : captions)
+        {
+            auto& label = dynamic_cast<juce::Label&> (keyed (key));
+            EXPECT_EQ (label.getText(), text) << key;
+            EXPECT_EQ (label.findColour (juce::Label::textColourId), ui::colours::textDim) << key;
+        }
+        for (const char* key : { "curveTimeAsymBtn", "curveTimeScSrcBtn" })
+        {
+            auto& button = dynamic_cast<juce::Button&> (keyed (key));
+            EXPECT_TRUE (button.getClickingTogglesState()) << key;
+            EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), ui::colours::accent.withAlpha (0.85f))
+                << key;
+        }
+
+        auto& link = dynamic_cast<juce::Button&> (keyed ("invLinkBtn"));
+        EXPECT_TRUE (link.getClickingTogglesState());
+        EXPECT_TRUE ((bool) link.getProperties()["smallText"]);
+        auto& outStrip = keyed ("bandOutStrip");
+        ASSERT_FALSE (link.getToggleState());
+        EXPECT_EQ (outStrip.getAlpha(), 1.0f);
+        link.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_EQ (juce::roundToInt (outStrip.getAlpha() * 255.0f), juce::roundToInt (0.45f * 255.0f));
+        link.setToggleState (false, juce::sendNotificationSync);
+        EXPECT_EQ (outStrip.getAlpha(), 1.0f);
+    }
+
     TEST_F (ControlWiring, TheSlideReadButtonShowsAndSetsTheProcessorsSwitch)
     {
         processor->curveBridge().setSlideRead (true);

@@ -125,7 +125,7 @@ namespace
         auto& shown = open();
         std::uint32_t clockMs = 5000;
         processor->history().setUndoClock ([&clockMs] { return clockMs; });
-        auto& slider = dynamic_cast<juce::Slider&> (shown.getOverSlopeSlider());
+        juce::Slider& slider = shown.stagePanel().controls().overSlopeSlider();
         const auto id = stagePrefixString (shown.getEditorState().editedStage()) + "overSlope";
         auto* raw = processor->parameters().getRawParameterValue (id);
         ASSERT_NE (raw, nullptr);

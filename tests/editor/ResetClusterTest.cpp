@@ -157,7 +157,7 @@ namespace
         EXPECT_EQ (nodesOf (*processor, stage, 0), 3) << "the edited layer is back on its line";
         EXPECT_EQ (nodesOf (*processor, stage, 1), 4) << "the other layer is left alone";
         EXPECT_EQ (plainOf (*processor, mixId), 100.0f) << "the whole reset curve is heard";
-        EXPECT_EQ (shown.getCurveMixSlider().getValue(), 100.0) << "the bar follows the parameter";
+        EXPECT_EQ (shown.stagePanel().controls().curveMixSlider().getValue(), 100.0) << "the bar follows the parameter";
         EXPECT_EQ (watch.begins, 1);
         EXPECT_EQ (watch.ends, 1);
         EXPECT_EQ (watch.valuesInGesture, 1) << "the gesture carries the value";
@@ -166,7 +166,7 @@ namespace
         EXPECT_EQ (undoName (*processor), "Reset curve");
         EXPECT_EQ (cluster().getPressedPart(), Part::curvePart);
 
-        EXPECT_EQ (shown.getCurveMixSlider().filledShare(), 1.0f);
+        EXPECT_EQ (shown.stagePanel().controls().curveMixSlider().filledShare(), 1.0f);
 
         processor->history().undo();
         EXPECT_EQ (nodesOf (*processor, stage, 0), 4);
@@ -364,13 +364,13 @@ namespace
     {
         auto& shown = open();
         const auto mixId = stagePrefixString (shown.getEditorState().editedStage()) + "mix";
-        ASSERT_EQ (shown.getCurveMixSlider().getProperties()["paramId"].toString(), mixId);
+        ASSERT_EQ (shown.stagePanel().controls().curveMixSlider().getProperties()["paramId"].toString(), mixId);
         click ({ 10.0f, 12.0f });
         ASSERT_EQ (plainOf (*processor, mixId), 100.0f);
-        EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");
+        EXPECT_EQ (shown.stagePanel().controls().curveMixSlider().valueText(), "100 %");
         shown.stagePanel().handleResetClusterMenuResult (3);
         EXPECT_EQ (plainOf (*processor, mixId), 100.0f);
-        EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");
+        EXPECT_EQ (shown.stagePanel().controls().curveMixSlider().valueText(), "100 %");
     }
 } // namespace
 } // namespace shaper::test

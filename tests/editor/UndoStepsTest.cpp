@@ -142,7 +142,7 @@ namespace
     {
         expectExactStep ("Adjust band drive", [this] { dragUp (keyed ("bandInStrip"), 30.0f); });
         expectExactStep ("Adjust band output", [this] { dragUp (keyed ("bandOutStrip"), 30.0f); });
-        expectExactStep ("Adjust OVER", [this] { dragUp (editor->getOverSlopeSlider(), 20.0f); });
+        expectExactStep ("Adjust OVER", [this] { dragUp (editor->stagePanel().controls().overSlopeSlider(), 20.0f); });
         expectExactStep ("Quadrant clip", [this] { moveClaim (claim ("quad"), { { 0.3f, 0.6f }, { 0.5f, 0.4f } }); });
         expectExactStep ("Compressor", [this] { moveClaim (claim ("ctc"), { { 0.4f, 0.3f }, { 0.6f, 0.5f } }); });
         expectExactStep ("Adjust OVER", [this] { moveClaim (claim ("over"), { { 0.3f, 0.0f }, { 0.45f, 0.0f } }); });
