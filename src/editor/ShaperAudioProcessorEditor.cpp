@@ -39,12 +39,12 @@ namespace
 
     // What the pads over the curve area read and ask, built from the editor's subsystems and
     // members; only references are taken while the editor is still being built.
-    ui::PadServices padServicesOf (ShaperAudioProcessorEditor& editor)
+    ui::PadServices padServicesOf (ShaperAudioProcessorEditor& editor, ui::CurveArea& curve)
     {
         auto* e = &editor;
         return { editor.getProcessor(),
                  editor.getEditorState(),
-                 editor.getCurveEditor(),
+                 curve.getCurveEditor(),
                  editor.getMainLookAndFeel(),
                  [e] { e->scopePanel().updateScopeVisuals(); },
                  [e]
@@ -60,7 +60,8 @@ namespace
                  [e] { return e->padPanel().morphPadPoint(); },
                  [e] { return e->padPanel().morphCellsRevision(); },
                  [e] (int cell) { return e->padPanel().morphCellCurve (cell); },
-                 [e] { return e->getFrameGridEditor() != nullptr && e->getFrameGridEditor()->isEditorOpen(); },
+                 [&curve]
+                 { return curve.getFrameGridEditor() != nullptr && curve.getFrameGridEditor()->isEditorOpen(); },
                  [e] { e->padPanel().openFrameGridEditor(); },
                  [e] { e->presetBar().choosePresetFile ({}); },
                  [e] { e->padPanel().chooseWavetableFile(); },
@@ -81,7 +82,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                         [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
                         [this] { stageSide.resetStereo(); },
                         [this] (float delta) { stageSide.nudgeStereoSpread (delta); } })
-    , bipolarGlyph ({ dockBroker, owner, curveEditor },
+    , bipolarGlyph ({ dockBroker, owner, curveParts.getCurveEditor() },
                     { editorState, bipolarButton,
                       [this] (juce::Component* anchor)
                       { return stageSide.showNoGlideMenu (stageSide.bipolarGlideParams(), anchor); },
@@ -91,12 +92,12 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                           curveSide.setSymResetMark (stage, false);
                           curveSide.syncSymWarpFull();
                       } })
-    , tameGlyph ({ dockBroker, owner, curveEditor }, framePump.sharedTickState(),
+    , tameGlyph ({ dockBroker, owner, curveParts.getCurveEditor() }, framePump.sharedTickState(),
                  [this] (juce::Point<int> screenPosition)
                  { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
-    , compGlyph ({ dockBroker, owner, curveEditor },
+    , compGlyph ({ dockBroker, owner, curveParts.getCurveEditor() },
                  [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
-    , scopeColourGlyph ({ dockBroker, owner, curveEditor },
+    , scopeColourGlyph ({ dockBroker, owner, curveParts.getCurveEditor() },
                         { [this] (int trace) { scopes.openScopeColourPicker (trace); },
                           [this] (int trace) { return scopes.scopeTraceColour (trace); } })
     , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
@@ -119,7 +120,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
-    , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
@@ -130,18 +130,18 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       [this] { presetLibraryBar.promptPresetAuthor(); },
                       [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
                       scopes.fullScopeMode().getScopeLookView() })
-    , centreClipBands ({ owner, scopes.getOscilloscope(), curveEditor,
+    , centreClipBands ({ owner, scopes.getOscilloscope(), curveParts.getCurveEditor(),
                          [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
-    , gridPad (padServicesOf (*this))
-    , morphPad (padServicesOf (*this))
-    , miniGrid (padServicesOf (*this), gridPad, morphPad)
+    , gridPad (padServicesOf (*this, curveParts))
+    , morphPad (padServicesOf (*this, curveParts))
+    , miniGrid (padServicesOf (*this, curveParts), gridPad, morphPad)
     , tooltipWindow (this)
     , skinApplication ({ *this,
                          content,
                          mainLookAndFeel,
                          valueBoxLookAndFeel,
                          menuIconLookAndFeel,
-                         curveEditor,
+                         curveParts.getCurveEditor(),
                          [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
                          dockedGizmo,
                          { &captions[2], &captions[4], &captions[3], &captions[8],
@@ -163,14 +163,14 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             dockedGizmo,
             content,
             *this,
-            curveEditor,
+            curveParts.getCurveEditor(),
             radialKnob,
             tameGlyph,
-            saveFrameBtn,
-            framesCaption,
+            curveParts.saveFrameButton(),
+            curveParts.framesCaption(),
             presetLibraryBar,
             dialogHost,
-            [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
+            [this] (bool on) { curveParts.getCurveEditor().setPadsSeeThrough (on); },
             [this] { return curveSide.isTransformDrag(); },
             [this] { return curveSide.slotClaims().isPadDragging(); },
             [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
@@ -190,7 +190,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             },
             [this] { return stageSide.existingCells(); },
             miniGrid,
-            [this] { return frameGridEditor.get(); },
+            [this] { return curveParts.getFrameGridEditor(); },
             [this] { return frameGridEditorArea(); },
             [this] { overlayLayer.dismissFullAreaPopup(); },
             [this] { scopes.fullScopeMode().setFullScope (false); },
@@ -222,7 +222,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , curveSide (
           { owner,
             editorState,
-            curveEditor,
+            curveParts,
             dialogHost,
             dockBroker,
             dockedGizmo,
@@ -262,16 +262,15 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     curveSide.slotClaims().resyncSlotTable();
             },
             [this] { eqDock.retargetOverlayToEditedStage(); },
-            [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
             [this] { dockSet.saveUiPrefs(); },
             [this] { return levelStrip.getStageLevelHold(); },
-            { curveEditor,
+            { curveParts.getCurveEditor(),
               dockedGizmo,
               dockBroker,
               [this] (const juce::String& title) { return findDockClaim (title); },
               [this] { return curveSide.dockGizmoTarget(); },
               [this] { return curveSide.segmentBridge(); },
-              [this] { return readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat(); },
+              [this] { return curveParts.curvePointer(); },
               padSide.getWarpPads(),
               dockSet.claim (DockClaimId::tame),
               dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
@@ -300,8 +299,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.onPaint = [this] (juce::Graphics& g) { skinBackground.paint (g); };
     content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
 
-    content.addAndMakeVisible (curveEditor);
-    dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
+    content.addAndMakeVisible (curveParts.getCurveEditor());
+    dockSet.hostPopupInLayer (curveParts.getCurveEditor().getSegmentPad());
     content.addAndMakeVisible (gridPad);
     content.addChildComponent (morphPad);
     content.addChildComponent (stageSide.overview().getStageOverview());
@@ -309,7 +308,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.addChildComponent (stageSide.overview().getStageSendLayer());
     stageSide.overview().wireStageOverview (renderClock);
     stageSide.wireStageGlyph();
-    content.addChildComponent (linkBadge);
+    content.addChildComponent (curveParts.getLinkBadge());
     content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
     dockSet.hostPopupInLayer (dockSet.getDockedControl());
     dockSet.setUpDockedControl();
@@ -322,7 +321,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  dockSet.getDockBroker());
     overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
-    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveEditor.getPalette());
+    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveParts.getCurveEditor().getPalette());
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();
 
@@ -371,9 +370,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     renderClock.attach (*this);
     framePump.takeCurvesAsSeen (juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs);
-    curveMotion.onTick = [this] { curveEditor.repaint(); };
-    renderClock.attach (curveMotion);
-    curveEditor.attachClock (renderClock);
+    curveParts.attachToClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
     skinApplication.setSpectrumLook (scopes.setUpAnalysisViews (renderClock));
@@ -383,15 +380,14 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     registerTuneComponents();
     scopes.fullScopeMode().registerFullScopeControls();
-    curveEditorWatcher = makeBoundsRelayListener();
-    curveEditorWatcher->onBoundsChanged = [this]
-    {
-        if (placingFollowers)
-            return;
-        curveArea = curveEditor.getBounds();
-        placeCurveAreaFollowers();
-    };
-    curveEditor.addComponentListener (curveEditorWatcher.get());
+    curveParts.watchBounds (
+        [this]
+        {
+            if (placingFollowers)
+                return;
+            curveArea = curveParts.getCurveEditor().getBounds();
+            placeCurveAreaFollowers();
+        });
     ui::setTuneRoot (content);
 
     applyTuneOverrides();
@@ -406,10 +402,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     curveSide.wireCurveEditor();
-    curveSide.wireEditTargetControls ({ editAButton, editBButton, drawModeBtn, dpEqBtn, outDpEqBtn, morphRevealSlider,
-                                        gridRevealSlider, saveFrameBtn, curveMixSlider,
+    curveSide.wireEditTargetControls ({ dpEqBtn, outDpEqBtn, morphRevealSlider, gridRevealSlider, curveMixSlider,
                                         [this] (int which) { eqDock.focusDetailEq (which); },
-                                        [this] { padSide.saveFrameToGrid(); } });
+                                        [this] { padSide.saveFrameToGrid(); },
+                                        [this] { stageSide.resetCurveOf (editorState.editedStage()); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
     stageSide.stageBinding().syncOverlayBand();
@@ -439,7 +435,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     // stops without waiting for the service's answer; its completion is skipped.
     presetLibraryBar.cancelSend();
     // Leaving draw mode calls back into controls that go before the curve editor does.
-    curveEditor.setDrawMode (false);
+    curveParts.getCurveEditor().setDrawMode (false);
     stageSide.unwatchEditedStage();
     // Send drags still open end their gestures and commit while the processor's parameters are there.
     stageSide.overview().getStageOverview().flushPendingEdits();
@@ -447,18 +443,14 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     eqDock.getSpectrumOverlay().closeEqPopout();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
     // told about a close it causes itself.
-    if (frameGridEditor != nullptr)
-    {
-        frameGridEditor->onClosed = nullptr;
-        frameGridEditor->close();
-    }
+    curveParts.closeFrameGridEditor();
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyRouting.getKeyTracker());
     listenToPressedReadouts (false);
     removeMouseListener (&fullScopeOutside);
-    curveEditor.removeMouseListener (&centreClipBands);
+    curveParts.getCurveEditor().removeMouseListener (&centreClipBands);
     dockedGizmo.removeMouseListener (&centreClipBands);
-    curveEditor.removeComponentListener (curveEditorWatcher.get());
+    curveParts.stopWatchingBounds();
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     overlayLayer.closeSkinPicker();
@@ -623,7 +615,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.fullScope.hidePads = [this] { keyRouting.hidePads(); };
     wiring.fullScope.dismissFullAreaPopup = [this] { overlayLayer.dismissFullAreaPopup(); };
     wiring.fullScope.fullAreaPopupShowing = [this] { return overlayLayer.fullAreaPopupShowing(); };
-    wiring.fullScope.frameGridEditor = [this] { return frameGridEditor.get(); };
+    wiring.fullScope.frameGridEditor = [this] { return curveParts.getFrameGridEditor(); };
     scopes.setWiring (std::move (wiring));
 }
 
@@ -636,7 +628,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              overlayLayer,
              stageSide.overview().getStageOverview(),
              stageSide.overview().getStageGlyph(),
-             curveEditor,
+             curveParts.getCurveEditor(),
              eqDock.getSpectrumOverlay(),
              dockedGizmo,
              dockBroker,
@@ -645,7 +637,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              gridPad,
              miniGrid,
              { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
-             [this] { return frameGridEditor.get(); },
+             [this] { return curveParts.getFrameGridEditor(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (ui::DockClaim& claim) { refreshClaimIfDocked (claim); },
              [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
@@ -748,8 +740,8 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              keyRouting,
              dialogHost,
              content,
-             curveEditor,
-             curveMotion,
+             curveParts.getCurveEditor(),
+             curveParts.getCurveMotion(),
              dockedGizmo,
              dockBroker,
              eqDock.getSpectrumOverlay(),
@@ -775,7 +767,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              rawSmoothSync,
              rawInDpOn,
              rawOutDpOn,
-             [this] { return frameGridEditor.get(); },
+             [this] { return curveParts.getFrameGridEditor(); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { peekStage (stage); },
              [this] { refreshUndoButtons(); },
@@ -788,7 +780,7 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
     auto& tickState = framePump.sharedTickState();
     return { content,
              popupLayer,
-             curveEditor,
+             curveParts.getCurveEditor(),
              scopeFloor,
              stageSide.overview().getStageOverview(),
              morphPad,
@@ -823,7 +815,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              content,
              popupLayer,
              renderClock,
-             curveEditor,
+             curveParts.getCurveEditor(),
              smoothKnob,
              gridPad,
              morphPad,
@@ -840,7 +832,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              {
                  stageSide.wireOverClaim (over, overSlopeSlider,
                                           [this] (float x)
-                                          { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
+                                          { return curveParts.getCurveEditor().displayedValueAt ((x + 1.0f) / 2.0f); });
              },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
              { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
@@ -851,14 +843,10 @@ int ShaperAudioProcessorEditor::defaultEditedStage() noexcept
     return c2r2;
 }
 
-std::unique_ptr<ui::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
-{
-    return std::make_unique<ui::BoundsRelayListener>();
-}
-
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
 {
     // Only references and callbacks are taken: the panel is built before the editor's constructor body.
+    auto& curveEditor = curveParts.getCurveEditor();
     return {
         processor,
         editorState,
@@ -881,7 +869,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         tameGlyph,
         compGlyph,
         resetCluster,
-        linkBadge,
+        curveParts.getLinkBadge(),
         [this] (int stage) { selectStage (stage); },
         { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
           overSlopeSlider,   curveMixSlider,     curveTimeKnob,     curveTimeLookKnob, curveTimeAtkKnob,
@@ -992,8 +980,8 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     {
         editorState.setPeeking (!ending);
         const float alpha = editorState.peeking() ? 0.5f : 1.0f;
-        if (curveEditor.getAlpha() != alpha)
-            curveEditor.setAlpha (alpha);
+        if (curveParts.getCurveEditor().getAlpha() != alpha)
+            curveParts.getCurveEditor().setAlpha (alpha);
     }
     if (target == editorState.peekedStage())
         return;
@@ -1008,7 +996,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
 
     if (ending)
     {
-        curveEditor.endPeek();
+        curveParts.getCurveEditor().endPeek();
         editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
         if (wasPeeking)
         {
@@ -1027,7 +1015,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
             if (stages.curveSplitOn (target))
                 other = &stages.curveForEdit (target, 1);
         }
-        curveEditor.showPeek (curve, other);
+        curveParts.getCurveEditor().showPeek (curve, other);
         editorState.setShownStageLayer (target, false);
         const auto shownTarget = eqDock.overlayTargetFor (target);
         eqDock.getSpectrumOverlay().setTarget ({ shownTarget.stage, shownTarget.pre });
@@ -1159,8 +1147,8 @@ void ShaperAudioProcessorEditor::buildControls()
         content.addAndMakeVisible (bandSoloButtons[band]);
         content.addAndMakeVisible (bandMuteButtons[band]);
     }
-    content.addChildComponent (editAButton);
-    content.addChildComponent (editBButton);
+    content.addChildComponent (curveParts.editAButton());
+    content.addChildComponent (curveParts.editBButton());
     for (juce::Component* c :
          { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &dpEqBtn,
            (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
@@ -1189,10 +1177,11 @@ void ShaperAudioProcessorEditor::buildControls()
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     content.addChildComponent (bipolarButton);
-    for (juce::Component* c : { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
-                                (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
-                                (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
-                                (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
+    for (juce::Component* c :
+         { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
+           (juce::Component*) &level.resetPeakButton(), (juce::Component*) &curveParts.resetCurveButton(),
+           (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn, (juce::Component*) &overSlopeSlider,
+           (juce::Component*) &curveParts.drawModeButton() })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
         makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
@@ -1221,7 +1210,7 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
     content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
     content.addChildComponent (centreClipBands);
-    curveEditor.addMouseListener (&centreClipBands, true);
+    curveParts.getCurveEditor().addMouseListener (&centreClipBands, true);
     dockedGizmo.addMouseListener (&centreClipBands, true);
 
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
@@ -1243,32 +1232,33 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (popupLayer);
     popupLayer.setAlwaysOnTop (true);
     popupLayer.setBounds (0, 0, ui::designWidth, ui::designHeight);
-    frameGridEditor = ui::makeFrameGridEditor (processor, *this);
-    frameGridEditor->setLookAndFeel (&mainLookAndFeel);
-    frameGridEditor->onChanged = [this]
-    {
-        padSide.syncFrameGrid();
-        gridPad.repaint();
-        miniGrid.repaint();
-        curveEditor.repaint();
-    };
-    frameGridEditor->onImport = [this] { padSide.chooseWavetableFile(); };
-    // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no press
-    // outside the grid editor, and neither is one on the mini grid, whose LOAD and IMPORT chips
-    // serve the wavetable editor while it is open.
-    frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
-    {
-        const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
-        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (miniGrid) ||
-                                      (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
-    };
-    popupLayer.addChildComponent (*frameGridEditor);
-    content.addAndMakeVisible (saveFrameBtn);
+    curveParts.buildFrameGridEditor (
+        processor, *this, mainLookAndFeel,
+        { [this]
+          {
+              padSide.syncFrameGrid();
+              gridPad.repaint();
+              miniGrid.repaint();
+          },
+          [this] { padSide.chooseWavetableFile(); },
+          // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no
+          // press outside the grid editor, and neither is one on the mini grid, whose LOAD and
+          // IMPORT chips serve the wavetable editor while it is open.
+          [this] (juce::Component* pressed)
+          {
+              const auto within = [pressed] (const juce::Component& c)
+              { return pressed == &c || c.isParentOf (pressed); };
+              return pressed != nullptr &&
+                     (overlayLayer.isOnFloatingPanel (*pressed) || within (miniGrid) ||
+                      (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
+          } },
+        popupLayer);
+    content.addAndMakeVisible (curveParts.saveFrameButton());
     content.addChildComponent (gridRevealSlider);
     content.addChildComponent (morphRevealSlider);
     content.addAndMakeVisible (miniGrid);
-    makeCaption (content, framesCaption, "GRID", 16.0f, false);
-    framesCaption.setInterceptsMouseClicks (false, false);
+    makeCaption (content, curveParts.framesCaption(), "GRID", 16.0f, false);
+    curveParts.framesCaption().setInterceptsMouseClicks (false, false);
     for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
                                 (juce::Component*) &redoBtn })
         content.addAndMakeVisible (*c);
@@ -1312,7 +1302,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "bipolarGlyph", &bipolarGlyph },
         { "ceilBtn", &level.ceilBtn() },
         { "compGlyph", &compGlyph },
-        { "curveEditor", &curveEditor },
+        { "curveEditor", &curveParts.getCurveEditor() },
         { "curveMixSlider", &curveMixSlider },
         { "curveTimeAsymBtn", &curveTimeAsymBtn },
         { "curveTimeAtkKnob", &curveTimeAtkKnob },
@@ -1335,11 +1325,11 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "dpMixKnob", &level.dpMixKnob() },
         { "dpMixLabel", &captions[10] },
         { "dpOn", &level.dpOn() },
-        { "drawModeBtn", &drawModeBtn },
+        { "drawModeBtn", &curveParts.drawModeButton() },
         { "driveNormBtn", &driveNormBtn },
-        { "editAButton", &editAButton },
-        { "editBButton", &editBButton },
-        { "framesCaption", &framesCaption },
+        { "editAButton", &curveParts.editAButton() },
+        { "editBButton", &curveParts.editBButton() },
+        { "framesCaption", &curveParts.framesCaption() },
         { "fullScopeRoot", &scopes.fullScopeMode().getFullScopeView() },
         { "gridRevealSlider", &gridRevealSlider },
         { "helpPopupRoot", &overlayLayer.getHelpPopup() },
@@ -1383,8 +1373,8 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "presetSaveBtn", &presetLibraryBar.saveButton() },
         { "redoBtn", &redoBtn },
         { "resetCluster", &resetCluster },
-        { "resetCurveButton", &resetCurveButton },
-        { "saveFrameBtn", &saveFrameBtn },
+        { "resetCurveButton", &curveParts.resetCurveButton() },
+        { "saveFrameBtn", &curveParts.saveFrameButton() },
         { "scopeEye", &scopeEye },
         { "scopeOpacitySlider", &scopeOpacitySlider },
         { "settingsBtn", &settingsButton },
@@ -1509,10 +1499,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
     const std::pair<const char*, juce::SettableTooltipClient*> rows[]{
         { "peakLabel.tooltip", &captions[6] },
         { "outPeakLabel.tooltip", &captions[21] },
-        { "drawModeBtn.tooltip", &drawModeBtn },
-        { "resetCurveButton.tooltip", &resetCurveButton },
-        { "editAButton.tooltip", &editAButton },
-        { "editBButton.tooltip", &editBButton },
         { "bipolarButton.tooltip", &bipolarButton },
         { "tR.tooltip", &radialKnob },
         { "curveMixSlider.tooltip", &curveMixSlider },
@@ -1538,7 +1524,6 @@ void ShaperAudioProcessorEditor::assignTooltips()
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
         { "presetSaveBtn.tooltip", &presetLibraryBar.saveButton() },
         { "settingsBtn.tooltip", &settingsButton },
-        { "saveFrameBtn.tooltip", &saveFrameBtn },
         { "gridRevealSlider.tooltip", &gridRevealSlider },
         { "morphRevealSlider.tooltip", &morphRevealSlider },
         { "undoBtn.tooltip", &undoBtn },
@@ -1556,6 +1541,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
     levelStrip.controls().assignTooltips();
+    curveParts.assignTooltips();
 }
 
 int ShaperAudioProcessorEditor::installImageCaches()
@@ -1697,7 +1683,6 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
             eqDock.getSpectrumOverlay().resetHistory();
         eqDock.getSpectrumOverlay().repaint();
     };
-    resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     undoBtn.onClick = [this] { stepHistory (false, 1); };
     redoBtn.onClick = [this] { stepHistory (true, 1); };
     undoBtn.onListWanted = [this] { showHistoryMenu (false); };
@@ -1789,7 +1774,7 @@ void ShaperAudioProcessorEditor::wireLevelButtons()
 void ShaperAudioProcessorEditor::refreshAfterRestore()
 {
     peekStage (-1);
-    curveEditor.setDrawMode (false);
+    curveParts.getCurveEditor().setDrawMode (false);
     curveSide.slotClaims().resyncSlotTable();
     dockSet.loadUiPrefs();
     stageSide.stageBinding().syncOverlayBand();
@@ -1801,7 +1786,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     curveSide.syncSymWarpFull();
 
     eqDock.getSpectrumOverlay().repaint();
-    curveEditor.repaint();
+    curveParts.getCurveEditor().repaint();
     // The restore's own republication is not a curve motion to animate.
     framePump.takeCurvesAsSeen();
 

@@ -3,14 +3,13 @@
 #include "curve/CurveModel.h"
 #include "editor/AutomationPumpClient.h"
 #include "editor/BipolarGlyph.h"
-#include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
 #include "editor/CentreClipBands.h"
 #include "editor/CometSlider.h"
 #include "editor/CompGlyph.h"
 #include "editor/ContentComp.h"
+#include "editor/CurveArea.h"
 #include "editor/CurveMixSlider.h"
-#include "editor/CurveMotionClient.h"
 #include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
@@ -56,15 +55,12 @@
 #include "scope/VectorscopeView.h"
 #include "state/PresetInfo.h"
 #include "state/Slot.h"
-#include "ui/CurveEditor.h"
 #include "ui/EditorSize.h"
-#include "ui/FrameGridEditor.h"
 #include "ui/FullAreaPopup.h"
 #include "ui/FullScopePanel.h"
 #include "ui/GainReadout.h"
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
-#include "ui/LinkBadge.h"
 #include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/SkinPicker.h"
@@ -218,11 +214,6 @@ public:
     /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
     ui::CurvePanel& curvePanel() noexcept { return curveSide; }
 
-    // Part actions
-
-    /** The pointer in the curve editor's coordinates; tests replace it. */
-    std::function<juce::Point<float>()> readCurvePointer;
-
     //==============================================================================
     // The scope panel: the analysis views, their feed, the trace taps and the scope values
 
@@ -319,13 +310,9 @@ public:
     ui::ZemraLookAndFeel& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
     scope::kit::RenderClock& getRenderClock() noexcept { return renderClock; }
     ui::AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
-    ui::CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     ui::CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
-    /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
-    ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
-    ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getScopeEye() noexcept { return scopeEye; }
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
     juce::Component& getGridPad() noexcept { return gridPad; }
@@ -335,7 +322,6 @@ public:
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
     const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
     const std::vector<juce::Rectangle<int>>& getPadPanelRects() const noexcept { return padPanelRects; }
-    juce::Component& getLinkBadge() noexcept { return linkBadge; }
     /** How many state-restored notices this editor has handled. */
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
     /** The number of attachments held (every holder that is set). */
@@ -387,6 +373,10 @@ private:
     float dividerTop = 0.0f;
     float dividerBottom = 0.0f;
 
+    // The curve editor with the curve area's buttons, caption, badge and wavetable editor: before
+    // the dock, the glyphs and the panels that take the curve editor at construction.
+    ui::CurveArea curveParts{ processor, defaultEditedStage() };
+
     // The docked XY control with its broker, claims and drag configurations: before the glyphs,
     // panels and pads that take its broker at construction.
     ui::DockedControl dockSet{ dockWiring() };
@@ -407,8 +397,7 @@ private:
     bool scopeColourClaimOpen = false;
     ui::ResetCluster resetCluster;
 
-    // 14-17: edit target, link badge, window size, content
-    ui::LinkBadge linkBadge;
+    // 14-17: window size, content
     ui::WindowSizer sizer;
     ui::ContentComp content;
 
@@ -417,8 +406,6 @@ private:
     // The spectrum overlay with its target, the EQ node dock and the node's host slot menu; where the
     // overlay alone stood, so that it is built and goes in the same order.
     ui::EqPanel eqDock;
-    ui::CurveEditor curveEditor;
-    ui::CurveMotionClient curveMotion;
 
     // 28-29: the render clock and the automation pump
     scope::kit::RenderClock renderClock;
@@ -447,7 +434,6 @@ private:
     ui::MorphPad morphPad;
     ui::MiniGrid miniGrid;
     juce::Slider morphRevealSlider;
-    std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ui::ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
 
@@ -465,12 +451,10 @@ private:
     juce::Label bandInStripLabel, bandOutStripLabel;
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
-    juce::TextButton drawModeBtn{ "DRAW" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
+    juce::TextButton dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
     ui::LinkIconButton invLinkBtn;
     ui::OverGlyphSlider overSlopeSlider;
-    juce::TextButton saveFrameBtn{ "SAVE" };
     juce::Slider gridRevealSlider;
-    juce::Label framesCaption;
     ui::VelocitySlider curveTimeKnob;
     juce::Label curveTimeLabel, curveTimeGrLabel;
     juce::TextButton curveTimeAsymBtn{ "A-SYM" };
@@ -479,7 +463,7 @@ private:
     ui::VelocitySlider curveTimeAtkKnob;
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
-    juce::TextButton bipolarButton{ "BIPOLAR" }, resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
+    juce::TextButton bipolarButton{ "BIPOLAR" };
     ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys
@@ -514,7 +498,6 @@ private:
     juce::Rectangle<int> spectrumCopy;
     juce::Rectangle<int> fullWidthScopeStrip;
     bool placingFollowers = false;
-    std::unique_ptr<ui::BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;
 
     // Key target state
@@ -535,7 +518,7 @@ private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
-                                         curveEditor, curveMixSlider,
+                                         curveParts.getCurveEditor(), curveMixSlider,
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -548,7 +531,6 @@ private:
 
     // Only the editor's own files call these.
 private:
-    static std::unique_ptr<ui::BoundsRelayListener> makeBoundsRelayListener();
     std::function<void (const juce::StringArray&)> menuCapture;
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,

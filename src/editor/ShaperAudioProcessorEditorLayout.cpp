@@ -307,8 +307,8 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (tameGlyph, 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
     panelRects.push_back ({ 713, 626, 190, 178 });
-    place (framesCaption, 725, 636, 166, 26);
-    place (saveFrameBtn, 731, 664, 154, 30);
+    place (curveParts.framesCaption(), 725, 636, 166, 26);
+    place (curveParts.saveFrameButton(), 731, 664, 154, 30);
     place (gridRevealSlider, 725, 704, 166, 22);
     place (morphRevealSlider, 725, 730, 166, 22);
     place (miniGrid, 725, 752, 166, 42);
@@ -394,7 +394,7 @@ void ShaperAudioProcessorEditor::placeFollowers()
 {
     levelStrip.placeAtFader (false, levelStrip.controls().inGain());
     levelStrip.placeAtFader (true, levelStrip.controls().outGain());
-    const auto curveBounds = curveEditor.getBounds();
+    const auto curveBounds = curveParts.getCurveEditor().getBounds();
     scopeFloor.setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);
     scopes.getVectorscope().setBounds (curveBounds);
@@ -405,8 +405,8 @@ void ShaperAudioProcessorEditor::placeFollowers()
 void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
 {
     const juce::ScopedValueSetter<bool> guard (placingFollowers, true);
-    curveEditor.setBounds (curveArea);
-    linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
+    curveParts.getCurveEditor().setBounds (curveArea);
+    curveParts.getLinkBadge().setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
     gridPad.setBounds (curveArea);
     morphPad.setBounds (curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
@@ -561,7 +561,7 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::frameGridEditorArea() const
 {
     // The wavetable editor rises above the curve area by this much, never above the content.
     constexpr int frameGridRaise = 204;
-    auto area = content.getLocalArea (&curveEditor, curveEditor.getLocalBounds());
+    auto area = content.getLocalArea (&curveParts.getCurveEditor(), curveParts.getCurveEditor().getLocalBounds());
     area.setTop (std::max (area.getY() - frameGridRaise, 0));
     return area;
 }

@@ -595,12 +595,12 @@ namespace
     TEST_F (ControlWiring, ANestedCurveEditorResizeRelaysOnce)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const auto outer = curveEditor.getBounds().translated (7, 5);
         const auto inner = outer.translated (20, 11);
 
         MoveCounter badgeMoves;
-        shown.getLinkBadge().addComponentListener (&badgeMoves);
+        shown.curvePanel().area().getLinkBadge().addComponentListener (&badgeMoves);
         NestedResize nested;
         nested.action = [&curveEditor, inner] { curveEditor.setBounds (inner); };
         shown.getGridPad().addComponentListener (&nested);
@@ -608,7 +608,7 @@ namespace
         curveEditor.setBounds (outer);
 
         shown.getGridPad().removeComponentListener (&nested);
-        shown.getLinkBadge().removeComponentListener (&badgeMoves);
+        shown.curvePanel().area().getLinkBadge().removeComponentListener (&badgeMoves);
         EXPECT_EQ (badgeMoves.moves, 1);
         EXPECT_EQ (shown.getCurveArea(), outer);
         EXPECT_EQ (shown.getGridPad().getBounds(), outer);
