@@ -410,6 +410,25 @@ namespace
         EXPECT_EQ (processor->audioEngine().inputPeakHold().load(), 0.0f);
     }
 
+    TEST_F (ControlWiring, TheCurveResetButtonResetsTheEditedCurveInOneStep)
+    {
+        auto& shown = open();
+        const int stage = shown.getEditorState().editedStage();
+        float homeY = 0.0f;
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            auto& curve = processor->model().curveForEdit (stage, 0);
+            ASSERT_GE (curve.nodes.size(), 3u);
+            homeY = curve.nodes[1].y;
+            curve.nodes[1].y = homeY > 0.5f ? 0.1f : 0.9f;
+        }
+        processor->history().commitUndoTransaction ("Set up");
+        click (shown.curvePanel().area().resetCurveButton());
+        EXPECT_EQ (lastStep(), "Reset curve");
+        ShaperAudioProcessor::EditLock lock (*processor);
+        EXPECT_FLOAT_EQ (processor->model().curveForEdit (stage, 0).nodes[1].y, homeY);
+    }
+
     //==============================================================================
     TEST_F (ControlWiring, BandStripDragsEndInTheirNamedStep)
     {
