@@ -9,6 +9,8 @@ namespace shaper::ui
 CurveArea::CurveArea (ShaperAudioProcessor& processor, int initialStage)
     : curveEditor (processor.model().curveForEdit (initialStage, 0))
 {
+    // A caption only: presses reach what lies under it.
+    frames.setInterceptsMouseClicks (false, false);
 }
 
 CurveArea::~CurveArea() = default;

@@ -1258,7 +1258,6 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (morphRevealSlider);
     content.addAndMakeVisible (miniGrid);
     makeCaption (content, curveParts.framesCaption(), "GRID", 16.0f, false);
-    curveParts.framesCaption().setInterceptsMouseClicks (false, false);
     for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
                                 (juce::Component*) &redoBtn })
         content.addAndMakeVisible (*c);
