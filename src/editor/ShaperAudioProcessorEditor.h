@@ -211,7 +211,8 @@ public:
     //==============================================================================
     // Curve editor wiring and notices
 
-    /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
+    /** The curve area's components (`area()`: the curve editor, its buttons, the link badge, the
+        wavetable editor), the curve editor's wiring, edit target, commits and notices, and the curve menu. */
     ui::CurvePanel& curvePanel() noexcept { return curveSide; }
 
     //==============================================================================
