@@ -29,8 +29,9 @@ void scopeWidgetPaint (benchmark::State& state, bool eye)
             if (auto* parameter = processor->parameters().getParameter (id))
                 parameter->setValueNotifyingHost (1.0f);
         editor.globalStrip().updateCeilingFlashes (33.0);
-        juce::Component& widget = eye ? static_cast<juce::Component&> (editor.getScopeEyeGlyph())
-                                      : static_cast<juce::Component&> (editor.getScrollScopeChromeGlyph());
+        juce::Component& widget =
+            eye ? static_cast<juce::Component&> (editor.scopePanel().chrome().getScopeEyeGlyph())
+                : static_cast<juce::Component&> (editor.scopePanel().chrome().getScrollScopeChromeGlyph());
         juce::Image image (juce::Image::ARGB, std::max (widget.getWidth(), 1), std::max (widget.getHeight(), 1), true,
                            juce::SoftwareImageType());
         for (auto _ : state)

@@ -11,7 +11,7 @@ namespace shaper::ui
 // The transfer-shape glyph: how bipolar the stage's curve is (a plus sign fading in as the
 // symmetry warp falls, an "L" fading out) and how much its quadrants collapse (two tinted corners),
 // read from the shown stage's layer-A curve. Dragging it moves the "quad" claim; a click snaps the
-// symmetry between its two ends like the BIPOLAR button. Owned by the editor; message thread.
+// symmetry between its two ends like the BIPOLAR button. Owned by the glyph row (`GlyphRow`); message thread.
 class BipolarGlyph final : public MiniGlyph
 {
 public:

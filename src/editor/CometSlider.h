@@ -10,7 +10,7 @@ namespace shaper::ui
 
 // The GLIDE knob drawn as a comet: a head holding the value and three tail dots that stretch out as
 // the glide grows. While it shows a synced (note-length) value, vertical drags step the sync choice
-// instead. Owned by the editor; message thread.
+// instead. Owned by the glide claim (`GlideClaim`); message thread.
 class CometSlider final : public VelocitySlider
 {
 public:

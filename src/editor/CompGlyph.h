@@ -9,7 +9,7 @@ namespace shaper::ui
 
 // The compressor glyph: an envelope trapezoid whose rising and falling edges follow the stage's
 // attack and release. Dragging it moves the "ctc" claim (Alt: lookahead and A-SYM); a right click
-// opens the compressor menu, which its owner builds and shows. Owned by the editor; message thread.
+// opens the compressor menu, which its owner builds and shows. Owned by the glyph row (`GlyphRow`); message thread.
 class CompGlyph final : public MiniGlyph
 {
 public:

@@ -35,8 +35,7 @@ DockedControl::DockedControl (Wiring wiringIn)
     : wiring (std::move (wiringIn))
     , processor (wiring.processor)
     , curveEditor (wiring.curveEditor)
-    , glideClaim (
-          { processor, wiring.smoothKnob, claim (Claim::smooth), dockedGizmo, dockBroker, wiring.showMenuAtMouse })
+    , glideClaim ({ processor, claim (Claim::smooth), dockedGizmo, dockBroker, wiring.showMenuAtMouse })
 {
 }
 
@@ -99,14 +98,14 @@ void DockedControl::configureDockClaims()
     eye.mainFace = padFace ("XFADE", "OPACITY", "FADING");
     eye.altFace = padFace ("OSC-VEC", "DECAY", "TRACE");
     eye.config = &config (DragConfig::eye);
-    dockBroker.watch (&wiring.scopeEye, &eye);
+    dockBroker.watch (&wiring.scopeEye(), &eye);
 
     auto& scroll = claim (Claim::scroll);
     scroll.title = "scroll";
     scroll.mainFace = padFace ("XFADE", "TIME", "OSCILLOSCOPE");
     scroll.altFace = padFace ("XFADE", "WIDTH", "LINE");
     scroll.config = &config (DragConfig::scroll);
-    dockBroker.watch (&wiring.scrollScopeChrome, &scroll);
+    dockBroker.watch (&wiring.scrollScopeChrome(), &scroll);
 
     // Its faces follow the EQ node that is docked.
     auto& eqNode = claim (Claim::eqNode);
@@ -147,7 +146,7 @@ void DockedControl::configureDockClaims()
         smooth.mainFace.defaultPos.x = glide->getDefaultValue();
     smooth.singleFace = true;
     smooth.config = &config (DragConfig::smooth);
-    dockBroker.watch (&wiring.smoothKnob, &smooth);
+    dockBroker.watch (&glideClaim.knob(), &smooth);
 
     auto& over = claim (Claim::over);
     over.title = "over";

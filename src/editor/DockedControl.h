@@ -26,7 +26,6 @@ class ShaperAudioProcessor;
 
 namespace shaper::ui
 {
-class CometSlider;
 class CurveEditor;
 
 // The docked XY control and what it is lent to: its broker, the editor's eleven dock claims with
@@ -79,12 +78,12 @@ public:
         juce::Component& popupLayer;
         scope::kit::RenderClock& renderClock;
         CurveEditor& curveEditor;
-        CometSlider& smoothKnob;
         /** The components whose presses lend the control to their claims. */
         juce::Component& gridPad;
         juce::Component& morphPad;
-        juce::Component& scopeEye;
-        juce::Component& scrollScopeChrome;
+        /** The scope eye and the scroll scope's chrome, which the scope panel builds after this. */
+        std::function<juce::Component&()> scopeEye;
+        std::function<juce::Component&()> scrollScopeChrome;
         /** The EQ overlay, which the EQ panel builds after this. */
         std::function<juce::Component&()> spectrumOverlay;
         juce::Component& overSlopeSlider;
@@ -107,6 +106,7 @@ public:
     std::array<DockClaim, claimCount>& claims() noexcept { return dockClaims; }
     zemra::DualXYConfig& getDragConfig (DragConfig which) noexcept { return dragConfigs[(std::size_t) which]; }
     GlideClaim& glide() noexcept { return glideClaim; }
+    const GlideClaim& glide() const noexcept { return glideClaim; }
 
     /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
     void hostPopupInLayer (zemra::DualXYControl& control);

@@ -218,7 +218,7 @@ void FullScopeMode::setFullScope (bool on)
         editorState.setSavedSpectrumFront (false);
     }
     scopes.updateScopeVisuals();
-    views.scopeEye.repaint();
+    scopes.chrome().getScopeEye().repaint();
     if (auto* claim = views.dockBroker.activeClaim(); claim != nullptr && claim->onInstall)
         claim->onInstall();
 }
@@ -235,9 +235,16 @@ void FullScopeMode::showControlsOverScopes (bool shown)
     }
     // The two scopes and what draws on them stay; the curve goes with its opacity. Everything
     // else of the editor's that sits over the panel (its centre inside it) is in the way.
-    const juce::Component* keepers[]{ &fullScopePanel,          &scopes.getScrollScope(),  &views.scrollScopeVeil,
-                                      &views.scrollScopeChrome, &scopes.getOscilloscope(), &scopes.getVectorscope(),
-                                      &views.scopeFloor,        &views.centreClipBands,    &views.curveEditor,
+    auto& chrome = scopes.chrome();
+    const juce::Component* keepers[]{ &fullScopePanel,
+                                      &scopes.getScrollScope(),
+                                      &chrome.getScrollScopeVeil(),
+                                      &chrome.getScrollScopeChrome(),
+                                      &scopes.getOscilloscope(),
+                                      &scopes.getVectorscope(),
+                                      &chrome.getScopeFloor(),
+                                      &chrome.getCentreClipBands(),
+                                      &views.curveEditor,
                                       &views.popupLayer };
     const auto area = fullScopePanel.getBounds();
     for (auto* child : views.content.getChildren())
@@ -256,9 +263,10 @@ void FullScopeMode::closeFullScopeOnOutsideClick (juce::Component* clicked)
         (clicked != &views.content && !views.content.isParentOf (clicked)))
         return;
     const auto within = [clicked] (const juce::Component& c) { return clicked == &c || c.isParentOf (clicked); };
+    auto& chrome = scopes.chrome();
     for (const juce::Component* keeper :
-         { (const juce::Component*) &fullScopePanel, (const juce::Component*) &views.scrollScopeVeil,
-           (const juce::Component*) &views.scrollScopeChrome, (const juce::Component*) &views.scopeEye,
+         { (const juce::Component*) &fullScopePanel, (const juce::Component*) &chrome.getScrollScopeVeil(),
+           (const juce::Component*) &chrome.getScrollScopeChrome(), (const juce::Component*) &chrome.getScopeEye(),
            (const juce::Component*) &views.dockedControl, (const juce::Component*) &views.popupLayer })
         if (within (*keeper))
             return;

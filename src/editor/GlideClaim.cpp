@@ -1,7 +1,7 @@
 #include "editor/GlideClaim.h"
 
-#include "editor/CometSlider.h"
 #include "editor/DockBroker.h"
+#include "editor/ParameterBinding.h"
 
 #include "chain/SignalPrimitives.h"
 #include "params/ValueTexts.h"
@@ -61,7 +61,6 @@ namespace
 GlideClaim::GlideClaim (Wiring wiringIn)
     : wiring (std::move (wiringIn))
     , processor (wiring.processor)
-    , smoothKnob (wiring.smoothKnob)
 {
 }
 
@@ -247,6 +246,18 @@ void GlideClaim::paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> ar
     const auto subText = ui::tuneText (g, "smooth.sub", subBox, subLine, small, juce::Font::plain);
     g.setColour (colours::textDim.withAlpha ((std::uint8_t) 0xd9));
     g.drawFittedText (subText, subBox.toNearestInt(), juce::Justification::centred, 1, 0.6f);
+}
+
+void GlideClaim::attachKnob (const std::function<void (VelocitySlider&)>& bound)
+{
+    bindSlider (processor.parameters(), smoothMsAttachment, "smoothMs", smoothKnob);
+    bound (smoothKnob);
+    // The text names the note length while the glide is synced; the comet's head reads a time by
+    // its unit, milliseconds, and shows seconds from one second.
+    smoothKnob.setTextValueSuffix ({});
+    smoothKnob.textFromValueFunction = [this] (double milliseconds) { return glideKnobText (milliseconds); };
+    if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
+        smoothKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 float GlideClaim::glideSeconds()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "editor/CometSlider.h"
 #include "editor/DockClaim.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,12 +23,12 @@ class ShaperAudioProcessor;
 
 namespace shaper::ui
 {
-class CometSlider;
 class DockBroker;
 
-// The glide (smoothing) claim: the GLIDE knob's text and sync steps, the "smoothSync" menu, what the
-// docked control does and shows under the "smooth" claim, and the glide time the processor smooths
-// with. Owned by the docked control's set (`DockedControl`); message thread only.
+// The glide (smoothing) claim: the GLIDE knob with its "smoothMs" binding, text and sync steps, the
+// "smoothSync" menu, what the docked control does and shows under the "smooth" claim, and the glide
+// time the processor smooths with. Owned by the docked control's set (`DockedControl`); the editor
+// adds the knob to its content and places it. Message thread only.
 class GlideClaim final
 {
 public:
@@ -33,7 +36,6 @@ public:
     struct Wiring
     {
         ShaperAudioProcessor& processor;
-        CometSlider& smoothKnob;
         DockClaim& claim;
         zemra::DualXYControl& dockedControl;
         DockBroker& broker;
@@ -54,6 +56,14 @@ public:
     int smoothSyncIndex();
     /** The knob's sync hooks and the claim's callbacks, readout, backdrop and menu. */
     void wireGlideControls();
+    /** Binds the knob to "smoothMs" (again: one binding is held) and hands it to bound (its no-glide
+        hooks); its text names the note length while synced, and a double click returns the glide to
+        its parameter's default. */
+    void attachKnob (const std::function<void (VelocitySlider&)>& bound);
+    /** The knob holds its parameter binding. */
+    bool isKnobAttached() const noexcept { return smoothMsAttachment != nullptr; }
+    /** The GLIDE knob (the smoothing knob). */
+    CometSlider& knob() noexcept { return smoothKnob; }
     /** Moves the sync choice by delta places of the menu order, never onto "Off". */
     void stepSmoothSync (int delta);
     juce::PopupMenu buildSmoothSyncMenu();
@@ -68,7 +78,9 @@ public:
 private:
     Wiring wiring;
     ShaperAudioProcessor& processor;
-    CometSlider& smoothKnob;
+    CometSlider smoothKnob;
+    // After the knob it binds: destroyed first.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> smoothMsAttachment;
 
     JUCE_DECLARE_NON_COPYABLE (GlideClaim)
 };

@@ -123,7 +123,7 @@ GlobalStrip::GlobalStrip (ShaperAudioProcessor& owner, const EditorState& editor
     , rawOutClipOn (owner.parameterSet().rawParameterValue ("outClipOn"))
     , rawCeilLevel (owner.parameterSet().rawParameterValue ("ceilLevel"))
     , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
-    , levelControls (owner, std::move (controlsWiring))
+    , levelControls (owner, editorState, std::move (controlsWiring))
 {
     inCeilingHandle.bind (&processor.parameters(), rawInClipDb);
     outCeilingHandle.bind (&processor.parameters(), rawOutClipDb);

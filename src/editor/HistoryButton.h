@@ -8,7 +8,8 @@ namespace shaper::ui
 {
 
 // The undo or redo button of the header: a left click steps the history once, a right-click asks
-// for the list of steps instead and never clicks the button. Owned by the editor; message thread.
+// for the list of steps instead and never clicks the button. Owned by the history buttons
+// (`HistoryButtons`); message thread.
 class HistoryButton final : public juce::TextButton
 {
 public:

@@ -1,6 +1,7 @@
 #include "editor/LevelControls.h"
 
 #include "editor/ControlLooks.h"
+#include "editor/EditorState.h"
 #include "editor/ParameterBinding.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/help/TooltipTable.h"
@@ -17,11 +18,13 @@ namespace
     constexpr int outputDetailView = 13;
     // A fitted value box keeps its tuned font unless the fit is smaller by more than this.
     constexpr float fontTolerance = 0.01f;
+    constexpr float eqButtonOnAlpha = 0.85f;
 
 } // namespace
 
-LevelControls::LevelControls (ShaperAudioProcessor& owner, Wiring toldParts)
+LevelControls::LevelControls (ShaperAudioProcessor& owner, const EditorState& state, Wiring toldParts)
     : processor (owner)
+    , editorState (state)
     , wiring (std::move (toldParts))
 {
 }
@@ -58,12 +61,15 @@ void LevelControls::setUpLooks (juce::Colour sectionCaptionColour)
     deltaToggle.setButtonText (juce::String::charToString ((juce::juce_wchar) 0x0394));
     ceilingButton.setComponentID ("ceilBtn");
     showSlideReadState();
+    for (auto* button : { &inDetailEqButton, &outDetailEqButton })
+        button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
 }
 
 void LevelControls::wireCallbacks()
 {
     normalizeInputButton.onClick = [this] { processor.normalizeInput(); };
     resetPeakHoldButton.onClick = [this] { processor.clearPeakHold(); };
+    driveNormButton.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
     slideReadButton.onClick = [this]
     {
         processor.curveBridge().setSlideRead (slideReadButton.getToggleState());
@@ -169,6 +175,9 @@ void LevelControls::assignTooltips()
         { "slideReadBtn.tooltip", &slideReadButton },
         { "gainReadout.tooltip", &inGainReadoutBar },
         { "gainReadout.tooltip", &outGainReadoutBar },
+        { "driveNormBtn.tooltip", &driveNormButton },
+        { "dpEqBtn.tooltip", &inDetailEqButton },
+        { "outDpEqBtn.tooltip", &outDetailEqButton },
     };
     for (const auto& [key, control] : rows)
         control->setTooltip (tooltipText (key));

@@ -15,11 +15,14 @@ class ShaperAudioProcessor;
 
 namespace shaper::ui
 {
+class EditorState;
+
 // The level side's controls with their parameter bindings, looks, tooltips and callbacks: the two
 // gain faders and their drag readouts, the ceiling's level and knee, the global mix, the two
-// detail-preserve sections, AUTO GAIN, DELTA, DC, the quality box, the ceiling button, NORM, the
-// peak reset and the slide-read switch. Owned by the global strip; the editor adds the controls to
-// its content in its fixed order and places them. Message thread only.
+// detail-preserve sections with their EQ buttons, AUTO GAIN, DELTA, DC, the quality box, the
+// ceiling button, NORM, the edited stage's drive NORM, the peak reset and the slide-read switch.
+// Owned by the global strip; the editor adds the controls to its content in its fixed order and
+// places them. Message thread only.
 class LevelControls final
 {
 public:
@@ -37,14 +40,15 @@ public:
         std::function<void (int)> detailTouched;
     };
 
-    LevelControls (ShaperAudioProcessor& processor, Wiring wiring);
+    /** The editor state names the stage whose drive the drive NORM compensates. */
+    LevelControls (ShaperAudioProcessor& processor, const EditorState& state, Wiring wiring);
     ~LevelControls();
 
     /** The faders', knobs' and bars' looks, the captions' colours (the section caption's given), the
         switches' toggling and the texts; the slide-read switch shows the processor's state. */
     void setUpLooks (juce::Colour sectionCaptionColour);
-    /** The detail sections', NORM's, the peak reset's and the slide-read switch's callbacks, and the
-        undo commits of the knobs whose drags make one. */
+    /** The detail sections', the two NORMs', the peak reset's and the slide-read switch's callbacks,
+        and the undo commits of the knobs whose drags make one. */
     void wireCallbacks();
     /** Binds every control to its parameter (again: each holder keeps one binding); a double click
         returns the gains, the ceiling, the input detail cutoff and the mix to their defaults. */
@@ -86,6 +90,11 @@ public:
     juce::TextButton& normalizeButton() noexcept { return normalizeInputButton; }
     juce::TextButton& resetPeakButton() noexcept { return resetPeakHoldButton; }
     juce::TextButton& slideReadBtn() noexcept { return slideReadButton; }
+    /** The detail sections' EQ buttons (the EQ panel follows them). */
+    juce::TextButton& dpEqBtn() noexcept { return inDetailEqButton; }
+    juce::TextButton& outDpEqBtn() noexcept { return outDetailEqButton; }
+    /** Compensates the edited stage's drive. */
+    juce::TextButton& driveNormBtn() noexcept { return driveNormButton; }
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -95,6 +104,7 @@ private:
     void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
 
     ShaperAudioProcessor& processor;
+    const EditorState& editorState;
     Wiring wiring;
 
     VelocitySlider inGainFader, outGainFader, ceilingLevelKnob, inDetailCutoffKnob, inDetailAmountKnob,
@@ -111,6 +121,8 @@ private:
         autoGainButton{ "AUTO\nGAIN" };
     juce::TextButton ceilingButton{ "CEIL" };
     juce::TextButton normalizeInputButton{ "NORM" }, resetPeakHoldButton{ "RESET" };
+    juce::TextButton inDetailEqButton{ "EQ" }, outDetailEqButton{ "EQ" };
+    juce::TextButton driveNormButton{ "NORM" };
 
     // After the controls they bind: destroyed first.
     std::unique_ptr<ButtonAttachment> deltaAttachment, dcBlockAttachment, outDpOnAttachment;

@@ -24,7 +24,7 @@ class CurveEditor;
 // values where the glyph sits (140 px across the whole range), a click hands the claim to the
 // docked control and a double click returns faces to their home positions. Alt picks the ALT face
 // (the other way round while the docked control's sides are swapped) and Ctrl the command face.
-// Owned by the editor, which binds the claim once its claims exist; message thread only.
+// Owned by the glyph row (`GlyphRow`); its claim is bound once the dock claims exist; message thread only.
 class MiniGlyph : public HoverComponent
 {
 public:

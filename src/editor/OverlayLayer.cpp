@@ -5,6 +5,7 @@
 #include "state/SettingsReader.h"
 #include "state/TuneKeys.h"
 #include "state/TuneRegistry.h"
+#include "ui/help/TooltipTable.h"
 #include "ui/help/WhatsNew.h"
 #include "ui/skin/SkinLibrary.h"
 
@@ -242,14 +243,15 @@ void OverlayLayer::openSkinPicker (std::vector<SkinPicker::Item> items)
 
 void OverlayLayer::wireSettingsMenu()
 {
-    wiring.settingsButton.onClick = [this] { showSettingsMenu(); };
+    settingsButton.onClick = [this] { showSettingsMenu(); };
+    settingsButton.setTooltip (tooltipText ("settingsBtn.tooltip"));
     revealFolder = [] (const juce::File& folder) { folder.revealToUser(); };
     chooseFolder = launchFolderChooser;
 }
 
 void OverlayLayer::showSettingsMenu()
 {
-    wiring.showMenu (buildSettingsMenu(), wiring.settingsButton, {}); // the items carry their own actions
+    wiring.showMenu (buildSettingsMenu(), settingsButton, {}); // the items carry their own actions
 }
 
 juce::PopupMenu OverlayLayer::buildSettingsMenu()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/SettingsButton.h"
 #include "ui/FullAreaPopup.h"
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
@@ -22,9 +23,10 @@ namespace shaper::ui
 
 // The pop-ups over the editor: the help pop-up, the guided tour, the early-access notice and the
 // release notes, with the first-run sequence that shows the notice, the tour and the notes once
-// each, the skin picker, the settings menu with its folder menus and their platform seams, and the
-// full-area pop-up. Owned by the editor, which puts the pop-ups into its content (so the layer
-// itself is never shown) and keeps the Escape order; message thread only.
+// each, the skin picker, the settings button and menu with its folder menus and their platform
+// seams, and the full-area pop-up. Owned by the editor, which puts the pop-ups and the settings
+// button into its content (so the layer itself is never shown) and keeps the Escape order; message
+// thread only.
 class OverlayLayer final : public juce::Component
 {
 public:
@@ -43,8 +45,6 @@ public:
         juce::Component& window;
         /** The default quality menu lists the processor's "quality" choices. */
         ShaperAudioProcessor& processor;
-        /** The button that opens the settings menu. */
-        juce::Button& settingsButton;
         /** Shows a menu at a target; the choice comes back while the editor lives. */
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
         /** The settings menu's actions on the rest of the editor. */
@@ -107,7 +107,10 @@ public:
     void closeSkinPicker() { skinPicker.reset(); }
     SkinPicker* getSkinPicker() noexcept { return skinPicker.get(); }
 
-    /** The settings button opens the settings menu; the folder seams get their platform defaults. */
+    /** The header's button that opens the settings menu. */
+    SettingsButton& getSettingsButton() noexcept { return settingsButton; }
+    /** The settings button opens the settings menu and gets its tooltip; the folder seams get their
+        platform defaults. */
     void wireSettingsMenu();
     void showSettingsMenu();
     juce::PopupMenu buildSettingsMenu();
@@ -142,6 +145,7 @@ public:
 
 private:
     Wiring wiring;
+    SettingsButton settingsButton{ {} };
     HelpPopup helpPopup;
     TourOverlay tourOverlay;
     InfoPopup noticePopup{ "notice.title", "notice.body", "OK" };

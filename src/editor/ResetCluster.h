@@ -12,7 +12,7 @@ namespace shaper::ui
 // The reset button of the glyph row, split in three: the left third resets the edited stage's
 // curve, the middle the whole stage, the right its EQ (Ctrl+Shift: every present stage). A press
 // flashes its part; the editor's frame tick fades the flash. What a press does comes in as actions at
-// construction. Owned by the editor; message thread.
+// construction. Owned by the glyph row (`GlyphRow`); message thread.
 class ResetCluster final : public HoverComponent
 {
 public:

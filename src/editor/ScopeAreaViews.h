@@ -7,7 +7,6 @@ namespace shaper::ui
 class CurveEditor;
 class DockBroker;
 class PadBase;
-class ScopeFloor;
 class StageOverview;
 struct FrameTickState;
 
@@ -18,16 +17,10 @@ struct ScopeAreaViews
     juce::Component& content;
     juce::Component& popupLayer;
     CurveEditor& curveEditor;
-    ScopeFloor& scopeFloor;
     StageOverview& stageOverview;
     const PadBase& morphPad;
     const PadBase& gridPad;
-    juce::Component& scopeEye;
-    juce::Component& scrollScopeVeil;
-    juce::Component& scrollScopeChrome;
     juce::Component& spectrumOverlay;
-    juce::Component& waterfallButton;
-    juce::Component& centreClipBands;
     juce::Component& dockedControl;
     juce::Component& colourGlyph;
     DockBroker& dockBroker;

@@ -10,7 +10,7 @@ namespace shaper::ui
 
 // The scope colour glyph: a mini glyph on the scope colour claim that shows both trace colours in a
 // hue ring; a click docks the claim and opens the colour picker (Alt: the second trace). The picker
-// and the trace colours are its owner's. Owned by the editor; message thread.
+// and the trace colours are its owner's. Owned by the glyph row (`GlyphRow`); message thread.
 class ScopeColourGlyph final : public MiniGlyph
 {
 public:

@@ -164,10 +164,12 @@ namespace
     }
 } // namespace
 
-ScopePanel::ScopePanel (ShaperAudioProcessor& owner, EditorState& state, Views editorViews)
+ScopePanel::ScopePanel (ShaperAudioProcessor& owner, EditorState& state, Views editorViews,
+                        ScopeChrome::Wiring chromeWiring)
     : processor (owner)
     , editorState (state)
     , views (editorViews)
+    , chromeParts (*this, owner, state, oscilloscope, std::move (chromeWiring))
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -1034,7 +1036,7 @@ void ScopePanel::layoutSpectrumArea()
     {
         spectrumView.toFront (false);
         views.spectrumOverlay.toFront (false);
-        views.waterfallButton.toFront (false);
+        chromeParts.getWaterfallButton().toFront (false);
     }
     spectrumView.repaint();
     views.spectrumOverlay.repaint();
@@ -1074,28 +1076,30 @@ void ScopePanel::layoutScopeArea()
     if (rect.isEmpty())
         return;
 
-    views.scrollScopeVeil.setBounds (rect);
-    views.scrollScopeVeil.setAlpha (editorState.scopeMode() == 2 ? 0.78f : 1.0f);
-    views.scrollScopeVeil.setOpaque (editorState.scopeMode() != 2 && !skinCoversElement ("panel_osc"));
-    views.scrollScopeVeil.repaint();
+    // The component's own opacity, not the share of the ground the veil paints.
+    juce::Component& veil = chromeParts.getScrollScopeVeil();
+    veil.setBounds (rect);
+    veil.setAlpha (editorState.scopeMode() == 2 ? 0.78f : 1.0f);
+    veil.setOpaque (editorState.scopeMode() != 2 && !skinCoversElement ("panel_osc"));
+    veil.repaint();
 
-    views.scrollScopeChrome.setBounds (rect);
+    chromeParts.getScrollScopeChrome().setBounds (rect);
     scrollScope.setBounds (0, 0, rect.getWidth(),
                            editorState.scopeMode() == 1 ? rect.getHeight() * 2 : rect.getHeight());
 
     if (editorState.scopeMode() == 2)
-        views.scrollScopeVeil.toFront (false);
+        veil.toFront (false);
     views.spectrumOverlay.setInterceptsMouseClicks (editorState.scopeMode() != 2, editorState.scopeMode() != 2);
 
-    views.scrollScopeChrome.toFront (false);
-    views.scrollScopeChrome.repaint();
+    chromeParts.getScrollScopeChrome().toFront (false);
+    chromeParts.getScrollScopeChrome().repaint();
     if (editorState.fullScope())
         fullScope.bringFullScopeToFront();
     if (editorState.spectrumFront())
     {
         spectrumView.toFront (false);
         views.spectrumOverlay.toFront (false);
-        views.waterfallButton.toFront (false);
+        chromeParts.getWaterfallButton().toFront (false);
     }
 }
 
@@ -1115,7 +1119,7 @@ void ScopePanel::applyScopeTraceColours()
     scrollScope.setChannelMode (mode);
     scrollScope.setStyle (style);
     readings.scrollScopeStyle = style;
-    views.scrollScopeChrome.repaint();
+    chromeParts.getScrollScopeChrome().repaint();
 }
 
 void ScopePanel::updateScopeVisuals()
@@ -1130,8 +1134,8 @@ void ScopePanel::updateScopeVisuals()
     const float h = smoothstep (e);
     const float curveWeight = scopeOnlyShown ? 0.0f : 1.0f - smoothstep (g);
     readings.floorWeight = scopeOnlyShown ? 1.0f : h;
-    if (std::abs (readings.floorWeight - views.scopeFloor.getFade()) > 0.004f)
-        views.scopeFloor.setFade (readings.floorWeight);
+    if (std::abs (readings.floorWeight - chromeParts.getScopeFloor().getFade()) > 0.004f)
+        chromeParts.getScopeFloor().setFade (readings.floorWeight);
 
     // The curve editor's veil and the curve's own visibility under the scopes.
     const float veil = clamp01 (1.0f - h);
@@ -1231,20 +1235,20 @@ void ScopePanel::updateScopeVisuals()
     runCentralScopes (oscilloscopeLive, vectorscopeLive);
     processor.getTapFeed().feedWanted4.store (vectorscopeShown || !vectorStreamOptional(), std::memory_order_relaxed);
     applyScopeTaps();
-    views.scopeEye.repaint();
+    chromeParts.getScopeEye().repaint();
 
     oscilloscope.toBack();
-    views.scopeFloor.toBack();
+    chromeParts.getScopeFloor().toBack();
     vectorscope.toFront (false);
     if (editorState.fullScope())
         fullScope.bringFullScopeToFront();
-    views.scopeFloor.setVisible (readings.floorWeight > shownWeight && !hidden);
+    chromeParts.getScopeFloor().setVisible (readings.floorWeight > shownWeight && !hidden);
     if (oscilloscopeLive)
         oscilloscope.repaint();
     if (vectorscopeLive)
         vectorscope.repaint();
     views.curveEditor.repaint();
-    views.scopeEye.toFront (false);
+    chromeParts.getScopeEye().toFront (false);
     // The baked veil under the scroll scope follows its place and alpha.
     links.syncBakedVeil();
 }

@@ -5,6 +5,7 @@
 #include "editor/EditorState.h"
 #include "editor/FullScopeMode.h"
 #include "editor/ScopeAreaViews.h"
+#include "editor/ScopeChrome.h"
 #include "scope/RenderClock.h"
 #include "scope/ScopeView.h"
 #include "scope/SpectrumView.h"
@@ -31,11 +32,11 @@ namespace shaper::ui
 // vectorscope, scroll scope), the feed that drains the processor's two analysis rings into them
 // each frame, the trace taps and the scope values the view state carries, the scope dock claims and
 // the trace colours with their picker and remembered colours; the scope area's placement, the
-// full-scope mode (`FullScopeMode`, with its panel and the scope look controls), and the looks the scopes, the scope
-// floor and the curve take from the scope settings. Owned by the editor, which puts the views into
-// its content (they interleave in depth with the curve editor and the pads, so the panel itself is
-// never shown) and hands over at construction what the panel reads from the rest of the editor;
-// message thread only.
+// full-scope mode (`FullScopeMode`, with its panel and the scope look controls), the controls around
+// the scopes (`ScopeChrome`), and the looks the scopes, the scope floor and the curve take from the
+// scope settings. Owned by the editor, which puts the views into its content (they interleave in
+// depth with the curve editor and the pads, so the panel itself is never shown) and hands over at
+// construction what the panel reads from the rest of the editor; message thread only.
 class ScopePanel final : public juce::Component
 {
 public:
@@ -92,7 +93,7 @@ public:
     /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
     using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
 
-    ScopePanel (ShaperAudioProcessor& processor, EditorState& state, Views views);
+    ScopePanel (ShaperAudioProcessor& processor, EditorState& state, Views views, ScopeChrome::Wiring chromeWiring);
     ~ScopePanel() override;
 
     /** Takes the callbacks; the full-scope panel and the look panel get theirs, the look panel's
@@ -219,6 +220,8 @@ public:
     void cycleScrollScopeHeight();
     /** The full-size scope view with its panel and the look controls. */
     FullScopeMode& fullScopeMode() noexcept { return fullScope; }
+    /** The eye, the scroll scope's veil and chrome, the floor, the clip bands and FIRE. */
+    ScopeChrome& chrome() noexcept { return chromeParts; }
     const FullScopeMode& fullScopeMode() const noexcept { return fullScope; }
     /** What the looks last applied: the curve's visibility and veil under the scopes, the scope
         floor's weight, the spectrum ground's opacity (below 0 before the first placement) and the
@@ -291,6 +294,8 @@ private:
 
     // The full-scope view; built after the views, gone before them
     FullScopeMode fullScope{ *this, processor, editorState, views };
+    // The controls around the scopes; last, so that they go first, before the views they lie over.
+    ScopeChrome chromeParts;
 
     JUCE_DECLARE_NON_COPYABLE (ScopePanel)
 };

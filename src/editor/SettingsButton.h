@@ -6,7 +6,7 @@ namespace shaper::ui
 {
 
 // The settings button of the header: the look-and-feel's button face with three bars on it.
-// Owned by the editor; message thread.
+// Owned by the overlay layer (`OverlayLayer`); message thread.
 class SettingsButton final : public juce::TextButton
 {
 public:

@@ -72,69 +72,40 @@ namespace
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
     , processor (owner)
-    , rawSmoothSync (owner.parameterSet().rawParameterValue ("smoothSync"))
-    , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
-    , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , mainLookAndFeel (ui::skin::attachEditor())
-    , stereoRingIcon ({ dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
-                        [this] (juce::Component* anchor)
-                        { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
-                        [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
-                        [this] { stageSide.resetStereo(); },
-                        [this] (float delta) { stageSide.nudgeStereoSpread (delta); } })
-    , bipolarGlyph ({ dockBroker, owner, curveParts.getCurveEditor() },
-                    { editorState, bipolarButton,
-                      [this] (juce::Component* anchor)
-                      { return stageSide.showNoGlideMenu (stageSide.bipolarGlideParams(), anchor); },
-                      [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
-                      [this] (int stage)
-                      {
-                          curveSide.setSymResetMark (stage, false);
-                          curveSide.syncSymWarpFull();
-                      } })
-    , tameGlyph ({ dockBroker, owner, curveParts.getCurveEditor() }, framePump.sharedTickState(),
-                 [this] (juce::Point<int> screenPosition)
-                 { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
-    , compGlyph ({ dockBroker, owner, curveParts.getCurveEditor() },
-                 [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
-    , scopeColourGlyph ({ dockBroker, owner, curveParts.getCurveEditor() },
-                        { [this] (int trace) { scopes.openScopeColourPicker (trace); },
-                          [this] (int trace) { return scopes.scopeTraceColour (trace); } })
-    , resetCluster ({ [this] { stageSide.showResetClusterMenu(); },
-                      [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
-    , levelStrip (
-          owner, editorState,
-          { curveTimeGrLabel, captions[6], captions[21], childMenuShower(), [this] { scrollScopeChrome.repaint(); },
-            [this]
-            {
-                if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
-                    dockedGizmo.repaint();
-            } },
-          { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
-            [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
-            [this] (int target) { eqDock.showOverlayTarget (target); } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
-                outDpEqBtn, [this] (int stage) { selectStage (stage); },
-                [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
-                [this] { stageSide.resetFromCluster (1, false); },
+    , levelStrip (owner, editorState,
+                  { curveTimeGrLabel, captions[6], captions[21], childMenuShower(),
+                    [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
+                    [this]
+                    {
+                        if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
+                            dockedGizmo.repaint();
+                    } },
+                  { valueBoxLookAndFeel,
+                    [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
+                    [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
+                    [this] (int target) { eqDock.showOverlayTarget (target); } })
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); },
+                levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
+                [this] (int stage) { selectStage (stage); }, [this] { stageSide.stageBinding().syncOverlayBand(); },
+                [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
-                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
-                      childMenuShower(), [this] { sizer.applyTooltipSetting(); },
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, childMenuShower(),
+                      [this] { sizer.applyTooltipSetting(); },
                       [this] (int percent) { sizer.setUiScreenPercent (percent); },
                       [this] (int percent) { sizer.setUiScalePercent (percent); },
                       [this] { presetLibraryBar.promptPresetAuthor(); },
                       [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
                       scopes.fullScopeMode().getScopeLookView() })
-    , centreClipBands ({ owner, scopes.getOscilloscope(), curveParts.getCurveEditor(),
-                         [this] (bool output) { return levelStrip.getChromeIntensity (output); } })
     , gridPad (padServicesOf (*this, curveParts))
     , morphPad (padServicesOf (*this, curveParts))
     , miniGrid (padServicesOf (*this, curveParts), gridPad, morphPad)
+    , historyButtons ({ owner.history(), menuIconLookAndFeel, childMenuShower() })
     , tooltipWindow (this)
     , skinApplication ({ *this,
                          content,
@@ -146,7 +117,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          dockedGizmo,
                          { &captions[2], &captions[4], &captions[3], &captions[8],
                            &levelStrip.controls().outDetailLabel(), &captions[17], &captions[18], &captions[19] },
-                         scrollScopeVeil,
+                         scopes.chrome().getScrollScopeVeil(),
                          editorState,
                          scopes,
                          skinBackground,
@@ -165,7 +136,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             *this,
             curveParts.getCurveEditor(),
             radialKnob,
-            tameGlyph,
+            stageSide.glyphs().getTameGlyph(),
             curveParts.saveFrameButton(),
             curveParts.framesCaption(),
             presetLibraryBar,
@@ -227,7 +198,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             dockBroker,
             dockedGizmo,
             [this] (const juce::String& title) { return findDockClaim (title); },
-            stereoRingIcon,
+            stageSide.glyphs().getStereoRing(),
             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
             [this] (juce::PopupMenu& menu)
@@ -274,7 +245,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
               padSide.getWarpPads(),
               dockSet.claim (DockClaimId::tame),
               dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
-              tameGlyph,
+              stageSide.glyphs().getTameGlyph(),
               content,
               popupLayer,
               padSide.algoPages(),
@@ -360,8 +331,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  processor.editorSide().editorViewState().preSideShown);
     editorState.setEditedStage (defaultEditedStage());
     restoreViewState();
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
-                                  juce::dontSendNotification);
+    stageSide.glyphs().getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                                          juce::dontSendNotification);
 
     ui::fillEditorTuneDefaults();
     runLayoutPass();
@@ -394,7 +365,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     installImageCaches();
     addMouseListener (&keyRouting.getKeyTracker(), true);
     listenToPressedReadouts (true);
-    addMouseListener (&fullScopeOutside, true);
+    addMouseListener (&scopes.chrome().getFullScopeOutside(), true);
     content.addChildComponent (keyRouting.getKeyRing());
     setWantsKeyboardFocus (true);
     if (isShowing())
@@ -402,10 +373,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     curveSide.wireCurveEditor();
-    curveSide.wireEditTargetControls ({ dpEqBtn, outDpEqBtn, morphRevealSlider, gridRevealSlider, curveMixSlider,
-                                        [this] (int which) { eqDock.focusDetailEq (which); },
-                                        [this] { padSide.saveFrameToGrid(); },
-                                        [this] { stageSide.resetCurveOf (editorState.editedStage()); } });
+    curveSide.wireEditTargetControls (
+        { levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(), morphRevealSlider, gridRevealSlider,
+          curveMixSlider, [this] (int which) { eqDock.focusDetailEq (which); }, [this] { padSide.saveFrameToGrid(); },
+          [this] { stageSide.resetCurveOf (editorState.editedStage()); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
     stageSide.stageBinding().syncOverlayBand();
@@ -447,9 +418,9 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyRouting.getKeyTracker());
     listenToPressedReadouts (false);
-    removeMouseListener (&fullScopeOutside);
-    curveParts.getCurveEditor().removeMouseListener (&centreClipBands);
-    dockedGizmo.removeMouseListener (&centreClipBands);
+    removeMouseListener (&scopes.chrome().getFullScopeOutside());
+    curveParts.getCurveEditor().removeMouseListener (&scopes.chrome().getCentreClipBands());
+    dockedGizmo.removeMouseListener (&scopes.chrome().getCentreClipBands());
     curveParts.stopWatchingBounds();
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
@@ -489,7 +460,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
         editorState.setTypeMix (view.typeMix);
         editorState.setEqDisplayRange (view.eqDisplayRange);
         editorState.setWaterfall (view.waterfall);
-        waterfallBtn.setToggleState (view.waterfall, juce::dontSendNotification);
+        scopes.chrome().getWaterfallButton().setToggleState (view.waterfall, juce::dontSendNotification);
         editorState.setSpectrumFront (view.spectrumFront);
         editorState.setScrollLineWidth (view.scrollLineWidth);
         editorState.setScrollTraceCrossfade (view.scrollTraceCrossfade);
@@ -594,7 +565,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
         const auto target = eqDock.getSpectrumOverlay().getTarget();
         return std::pair<int, bool>{ target.stage, target.pre };
     };
-    wiring.repaintColourGlyph = [this] { scopeColourGlyph.repaint(); };
+    wiring.repaintColourGlyph = [this] { stageSide.glyphs().getScopeColourGlyph().repaint(); };
     wiring.popupHost = this;
     wiring.refreshDockedClaim = [this] (const juce::String& title)
     {
@@ -636,7 +607,8 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              morphPad,
              gridPad,
              miniGrid,
-             { &stereoRingIcon, &bipolarGlyph, &tameGlyph, &compGlyph },
+             { &stageSide.glyphs().getStereoRing(), &stageSide.glyphs().getBipolarGlyph(),
+               &stageSide.glyphs().getTameGlyph(), &stageSide.glyphs().getCompGlyph() },
              [this] { return curveParts.getFrameGridEditor(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (ui::DockClaim& claim) { refreshClaimIfDocked (claim); },
@@ -750,13 +722,13 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              gridPad,
              miniGrid,
              stageSide.overview().getStageOverview(),
-             scopeEye,
-             resetCluster,
-             tameGlyph,
-             bipolarGlyph,
-             compGlyph,
-             centreClipBands,
-             smoothKnob,
+             scopes.chrome().getScopeEyeGlyph(),
+             stageSide.glyphs().getResetCluster(),
+             stageSide.glyphs().getTameGlyph(),
+             stageSide.glyphs().getBipolarGlyph(),
+             stageSide.glyphs().getCompGlyph(),
+             scopes.chrome().getCentreClipBands(),
+             dockSet.glide().knob(),
              overSlopeSlider,
              skinBackground,
              { &controls.dpCutoff(), &controls.dpAmount(), &controls.dpMixKnob(), &captions[7], &captions[9],
@@ -764,13 +736,13 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              { &controls.outDpCutoff(), &controls.outDpAmount(), &controls.outDpCharacter(),
                &controls.outDpCutoffLabel(), &controls.outDpAmountLabel(), &controls.outDpCharacterLabel() },
              controls.dcBlockBtn(),
-             rawSmoothSync,
-             rawInDpOn,
-             rawOutDpOn,
+             processor.parameterSet().rawParameterValue ("smoothSync"),
+             processor.parameterSet().rawParameterValue ("inDpOn"),
+             processor.parameterSet().rawParameterValue ("outDpOn"),
              [this] { return curveParts.getFrameGridEditor(); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { peekStage (stage); },
-             [this] { refreshUndoButtons(); },
+             [this] { historyButtons.refreshUndoButtons(); },
              [this] { return dockSet.glide().glideSeconds(); } };
 }
 
@@ -781,18 +753,12 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
     return { content,
              popupLayer,
              curveParts.getCurveEditor(),
-             scopeFloor,
              stageSide.overview().getStageOverview(),
              morphPad,
              gridPad,
-             scopeEye,
-             scrollScopeVeil,
-             scrollScopeChrome,
              eqDock.getSpectrumOverlay(),
-             waterfallBtn,
-             centreClipBands,
              dockedGizmo,
-             scopeColourGlyph,
+             stageSide.glyphs().getScopeColourGlyph(),
              dockBroker,
              tickState,
              curveArea,
@@ -800,6 +766,19 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              scopeExtent,
              spectrumCopy,
              fullWidthScopeStrip };
+}
+
+ui::ScopeChrome::Wiring ShaperAudioProcessorEditor::scopeChromeWiring()
+{
+    // Called while the members are built: only references are taken.
+    return { curveParts.getCurveEditor(), [this] (bool output) { return levelStrip.getChromeIntensity (output); },
+             [this] (bool on)
+             {
+                 eqDock.getSpectrumOverlay().setHistoryOn (on);
+                 if (!on)
+                     eqDock.getSpectrumOverlay().resetHistory();
+                 eqDock.getSpectrumOverlay().repaint();
+             } };
 }
 
 const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
@@ -816,18 +795,17 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              popupLayer,
              renderClock,
              curveParts.getCurveEditor(),
-             smoothKnob,
              gridPad,
              morphPad,
-             scopeEye,
-             scrollScopeChrome,
+             [this]() -> juce::Component& { return scopes.chrome().getScopeEye(); },
+             [this]() -> juce::Component& { return scopes.chrome().getScrollScopeChrome(); },
              [this]() -> juce::Component& { return eqDock.getSpectrumOverlay(); },
              overSlopeSlider,
              [this] (ui::DockClaim& curve) { curveSide.wireCurveClaim (curve); },
              [this] (ui::DockClaim& eqNode) { eqDock.configureEqNodeClaim (eqNode); },
              [this] (ui::DockClaim& quad, ui::DockClaim& tame, ui::DockClaim& ctc)
              { stageSide.wireGlyphClaims (quad, tame, ctc); },
-             [this] (ui::DockClaim& claim) { scopeColourGlyph.bindClaim (claim, scopeColourClaimOpen); },
+             [this] (ui::DockClaim& claim) { stageSide.glyphs().bindScopeColourClaim (claim); },
              [this] (ui::DockClaim& over)
              {
                  stageSide.wireOverClaim (over, overSlopeSlider,
@@ -852,7 +830,6 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         editorState,
         dockBroker,
         dockedGizmo,
-        stereoRingIcon,
         [this] { curveSide.refreshEditTarget(); },
         [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
         { showEditorMenu (std::move (menu), target, {}, atMouse); },
@@ -864,11 +841,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         eqDock.getSpectrumOverlay(),
         scopes,
         presetLibraryBar,
-        bipolarButton,
-        bipolarGlyph,
-        tameGlyph,
-        compGlyph,
-        resetCluster,
+        glyphRowWiring(),
         curveParts.getLinkBadge(),
         [this] (int stage) { selectStage (stage); },
         { kneeKnob,          bandInStrip,        bandOutStrip,      bandOutStripLabel, invLinkBtn,
@@ -888,6 +861,34 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         { padSide.swapPadsNamed (stage, a, b, undoName); },
         [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
     };
+}
+
+ui::GlyphRow::Wiring ShaperAudioProcessorEditor::glyphRowWiring()
+{
+    // Called while the stage panel is built: only references and callbacks are taken.
+    return { { dockBroker, processor, curveParts.getCurveEditor() },
+             { dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
+               [this] (juce::Component* anchor)
+               { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
+               [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
+               [this] { stageSide.resetStereo(); }, [this] (float delta) { stageSide.nudgeStereoSpread (delta); } },
+             editorState,
+             [this] (juce::Component* anchor)
+             { return stageSide.showNoGlideMenu (stageSide.bipolarGlideParams(), anchor); },
+             [this] { return stageSide.anyNoGlide (stageSide.bipolarGlideParams()); },
+             [this] (int stage)
+             {
+                 curveSide.setSymResetMark (stage, false);
+                 curveSide.syncSymWarpFull();
+             },
+             framePump.sharedTickState(),
+             [this] (juce::Point<int> screenPosition)
+             { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); },
+             [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); },
+             { [this] (int trace) { scopes.openScopeColourPicker (trace); },
+               [this] (int trace) { return scopes.scopeTraceColour (trace); } },
+             { [this] { stageSide.showResetClusterMenu(); },
+               [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } } };
 }
 
 //==============================================================================
@@ -956,14 +957,15 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     stageSide.stageBinding().bindClipControls();
     curveSide.refreshEditTarget();
     stageSide.refreshStereoRing();
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (stage), juce::dontSendNotification);
+    auto& glyphs = stageSide.glyphs();
+    glyphs.getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (stage), juce::dontSendNotification);
 
-    bipolarGlyph.repaintIfMoved();
+    glyphs.getBipolarGlyph().repaintIfMoved();
     curveSide.syncSymWarpFull();
     dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::quad));
-    tameGlyph.repaintIfMoved();
+    glyphs.getTameGlyph().repaintIfMoved();
     dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame));
-    compGlyph.repaintIfMoved();
+    glyphs.getCompGlyph().repaintIfMoved();
     dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::ctc));
 
     eqDock.syncDetailEqButtons();
@@ -1027,9 +1029,10 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     stageSide.stageBinding().setStageLabels (shown);
     eqDock.getSpectrumOverlay().repaint();
     stageSide.stageBinding().bindClipControls();
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (shown), juce::dontSendNotification);
-    bipolarGlyph.repaintIfMoved();
-    compGlyph.repaintIfMoved();
+    auto& glyphs = stageSide.glyphs();
+    glyphs.getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (shown), juce::dontSendNotification);
+    glyphs.getBipolarGlyph().repaintIfMoved();
+    glyphs.getCompGlyph().repaintIfMoved();
     stageSide.refreshStereoRing();
     for (const auto claim : { DockClaimId::quad, DockClaimId::ctc, DockClaimId::ring })
         dockSet.refreshClaimIfDocked (dockSet.claim (claim));
@@ -1105,7 +1108,8 @@ namespace
 // Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
 void ShaperAudioProcessorEditor::addScopeViews()
 {
-    content.addChildComponent (scopeFloor);
+    auto& chrome = scopes.chrome();
+    content.addChildComponent (chrome.getScopeFloor());
     for (juce::Component* view :
          { (juce::Component*) &scopes.getOscilloscope(), (juce::Component*) &scopes.getVectorscope() })
     {
@@ -1114,11 +1118,11 @@ void ShaperAudioProcessorEditor::addScopeViews()
         view->setInterceptsMouseClicks (false, false);
         view->setCachedComponentImage (new ui::PhasedImageCache (*view));
     }
-    content.addAndMakeVisible (scrollScopeVeil);
-    scrollScopeVeil.addAndMakeVisible (scopes.getScrollScope());
-    content.addAndMakeVisible (scrollScopeChrome);
-    content.addChildComponent (scopeOpacitySlider);
-    content.addAndMakeVisible (scopeEye);
+    content.addAndMakeVisible (chrome.getScrollScopeVeil());
+    chrome.getScrollScopeVeil().addAndMakeVisible (scopes.getScrollScope());
+    content.addAndMakeVisible (chrome.getScrollScopeChrome());
+    content.addChildComponent (chrome.getScopeOpacitySlider());
+    content.addAndMakeVisible (chrome.getScopeEye());
 }
 
 void ShaperAudioProcessorEditor::buildControls()
@@ -1150,12 +1154,12 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (curveParts.editAButton());
     content.addChildComponent (curveParts.editBButton());
     for (juce::Component* c :
-         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &dpEqBtn,
-           (juce::Component*) &outDpEqBtn, (juce::Component*) &level.deltaButton(),
+         { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &level.dpEqBtn(),
+           (juce::Component*) &level.outDpEqBtn(), (juce::Component*) &level.deltaButton(),
            (juce::Component*) &level.dcBlockBtn(), (juce::Component*) &level.autoGain(),
            (juce::Component*) &level.dpCutoff(), (juce::Component*) &level.dpAmount(),
            (juce::Component*) &level.dpMixKnob(), (juce::Component*) &level.mixKnob(), (juce::Component*) &kneeKnob,
-           (juce::Component*) &smoothKnob, (juce::Component*) &level.outDpCutoff(),
+           (juce::Component*) &dockSet.glide().knob(), (juce::Component*) &level.outDpCutoff(),
            (juce::Component*) &level.outDpAmount(), (juce::Component*) &level.outDpCharacter(),
            (juce::Component*) &level.outCeilKneeSlider(), (juce::Component*) &radialKnob,
            (juce::Component*) &curveMixSlider })
@@ -1176,12 +1180,13 @@ void ShaperAudioProcessorEditor::buildControls()
     padSide.wireWarpPadDrops();
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
-    content.addChildComponent (bipolarButton);
+    auto& glyphs = stageSide.glyphs();
+    content.addChildComponent (glyphs.getBipolarButton());
     for (juce::Component* c :
-         { (juce::Component*) &driveNormBtn, (juce::Component*) &level.normalizeButton(),
+         { (juce::Component*) &level.driveNormBtn(), (juce::Component*) &level.normalizeButton(),
            (juce::Component*) &level.resetPeakButton(), (juce::Component*) &curveParts.resetCurveButton(),
-           (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn, (juce::Component*) &overSlopeSlider,
-           (juce::Component*) &curveParts.drawModeButton() })
+           (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &invLinkBtn,
+           (juce::Component*) &overSlopeSlider, (juce::Component*) &curveParts.drawModeButton() })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
         makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
@@ -1196,12 +1201,13 @@ void ShaperAudioProcessorEditor::buildControls()
     makeCaption (content, level.outKneeLabel(), "Knee", 17.0f, true);
 
     // Glyph row, overlay, meters, ceiling handles and the clip bands.
-    content.addAndMakeVisible (waterfallBtn);
+    content.addAndMakeVisible (scopes.chrome().getWaterfallButton());
     content.addAndMakeVisible (level.slideReadBtn());
     content.addAndMakeVisible (eqDock.getSpectrumOverlay());
-    content.addAndMakeVisible (stereoRingIcon);
+    content.addAndMakeVisible (glyphs.getStereoRing());
     for (juce::Component* glyph :
-         { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })
+         { (juce::Component*) &glyphs.getBipolarGlyph(), (juce::Component*) &glyphs.getCompGlyph(),
+           (juce::Component*) &glyphs.getTameGlyph() })
         content.addAndMakeVisible (*glyph);
     content.addAndMakeVisible (levelStrip.getGainMeter());
     levelStrip.getGainMeter().toBehind (&level.inGain());
@@ -1209,9 +1215,9 @@ void ShaperAudioProcessorEditor::buildControls()
     levelStrip.getOutMeter().toBehind (&level.outGain());
     content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
     content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
-    content.addChildComponent (centreClipBands);
-    curveParts.getCurveEditor().addMouseListener (&centreClipBands, true);
-    dockedGizmo.addMouseListener (&centreClipBands, true);
+    content.addChildComponent (scopes.chrome().getCentreClipBands());
+    curveParts.getCurveEditor().addMouseListener (&scopes.chrome().getCentreClipBands(), true);
+    dockedGizmo.addMouseListener (&scopes.chrome().getCentreClipBands(), true);
 
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
     for (juce::Component* c :
@@ -1219,7 +1225,7 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &presetLibraryBar.nextButton(), (juce::Component*) &curveTimeKnob,
            (juce::Component*) &curveTimeAsymBtn, (juce::Component*) &curveTimeLookKnob,
            (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeScSrcBtn,
-           (juce::Component*) &settingsButton })
+           (juce::Component*) &overlayLayer.getSettingsButton() })
         content.addAndMakeVisible (*c);
     makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
     makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
@@ -1258,8 +1264,9 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addChildComponent (morphRevealSlider);
     content.addAndMakeVisible (miniGrid);
     makeCaption (content, curveParts.framesCaption(), "GRID", 16.0f, false);
-    for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
-                                (juce::Component*) &redoBtn })
+    for (juce::Component* c :
+         { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &historyButtons.undoButton(),
+           (juce::Component*) &historyButtons.redoButton() })
         content.addAndMakeVisible (*c);
     chooseFile = launchOpenChooser;
 }
@@ -1291,16 +1298,17 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
     auto& level = levelStrip.controls();
+    auto& glyphs = stageSide.glyphs();
     const std::pair<const char*, juce::Component*> keyed[]{
         { "autoGain", &level.autoGain() },
         { "bandInStrip", &bandInStrip },
         { "bandInStripLabel", &bandInStripLabel },
         { "bandOutStrip", &bandOutStrip },
         { "bandOutStripLabel", &bandOutStripLabel },
-        { "bipolarButton", &bipolarButton },
-        { "bipolarGlyph", &bipolarGlyph },
+        { "bipolarButton", &glyphs.getBipolarButton() },
+        { "bipolarGlyph", &glyphs.getBipolarGlyph() },
         { "ceilBtn", &level.ceilBtn() },
-        { "compGlyph", &compGlyph },
+        { "compGlyph", &glyphs.getCompGlyph() },
         { "curveEditor", &curveParts.getCurveEditor() },
         { "curveMixSlider", &curveMixSlider },
         { "curveTimeAsymBtn", &curveTimeAsymBtn },
@@ -1320,12 +1328,12 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "dpAmountLabel", &captions[9] },
         { "dpCutoff", &level.dpCutoff() },
         { "dpCutoffLabel", &captions[7] },
-        { "dpEqBtn", &dpEqBtn },
+        { "dpEqBtn", &level.dpEqBtn() },
         { "dpMixKnob", &level.dpMixKnob() },
         { "dpMixLabel", &captions[10] },
         { "dpOn", &level.dpOn() },
         { "drawModeBtn", &curveParts.drawModeButton() },
-        { "driveNormBtn", &driveNormBtn },
+        { "driveNormBtn", &level.driveNormBtn() },
         { "editAButton", &curveParts.editAButton() },
         { "editBButton", &curveParts.editBButton() },
         { "framesCaption", &curveParts.framesCaption() },
@@ -1354,7 +1362,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "outDpCharacterLabel", &level.outDpCharacterLabel() },
         { "outDpCutoff", &level.outDpCutoff() },
         { "outDpCutoffLabel", &level.outDpCutoffLabel() },
-        { "outDpEqBtn", &outDpEqBtn },
+        { "outDpEqBtn", &level.outDpEqBtn() },
         { "outGain", &level.outGain() },
         { "outGainReadout", &level.outGainReadout() },
         { "outKneeLabel", &level.outKneeLabel() },
@@ -1370,28 +1378,28 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "presetNextBtn", &presetLibraryBar.nextButton() },
         { "presetPrevBtn", &presetLibraryBar.prevButton() },
         { "presetSaveBtn", &presetLibraryBar.saveButton() },
-        { "redoBtn", &redoBtn },
-        { "resetCluster", &resetCluster },
+        { "redoBtn", &historyButtons.redoButton() },
+        { "resetCluster", &glyphs.getResetCluster() },
         { "resetCurveButton", &curveParts.resetCurveButton() },
         { "saveFrameBtn", &curveParts.saveFrameButton() },
-        { "scopeEye", &scopeEye },
-        { "scopeOpacitySlider", &scopeOpacitySlider },
-        { "settingsBtn", &settingsButton },
+        { "scopeEye", &scopes.chrome().getScopeEye() },
+        { "scopeOpacitySlider", &scopes.chrome().getScopeOpacitySlider() },
+        { "settingsBtn", &overlayLayer.getSettingsButton() },
         { "slideReadBtn", &level.slideReadBtn() },
-        { "smoothKnob", &smoothKnob },
+        { "smoothKnob", &dockSet.glide().knob() },
         { "smoothLabel", &captions[11] },
         { "spectrum", &scopes.getSpectrumView() },
         { "stageGlyph", &stageSide.overview().getStageGlyph() },
         { "stageOverview", &stageSide.overview().getStageOverview() },
-        { "stereoRingIcon", &stereoRingIcon },
+        { "stereoRingIcon", &glyphs.getStereoRing() },
         { "subtitleLabel", &captions[1] },
-        { "tameGlyph", &tameGlyph },
+        { "tameGlyph", &glyphs.getTameGlyph() },
         { "titleLabel", &captions[0] },
         { "tourOverlay", &overlayLayer.getTourOverlay() },
         { "tR", &radialKnob },
         { "tRLabel", &captions[22] },
-        { "undoBtn", &undoBtn },
-        { "waterfallBtn", &waterfallBtn },
+        { "undoBtn", &historyButtons.undoButton() },
+        { "waterfallBtn", &scopes.chrome().getWaterfallButton() },
     };
     for (const auto& [key, component] : keyed)
         componentsByKey[key] = component;
@@ -1453,12 +1461,7 @@ void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment
 void ShaperAudioProcessorEditor::attachParameters()
 {
     levelStrip.controls().attachParameters();
-    attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
-    // The text names the note length while the glide is synced; the comet's head reads a time by
-    // its unit, milliseconds, and shows seconds from one second.
-    smoothKnob.setTextValueSuffix ({});
-    smoothKnob.textFromValueFunction = [this] (double milliseconds)
-    { return dockSet.glide().glideKnobText (milliseconds); };
+    dockSet.glide().attachKnob ([this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); });
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);
@@ -1471,17 +1474,13 @@ void ShaperAudioProcessorEditor::attachParameters()
     for (int band = 0; band < 3; ++band)
         attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
                       bandMuteButtons[(size_t) band]);
-
-    // A double click returns the glide to its parameter's default.
-    if (auto* parameter = processor.parameters().getParameter ("smoothMs"))
-        smoothKnob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept
 {
-    int count = levelStrip.controls().attachmentCount();
+    int count = levelStrip.controls().attachmentCount() + (dockSet.glide().isKnobAttached() ? 1 : 0);
     auto add = [&count] (const auto& holder) { count += holder != nullptr ? 1 : 0; };
-    for (const auto* holder : { &smoothMsAttachment, &xover1Attachment, &xover2Attachment })
+    for (const auto* holder : { &xover1Attachment, &xover2Attachment })
         add (*holder);
     add (bandsAttachment);
     for (const auto& holder : bandGainAttachments)
@@ -1498,35 +1497,27 @@ void ShaperAudioProcessorEditor::assignTooltips()
     const std::pair<const char*, juce::SettableTooltipClient*> rows[]{
         { "peakLabel.tooltip", &captions[6] },
         { "outPeakLabel.tooltip", &captions[21] },
-        { "bipolarButton.tooltip", &bipolarButton },
         { "tR.tooltip", &radialKnob },
         { "curveMixSlider.tooltip", &curveMixSlider },
         { "bandInStrip.tooltip", &bandInStrip },
         { "bandOutStrip.tooltip", &bandOutStrip },
         { "invLinkBtn.tooltip", &invLinkBtn },
         { "overSlopeSlider.tooltip", &overSlopeSlider },
-        { "driveNormBtn.tooltip", &driveNormBtn },
         { "bandsBox.tooltip", &bandsBox },
         { "xo1.tooltip", &xover1 },
         { "xo2.tooltip", &xover2 },
-        { "dpEqBtn.tooltip", &dpEqBtn },
-        { "outDpEqBtn.tooltip", &outDpEqBtn },
         { "curveTimeKnob.tooltip", &curveTimeKnob },
         { "curveTimeAtkKnob.tooltip", &curveTimeAtkKnob },
         { "curveTimeLookKnob.tooltip", &curveTimeLookKnob },
         { "curveTimeAsymBtn.tooltip", &curveTimeAsymBtn },
         { "curveTimeScSrcBtn.tooltip", &curveTimeScSrcBtn },
         { "kneeKnob.tooltip", &kneeKnob },
-        { "waterfallBtn.tooltip", &waterfallBtn },
         { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
         { "presetSaveBtn.tooltip", &presetLibraryBar.saveButton() },
-        { "settingsBtn.tooltip", &settingsButton },
         { "gridRevealSlider.tooltip", &gridRevealSlider },
         { "morphRevealSlider.tooltip", &morphRevealSlider },
-        { "undoBtn.tooltip", &undoBtn },
-        { "redoBtn.tooltip", &redoBtn },
     };
     for (const auto& [key, control] : rows)
         control->setTooltip (ui::tooltipText (key));
@@ -1539,6 +1530,8 @@ void ShaperAudioProcessorEditor::assignTooltips()
         bandSoloButtons[index].setTooltip (ui::tooltipTextWith ("bSolo.tooltip", number));
         bandMuteButtons[index].setTooltip (ui::tooltipTextWith ("bMute.tooltip", number));
     }
+    scopes.chrome().assignTooltips();
+    historyButtons.assignTooltips();
     levelStrip.controls().assignTooltips();
     curveParts.assignTooltips();
 }
@@ -1625,15 +1618,11 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
             button->setClickingTogglesState (true);
             button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (soloMuteOnAlpha));
         }
-    makeToggling ({ &bipolarButton, &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn, &waterfallBtn });
-    for (auto* button : { &dpEqBtn, &outDpEqBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn })
+    makeToggling ({ &invLinkBtn, &curveTimeAsymBtn, &curveTimeScSrcBtn });
+    for (auto* button : { &curveTimeAsymBtn, &curveTimeScSrcBtn })
         button->setColour (juce::TextButton::buttonOnColourId, colours::accent.withAlpha (eqButtonOnAlpha));
     invLinkBtn.getProperties().set (ui::smallTextProperty, true);
-    // The history buttons show their arrows through the icon look-and-feel, which knows them by id.
-    undoBtn.setComponentID ("ico_undo");
-    redoBtn.setComponentID ("ico_redo");
-    for (auto* button : { &undoBtn, &redoBtn })
-        button->setLookAndFeel (&menuIconLookAndFeel);
+    historyButtons.setUpLooks();
 
     // The reveal sliders start at -1: their pads fully hidden.
     for (auto* reveal : { &gridRevealSlider, &morphRevealSlider })
@@ -1652,20 +1641,23 @@ namespace
 {
     // The band out strip fades while its link is inverted.
     constexpr float invertedStripAlpha = 0.45f;
-    // Wheel notches on one stage's strip or slider within the history's window merge into one step.
-    constexpr int coalesceKeyBase = 0x5EB000;
 } // namespace
 
 void ShaperAudioProcessorEditor::wireControlCallbacks()
 {
     levelStrip.controls().wireCallbacks();
-    wireLevelButtons();
+    invLinkBtn.onStateChange = [this]
+    {
+        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
+        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
+            bandOutStrip.setAlpha (alpha);
+    };
     wireRadialKnob();
 
     kneeKnob.onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
-    coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
-    coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
-    coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
+    ui::coalesceDragSteps (overSlopeSlider, processor.history(), editorState, "Adjust OVER", 1);
+    ui::coalesceDragSteps (bandInStrip, processor.history(), editorState, "Adjust band drive", 2);
+    ui::coalesceDragSteps (bandOutStrip, processor.history(), editorState, "Adjust band output", 3);
     // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
     overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
     {
@@ -1674,65 +1666,7 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     };
     overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (stageSide.glyphStage(), false); };
 
-    waterfallBtn.onClick = [this]
-    {
-        editorState.setWaterfall (waterfallBtn.getToggleState());
-        eqDock.getSpectrumOverlay().setHistoryOn (editorState.waterfall());
-        if (!editorState.waterfall())
-            eqDock.getSpectrumOverlay().resetHistory();
-        eqDock.getSpectrumOverlay().repaint();
-    };
-    undoBtn.onClick = [this] { stepHistory (false, 1); };
-    redoBtn.onClick = [this] { stepHistory (true, 1); };
-    undoBtn.onListWanted = [this] { showHistoryMenu (false); };
-    redoBtn.onListWanted = [this] { showHistoryMenu (true); };
-}
-
-void ShaperAudioProcessorEditor::refreshUndoButtons()
-{
-    const auto& manager = processor.history().undoManager();
-    undoBtn.setEnabled (manager.canUndo());
-    redoBtn.setEnabled (manager.canRedo());
-}
-
-void ShaperAudioProcessorEditor::stepHistory (bool redo, int steps)
-{
-    auto& history = processor.history();
-    for (int i = 0; i < steps; ++i)
-        if (!(redo ? history.redo() : history.undo()))
-            break;
-    refreshUndoButtons();
-}
-
-void ShaperAudioProcessorEditor::showHistoryMenu (bool redo)
-{
-    const auto& manager = processor.history().undoManager();
-    const auto steps = redo ? manager.getRedoDescriptions() : manager.getUndoDescriptions();
-    if (steps.isEmpty())
-        return;
-    juce::PopupMenu menu;
-    menu.addSectionHeader (redo ? "Redo up to" : "Undo back to");
-    // Item n takes n steps: the nearest step first.
-    for (int i = 0; i < steps.size(); ++i)
-        menu.addItem (i + 1, steps[i].isNotEmpty() ? steps[i] : juce::String ("(unnamed step)"));
-    showEditorMenu (
-        menu, redo ? (juce::Component&) redoBtn : (juce::Component&) undoBtn,
-        [redo] (ShaperAudioProcessorEditor& editor, int id) { editor.stepHistory (redo, id); }, false);
-}
-
-void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)
-{
-    // A gesture with no mouse button down is the wheel's.
-    auto byWheel = std::make_shared<bool> (false);
-    slider.onDragStart = [byWheel] { *byWheel = !ui::modifiersNow().isAnyMouseButtonDown(); };
-    slider.onDragEnd = [this, byWheel, stepName, key]
-    {
-        if (*byWheel)
-            processor.history().commitUndoTransactionCoalesced (stepName, ((coalesceKeyBase | key) << 8) +
-                                                                              editorState.editedStage());
-        else
-            processor.history().commitUndoTransaction (stepName);
-    };
+    historyButtons.wireCallbacks();
 }
 
 void ShaperAudioProcessorEditor::wireRadialKnob()
@@ -1759,17 +1693,6 @@ void ShaperAudioProcessorEditor::wireRadialKnob()
     };
 }
 
-void ShaperAudioProcessorEditor::wireLevelButtons()
-{
-    driveNormBtn.onClick = [this] { processor.compensateStageDrive (editorState.editedStage()); };
-    invLinkBtn.onStateChange = [this]
-    {
-        const float alpha = invLinkBtn.getToggleState() ? invertedStripAlpha : 1.0f;
-        if (juce::roundToInt (alpha * 255.0f) != juce::roundToInt (bandOutStrip.getAlpha() * 255.0f))
-            bandOutStrip.setAlpha (alpha);
-    };
-}
-
 void ShaperAudioProcessorEditor::refreshAfterRestore()
 {
     peekStage (-1);
@@ -1779,9 +1702,10 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     stageSide.stageBinding().syncOverlayBand();
     stageSide.stageBinding().bindClipControls();
 
-    bipolarButton.setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
-                                  juce::dontSendNotification);
-    bipolarGlyph.repaintIfMoved();
+    auto& glyphs = stageSide.glyphs();
+    glyphs.getBipolarButton().setToggleState (curveSide.curveSymmetryBelowFull (editorState.editedStage()),
+                                              juce::dontSendNotification);
+    glyphs.getBipolarGlyph().repaintIfMoved();
     curveSide.syncSymWarpFull();
 
     eqDock.getSpectrumOverlay().repaint();

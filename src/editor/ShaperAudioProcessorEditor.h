@@ -2,11 +2,7 @@
 
 #include "curve/CurveModel.h"
 #include "editor/AutomationPumpClient.h"
-#include "editor/BipolarGlyph.h"
 #include "editor/CeilingHandle.h"
-#include "editor/CentreClipBands.h"
-#include "editor/CometSlider.h"
-#include "editor/CompGlyph.h"
 #include "editor/ContentComp.h"
 #include "editor/CurveArea.h"
 #include "editor/CurveMixSlider.h"
@@ -17,10 +13,9 @@
 #include "editor/EditorState.h"
 #include "editor/EqPanel.h"
 #include "editor/FrameTick.h"
-#include "editor/FullScopeOutside.h"
 #include "editor/GlobalStrip.h"
 #include "editor/GridPad.h"
-#include "editor/HistoryButton.h"
+#include "editor/HistoryButtons.h"
 #include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
@@ -32,19 +27,10 @@
 #include "editor/PadClipboard.h"
 #include "editor/PadPanel.h"
 #include "editor/PresetBar.h"
-#include "editor/ResetCluster.h"
-#include "editor/ScopeColourGlyph.h"
-#include "editor/ScopeEye.h"
-#include "editor/ScopeFloor.h"
 #include "editor/ScopePanel.h"
-#include "editor/ScrollScopeChrome.h"
-#include "editor/ScrollScopeVeil.h"
-#include "editor/SettingsButton.h"
 #include "editor/SkinApplier.h"
 #include "editor/SkinBackground.h"
 #include "editor/StagePanel.h"
-#include "editor/StereoRingIcon.h"
-#include "editor/TameGlyph.h"
 #include "editor/ValueBoxLnF.h"
 #include "editor/WindowSizer.h"
 #include "engine/StageId.h"
@@ -171,10 +157,8 @@ public:
     ui::PresetBar& presetBar() noexcept { return presetLibraryBar; }
     /** The editor's one open dialog or notice. */
     ui::DialogHost& dialogs() noexcept { return dialogHost; }
-    /** Undo and redo enabled exactly while the history can step back and forward. */
-    void refreshUndoButtons();
-    /** Undoes (or redoes) this many steps, then refreshes the buttons. */
-    void stepHistory (bool redo, int steps);
+    /** The UNDO and REDO buttons and the steps they take. */
+    ui::HistoryButtons& history() noexcept { return historyButtons; }
     /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
         cancelled. Tests replace it. */
     std::function<void (const juce::String&, const juce::File&, const juce::String&,
@@ -245,11 +229,9 @@ public:
     // No-glide marks and the stage panel (the reset cluster's resets, the stereo ring, the stage menus)
 
     /** The stereo ring's values and claim, the no-glide controls, the resets, the stage menus, the
-        glyphs' claims, the stage controls' binding (`stageBinding()`) and the stage overview
-        (`overview()`). */
+        glyphs' claims, the stage controls' binding (`stageBinding()`), the stage overview
+        (`overview()`) and the glyph row with the reset cluster (`glyphs()`). */
     ui::StagePanel& stagePanel() noexcept { return stageSide; }
-    ui::ResetCluster& getResetCluster() noexcept { return resetCluster; }
-    ui::StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
     ui::CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
 
     //==============================================================================
@@ -262,7 +244,7 @@ public:
     ui::FrameTick& frameTick() noexcept { return framePump; }
     /** The keys go to the key router. */
     bool keyPressed (const juce::KeyPress& key) override;
-    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    /** Presses on the two peak readouts, which the editor listens to. */
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
@@ -280,24 +262,12 @@ public:
     ui::GlobalStrip& globalStrip() noexcept { return levelStrip; }
     /** The EQ node dock and the nodes' host slot menus. */
     ui::EqPanel& eqPanel() noexcept { return eqDock; }
-    ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
     /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
         a stage's pre EQ at its index + 14. */
     static int eqSideIndex (int index, bool pre) noexcept
     {
         return pre && index >= 0 && index < 12 ? index + 14 : index;
     }
-
-    //==============================================================================
-    // The glyphs (their claims and menus are the stage panel's) and the scrolling-scope chrome
-
-    ui::BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
-    ui::TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
-    ui::CompGlyph& getCompGlyph() noexcept { return compGlyph; }
-    ui::ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
-    ui::ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
-    ui::ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
-    juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -312,10 +282,7 @@ public:
     scope::kit::RenderClock& getRenderClock() noexcept { return renderClock; }
     ui::AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
-    ui::CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
-    juce::Component& getScopeEye() noexcept { return scopeEye; }
-    juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
     juce::Component& getGridPad() noexcept { return gridPad; }
     juce::Component& getMorphPad() noexcept { return morphPad; }
     juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
@@ -327,9 +294,6 @@ public:
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
     /** The number of attachments held (every holder that is set). */
     int attachmentCount() const noexcept;
-    /** Installs a baked background (the skin's bake does so once it comes). */
-
-    juce::Component& getScopeFloor() noexcept { return scopeFloor; }
 
 private:
     void buildControls();
@@ -349,18 +313,19 @@ private:
     ui::PresetBar::Services presetBarServices();
     /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
     ui::StagePanel::Wiring stagePanelWiring();
+    /** What the glyph row's controls ask of the stage, curve, pad and scope panels. */
+    ui::GlyphRow::Wiring glyphRowWiring();
     /** The components and layout results the scope panel places the scope area among. */
     ui::ScopePanel::Views scopeAreaViews();
+    /** What the scope chrome reads from and tells the rest of the editor. */
+    ui::ScopeChrome::Wiring scopeChromeWiring();
     /** The panels and views the frame tick drives, in the editor. */
     ui::FrameTick::Wiring frameTickWiring();
 
-    // 1-2: the processor and its raw values read by the frame tick and the control callbacks
+    // 1-2: the processor
     ShaperAudioProcessor& processor;
     // What is selected and how the views are set: built before the children, which read it.
     ui::EditorState editorState{ defaultEditedStage() };
-    std::atomic<float>* rawSmoothSync = nullptr;
-    std::atomic<float>* rawInDpOn = nullptr;
-    std::atomic<float>* rawOutDpOn = nullptr;
     // Before the views that share what one frame remembers for the next.
     ui::FrameTick framePump;
 
@@ -388,16 +353,6 @@ private:
     ui::DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
     void refreshClaimIfDocked (ui::DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
 
-    // 7-13: glyphs of the glyph row and the curve-mix group
-    ui::StereoRingIcon stereoRingIcon;
-    ui::ScopeEye scopeEye{ scopes };
-    ui::BipolarGlyph bipolarGlyph;
-    ui::TameGlyph tameGlyph;
-    ui::CompGlyph compGlyph;
-    ui::ScopeColourGlyph scopeColourGlyph;
-    bool scopeColourClaimOpen = false;
-    ui::ResetCluster resetCluster;
-
     // 14-17: window size, content
     ui::WindowSizer sizer;
     ui::ContentComp content;
@@ -416,31 +371,21 @@ private:
     // controls' attachments are let go at the end of the destructor's body.
     ui::StagePanel stageSide;
 
-    // 30-35: scopes and scope panels
-    ui::ScopePanel scopes{ processor, editorState, scopeAreaViews() };
-    ui::FullScopeOutside fullScopeOutside;
+    // 30-35: scopes and scope panels, with the chrome around the scopes
+    ui::ScopePanel scopes{ processor, editorState, scopeAreaViews(), scopeChromeWiring() };
 
     // 36-42: pop-ups, settings and the pop-up layer
     ui::OverlayLayer overlayLayer;
-    ui::SettingsButton settingsButton{ {} };
     juce::Component popupLayer;
-
-    // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
-    ui::ScrollScopeVeil scrollScopeVeil;
-    ui::ScrollScopeChrome scrollScopeChrome{ scopes };
-    ui::CentreClipBands centreClipBands;
 
     // 48-58: pads, reveal sliders, pop-up owners, scope floor, spectrum, readouts
     ui::GridPad gridPad;
     ui::MorphPad morphPad;
     ui::MiniGrid miniGrid;
     juce::Slider morphRevealSlider;
-    ui::ScopeFloor scopeFloor;
-    juce::Slider scopeOpacitySlider;
 
     // 59-61: knobs (the level side's are the global strip's)
     ui::VelocitySlider kneeKnob;
-    ui::CometSlider smoothKnob;
     ui::CurveMixSlider curveMixSlider;
     ui::VelocitySlider radialKnob;
 
@@ -448,11 +393,9 @@ private:
     ui::VelocitySlider xover1, xover2;
     std::array<ui::VelocitySlider, 3> bandOutKnobs;
     VDragBar bandInStrip, bandOutStrip;
-    juce::TextButton driveNormBtn{ "NORM" }, waterfallBtn{ "FIRE" };
     juce::Label bandInStripLabel, bandOutStripLabel;
     std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
     juce::ComboBox bandsBox;
-    juce::TextButton dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" };
     ui::LinkIconButton invLinkBtn;
     ui::OverGlyphSlider overSlopeSlider;
     juce::Slider gridRevealSlider;
@@ -464,8 +407,7 @@ private:
     ui::VelocitySlider curveTimeAtkKnob;
     juce::Label curveTimeAtkLabel;
     juce::TextButton curveTimeScSrcBtn{ "SC" };
-    juce::TextButton bipolarButton{ "BIPOLAR" };
-    ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
+    ui::HistoryButtons historyButtons;
 
     // 84-87: dialogs, edited stage, keys
     ui::DialogHost dialogHost{ *this, [this] { return sizer.getTooltipDelayMs(); } };
@@ -476,7 +418,6 @@ private:
     static constexpr int captionCount = 23;
     std::array<juce::Label, captionCount> captions;
     juce::TooltipWindow tooltipWindow;
-    std::unique_ptr<SliderAttachment> smoothMsAttachment;
     std::unique_ptr<ComboBoxAttachment> bandsAttachment;
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
@@ -512,14 +453,13 @@ public:
     ui::SkinBackground& getSkinBackground() noexcept { return skinBackground; }
     /** The current skin's application to this editor and the veil's share of the bake. */
     ui::SkinApplier& skinApplier() noexcept { return skinApplication; }
-    ui::ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
 
 private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
-    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], undoBtn, scopes.getSpectrumView(),
-                                         curveParts.getCurveEditor(), curveMixSlider,
+    ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], historyButtons.undoButton(),
+                                         scopes.getSpectrumView(), curveParts.getCurveEditor(), curveMixSlider,
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -536,9 +476,6 @@ private:
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
                         bool atMouse = false, bool reportDismissal = false);
-    /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
-        forward) through it. */
-    void showHistoryMenu (bool redo);
     void applyTuneOverrides();
     void placeCurveAreaFollowers();
     void placeOscPanel();
@@ -556,11 +493,7 @@ private:
     /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls
         (the level side's through the global strip's controls). */
     void wireControlCallbacks();
-    /** The drive NORM and inverted-link buttons' callbacks. */
-    void wireLevelButtons();
     void wireRadialKnob();
-    /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
-    void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
     /** What the views take anew after a whole state was restored. */
     void refreshAfterRestore();
 };

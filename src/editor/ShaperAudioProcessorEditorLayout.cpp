@@ -243,9 +243,9 @@ void ShaperAudioProcessorEditor::placeHeader()
 {
     place (captions[0], 8, 8, 82, 32);
     place (captions[1], 90, 17, 86, 23);
-    place (undoBtn, 184, 13, 46, 22);
-    place (redoBtn, 234, 13, 46, 22);
-    place (settingsButton, 314, 13, 24, 22);
+    place (historyButtons.undoButton(), 184, 13, 46, 22);
+    place (historyButtons.redoButton(), 234, 13, 46, 22);
+    place (overlayLayer.getSettingsButton(), 314, 13, 24, 22);
     place (levelStrip.controls().osBox(), 841, 12, 62, 24);
     place (captions[14], 763, 8, 78, 32);
     place (presetLibraryBar.prevButton(), 441, 13, 22, 22);
@@ -279,7 +279,7 @@ void ShaperAudioProcessorEditor::placeInputColumn()
     placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
     captions[8].setVisible (true);
     place (level.dpOn(), 147, 529, 44, 20);
-    place (dpEqBtn, 115, 529, 30, 20);
+    place (level.dpEqBtn(), 115, 529, 30, 20);
     place (captions[8], 14, 528, 100, 22);
     placeRow ({ 14, 550, 178, 23 }, captions[7], level.dpCutoff());
     placeRow ({ 14, 573, 178, 23 }, captions[9], level.dpAmount());
@@ -303,8 +303,8 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (level.dcBlockBtn(), 720, 855, 48, 36);
     place (captions[12], 776, 816, 82, 16);
     place (level.mixKnob(), 776, 833, 82, 98);
-    place (smoothKnob, 864, 817, 32, 56);
-    place (tameGlyph, 863, 876, 34, 34);
+    place (dockSet.glide().knob(), 864, 817, 32, 56);
+    place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
     place (curveMixSlider, 864, 914, 32, 17);
     panelRects.push_back ({ 713, 626, 190, 178 });
     place (curveParts.framesCaption(), 725, 636, 166, 26);
@@ -316,7 +316,7 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     placeRow ({ 719, 498, 178, 23 }, level.outKneeLabel(), level.outCeilKneeSlider());
     level.outDetailLabel().setVisible (true);
     place (level.outDpBtn(), 852, 529, 44, 20);
-    place (outDpEqBtn, 820, 529, 30, 20);
+    place (level.outDpEqBtn(), 820, 529, 30, 20);
     place (level.outDetailLabel(), 719, 528, 100, 22);
     placeRow ({ 719, 550, 178, 23 }, level.outDpCutoffLabel(), level.outDpCutoff());
     placeRow ({ 719, 573, 178, 23 }, level.outDpAmountLabel(), level.outDpAmount());
@@ -342,15 +342,16 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
     const int gapAbove = std::min (remaining, 6);
     const int rowTop = centreTop + scopeHeight + spectrumHeight + gapAbove;
     const int rowHeight = std::min (remaining - gapAbove, 26);
-    place (bipolarGlyph, 207, rowTop + (rowHeight - 24) / 2, 24, 24);
-    place (stereoRingIcon, 237, rowTop + (rowHeight - 28) / 2, 28, 28);
-    place (scopeEye, 680, rowTop + (rowHeight - 24) / 2, 24, 24);
-    place (resetCluster, 627, rowTop + (rowHeight - 24) / 2, 46, 24);
+    auto& glyphs = stageSide.glyphs();
+    place (glyphs.getBipolarGlyph(), 207, rowTop + (rowHeight - 24) / 2, 24, 24);
+    place (glyphs.getStereoRing(), 237, rowTop + (rowHeight - 28) / 2, 28, 28);
+    place (scopes.chrome().getScopeEye(), 680, rowTop + (rowHeight - 24) / 2, 24, 24);
+    place (glyphs.getResetCluster(), 627, rowTop + (rowHeight - 24) / 2, 46, 24);
     const int stripTop = rowTop + 3;
     const int stripHeight = std::max (0, rowHeight - 6);
     const int normHeight = std::min (stripHeight, 22);
     place (bandInStripLabel, 276, stripTop, 20, stripHeight);
-    place (driveNormBtn, 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
+    place (level.driveNormBtn(), 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
     place (bandInStrip, 296, stripTop, 109, stripHeight);
     place (bandOutStripLabel, 445, stripTop, 20, stripHeight);
     place (bandOutStrip, 465, stripTop, 145, stripHeight);
@@ -382,7 +383,8 @@ void ShaperAudioProcessorEditor::placeCentreColumn()
         pad.setBounds (centredSquare (panel));
     }
 
-    place (waterfallBtn, scopes.getSpectrumView().getX() + 1, scopes.getSpectrumView().getBottom() - 15, 30, 14);
+    place (scopes.chrome().getWaterfallButton(), scopes.getSpectrumView().getX() + 1,
+           scopes.getSpectrumView().getBottom() - 15, 30, 14);
     place (level.slideReadBtn(), 18, 920, 52, 18);
     place (level.inGainReadout(), level.inGain().getX() + level.inGain().getWidth() / 2 - 42,
            level.inGain().getY() - 24, 84, 22);
@@ -395,11 +397,11 @@ void ShaperAudioProcessorEditor::placeFollowers()
     levelStrip.placeAtFader (false, levelStrip.controls().inGain());
     levelStrip.placeAtFader (true, levelStrip.controls().outGain());
     const auto curveBounds = curveParts.getCurveEditor().getBounds();
-    scopeFloor.setBounds (curveBounds);
+    scopes.chrome().getScopeFloor().setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);
     scopes.getVectorscope().setBounds (curveBounds);
     eqDock.getSpectrumOverlay().setBounds (scopes.getSpectrumView().getBounds());
-    waterfallBtn.toFront (false);
+    scopes.chrome().getWaterfallButton().toFront (false);
 }
 
 void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
@@ -410,7 +412,7 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     gridPad.setBounds (curveArea);
     morphPad.setBounds (curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
-    scopeFloor.setBounds (curveArea);
+    scopes.chrome().getScopeFloor().setBounds (curveArea);
     scopes.getOscilloscope().setBounds (curveArea);
     scopes.getVectorscope().setBounds (curveArea);
     stageSide.overview().getStageOverview().setBounds (curveArea);
@@ -463,6 +465,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
 
     juce::Rectangle<int> bounds;
     const auto& stageGlyph = stageSide.overview().getStageGlyph();
+    auto& compGlyph = stageSide.glyphs().getCompGlyph();
     if (entryBounds ("compGlyph", bounds))
         compGlyph.setBounds (bounds);
     else
@@ -489,6 +492,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
 // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
 void ShaperAudioProcessorEditor::placeCurveMixGroup()
 {
+    auto& tameGlyph = stageSide.glyphs().getTameGlyph();
     juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
     entryBounds ("curveMixKnob", group);
     const int n = group.getHeight() + 46;
@@ -550,7 +554,8 @@ void ShaperAudioProcessorEditor::placeSkinPicker (ui::SkinPicker& picker)
     }
     else
     {
-        const auto button = content.getLocalArea (&settingsButton, settingsButton.getLocalBounds());
+        const auto button =
+            content.getLocalArea (&overlayLayer.getSettingsButton(), overlayLayer.getSettingsButton().getLocalBounds());
         const auto y = button.getBottom() + pickerGapBelowButton;
         picker.setBounds (pickerRightEdge - picker.getWidth(), y, picker.getWidth(),
                           std::min (pickerBottomLimit - y, picker.getHeight()));

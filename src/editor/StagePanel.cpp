@@ -103,11 +103,12 @@ namespace
 } // namespace
 
 StagePanel::StagePanel (Wiring wiring)
-    : processor (wiring.processor)
+    : glyphRow (std::move (wiring.glyphs))
+    , processor (wiring.processor)
     , editorState (wiring.state)
     , dockBroker (wiring.broker)
     , dockedGizmo (wiring.dockedControl)
-    , stereoRingIcon (wiring.ringIcon)
+    , stereoRingIcon (glyphRow.getStereoRing())
     , refreshEditTarget (std::move (wiring.refreshEditTarget))
     , showMenu (std::move (wiring.showMenu))
     , menuHost (wiring.menuHost)
@@ -117,11 +118,11 @@ StagePanel::StagePanel (Wiring wiring)
     , overlayView (wiring.overlayView)
     , scopes (wiring.scopes)
     , presetBar (wiring.presetBar)
-    , bipolarButton (wiring.bipolarButton)
-    , bipolarGlyph (wiring.bipolarGlyph)
-    , tameGlyph (wiring.tameGlyph)
-    , compGlyph (wiring.compGlyph)
-    , resetCluster (wiring.resetCluster)
+    , bipolarButton (glyphRow.getBipolarButton())
+    , bipolarGlyph (glyphRow.getBipolarGlyph())
+    , tameGlyph (glyphRow.getTameGlyph())
+    , compGlyph (glyphRow.getCompGlyph())
+    , resetCluster (glyphRow.getResetCluster())
     , linkBadge (wiring.linkBadge)
     , selectStage (std::move (wiring.selectStage))
     , setSymResetMark (std::move (wiring.setSymResetMark))
@@ -129,7 +130,7 @@ StagePanel::StagePanel (Wiring wiring)
     , runRollCommand (std::move (wiring.runRollCommand))
     , swapPads (std::move (wiring.swapPads))
     , copyPad (std::move (wiring.copyPad))
-    , overviewSide (wiring.processor, wiring.state, wiring.resetCluster,
+    , overviewSide (wiring.processor, wiring.state, glyphRow.getResetCluster(),
                     { selectStage, [this] (int stage) { binding.deleteStage (stage); },
                       [this] (int column) { return binding.columnBandCount (column); },
                       [this] (int stage) { return stageColour (stage); },

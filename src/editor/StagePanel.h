@@ -3,6 +3,7 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/EditorState.h"
+#include "editor/GlyphRow.h"
 #include "editor/MiniGlyph.h"
 #include "editor/NoGlide.h"
 #include "editor/OverGlyphSlider.h"
@@ -42,9 +43,10 @@ class ScopePanel;
 // the routing angle and the split, the fine spread, the click that switches the edited layer, the wheel and the
 // double-click reset), the ring's readouts, captions and channel markers on the docked control, and the refresh the
 // frame tick asks for. The no-glide controls: the lists of parameters a control moves, their menus and chips, and the
-// step mark painted over a control whose parameter jumps. Owned by the editor, which owns the ring icon, the glyphs,
-// the stage glyph and overview, the docked control, its broker and the claims and hands them over at construction (so
-// the panel itself is never shown); message thread only.
+// step mark painted over a control whose parameter jumps. It owns the glyph row (the ring icon, BIPOLAR's button, the
+// glyphs and the reset cluster), which the editor adds to its content and places. Owned by the editor, which owns the
+// docked control, its broker and the claims and hands them over at construction (so the panel itself is never shown);
+// message thread only.
 class StagePanel final : public juce::Component
 {
 public:
@@ -55,7 +57,6 @@ public:
         EditorState& state;
         DockBroker& broker;
         zemra::DualXYControl& dockedControl;
-        StereoRingIcon& ringIcon;
         /** The edited layer changed: the edit target follows it. */
         std::function<void()> refreshEditTarget;
         /** Shows a menu whose items carry their own actions at a target (at the mouse when asked). */
@@ -75,12 +76,8 @@ public:
         ScopePanel& scopes;
         /** The stage menu's part entries. */
         PresetBar& presetBar;
-        /** The glyph row: BIPOLAR's button, the three glyphs over their claims and the reset cluster. */
-        juce::Button& bipolarButton;
-        MiniGlyph& bipolarGlyph;
-        MiniGlyph& tameGlyph;
-        MiniGlyph& compGlyph;
-        ResetCluster& resetCluster;
+        /** What the glyph row's controls read and ask. */
+        GlyphRow::Wiring glyphs;
         /** The badge naming the edited stage's link. */
         LinkBadge& linkBadge;
         /** Makes a stage the edited one, every view following. */
@@ -194,6 +191,8 @@ public:
     /** The stage overview, its send layer and the stage glyph, with the overview's snapshot, link
         colours, showing and gestures. */
     OverviewPanel& overview() noexcept { return overviewSide; }
+    /** The stereo ring, BIPOLAR's button, the glyphs and the reset cluster. */
+    GlyphRow& glyphs() noexcept { return glyphRow; }
 
     //==============================================================================
     // The reset cluster
@@ -263,6 +262,8 @@ private:
     void installRingClaim();
     void paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius);
 
+    // First: the references below and the overview take its controls.
+    GlyphRow glyphRow;
     ShaperAudioProcessor& processor;
     EditorState& editorState;
     DockBroker& dockBroker;

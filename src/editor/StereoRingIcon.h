@@ -16,7 +16,7 @@ namespace shaper::ui
 // The stereo routing ring of the glyph row: the shown stage's routing angle as a pointer, whether
 // its two curves run apart as a filled disc and which layer is edited as a letter. Dragging
 // sideways turns the angle, up and down switches the curves apart (Ctrl: the spread); a click or a
-// drag lends the docked control to the stereo claim. Owned by the editor; message thread.
+// drag lends the docked control to the stereo claim. Owned by the glyph row (`GlyphRow`); message thread.
 class StereoRingIcon final : public HoverComponent
 {
 public:

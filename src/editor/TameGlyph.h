@@ -11,7 +11,7 @@ namespace shaper::ui
 // The TAME glyph of the curve-mix group: a well tinted by the face the modifier keys would reach
 // (cool for the ALT face, warm for a command face), the face's caption and a cross-hair dot at its
 // values. Dragging it moves the TAME claim; a right click opens the TAME pad's menu, which its owner
-// shows. Owned by the editor; message thread.
+// shows. Owned by the glyph row (`GlyphRow`); message thread.
 class TameGlyph final : public MiniGlyph
 {
 public:

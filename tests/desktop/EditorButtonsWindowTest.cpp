@@ -71,7 +71,7 @@ namespace
         makeTwoSteps();
         auto& manager = processor->history().undoManager();
         ASSERT_EQ (manager.getUndoDescriptions(), juce::StringArray ({ "Second step", "First step" }));
-        editor->refreshUndoButtons();
+        editor->history().refreshUndoButtons();
 
         clickOn (keyed ("undoBtn"), juce::ModifierKeys::rightButtonModifier);
         EXPECT_EQ (menus, juce::StringArray ("Second step|First step"));
@@ -79,7 +79,7 @@ namespace
 
         clickOn (keyed ("undoBtn"));
         EXPECT_EQ (manager.getUndoDescriptions(), juce::StringArray ("First step")) << "a left click undoes";
-        editor->refreshUndoButtons();
+        editor->history().refreshUndoButtons();
         clickOn (keyed ("redoBtn"), juce::ModifierKeys::rightButtonModifier);
         EXPECT_EQ (menus[1], "Second step");
         EXPECT_EQ (manager.getRedoDescriptions().size(), 1);

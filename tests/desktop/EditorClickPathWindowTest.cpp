@@ -202,7 +202,7 @@ namespace
         drag (at (view, 0.5f, 0.5f), at (view, 0.5f, 0.2f));
         pump();
         const auto bent = curvePixels();
-        auto& glyph = editor->getTameGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getTameGlyph();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (40.0f, -60.0f));
         // The curve glides to TAME's value on the processor's ticks: wait for the change to show,
         // however slowly the ticks come. How far TAME moves follows the drag's speed, which a slow

@@ -76,7 +76,7 @@ namespace
         editor->curvePanel().area().getCurveEditor().millisecondClock = [now = juce::uint32{ 0 }]() mutable
         { return now += 1000; };
         bendCurve();
-        auto& glyph = editor->getTameGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getTameGlyph();
         const auto rest = curvePixels();
         EXPECT_EQ (differingPixels (rest, curvePixels()), 0) << "a still curve paints the same";
 
@@ -119,7 +119,7 @@ namespace
     {
         auto& pad1 = editor->padPanel().getWarpPads()[0];
         drag (at (pad1, 0.5f, 0.5f), at (pad1, 0.75f, 0.5f));
-        auto& glyph = editor->getTameGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getTameGlyph();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (30.0f, -30.0f), {}, 10);
         ASSERT_TRUE (deliverUntil ([this] { return tameValue (0) > 0.0f; }));
         // The model's values glide towards what the pads hold on the processor's ticks, which this
@@ -167,7 +167,7 @@ namespace
         {
             mix->setValueNotifyingHost (mix->convertTo0to1 (start));
             processor->history().commitUndoTransaction ("Mix");
-            auto& cluster = editor->getResetCluster();
+            auto& cluster = editor->stagePanel().glyphs().getResetCluster();
             click (at (cluster, 1.0f / 6.0f, 0.5f));
             EXPECT_EQ (raw (mixId), 100.0f) << "from " << start;
             EXPECT_EQ (editor->getCurveMixSlider().getValue(), 100.0);

@@ -56,7 +56,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
 {
     ASSERT_NE (editor->getPeer(), nullptr);
     // The layout gives the scroll scope's chrome no bounds of its own: give it a corner to be pressed in.
-    auto& chrome = editor->getScrollScopeChrome();
+    auto& chrome = editor->scopePanel().chrome().getScrollScopeChrome();
     if (chrome.getBounds().isEmpty())
     {
         chrome.setBounds (0, 0, 60, 30);
@@ -68,10 +68,10 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         const char* claim;
     };
     const Row rows[]{
-        { &editor->getScopeEye(), "eye" },
+        { &editor->scopePanel().chrome().getScopeEye(), "eye" },
         { &editor->getGridPad(), "curve" },
-        { &editor->getScrollScopeChrome(), "scroll" },
-        { &editor->getSmoothKnob(), "smooth" },
+        { &editor->scopePanel().chrome().getScrollScopeChrome(), "scroll" },
+        { &editor->dock().glide().knob(), "smooth" },
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
         { &editor->getOverSlopeSlider(), "over" },
         { &editor->getMorphPad(), "curve" },
@@ -141,7 +141,7 @@ TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPress
     EXPECT_EQ (begun, 1);
     EXPECT_EQ (ended, 1) << "the release after the close ends nothing more";
 
-    ASSERT_TRUE (click (editor->getScopeEye()));
+    ASSERT_TRUE (click (editor->scopePanel().chrome().getScopeEye()));
     EXPECT_EQ (editor->dock().getDockBroker().activeClaim(), editor->dock().findDockClaim ("eye"))
         << "the next press installs";
 }

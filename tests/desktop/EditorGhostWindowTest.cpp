@@ -94,7 +94,7 @@ protected:
         it with Escape. */
     void openAndEscapeTame()
     {
-        auto& tame = editor->getTameGlyph();
+        auto& tame = editor->stagePanel().glyphs().getTameGlyph();
         const auto at = design (779.0f, 848.0f);
         ASSERT_TRUE (reaches (tame, at));
         gesture (at, at, {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
@@ -159,7 +159,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
     EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Delete ghost");
 
     // Everything the editor shows of the stage reads the curve that stands for it now.
-    editor->getTameGlyph().repaint();
+    editor->stagePanel().glyphs().getTameGlyph().repaint();
     editor->curvePanel().area().getCurveEditor().repaint();
     editor->dock().getDockedControl().repaint();
     tick();

@@ -56,7 +56,7 @@ TEST_F (EditorGlyphWindow, ADoubleClickOnTheTransferShapeGlyphLeavesOnlyTheReset
     auto& undo = processor->history().undoManager();
     const int before = undo.getUndoDescriptions().size();
 
-    const auto at = centreOf (editor->getBipolarGlyph());
+    const auto at = centreOf (editor->stagePanel().glyphs().getBipolarGlyph());
     send (at, left);
     send (at, {});
     EXPECT_EQ (undo.getUndoDescription(), "Symmetry"); // the first click snaps
@@ -71,18 +71,18 @@ TEST_F (EditorGlyphWindow, ADoubleClickOnTheTransferShapeGlyphLeavesOnlyTheReset
 TEST_F (EditorGlyphWindow, ADragOnTheCompressorGlyphIsOneCompressorStep)
 {
     ASSERT_NE (editor->getPeer(), nullptr);
-    const auto at = centreOf (editor->getCompGlyph());
+    const auto at = centreOf (editor->stagePanel().glyphs().getCompGlyph());
     send (at, left);
     send (at + juce::Point<float> (2.0f, 0.0f), left);
-    EXPECT_FALSE (editor->getCompGlyph().isDragging());
+    EXPECT_FALSE (editor->stagePanel().glyphs().getCompGlyph().isDragging());
     send (at + juce::Point<float> (4.0f, 0.0f), left);
-    EXPECT_TRUE (editor->getCompGlyph().isDragging());
+    EXPECT_TRUE (editor->stagePanel().glyphs().getCompGlyph().isDragging());
     EXPECT_EQ (editor->dock().getDockBroker().activeClaim(), editor->dock().findDockClaim ("ctc"));
     send (at + juce::Point<float> (39.0f, 0.0f), left);
     send (at + juce::Point<float> (39.0f, 0.0f), {});
 
     // The glyph measures the drag in its own (scaled) pixels, from where the drag began.
-    auto& glyph = editor->getCompGlyph();
+    auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
     const float travel = glyph.getLocalPoint (editor.get(), at + juce::Point<float> (39.0f, 0.0f)).x -
                          glyph.getLocalPoint (editor.get(), at + juce::Point<float> (4.0f, 0.0f)).x;
     EXPECT_GT (travel, 30.0f);

@@ -44,7 +44,7 @@ namespace
                 }
                 processor->history().commitUndoTransaction (name);
             }
-            editor->refreshUndoButtons();
+            editor->history().refreshUndoButtons();
         }
 
         juce::File folder;
@@ -111,7 +111,7 @@ namespace
         EXPECT_EQ (lastStep(), "third");
 
         // Choosing the second entry takes two steps back; the redo list then starts there.
-        editor->stepHistory (false, 2);
+        editor->history().stepHistory (false, 2);
         EXPECT_EQ (lastStep(), "first");
         rightClick (at (button ("redoBtn"), 0.5f, 0.5f));
         EXPECT_EQ (menuTexts, juce::StringArray ({ "second", "third" }));

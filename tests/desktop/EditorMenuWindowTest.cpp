@@ -55,7 +55,7 @@ TEST_F (EditorMenuWindow, AChoiceInTheSyncMenuAfterTheEditorClosedWritesNothing)
     sync->setValueNotifyingHost (sync->convertTo0to1 (3.0f));
     const float before = sync->getValue();
 
-    auto& knob = editor->getSmoothKnob();
+    auto& knob = editor->dock().glide().knob();
     juce::Desktop::setMousePosition (knob.getScreenBounds().getCentre());
     editor->dock().glide().showSmoothSyncMenu();
     auto* menu = openMenuWindow (editor.get());

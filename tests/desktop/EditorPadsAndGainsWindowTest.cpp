@@ -88,7 +88,7 @@ namespace
 
     TEST_F (EditorPadsAndGainsWindow, ARightClickOnTameOffersItsMenuOnTheGlyphAndOnTheDockedControl)
     {
-        auto& glyph = editor->getTameGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getTameGlyph();
         rightClick (at (glyph, 0.5f, 0.5f));
         deliverPosted();
         ASSERT_EQ (menusShown, 1);

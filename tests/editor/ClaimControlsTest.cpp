@@ -228,8 +228,8 @@ namespace
             auto& glide = parameter ("smoothMs");
             EXPECT_FLOAT_EQ (glide.getValue(), glide.convertTo0to1 (glide.convertFrom0to1 (0.3f)));
             const auto shown = readout();
-            EXPECT_EQ (shown.first,
-                       "GLIDE " + editor->getSmoothKnob().getTextFromValue (editor->getSmoothKnob().getValue()));
+            EXPECT_EQ (shown.first, "GLIDE " + editor->dock().glide().knob().getTextFromValue (
+                                                   editor->dock().glide().knob().getValue()));
             EXPECT_EQ (shown.second, c.y == 0.0f ? juce::String ("SYNC OFF") : "SYNC " + juce::String (c.name));
         }
     }
@@ -247,7 +247,7 @@ namespace
 
     TEST_F (ClaimControls, GlideSyncStepsNeverReachOff)
     {
-        auto& knob = editor->getSmoothKnob();
+        auto& knob = editor->dock().glide().knob();
         ASSERT_TRUE (knob.stepSync && knob.isSynced);
         const struct
         {

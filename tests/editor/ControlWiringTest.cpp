@@ -542,6 +542,24 @@ namespace
         EXPECT_EQ (overlay.history().rowCount(), 0) << rows << " rows before";
     }
 
+    TEST_F (ControlWiring, AReopenedEditorsFireButtonShowsTheWaterfallItWasLeftWith)
+    {
+        for (const bool on : { true, false })
+        {
+            closeEditor();
+            auto& left = open();
+            auto& fire = left.scopePanel().chrome().getWaterfallButton();
+            if (fire.getToggleState() != on)
+                click (fire);
+            ASSERT_EQ (left.getEditorState().waterfall(), on);
+            closeEditor();
+
+            auto& reopened = open();
+            EXPECT_EQ (reopened.getEditorState().waterfall(), on);
+            EXPECT_EQ (reopened.scopePanel().chrome().getWaterfallButton().getToggleState(), on) << on;
+        }
+    }
+
     TEST_F (ControlWiring, MoreCompressorControlsOpensTheDockedPopUpWhileTheEditorLives)
     {
         auto& shown = open();

@@ -208,7 +208,7 @@ namespace
     {
         open();
         bake();
-        auto& veil = editor->getScrollScopeVeil();
+        auto& veil = editor->scopePanel().chrome().getScrollScopeVeil();
         veil.setVisible (true);
         veil.setBounds (300, 400, 200, 100);
 

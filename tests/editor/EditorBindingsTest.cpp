@@ -127,10 +127,11 @@ namespace
             const char* component;
             const char* key;
         };
-        for (const auto& c : { Case{ "inGain", "inGain.tooltip" }, Case{ "osBox", "osBox.tooltip" },
-                               Case{ "undoBtn", "undoBtn.tooltip" }, Case{ "peakLabel", "peakLabel.tooltip" },
-                               Case{ "inGainReadout", "gainReadout.tooltip" }, Case{ "tR", "tR.tooltip" },
-                               Case{ "settingsBtn", "settingsBtn.tooltip" } })
+        for (const auto& c :
+             { Case{ "inGain", "inGain.tooltip" }, Case{ "osBox", "osBox.tooltip" },
+               Case{ "undoBtn", "undoBtn.tooltip" }, Case{ "peakLabel", "peakLabel.tooltip" },
+               Case{ "inGainReadout", "gainReadout.tooltip" }, Case{ "tR", "tR.tooltip" },
+               Case{ "settingsBtn", "settingsBtn.tooltip" }, Case{ "bipolarButton", "bipolarButton.tooltip" } })
         {
             auto* client = dynamic_cast<juce::TooltipClient*> (&keyed (c.component));
             ASSERT_NE (client, nullptr) << c.component;

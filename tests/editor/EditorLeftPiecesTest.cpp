@@ -102,7 +102,7 @@ namespace
     TEST_F (EditorLeftPieces, TheGlideKnobNamesTheSyncedNoteOrTheTimeInMilliseconds)
     {
         auto& shown = open();
-        auto& knob = shown.getSmoothKnob();
+        auto& knob = shown.dock().glide().knob();
         struct Case
         {
             double ms;

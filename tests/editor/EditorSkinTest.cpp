@@ -225,16 +225,17 @@ namespace
         EXPECT_EQ (editor->dock().getDockedControl().view().scheme[4].getARGB(), plain[4].getARGB());
         EXPECT_GT (popupCounter->repaints, 0) << "an open pad pop-up shows the new scheme";
 
-        EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";
-        EXPECT_TRUE (editor->getScrollScopeVeil().isPlated());
+        EXPECT_FALSE (editor->scopePanel().chrome().getScrollScopeVeil().isOpaque())
+            << "a waveform plate shows through the veil";
+        EXPECT_TRUE (editor->scopePanel().chrome().getScrollScopeVeil().isPlated());
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (1.0f).getAlpha(), 0)
             << "a spectrum plate clears the ground";
         EXPECT_TRUE (internals (editor->curvePanel().area().getCurveEditor()).panelFromSkin());
         const int clearUnderPlate = clearCurvePixels();
 
         installNew (userRoot, "Bare", accentEntry ("#102030"));
-        EXPECT_TRUE (editor->getScrollScopeVeil().isOpaque());
-        EXPECT_FALSE (editor->getScrollScopeVeil().isPlated());
+        EXPECT_TRUE (editor->scopePanel().chrome().getScrollScopeVeil().isOpaque());
+        EXPECT_FALSE (editor->scopePanel().chrome().getScrollScopeVeil().isPlated());
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (1.0f).getAlpha(), 0xff);
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (0.5f).getAlpha(), 128);
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (0.0f).getAlpha(), 0);

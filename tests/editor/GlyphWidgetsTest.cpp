@@ -155,7 +155,7 @@ namespace
             { "4 px across", 4.0f, 0.0f, true },         { "4 px up", 0.0f, -4.0f, true },
             { "3.4 px rounds down", 3.4f, 3.4f, false },
         };
-        auto& glyph = editor->getCompGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
         auto* ctc = editor->dock().findDockClaim ("ctc");
         ASSERT_NE (ctc, nullptr);
         for (const auto& c : cases)
@@ -178,7 +178,7 @@ namespace
 
     TEST_F (GlyphWidgets, A140PixelDragSpansTheRangeAndDraggingUpRaisesY)
     {
-        auto& glyph = editor->getCompGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
         setNormalised ("atk", 0.2f);
         setNormalised ("time", 0.1f);
 
@@ -204,7 +204,7 @@ namespace
 
     TEST_F (GlyphWidgets, ShiftKeepsTheAxisTheDragBeganOnForTheWholeDrag)
     {
-        auto& glyph = editor->getCompGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
         dragThrough (glyph, { 10.0f, 40.0f },
                      { { 10.0f, 35.0f }, { 11.0f, 20.0f }, { 80.0f, 20.0f }, { 150.0f, 25.0f } }, leftShift);
         EXPECT_FLOAT_EQ (normalised ("atk"), 0.0f);
@@ -219,7 +219,7 @@ namespace
 
     TEST_F (GlyphWidgets, AnAltDragMovesOnlyLookaheadAndAsymmetry)
     {
-        auto& glyph = editor->getCompGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
         dragThrough (glyph, { 10.0f, 80.0f }, { { 14.0f, 80.0f }, { 84.0f, 10.0f } }, leftAlt);
         EXPECT_NEAR (normalised ("look"), 0.5f, 1.0e-6f);
         EXPECT_NEAR (normalised ("asym"), 0.5f, 1.0e-6f);
@@ -250,7 +250,7 @@ namespace
         processor->history().commitUndoTransaction ("Setup");
         const int before = undoSteps();
 
-        auto& glyph = editor->getBipolarGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getBipolarGlyph();
         doubleClick (glyph, { 5.0f, 5.0f }, left);
 
         EXPECT_EQ (undoSteps(), before + 1);
@@ -263,14 +263,14 @@ namespace
     {
         setRaw ("symWarp", 50.0f);
         processor->history().commitUndoTransaction ("Setup");
-        auto& glyph = editor->getBipolarGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getBipolarGlyph();
         const Press press{ glyph, { 5.0f, 5.0f } };
         glyph.mouseDown (press.event ({ 5.0f, 5.0f }, left));
         glyph.mouseUp (press.event ({ 5.0f, 5.0f }, left));
 
         EXPECT_TRUE (glyph.didClickAddUndoStep());
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Symmetry");
-        EXPECT_TRUE (editor->getBipolarButton().getToggleState());
+        EXPECT_TRUE (editor->stagePanel().glyphs().getBipolarButton().getToggleState());
         EXPECT_FLOAT_EQ (raw ("symWarp"), 0.0f);
         EXPECT_EQ (activeClaim(), editor->dock().findDockClaim ("quad"));
     }
@@ -284,7 +284,7 @@ namespace
             float value;
             bool marked;
         } cases[] = { { "on: bipolar", true, 0.0f, false }, { "off: symmetric", false, 100.0f, true } };
-        auto& button = editor->getBipolarButton();
+        auto& button = editor->stagePanel().glyphs().getBipolarButton();
         const int stage = editor->getEditorState().editedStage();
         for (const auto& c : cases)
         {
@@ -308,7 +308,7 @@ namespace
         auto& peekedAttack = *processor->parameters().getParameter (stagePrefixString (c1r1) + "atk");
         peekedAttack.setValueNotifyingHost (0.8f);
         setNormalised ("atk", 0.1f);
-        auto& glyph = editor->getCompGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
 
         editor->peekStage (c1r1);
         ASSERT_EQ (editor->stagePanel().glyphStage(), (int) c1r1);
@@ -336,7 +336,7 @@ namespace
             { "Alt: the ALT face", leftAlt, false, true },
             { "plain: MAIN", left, true, false },
         };
-        auto& glyph = editor->getCompGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getCompGlyph();
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
@@ -382,22 +382,23 @@ namespace
         for (size_t i = 0; i < counters.size(); ++i)
             parameter (names[i]).addListener (&counters[i]);
 
-        dragThrough (editor->getCompGlyph(), { 10.0f, 10.0f }, { { 15.0f, 10.0f }, { 30.0f, 5.0f }, { 60.0f, 0.0f } },
-                     left);
+        dragThrough (editor->stagePanel().glyphs().getCompGlyph(), { 10.0f, 10.0f },
+                     { { 15.0f, 10.0f }, { 30.0f, 5.0f }, { 60.0f, 0.0f } }, left);
         for (size_t i = 0; i < counters.size(); ++i)
         {
             EXPECT_EQ (counters[i].begins, 1) << names[i];
             EXPECT_EQ (counters[i].ends, 1) << names[i];
             parameter (names[i]).removeListener (&counters[i]);
         }
-        EXPECT_FALSE (editor->getCompGlyph().isDragging());
+        EXPECT_FALSE (editor->stagePanel().glyphs().getCompGlyph().isDragging());
     }
 
     TEST_F (GlyphWidgets, DraggingTheTransferShapeGlyphLeavesTheSnappedEnd)
     {
         const int stage = editor->getEditorState().editedStage();
         editor->curvePanel().setSymResetMark (stage, true);
-        dragThrough (editor->getBipolarGlyph(), { 10.0f, 10.0f }, { { 10.0f, 4.0f }, { 10.0f, 0.0f } }, left);
+        dragThrough (editor->stagePanel().glyphs().getBipolarGlyph(), { 10.0f, 10.0f },
+                     { { 10.0f, 4.0f }, { 10.0f, 0.0f } }, left);
         EXPECT_FALSE (editor->curvePanel().hasSymResetMark (stage));
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Quadrant clip");
         EXPECT_NEAR (raw ("symWarp"), 100.0f - 100.0f * 4.0f / 140.0f, 0.1f); // a 0.1 % step
@@ -429,7 +430,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheTameGlyphsRightClickClosesItsOwnOpenPad)
     {
-        auto& glyph = editor->getTameGlyph();
+        auto& glyph = editor->stagePanel().glyphs().getTameGlyph();
         auto& docked = editor->dock().getDockedControl();
         editor->dock().getDockBroker().install (glyph.getClaim());
         docked.openPopup ({ 100, 100 }, false, nullptr, {});
@@ -444,10 +445,12 @@ namespace
 
     TEST_F (GlyphWidgets, TheGlyphsNameTheirTooltips)
     {
-        EXPECT_EQ (editor->getBipolarGlyph().getTooltip(), ui::tooltipText ("bipolarGlyph.tooltip"));
-        EXPECT_EQ (editor->getTameGlyph().getTooltip(), ui::tooltipText ("tameGlyph.tooltip"));
-        EXPECT_EQ (editor->getCompGlyph().getTooltip(), ui::tooltipText ("compGlyph.tooltip"));
-        EXPECT_TRUE (editor->getScopeColourGlyph().getTooltip().startsWith ("Layer colours. Drag: hue across"));
+        EXPECT_EQ (editor->stagePanel().glyphs().getBipolarGlyph().getTooltip(),
+                   ui::tooltipText ("bipolarGlyph.tooltip"));
+        EXPECT_EQ (editor->stagePanel().glyphs().getTameGlyph().getTooltip(), ui::tooltipText ("tameGlyph.tooltip"));
+        EXPECT_EQ (editor->stagePanel().glyphs().getCompGlyph().getTooltip(), ui::tooltipText ("compGlyph.tooltip"));
+        EXPECT_TRUE (editor->stagePanel().glyphs().getScopeColourGlyph().getTooltip().startsWith (
+            "Layer colours. Drag: hue across"));
         for (const char* id : { "bipolarGlyph", "tameGlyph", "compGlyph", "scopeEye" })
             EXPECT_NE (editor->getContent().findChildWithID (id), nullptr) << id;
     }
@@ -458,7 +461,7 @@ namespace
     TEST_F (GlyphWidgets, AFullSymmetryShowsTheRimAndTheL)
     {
         const PlainColours plain;
-        auto& glyph = sized (editor->getBipolarGlyph(), 40, 40);
+        auto& glyph = sized (editor->stagePanel().glyphs().getBipolarGlyph(), 40, 40);
         processor->model().syncStageSymWarp (editor->getEditorState().editedStage());
         const auto image = paintOf (glyph);
 
@@ -481,7 +484,7 @@ namespace
     TEST_F (GlyphWidgets, HalfACollapseTintsTwoQuadrantsAtTheirShare)
     {
         const PlainColours plain;
-        auto& glyph = sized (editor->getBipolarGlyph(), 40, 40);
+        auto& glyph = sized (editor->stagePanel().glyphs().getBipolarGlyph(), 40, 40);
         setRaw ("qcCollapse", 50.0f);
         processor->model().syncStageSymWarp (editor->getEditorState().editedStage());
         const auto image = paintOf (glyph);
@@ -508,7 +511,7 @@ namespace
             { "full attack", 1.0f, 0.0f, false, true },
             { "full release", 0.0f, 1.0f, true, false },
         };
-        auto& glyph = sized (editor->getCompGlyph(), 40, 30);
+        auto& glyph = sized (editor->stagePanel().glyphs().getCompGlyph(), 40, 30);
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
@@ -533,7 +536,7 @@ namespace
     {
         const PlainColours plain;
         FakeKeyboard keys;
-        auto& glyph = sized (editor->getTameGlyph(), 34, 34);
+        auto& glyph = sized (editor->stagePanel().glyphs().getTameGlyph(), 34, 34);
         double now = 1000.0;
         const auto tick = [this, &now]
         {
@@ -571,9 +574,9 @@ namespace
             ui::HoverComponent& widget;
             float radius;
             int alphaByte;
-        } rows[] = { { "TAME", sized (editor->getTameGlyph(), 34, 34), 5.0f, 13 },
-                     { "chrome", sized (editor->getScrollScopeChromeGlyph(), 60, 30), 4.0f, 13 },
-                     { "transfer shape", sized (editor->getBipolarGlyph(), 34, 34), 4.0f, 38 } };
+        } rows[] = { { "TAME", sized (editor->stagePanel().glyphs().getTameGlyph(), 34, 34), 5.0f, 13 },
+                     { "chrome", sized (editor->scopePanel().chrome().getScrollScopeChromeGlyph(), 60, 30), 4.0f, 13 },
+                     { "transfer shape", sized (editor->stagePanel().glyphs().getBipolarGlyph(), 34, 34), 4.0f, 38 } };
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.name);
@@ -589,7 +592,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheScopeEyeLightsAndHitsOnlyItsEllipse)
     {
-        auto& eye = editor->getScopeEyeGlyph();
+        auto& eye = editor->scopePanel().chrome().getScopeEyeGlyph();
         eye.setBounds (eye.getX(), eye.getY(), 40, 20);
         EXPECT_EQ (eye.hoverBounds(), juce::Rectangle<float> (6.0f, 6.0f, 28.0f, 8.0f));
         EXPECT_FLOAT_EQ (eye.hoverCornerRadius(), 4.0f);
@@ -609,7 +612,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheScopeEyeBlinksAfterItsWaitAndOnlyWhileTheScopeShows)
     {
-        auto& eye = editor->getScopeEyeGlyph();
+        auto& eye = editor->scopePanel().chrome().getScopeEyeGlyph();
         // The editor's own frame ticks have already moved an unseeded wait on; a seeded one is
         // drawn afresh and known to the test.
         eye.setRandomSeed (20261229);
@@ -634,7 +637,7 @@ namespace
 
     TEST_F (GlyphWidgets, AGlyphRepaintsOnlyWhenItsValuesMoved)
     {
-        auto& glyph = sized (editor->getCompGlyph(), 40, 30);
+        auto& glyph = sized (editor->stagePanel().glyphs().getCompGlyph(), 40, 30);
         paintOf (glyph);
         auto& repaints = countRepaints (glyph);
         setNormalised ("atk", 0.001f);
@@ -650,7 +653,7 @@ namespace
 
     TEST_F (GlyphWidgets, TheWheelZoomsTheScrollWindowWithinItsRange)
     {
-        auto& chrome = editor->getScrollScopeChromeGlyph();
+        auto& chrome = editor->scopePanel().chrome().getScrollScopeChromeGlyph();
         const struct
         {
             float from, deltaY, to;
@@ -698,7 +701,7 @@ namespace
 
         editor->getEditorState().setScrollWindowMs (37.0f);
         editor->getEditorState().setFreeWindow (true);
-        auto& chrome = editor->getScrollScopeChromeGlyph();
+        auto& chrome = editor->scopePanel().chrome().getScrollScopeChromeGlyph();
         const int clicks = chrome.getClickCounter();
         const Press press{ chrome, { 5.0f, 5.0f } };
         chrome.mouseDoubleClick (press.event ({ 5.0f, 5.0f }, left, 2));

@@ -300,29 +300,29 @@ namespace
     TEST_F (LevelDisplays, CentreClipBandsRepaintWhileFollowingAndFadeOverAQuarterSecondAfter)
     {
         auto& shown = open();
-        auto& bands = shown.getCentreClipBands();
+        auto& bands = shown.scopePanel().chrome().getCentreClipBands();
         bands.setVisible (true);
         auto& repaints = countRepaints (bands);
 
-        shown.getCentreClipBands().setFollowing (true, 0.5f, 0.25f);
-        shown.getCentreClipBands().updateFade (frameMs);
+        shown.scopePanel().chrome().getCentreClipBands().setFollowing (true, 0.5f, 0.25f);
+        shown.scopePanel().chrome().getCentreClipBands().updateFade (frameMs);
         EXPECT_FALSE (repaints.areas.empty());
         repaints.areas.clear();
-        shown.getCentreClipBands().setFollowing (true, 0.502f, 0.25f);
-        shown.getCentreClipBands().updateFade (frameMs);
+        shown.scopePanel().chrome().getCentreClipBands().setFollowing (true, 0.502f, 0.25f);
+        shown.scopePanel().chrome().getCentreClipBands().updateFade (frameMs);
         EXPECT_TRUE (repaints.areas.empty()) << "no move above 0.003";
-        EXPECT_FLOAT_EQ (shown.getCentreClipBands().fadeAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (shown.scopePanel().chrome().getCentreClipBands().fadeAlpha(), 1.0f);
 
-        shown.getCentreClipBands().setFollowing (false, 0.0f, 0.0f);
-        shown.getCentreClipBands().updateFade (125.0);
-        EXPECT_FLOAT_EQ (shown.getCentreClipBands().fadeAlpha(), 0.5f);
+        shown.scopePanel().chrome().getCentreClipBands().setFollowing (false, 0.0f, 0.0f);
+        shown.scopePanel().chrome().getCentreClipBands().updateFade (125.0);
+        EXPECT_FLOAT_EQ (shown.scopePanel().chrome().getCentreClipBands().fadeAlpha(), 0.5f);
         EXPECT_TRUE (bands.isVisible());
         EXPECT_FALSE (repaints.areas.empty());
-        shown.getCentreClipBands().updateFade (125.0);
-        EXPECT_EQ (shown.getCentreClipBands().fadeAlpha(), 0.0f);
+        shown.scopePanel().chrome().getCentreClipBands().updateFade (125.0);
+        EXPECT_EQ (shown.scopePanel().chrome().getCentreClipBands().fadeAlpha(), 0.0f);
         EXPECT_FALSE (bands.isVisible());
-        shown.getCentreClipBands().updateFade (125.0); // hidden: nothing moves
-        EXPECT_EQ (shown.getCentreClipBands().fadeAlpha(), 0.0f);
+        shown.scopePanel().chrome().getCentreClipBands().updateFade (125.0); // hidden: nothing moves
+        EXPECT_EQ (shown.scopePanel().chrome().getCentreClipBands().fadeAlpha(), 0.0f);
     }
 
     TEST_F (LevelDisplays, TheMetersMarkZeroDecibelsWhereTheirFadersHaveIt)

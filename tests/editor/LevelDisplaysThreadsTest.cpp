@@ -49,7 +49,7 @@ namespace
             shown.globalStrip().updateClipGlow (33.333);
             shown.globalStrip().updateClipOvers (33.333, nowMs);
             shown.globalStrip().updateCeilingFlashes (33.333);
-            shown.getCentreClipBands().updateFade (33.333);
+            shown.scopePanel().chrome().getCentreClipBands().updateFade (33.333);
             shown.globalStrip().updateOutputPeakReadout (nowMs);
             shown.globalStrip().updateInputPeakReadout (nowMs);
             ++frames;

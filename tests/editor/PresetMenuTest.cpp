@@ -362,12 +362,12 @@ namespace
             EXPECT_EQ (button ("undoBtn").isEnabled(), manager.canUndo()) << when;
             EXPECT_EQ (button ("redoBtn").isEnabled(), manager.canRedo()) << when;
         };
-        editor->refreshUndoButtons();
+        editor->history().refreshUndoButtons();
         check ("fresh");
         changeState();
         processor->history().resetToFactoryDefault();
         ASSERT_TRUE (manager.canUndo());
-        editor->refreshUndoButtons();
+        editor->history().refreshUndoButtons();
         check ("after a step");
         button ("undoBtn").onClick();
         ASSERT_TRUE (manager.canRedo());

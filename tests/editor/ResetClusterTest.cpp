@@ -81,7 +81,7 @@ namespace
     protected:
         ui::ResetCluster& cluster()
         {
-            auto& c = editor->getResetCluster();
+            auto& c = editor->stagePanel().glyphs().getResetCluster();
             c.setBounds (0, 0, 62, 24); // parts of 20 px from x = 1
             return c;
         }

@@ -81,7 +81,7 @@ namespace
             EXPECT_EQ (editor->scopePanel().getVectorscope().isVisible(), c.scopesShown) << c.opacity;
             EXPECT_NEAR (editor->scopePanel().getLookReadings().floorWeight, c.floor, 1.0e-6f) << c.opacity;
             EXPECT_NEAR (editor->scopePanel().getLookReadings().curveVisibility, c.curve, 1.0e-6f) << c.opacity;
-            EXPECT_EQ (editor->getScopeFloor().isVisible(), c.floor > 0.001f) << c.opacity;
+            EXPECT_EQ (editor->scopePanel().chrome().getScopeFloor().isVisible(), c.floor > 0.001f) << c.opacity;
             // Both views at full weight (type mix 0.5) take the floor's weight as their alpha.
             const float alpha = (float) std::lround (c.floor * 255.0f) / 255.0f;
             if (c.scopesShown)
@@ -273,10 +273,10 @@ namespace
 
     TEST_F (ScopeArea, TheScopeModesPlaceTheScrollScope)
     {
-        const auto& veil = editor->getScrollScopeVeil();
+        const auto& veil = editor->scopePanel().chrome().getScrollScopeVeil();
         const auto small = veil.getBounds();
         ASSERT_FALSE (small.isEmpty());
-        EXPECT_EQ (editor->getScrollScopeChrome().getBounds(), small);
+        EXPECT_EQ (editor->scopePanel().chrome().getScrollScopeChrome().getBounds(), small);
         EXPECT_EQ (editor->scopePanel().getScrollScope().getBounds(),
                    juce::Rectangle<int> (0, 0, small.getWidth(), small.getHeight()));
         const auto clicks = [this]
@@ -299,8 +299,9 @@ namespace
         EXPECT_EQ (editor->scopePanel().getScrollScope().getHeight(), veil.getHeight());
         EXPECT_FALSE (veil.isOpaque());
         EXPECT_FALSE (clicks());
-        EXPECT_GT (editor->getContent().getIndexOfChildComponent (&editor->getScrollScopeChrome()),
-                   editor->getContent().getIndexOfChildComponent (&veil));
+        EXPECT_GT (
+            editor->getContent().getIndexOfChildComponent (&editor->scopePanel().chrome().getScrollScopeChrome()),
+            editor->getContent().getIndexOfChildComponent (&veil));
     }
 
     TEST_F (ScopeArea, LeavingFullScopeRestoresTheScopeMode)
@@ -313,7 +314,7 @@ namespace
         EXPECT_TRUE (editor->scopePanel().fullScopeMode().getFullScopeView().isVisible());
         const auto panel = editor->scopePanel().fullScopeMode().getFullScopeView().getBounds();
         EXPECT_TRUE (panel.contains (editor->getCurveArea()));
-        EXPECT_TRUE (panel.contains (editor->getScrollScopeVeil().getBounds()));
+        EXPECT_TRUE (panel.contains (editor->scopePanel().chrome().getScrollScopeVeil().getBounds()));
 
         editor->scopePanel().fullScopeMode().setFullScope (false);
         EXPECT_FALSE (editor->getEditorState().fullScope());
@@ -379,8 +380,8 @@ namespace
         const Case cases[]{
             { &editor->scopePanel().fullScopeMode().getFullScopeView(), true },
             { &editor->scopePanel().fullScopeMode().getFullScopeView().resetButton(), true },
-            { &editor->getScrollScopeChrome(), true },
-            { &editor->getScopeEye(), true },
+            { &editor->scopePanel().chrome().getScrollScopeChrome(), true },
+            { &editor->scopePanel().chrome().getScopeEye(), true },
             { &editor->dock().getDockedControl(), true },
             { &editor->curvePanel().area().getCurveEditor(), false },
             { &editor->getContent(), false },

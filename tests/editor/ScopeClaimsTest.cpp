@@ -30,7 +30,7 @@ namespace
     {
         auto& shown = open();
         auto& docked = shown.dock().getDockedControl();
-        pressToDock (shown, shown.getScopeEye());
+        pressToDock (shown, shown.scopePanel().chrome().getScopeEye());
         ASSERT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("eye"));
         const auto& ui = processor->editorSide().uiProperties();
 
@@ -107,7 +107,7 @@ namespace
             ui.scopeOpacity = row.opacity;
             ui.vecDecay = row.decay;
             docked.setTitle ("stale");
-            pressToDock (shown, shown.getScopeEye());
+            pressToDock (shown, shown.scopePanel().chrome().getScopeEye());
             EXPECT_NEAR (docked.view().sides[0].mainPos.x, row.main.x, 1e-5f);
             EXPECT_NEAR (docked.view().sides[0].mainPos.y, row.main.y, 1e-5f);
             EXPECT_NEAR (docked.view().sides[0].altPos.x, row.cmd.x, 1e-5f);
@@ -120,7 +120,7 @@ namespace
     {
         auto& shown = open();
         auto& docked = shown.dock().getDockedControl();
-        pressToDock (shown, shown.getScrollScopeChrome());
+        pressToDock (shown, shown.scopePanel().chrome().getScrollScopeChrome());
         ASSERT_EQ (shown.dock().getDockBroker().activeClaim(), shown.dock().findDockClaim ("scroll"));
 
         struct Row
@@ -175,7 +175,7 @@ namespace
         {
             SCOPED_TRACE (row.windowMs);
             shown.scopePanel().getScrollScope().setWindowMs (row.windowMs);
-            pressToDock (shown, shown.getScrollScopeChrome());
+            pressToDock (shown, shown.scopePanel().chrome().getScrollScopeChrome());
             EXPECT_NEAR (docked.view().sides[0].mainPos.y, row.mainY, 1e-4f);
             EXPECT_EQ (docked.view().title, "OSCILLOSCOPE");
         }
@@ -199,7 +199,8 @@ namespace
         {
             SCOPED_TRACE (row.borrower);
             const bool eye = juce::String (row.borrower) == "eye";
-            pressToDock (shown, eye ? shown.getScopeEye() : shown.getScrollScopeChrome());
+            pressToDock (shown, eye ? shown.scopePanel().chrome().getScopeEye()
+                                    : shown.scopePanel().chrome().getScrollScopeChrome());
             docked.mouseDown (right.press());
             EXPECT_EQ (shown.getEditorState().fullScope(), row.fullScopeAfter);
             EXPECT_EQ (docked.isPopupOpen(), row.popupOpen);

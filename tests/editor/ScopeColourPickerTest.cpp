@@ -65,7 +65,7 @@ namespace
             auto& shown = open();
             storedWord (*processor, 0) = 0xff112233;
             storedWord (*processor, 1) = 0xff445566;
-            auto& glyph = shown.getScopeColourGlyph();
+            auto& glyph = shown.stagePanel().glyphs().getScopeColourGlyph();
             glyph.setBounds (0, 0, 24, 24);
             const auto time = juce::Time (1000);
             const juce::Point<float> at (12.0f, 12.0f);
@@ -89,7 +89,7 @@ namespace
         auto& shown = open();
         storedWord (*processor, 0) = 0xff10ff10;
         storedWord (*processor, 1) = 0xff1010ff;
-        auto& glyph = shown.getScopeColourGlyph();
+        auto& glyph = shown.stagePanel().glyphs().getScopeColourGlyph();
         glyph.setBounds (0, 0, 42, 42);
         const auto image = glyph.createComponentSnapshot (glyph.getLocalBounds(), false, 1.0f);
         // The box is (1, 1, 40, 40), the ring 36 across round (21, 21), the disc 22.32 across.

@@ -38,7 +38,7 @@ namespace
             ui::installCursorLockSink (nullptr);
         }
 
-        ui::ScopeEye& eye() { return editor->getScopeEyeGlyph(); }
+        ui::ScopeEye& eye() { return editor->scopePanel().chrome().getScopeEyeGlyph(); }
         UiProperties& looks() { return processor->editorSide().uiProperties(); }
 
         /** Press at the eye's centre, drag through the offsets one event each, release at the last. */

@@ -70,7 +70,8 @@ namespace
         EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 0.0f);
         EXPECT_FALSE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible())
             << "and so are the panel's controls";
-        for (auto* control : { (juce::Component*) &shown.getResetCluster(), &shown.getScopeEye() })
+        for (auto* control : { (juce::Component*) &shown.stagePanel().glyphs().getResetCluster(),
+                               &shown.scopePanel().chrome().getScopeEye() })
         {
             EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().getBounds().contains (
                 control->getBounds().getCentre()));
@@ -81,13 +82,14 @@ namespace
         ASSERT_TRUE (deliverUntil ([&shown] { return !shown.getEditorState().scopeOnly(); }));
         EXPECT_EQ (paintedCurvePixels(), withCurve) << "a second click brings them back";
         EXPECT_TRUE (shown.scopePanel().fullScopeMode().getFullScopeView().resetButton().isVisible());
-        EXPECT_TRUE (shown.getResetCluster().isVisible());
-        EXPECT_TRUE (shown.getScopeEye().isVisible());
+        EXPECT_TRUE (shown.stagePanel().glyphs().getResetCluster().isVisible());
+        EXPECT_TRUE (shown.scopePanel().chrome().getScopeEye().isVisible());
 
         scopeOnly.triggerClick();
         ASSERT_TRUE (deliverUntil ([&shown] { return shown.getEditorState().scopeOnly(); }));
         shown.scopePanel().fullScopeMode().setFullScope (false);
-        EXPECT_TRUE (shown.getResetCluster().isVisible()) << "leaving the full scope brings them back too";
+        EXPECT_TRUE (shown.stagePanel().glyphs().getResetCluster().isVisible())
+            << "leaving the full scope brings them back too";
         EXPECT_FLOAT_EQ (shown.scopePanel().getLookReadings().curveVisibility, 1.0f);
     }
 

@@ -60,7 +60,7 @@ namespace
             ui::installCursorLockSink (nullptr);
         }
 
-        ui::ScrollScopeChrome& chrome() { return editor->getScrollScopeChromeGlyph(); }
+        ui::ScrollScopeChrome& chrome() { return editor->scopePanel().chrome().getScrollScopeChromeGlyph(); }
 
         void runPending()
         {
@@ -267,7 +267,7 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheCentreBandsShowOnADragBehindTheCurveAndFadeAQuarterSecondAfter)
     {
-        auto& bands = editor->getCentreClipBands();
+        auto& bands = editor->scopePanel().chrome().getCentreClipBands();
         auto& curve = editor->curvePanel().area().getCurveEditor();
         ASSERT_FALSE (bands.isVisible());
         bool clicks = true, childClicks = true;
@@ -278,28 +278,29 @@ namespace
         bands.mouseDown (script.press());
         bands.mouseDrag (script.event ({ 50.0f, 40.0f }, leftButton));
         ASSERT_TRUE (bands.isVisible());
-        EXPECT_FLOAT_EQ (editor->getCentreClipBands().fadeAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (editor->scopePanel().chrome().getCentreClipBands().fadeAlpha(), 1.0f);
         EXPECT_EQ (bands.getBounds(), editor->scopePanel().getOscilloscope().getBounds());
         auto& content = editor->getContent();
         EXPECT_EQ (content.getIndexOfChildComponent (&bands) + 1, content.getIndexOfChildComponent (&curve));
 
-        editor->getCentreClipBands().updateFade (200.0);
-        EXPECT_FLOAT_EQ (editor->getCentreClipBands().fadeAlpha(), 1.0f) << "held while the drag lasts";
+        editor->scopePanel().chrome().getCentreClipBands().updateFade (200.0);
+        EXPECT_FLOAT_EQ (editor->scopePanel().chrome().getCentreClipBands().fadeAlpha(), 1.0f)
+            << "held while the drag lasts";
         bands.mouseUp (script.event ({ 50.0f, 40.0f }, leftButton));
-        editor->getCentreClipBands().updateFade (125.0);
+        editor->scopePanel().chrome().getCentreClipBands().updateFade (125.0);
         EXPECT_TRUE (bands.isVisible());
-        editor->getCentreClipBands().updateFade (125.0);
+        editor->scopePanel().chrome().getCentreClipBands().updateFade (125.0);
         EXPECT_FALSE (bands.isVisible());
     }
 
     TEST_F (ScrollScopeChromeTest, TheCentreBandsDrawNothingWithBothClipStagesOff)
     {
-        auto& bands = editor->getCentreClipBands();
+        auto& bands = editor->scopePanel().chrome().getCentreClipBands();
         auto& oscilloscope = editor->scopePanel().getOscilloscope();
         oscilloscope.setVisible (true);
         oscilloscope.setAlpha (1.0f);
         editor->globalStrip().updateCeilingFlashes (33.0);
-        editor->getCentreClipBands().setFollowing (true, 0.2f, 0.2f);
+        editor->scopePanel().chrome().getCentreClipBands().setFollowing (true, 0.2f, 0.2f);
         bands.setBounds (oscilloscope.getBounds());
         ASSERT_GT (oscilloscope.getPlotArea().getHeight(), 4.0f) << oscilloscope.getBounds().toString();
         processor->editorSide().uiProperties().scopeCrossfade = 0.0f;
@@ -315,7 +316,7 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheVeilDrawsItsColourUnlessTheBakedBackgroundHoldsIt)
     {
-        auto& veil = editor->getScrollScopeVeil();
+        auto& veil = editor->scopePanel().chrome().getScrollScopeVeil();
         const struct
         {
             float alpha;
@@ -349,7 +350,7 @@ namespace
 
     TEST_F (ScrollScopeChromeTest, TheFullScopePanelHoldsTheScopeColourGlyph)
     {
-        EXPECT_EQ (editor->getScopeColourGlyph().getParentComponent(),
+        EXPECT_EQ (editor->stagePanel().glyphs().getScopeColourGlyph().getParentComponent(),
                    &editor->scopePanel().fullScopeMode().getFullScopeView());
     }
 

@@ -421,7 +421,7 @@ namespace
     {
         juce::StringArray texts;
         editor->setMenuCapture ([&texts] (const juce::StringArray& shown) { texts = shown; });
-        ASSERT_TRUE (editor->getTameGlyph().contextMenu());
+        ASSERT_TRUE (editor->stagePanel().glyphs().getTameGlyph().contextMenu());
         deliverPosted();
         EXPECT_FALSE (editor->dock().getDockedControl().isPopupOpen()) << "the menu, not the pad";
         ASSERT_FALSE (texts.isEmpty());

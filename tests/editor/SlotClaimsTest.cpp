@@ -310,7 +310,7 @@ namespace
         EXPECT_TRUE (shown.padPanel().getWarpPads()[2].callbacks().padBackdrop);
 
         // The glyph shows the claim's handle, which a move through the claim carries along.
-        auto& glyph = shown.getTameGlyph();
+        auto& glyph = shown.stagePanel().glyphs().getTameGlyph();
         const auto before = glyph.currentValues();
         claim.onMainMoved (0.9f, 0.1f);
         EXPECT_NE (glyph.currentValues(), before);

@@ -213,7 +213,7 @@ namespace
     TEST_F (SlotFaces, TameSyncPlacesTheHandlesOfTheClaimsFacesAndTitlesTheStage)
     {
         auto& e = open();
-        auto* tame = e.getTameGlyph().getClaim();
+        auto* tame = e.stagePanel().glyphs().getTameGlyph().getClaim();
         ASSERT_NE (tame, nullptr);
         auto& docked = e.dock().getDockedControl();
 
@@ -249,7 +249,7 @@ namespace
     TEST_F (SlotFaces, TameSyncLeavesTheControlAloneWhileTheGlyphDrags)
     {
         auto& e = open();
-        auto& glyph = e.getTameGlyph();
+        auto& glyph = e.stagePanel().glyphs().getTameGlyph();
         auto* tame = glyph.getClaim();
         ASSERT_NE (tame, nullptr);
         glyph.setBounds (0, 0, 40, 40);
@@ -281,7 +281,7 @@ namespace
         auto& broker = e.dock().getDockBroker();
         ASSERT_TRUE (docked.callbacks().showButton && docked.callbacks().onOpenAt);
 
-        broker.install (e.getTameGlyph().getClaim());
+        broker.install (e.stagePanel().glyphs().getTameGlyph().getClaim());
         EXPECT_TRUE (docked.callbacks().showButton());
         docked.callbacks().onOpenAt ({ 40, 40 });
         ASSERT_EQ (captured.size(), 1u);
@@ -310,7 +310,7 @@ namespace
         internals (curveEditor).backgroundTouched() = true;
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
         EXPECT_EQ (docked.popupSetup().areaProvider(), curveArea);
-        e.dock().getDockBroker().install (e.getTameGlyph().getClaim());
+        e.dock().getDockBroker().install (e.stagePanel().glyphs().getTameGlyph().getClaim());
         EXPECT_EQ (docked.popupSetup().areaProvider(), raised);
 
         for (auto& pad : e.padPanel().getWarpPads())
@@ -362,7 +362,7 @@ namespace
         auto& docked = e.dock().getDockedControl();
         auto& curveEditor = e.curvePanel().area().getCurveEditor();
         auto* curve = e.dock().findDockClaim ("curve");
-        e.dock().getDockBroker().install (e.getTameGlyph().getClaim());
+        e.dock().getDockBroker().install (e.stagePanel().glyphs().getTameGlyph().getClaim());
         e.dock().getDockBroker().install (curve);
         ASSERT_TRUE (docked.popupSetup().panelFactory);
         internals (curveEditor).backgroundTouched() = false;

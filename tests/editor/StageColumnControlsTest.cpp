@@ -12,7 +12,7 @@ namespace
 
     TEST_F (StageColumnControls, TheCometHeadShowsMillisecondsSecondsOrTheNoteLength)
     {
-        auto& knob = open().getSmoothKnob();
+        auto& knob = open().dock().glide().knob();
         struct Case
         {
             double ms;

@@ -32,7 +32,7 @@ namespace
     protected:
         ui::StereoRingIcon& ring()
         {
-            auto& r = editor->getStereoRing();
+            auto& r = editor->stagePanel().glyphs().getStereoRing();
             r.setBounds (0, 0, 28, 28);
             return r;
         }

@@ -352,6 +352,18 @@ private:
         void resolve (const model::CurveModel& c) noexcept;
     };
 
+    using LiveValues = std::array<std::array<float, 8>, LiveControlTable::slotCount>;
+    /** [message thread; audio thread in mode 2] Copies the values of the live slots the curve carries
+        and brings the resolution up to date; the slots in use, or -1 when the table was rebuilt
+        meanwhile (the curve then keeps last step's values). */
+    static int readLiveValues (const LiveControlTable& table, ResolvedLiveSlots& resolved,
+                               const model::CurveModel& curve, LiveValues& values) noexcept;
+    /** [message thread; audio thread in mode 2] The latch's seed: a glide steps it on when the latch
+        lets go, a live value the seed reaches within a few steps is taken; either clears the two
+        slots after the controls. */
+    bool seedLatch (int stage, int layer, int n, model::CurveModel& curve, int h, int count, float latchBefore,
+                    std::array<float, 8>& live, bool seedGlide) noexcept;
+
     struct PadGesture
     {
         int stage = -1;

@@ -211,26 +211,15 @@ void PadSystem::ResolvedLiveSlots::resolve (const model::CurveModel& c) noexcept
     valid = true;
 }
 
-bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
-                                   bool seedGlide) noexcept
+int PadSystem::readLiveValues (const LiveControlTable& table, ResolvedLiveSlots& resolved,
+                               const model::CurveModel& curve, LiveValues& values) noexcept
 {
-    if (!isStageId (stage) || (layer != layerA && layer != layerB))
-        return false;
-    const auto& table = stagePads (stage).live[(size_t) layer];
-
-    // The thread does not change within the call: which side's motions apply, and whose
-    // resolution of the slots is used, are asked once.
-    auto& motion = processor.motion();
-    const bool renderingSide = services.onRenderingThread();
-    auto& resolved = resolvedLive[(size_t) stage][(size_t) layer][renderingSide ? 1 : 0];
-
     // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values. The
     // slots are worked out again only when the table's slots or the curve's ops moved, and only
     // the values of the slots the curve carries are copied.
-    std::array<std::array<float, 8>, LiveControlTable::slotCount> values;
     const auto sequence = table.readBegin();
     if (LiveControlTable::isRebuilding (sequence))
-        return false;
+        return -1;
     // Only the slots in use are read: past them the table's slots are empty, and so are the
     // resolution's past the count it last noted, so the walk covers the larger of the two.
     const int used = std::clamp (table.usedSlots(), 0, LiveControlTable::slotCount);
@@ -256,27 +245,24 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         if (resolved.curveSlot[(size_t) n] >= 0)
             for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
                 values[(size_t) n][(size_t) i] = table.value (n, i);
-    if (!table.isUnchangedSince (sequence))
-        return false;
+    return table.isUnchangedSince (sequence) ? used : -1;
+}
 
-    bool any = false;
-    for (int n = 0; n < used; ++n)
+namespace
+{
+    // Glides the op slot's controls towards their live values (a moving control towards its motion's
+    // target) and writes every control of a blend group in which one moved, so that a group's
+    // controls change together. Crossfaded controls are only noted in fadeSet: their fade is a step
+    // of its own.
+    template <typename MotionTarget>
+    bool glideSlotControls (model::CurveModel& curve, int h, int count, const std::array<std::uint16_t, 8>& codes,
+                            bool carriesUid, const std::array<float, 8>& live, float d, MotionTarget&& motionTarget,
+                            std::uint8_t& fadeSet, bool& steppedChange) noexcept
     {
-        const int h = resolved.curveSlot[(size_t) n];
-        if (h < 0)
-            continue;
-        const auto* desc = resolved.descs[(size_t) n];
-        const auto uid = resolved.uids[(size_t) n];
-        const auto& codes = resolved.codes[(size_t) n];
-        auto& live = values[(size_t) n];
         const float* g = curve.opSlots[(size_t) h].values;
-        const int count = std::min (8, desc->controlCount);
-
-        // 1.
         std::array<float, 8> next{};
         std::copy (g, g + 8, next.begin());
         std::uint32_t changedGroups = 0;
-        std::uint8_t fadeSet = 0;
         for (int i = 0; i < count; ++i)
         {
             if (codes[(size_t) i] == 0)
@@ -286,9 +272,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
             const int mode = codes[(size_t) i] & 0xff;
             if (mode == 0)
             {
-                // The motion of the live slot, on this thread's side (as motionValue reads it).
-                const float target = renderingSide ? motion.audioValue (stage, layer, n, i, uid, held)
-                                                   : motion.messageValue (stage, layer, n, i, uid, held);
+                const float target = motionTarget (i, held);
                 if (std::abs (target - was) > glideTolerance)
                 {
                     const float step = was + (target - was) * d;
@@ -314,87 +298,145 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
             else if (mode == 4)
                 fadeSet = (std::uint8_t) (fadeSet | (1u << i));
 
-            // 2.
-            if (uid != 0 && mode != 4 && next[(size_t) i] != was)
+            if (carriesUid && mode != 4 && next[(size_t) i] != was)
             {
                 changedGroups |= 1u << ((codes[(size_t) i] >> 8) & 31);
                 if (mode == 3 && d >= 1.0f)
                     steppedChange = true;
             }
         }
-        const float latchBefore = g[1];
+        bool any = false;
         for (int i = 0; i < count; ++i)
             if (codes[(size_t) i] != 0 && (codes[(size_t) i] & 0xff) != 4 &&
                 (changedGroups & (1u << ((codes[(size_t) i] >> 8) & 31))) != 0)
                 any = curve.setOpSlotControl (h, i, next[(size_t) i]) || any;
+        return any;
+    }
 
-        // 3.
+    // Crossfaded controls: the weight sits just after the controls, the parked values after it. A
+    // fade under way runs its weight down to 0; a new live value parks the old ones and starts one.
+    bool fadeCrossfadeControls (model::CurveModel& curve, int h, int count, std::uint8_t fadeSet,
+                                const std::array<float, 8>& live, float d, bool& steppedChange) noexcept
+    {
+        const int fades = __builtin_popcount (fadeSet);
+        if (fades <= 0 || count + fades >= 8)
+            return false;
+        const float* g = curve.opSlots[(size_t) h].values;
+        const int weightSlot = count;
+        const float w = g[weightSlot];
+        bool pending = false;
+        for (int i = 0; i < count; ++i)
+            pending = pending || (((fadeSet >> i) & 1u) != 0 && live[(size_t) i] != g[i]);
+        bool any = false;
+        if (w > 0.0f && !(w <= fadeDoneWeight && pending))
+        {
+            float weight = w + (0.0f - w) * d;
+            if (std::abs (weight) <= glideTolerance || weight == w)
+                weight = 0.0f;
+            any = curve.setOpSlotControl (h, weightSlot, weight) || any;
+            if (weight == 0.0f)
+                for (int k = 0; k < fades; ++k)
+                    any = curve.setOpSlotControl (h, weightSlot + 1 + k, 0.0f) || any;
+        }
+        else if (pending)
+        {
+            if (d >= 1.0f)
+                steppedChange = true;
+            int park = weightSlot + 1;
+            for (int i = 0; i < count; ++i)
+            {
+                if (((fadeSet >> i) & 1u) == 0)
+                    continue;
+                any = curve.setOpSlotControl (h, park++, d >= 1.0f ? 0.0f : g[i]) || any;
+                any = curve.setOpSlotControl (h, i, live[(size_t) i]) || any;
+            }
+            any = curve.setOpSlotControl (h, weightSlot, d >= 1.0f ? 0.0f : 1.0f - d) || any;
+        }
+        return any;
+    }
+} // namespace
+
+bool PadSystem::seedLatch (int stage, int layer, int n, model::CurveModel& curve, int h, int count, float latchBefore,
+                           std::array<float, 8>& live, bool seedGlide) noexcept
+{
+    const float* g = curve.opSlots[(size_t) h].values;
+    bool any = false;
+    bool seeded = false;
+    if (seedGlide && latchBefore != 0.0f && g[1] == 0.0f)
+    {
+        const float seed = (float) latchStep (g[2]);
+        any = curve.setOpSlotControl (h, 2, seed) || any;
+        stagePads (stage).live[(size_t) layer].setValue (n, 2, seed);
+        live[2] = seed;
+        seeded = true;
+    }
+    else if (!seedGlide && live[2] != g[2])
+    {
+        float s = g[2];
+        for (int step = 0; step < maxLatchSteps && !seeded; ++step)
+        {
+            s = (float) latchStep (s);
+            seeded = s == live[2];
+        }
+        if (seeded)
+            any = curve.setOpSlotControl (h, 2, live[2]) || any;
+    }
+    if (seeded && count + 2 <= 8)
+        for (int k = count; k < count + 2; ++k)
+            if (g[k] != 0.0f)
+                any = curve.setOpSlotControl (h, k, 0.0f) || any;
+    return any;
+}
+
+bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
+                                   bool seedGlide) noexcept
+{
+    if (!isStageId (stage) || (layer != layerA && layer != layerB))
+        return false;
+
+    // The thread does not change within the call: which side's motions apply, and whose
+    // resolution of the slots is used, are asked once.
+    auto& motion = processor.motion();
+    const bool renderingSide = services.onRenderingThread();
+    auto& resolved = resolvedLive[(size_t) stage][(size_t) layer][renderingSide ? 1 : 0];
+
+    LiveValues values;
+    const int used = readLiveValues (stagePads (stage).live[(size_t) layer], resolved, curve, values);
+    if (used < 0)
+        return false;
+
+    bool any = false;
+    for (int n = 0; n < used; ++n)
+    {
+        const int h = resolved.curveSlot[(size_t) n];
+        if (h < 0)
+            continue;
+        const auto* desc = resolved.descs[(size_t) n];
+        const auto uid = resolved.uids[(size_t) n];
+        auto& live = values[(size_t) n];
+        const float* g = curve.opSlots[(size_t) h].values;
+        const int count = std::min (8, desc->controlCount);
+        const float latchBefore = g[1];
+
+        // The motion of the live slot, on this thread's side (as motionValue reads it).
+        const auto motionTarget = [&] (int i, float held)
+        {
+            return renderingSide ? motion.audioValue (stage, layer, n, i, uid, held)
+                                 : motion.messageValue (stage, layer, n, i, uid, held);
+        };
+        std::uint8_t fadeSet = 0;
+        any = glideSlotControls (curve, h, count, resolved.codes[(size_t) n], uid != 0, live, d, motionTarget, fadeSet,
+                                 steppedChange) ||
+              any;
+
+        // The grain's seed follows its live value while the grain is off.
         if (desc == grainDesc && g[0] == 0.0f && count > 2 && live[2] != g[2])
             any = curve.setOpSlotControl (h, 2, live[2]) || any;
 
-        // 4.
         if (isLatch (*desc) && count > 2)
-        {
-            bool seeded = false;
-            if (seedGlide && latchBefore != 0.0f && g[1] == 0.0f)
-            {
-                const float seed = (float) latchStep (g[2]);
-                any = curve.setOpSlotControl (h, 2, seed) || any;
-                stagePads (stage).live[(size_t) layer].setValue (n, 2, seed);
-                live[2] = seed;
-                seeded = true;
-            }
-            else if (!seedGlide && live[2] != g[2])
-            {
-                float s = g[2];
-                for (int step = 0; step < maxLatchSteps && !seeded; ++step)
-                {
-                    s = (float) latchStep (s);
-                    seeded = s == live[2];
-                }
-                if (seeded)
-                    any = curve.setOpSlotControl (h, 2, live[2]) || any;
-            }
-            if (seeded && count + 2 <= 8)
-                for (int k = count; k < count + 2; ++k)
-                    if (g[k] != 0.0f)
-                        any = curve.setOpSlotControl (h, k, 0.0f) || any;
-        }
+            any = seedLatch (stage, layer, n, curve, h, count, latchBefore, live, seedGlide) || any;
 
-        // 5. Crossfade controls: the weight sits just after the controls, the parked values after it.
-        const int fades = __builtin_popcount (fadeSet);
-        if (fades > 0 && count + fades < 8)
-        {
-            const int weightSlot = count;
-            const float w = g[weightSlot];
-            bool pending = false;
-            for (int i = 0; i < count; ++i)
-                pending = pending || (((fadeSet >> i) & 1u) != 0 && live[(size_t) i] != g[i]);
-            if (w > 0.0f && !(w <= fadeDoneWeight && pending))
-            {
-                float weight = w + (0.0f - w) * d;
-                if (std::abs (weight) <= glideTolerance || weight == w)
-                    weight = 0.0f;
-                any = curve.setOpSlotControl (h, weightSlot, weight) || any;
-                if (weight == 0.0f)
-                    for (int k = 0; k < fades; ++k)
-                        any = curve.setOpSlotControl (h, weightSlot + 1 + k, 0.0f) || any;
-            }
-            else if (pending)
-            {
-                if (d >= 1.0f)
-                    steppedChange = true;
-                int park = weightSlot + 1;
-                for (int i = 0; i < count; ++i)
-                {
-                    if (((fadeSet >> i) & 1u) == 0)
-                        continue;
-                    any = curve.setOpSlotControl (h, park++, d >= 1.0f ? 0.0f : g[i]) || any;
-                    any = curve.setOpSlotControl (h, i, live[(size_t) i]) || any;
-                }
-                any = curve.setOpSlotControl (h, weightSlot, d >= 1.0f ? 0.0f : 1.0f - d) || any;
-            }
-        }
+        any = fadeCrossfadeControls (curve, h, count, fadeSet, live, d, steppedChange) || any;
     }
     return any;
 }
