@@ -135,7 +135,8 @@ namespace
 CurvePanel::CurvePanel (Wiring wiring)
     : processor (wiring.processor)
     , editorState (wiring.state)
-    , curveEditor (wiring.curveEditor)
+    , curveArea (wiring.area)
+    , curveEditor (wiring.area.getCurveEditor())
     , dialogs (wiring.dialogs)
     , broker (wiring.broker)
     , dockedControl (wiring.dockedControl)
@@ -156,7 +157,6 @@ CurvePanel::CurvePanel (Wiring wiring)
     , setStageLabels (std::move (wiring.setStageLabels))
     , syncSlotTable (std::move (wiring.syncSlotTable))
     , retargetOverlay (std::move (wiring.retargetOverlay))
-    , showDrawMode (std::move (wiring.showDrawMode))
     , saveUiPrefs (std::move (wiring.saveUiPrefs))
     , stageLevelHold (std::move (wiring.stageLevelHold))
     , slotTable (processor, editorState, std::move (wiring.slots))
@@ -244,7 +244,8 @@ void CurvePanel::wireCurveEditor()
         stages.captureChainOpValues (editorState.shownStage(), editorState.shownLayerB() ? 1 : 0);
         syncWarpPadDots();
     };
-    curveEditor.onDrawModeChanged = [this] (bool on) { showDrawMode (on); };
+    curveEditor.onDrawModeChanged = [this] (bool on)
+    { curveArea.drawModeButton().setToggleState (on, juce::dontSendNotification); };
     curveEditor.paintKeySource = [this] { return (unsigned) processor.curveBridge().getCurvesRevision(); };
     curveEditor.onLinkToOtherLayer = [this, &stages] (int node, bool link)
     { stages.setNodeLayerLink (editorState.editedStage(), node, link, editorState.editLayerB() ? 1 : 0); };
@@ -383,17 +384,17 @@ void CurvePanel::refreshEditTarget()
 
 void CurvePanel::wireEditTargetControls (EditTargetControls controls)
 {
-    controls.editA.onClick = [this]
+    curveArea.editAButton().onClick = [this]
     {
         editorState.setEditLayerB (false);
         refreshEditTarget();
     };
-    controls.editB.onClick = [this]
+    curveArea.editBButton().onClick = [this]
     {
         editorState.setEditLayerB (true);
         refreshEditTarget();
     };
-    controls.drawMode.onClick = [this] { curveEditor.setDrawMode (!curveEditor.isDrawMode()); };
+    curveArea.drawModeButton().onClick = [this] { curveEditor.setDrawMode (!curveEditor.isDrawMode()); };
     controls.inputDetailEq.onClick = [focus = controls.focusDetailEq] { focus (0); };
     controls.outputDetailEq.onClick = [focus = controls.focusDetailEq] { focus (1); };
     auto& morphReveal = controls.morphReveal;
@@ -404,7 +405,8 @@ void CurvePanel::wireEditTargetControls (EditTargetControls controls)
     gridReveal.setRange (-1.0, 1.0);
     gridReveal.setValue (-1.0, juce::dontSendNotification);
     gridReveal.onValueChange = [this, &gridReveal] { gridPad.setOpacity ((float) gridReveal.getValue()); };
-    controls.saveFrame.onClick = std::move (controls.saveFrameToGrid);
+    curveArea.saveFrameButton().onClick = std::move (controls.saveFrameToGrid);
+    curveArea.resetCurveButton().onClick = std::move (controls.resetCurve);
     // The curve editor ignores changes below a tenth of a percent.
     auto& curveMix = controls.curveMix;
     curveMix.onValueChange = [this, &curveMix] { curveEditor.setDisplayMix ((float) curveMix.getValue() * 0.01f); };

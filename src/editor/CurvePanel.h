@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chain/Op.h"
+#include "editor/CurveArea.h"
 #include "editor/DialogHost.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
@@ -38,20 +39,18 @@ namespace model
 namespace shaper::ui
 {
 
-// The curve side of the editor; so far the curve editor's wiring and notices, the curve menu and the
-// docked control's targets with the curve claim. The
-// wiring: the curve editor's callbacks into the processor (edit lock, commits, node and segment
-// gestures, draw mode, host slots, glide, input density and the dynamics marker), the edit target it
-// is pointed at (with the callbacks of the edit-target buttons and the reveal row the editor hands
-// over), the curve commits with their ghosts, the stale-frames notice and the drive glow. The
-// menu: the curve background's context menu for the edited stage and layer (bounce, saving the curve
-// to the frame grid and the morpher, the wavetable editor and export, the curve and segment parts,
-// the curve rolls and history steps). The curve claim: what the docked control drives while it holds
-// the "curve" claim (the morph or frame position, the selected segment's bend, the curve view or
-// the docked node), its faces, titles, readouts, tooltip, wheel zoom, reset and backdrop, with the
-// selected segment's chips, slot bridge and host slot menu. Owned by the editor, which
-// owns the curve editor, the docked control and the dialogs and hands them over at construction (so the panel itself is
-// never shown); message thread only.
+// The curve side of the editor; so far the curve area's components (`CurveArea`, `area()`), the curve editor's wiring
+// and notices, the curve menu and the docked control's targets with the curve claim. The wiring: the curve editor's
+// callbacks into the processor (edit lock, commits, node and segment gestures, draw mode, host slots, glide, input
+// density and the dynamics marker), the edit target it is pointed at (with the callbacks of the edit-target buttons and
+// the reveal row the editor hands over), the curve commits with their ghosts, the stale-frames notice and the drive
+// glow. The menu: the curve background's context menu for the edited stage and layer (bounce, saving the curve to the
+// frame grid and the morpher, the wavetable editor and export, the curve and segment parts, the curve rolls and history
+// steps). The curve claim: what the docked control drives while it holds the "curve" claim (the morph or frame
+// position, the selected segment's bend, the curve view or the docked node), its faces, titles, readouts, tooltip,
+// wheel zoom, reset and backdrop, with the selected segment's chips, slot bridge and host slot menu. Owned by the
+// editor, which builds the curve area early, owns the docked control and the dialogs and hands them over at
+// construction (so the panel itself is never shown); message thread only.
 class CurvePanel final : public juce::Component
 {
 public:
@@ -60,7 +59,8 @@ public:
     {
         ShaperAudioProcessor& processor;
         EditorState& state;
-        CurveEditor& curveEditor;
+        /** The curve editor, its buttons, caption, badge and wavetable editor (outlives the panel). */
+        CurveArea& area;
         DialogHost& dialogs;
         DockBroker& broker;
         zemra::DualXYControl& dockedControl;
@@ -97,8 +97,6 @@ public:
         std::function<void()> syncSlotTable;
         /** When the overlay shows a stage, points it at the edited stage. */
         std::function<void()> retargetOverlay;
-        /** The DRAW button shows whether draw mode is on. */
-        std::function<void (bool on)> showDrawMode;
         /** The drag-feel preferences are stored for the next editor. */
         std::function<void()> saveUiPrefs;
         /** The shown stage's held level, 0..1 when in range. */
@@ -123,25 +121,24 @@ public:
     /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
         Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
     void refreshEditTarget();
-    /** The controls of the edit target and the reveal row, which the editor owns and places. */
+    /** The controls of the reveal row and the detail EQs, which the editor owns and places, and
+        what the curve area's buttons ask of the rest of the editor. */
     struct EditTargetControls
     {
-        juce::Button& editA;
-        juce::Button& editB;
-        juce::Button& drawMode;
         juce::Button& inputDetailEq;
         juce::Button& outputDetailEq;
         juce::Slider& morphReveal;
         juce::Slider& gridReveal;
-        juce::Button& saveFrame;
         juce::Slider& curveMix;
         /** Shows the input (0) or output (1) detail EQ in the overlay, or the edited stage again. */
         std::function<void (int which)> focusDetailEq;
         /** Saves the shown curve as a frame of the frame grid. */
         std::function<void()> saveFrameToGrid;
+        /** Resets the edited stage's curve. */
+        std::function<void()> resetCurve;
     };
     /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons,
-        the reveal sliders, "SAVE" and the curve-mix slider. */
+        the reveal sliders, "SAVE", "RESET" and the curve-mix slider. */
     void wireEditTargetControls (EditTargetControls controls);
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool curveSymmetryBelowFull (int stage);
@@ -269,7 +266,9 @@ public:
     void afterCurveRoll();
 
     //==============================================================================
-    // The pad slot table
+    // The curve area's components and the pad slot table
+
+    CurveArea& area() noexcept { return curveArea; }
 
     SlotClaims& slotClaims() noexcept { return slotTable; }
     const SlotClaims& slotClaims() const noexcept { return slotTable; }
@@ -277,6 +276,7 @@ public:
 private:
     ShaperAudioProcessor& processor;
     EditorState& editorState;
+    CurveArea& curveArea;
     CurveEditor& curveEditor;
     DialogHost& dialogs;
     DockBroker& broker;
@@ -298,7 +298,6 @@ private:
     std::function<void (int)> setStageLabels;
     std::function<void()> syncSlotTable;
     std::function<void()> retargetOverlay;
-    std::function<void (bool)> showDrawMode;
     std::function<void()> saveUiPrefs;
     std::function<float()> stageLevelHold;
 

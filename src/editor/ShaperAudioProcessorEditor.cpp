@@ -60,7 +60,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                 [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
                 { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
-    , curveEditor (owner.model().curveForEdit (ui::EditorState::defaultEditedStage(), 0))
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return tuneKeyTable.elementRectForKey (key); },
@@ -78,7 +77,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          mainLookAndFeel,
                          valueBoxLookAndFeel,
                          menuIconLookAndFeel,
-                         curveEditor,
+                         curveParts.getCurveEditor(),
                          [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
                          dockedGizmo,
                          { &captions[2], &captions[4], &captions[3], &captions[8],
@@ -92,7 +91,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , curveSide (
           { owner,
             editorState,
-            curveEditor,
+            curveParts,
             dialogHost,
             dockBroker,
             dockedGizmo,
@@ -132,16 +131,15 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     curveSide.slotClaims().resyncSlotTable();
             },
             [this] { eqDock.retargetOverlayToEditedStage(); },
-            [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); },
             [this] { dockSet.saveUiPrefs(); },
             [this] { return levelStrip.getStageLevelHold(); },
-            { curveEditor,
+            { curveParts.getCurveEditor(),
               dockedGizmo,
               dockBroker,
               [this] (const juce::String& title) { return findDockClaim (title); },
               [this] { return curveSide.dockGizmoTarget(); },
               [this] { return curveSide.segmentBridge(); },
-              [this] { return readCurvePointer ? readCurvePointer() : curveEditor.getMouseXYRelative().toFloat(); },
+              [this] { return curveParts.curvePointer(); },
               padSide.getWarpPads(),
               dockSet.claim (DockClaimId::tame),
               dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
@@ -170,8 +168,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.onPaint = [this] (juce::Graphics& g) { skinBackground.paint (g); };
     content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
 
-    content.addAndMakeVisible (curveEditor);
-    dockSet.hostPopupInLayer (curveEditor.getSegmentPad());
+    content.addAndMakeVisible (curveParts.getCurveEditor());
+    dockSet.hostPopupInLayer (curveParts.getCurveEditor().getSegmentPad());
     content.addAndMakeVisible (padSide.getGridPad());
     content.addChildComponent (padSide.getMorphPad());
     content.addChildComponent (stageSide.overview().getStageOverview());
@@ -179,7 +177,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.addChildComponent (stageSide.overview().getStageSendLayer());
     stageSide.overview().wireStageOverview (renderClock);
     stageSide.wireStageGlyph();
-    content.addChildComponent (linkBadge);
+    content.addChildComponent (curveParts.getLinkBadge());
     content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
     dockSet.hostPopupInLayer (dockSet.getDockedControl());
     dockSet.setUpDockedControl();
@@ -192,7 +190,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                                  dockSet.getDockBroker());
     overlayLayer.setUpFullAreaPopup();
     stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
-    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveEditor.getPalette());
+    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveParts.getCurveEditor().getPalette());
     content.addAndMakeVisible (scopes.getSpectrumView());
     scopes.getSpectrumView().toBack();
 
@@ -234,9 +232,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     renderClock.attach (*this);
     framePump.takeCurvesAsSeen (juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs);
-    curveMotion.onTick = [this] { curveEditor.repaint(); };
-    renderClock.attach (curveMotion);
-    curveEditor.attachClock (renderClock);
+    curveParts.attachToClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
     skinApplication.setSpectrumLook (scopes.setUpAnalysisViews (renderClock));
@@ -246,15 +242,14 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     tuneKeyTable.registerTuneComponents();
     scopes.fullScopeMode().registerFullScopeControls();
-    curveEditorWatcher = makeBoundsRelayListener();
-    curveEditorWatcher->onBoundsChanged = [this]
-    {
-        if (placingFollowers)
-            return;
-        layoutResult.curveArea = curveEditor.getBounds();
-        placeCurveAreaFollowers();
-    };
-    curveEditor.addComponentListener (curveEditorWatcher.get());
+    curveParts.watchBounds (
+        [this]
+        {
+            if (placingFollowers)
+                return;
+            layoutResult.curveArea = curveParts.getCurveEditor().getBounds();
+            placeCurveAreaFollowers();
+        });
     ui::setTuneRoot (content);
 
     tuneKeyTable.applyTuneOverrides();
@@ -270,9 +265,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     curveSide.wireCurveEditor();
     curveSide.wireEditTargetControls (
-        { editAButton, editBButton, drawModeBtn, levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
-          morphRevealSlider, gridRevealSlider, saveFrameBtn, stageSide.controls().curveMixSlider(),
-          [this] (int which) { eqDock.focusDetailEq (which); }, [this] { padSide.saveFrameToGrid(); } });
+        { levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(), morphRevealSlider, gridRevealSlider,
+          stageSide.controls().curveMixSlider(), [this] (int which) { eqDock.focusDetailEq (which); },
+          [this] { padSide.saveFrameToGrid(); }, [this] { stageSide.resetCurveOf (editorState.editedStage()); } });
     curveSide.refreshEditTarget();
     stageSide.stageBinding().bindClipControls();
     stageSide.stageBinding().syncOverlayBand();
@@ -302,7 +297,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     // stops without waiting for the service's answer; its completion is skipped.
     presetLibraryBar.cancelSend();
     // Leaving draw mode calls back into controls that go before the curve editor does.
-    curveEditor.setDrawMode (false);
+    curveParts.getCurveEditor().setDrawMode (false);
     stageSide.unwatchEditedStage();
     // Send drags still open end their gestures and commit while the processor's parameters are there.
     stageSide.overview().getStageOverview().flushPendingEdits();
@@ -310,18 +305,14 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     eqDock.getSpectrumOverlay().closeEqPopout();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
     // told about a close it causes itself.
-    if (frameGridEditor != nullptr)
-    {
-        frameGridEditor->onClosed = nullptr;
-        frameGridEditor->close();
-    }
+    curveParts.closeFrameGridEditor();
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyRouting.getKeyTracker());
     listenToPressedReadouts (false);
     removeMouseListener (&scopes.chrome().getFullScopeOutside());
-    curveEditor.removeMouseListener (&scopes.chrome().getCentreClipBands());
+    curveParts.getCurveEditor().removeMouseListener (&scopes.chrome().getCentreClipBands());
     dockedGizmo.removeMouseListener (&scopes.chrome().getCentreClipBands());
-    curveEditor.removeComponentListener (curveEditorWatcher.get());
+    curveParts.stopWatchingBounds();
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     overlayLayer.closeSkinPicker();
@@ -486,7 +477,7 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.fullScope.hidePads = [this] { keyRouting.hidePads(); };
     wiring.fullScope.dismissFullAreaPopup = [this] { overlayLayer.dismissFullAreaPopup(); };
     wiring.fullScope.fullAreaPopupShowing = [this] { return overlayLayer.fullAreaPopupShowing(); };
-    wiring.fullScope.frameGridEditor = [this] { return frameGridEditor.get(); };
+    wiring.fullScope.frameGridEditor = [this] { return curveParts.getFrameGridEditor(); };
     scopes.setWiring (std::move (wiring));
 }
 
@@ -499,7 +490,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              overlayLayer,
              stageSide.overview().getStageOverview(),
              stageSide.overview().getStageGlyph(),
-             curveEditor,
+             curveParts.getCurveEditor(),
              eqDock.getSpectrumOverlay(),
              dockedGizmo,
              dockBroker,
@@ -509,7 +500,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              padSide.getMiniGrid(),
              { &stageSide.glyphs().getStereoRing(), &stageSide.glyphs().getBipolarGlyph(),
                &stageSide.glyphs().getTameGlyph(), &stageSide.glyphs().getCompGlyph() },
-             [this] { return frameGridEditor.get(); },
+             [this] { return curveParts.getFrameGridEditor(); },
              [this] (const juce::String& title) { return findDockClaim (title); },
              [this] (ui::DockClaim& claim) { refreshClaimIfDocked (claim); },
              [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
@@ -612,8 +603,8 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              keyRouting,
              dialogHost,
              content,
-             curveEditor,
-             curveMotion,
+             curveParts.getCurveEditor(),
+             curveParts.getCurveMotion(),
              dockedGizmo,
              dockBroker,
              eqDock.getSpectrumOverlay(),
@@ -639,7 +630,7 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              processor.parameterSet().rawParameterValue ("smoothSync"),
              processor.parameterSet().rawParameterValue ("inDpOn"),
              processor.parameterSet().rawParameterValue ("outDpOn"),
-             [this] { return frameGridEditor.get(); },
+             [this] { return curveParts.getFrameGridEditor(); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { peekStage (stage); },
              [this] { historyButtons.refreshUndoButtons(); },
@@ -652,7 +643,7 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
     auto& tickState = framePump.sharedTickState();
     return { content,
              popupLayer,
-             curveEditor,
+             curveParts.getCurveEditor(),
              stageSide.overview().getStageOverview(),
              [this]() -> const ui::PadBase& { return padSide.getMorphPad(); },
              [this]() -> const ui::PadBase& { return padSide.getGridPad(); },
@@ -671,7 +662,7 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
 ui::ScopeChrome::Wiring ShaperAudioProcessorEditor::scopeChromeWiring()
 {
     // Called while the members are built: only references are taken.
-    return { curveEditor, [this] (bool output) { return levelStrip.getChromeIntensity (output); },
+    return { curveParts.getCurveEditor(), [this] (bool output) { return levelStrip.getChromeIntensity (output); },
              [this] (bool on)
              {
                  eqDock.getSpectrumOverlay().setHistoryOn (on);
@@ -689,7 +680,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              content,
              popupLayer,
              renderClock,
-             curveEditor,
+             curveParts.getCurveEditor(),
              [this]() -> juce::Component& { return padSide.getGridPad(); },
              [this]() -> juce::Component& { return padSide.getMorphPad(); },
              [this]() -> juce::Component& { return scopes.chrome().getScopeEye(); },
@@ -705,15 +696,10 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
              {
                  stageSide.wireOverClaim (over, stageSide.controls().overSlopeSlider(),
                                           [this] (float x)
-                                          { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
+                                          { return curveParts.getCurveEditor().displayedValueAt ((x + 1.0f) / 2.0f); });
              },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
              { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
-}
-
-std::unique_ptr<ui::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
-{
-    return std::make_unique<ui::BoundsRelayListener>();
 }
 
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
@@ -722,8 +708,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
     // The band strips among the stage controls are the panel's own band controls'.
     auto stageControls = [this] (ui::BandControls& bands) -> ui::StageBinding::Controls
     {
-        return { bands.bandInStrip(), bands.bandOutStrip(), bands.bandOutStripLabel(),  captions[2],
-                 captions[3],         curveEditor,          eqDock.getSpectrumOverlay() };
+        return { bands.bandInStrip(), bands.bandOutStrip(),        bands.bandOutStripLabel(),  captions[2],
+                 captions[3],         curveParts.getCurveEditor(), eqDock.getSpectrumOverlay() };
     };
     ui::BandControls::Wiring bandWiring{
         [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
@@ -742,12 +728,12 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         [this] { return levelStrip.getGainReductionText(); },
         [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
         { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
-        curveEditor,
+        curveParts.getCurveEditor(),
         eqDock.getSpectrumOverlay(),
         scopes,
         presetLibraryBar,
         glyphRowWiring(),
-        linkBadge,
+        curveParts.getLinkBadge(),
         [this] (int stage) { selectStage (stage); },
         std::move (stageControls),
         std::move (bandWiring),
@@ -769,7 +755,7 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
 ui::GlyphRow::Wiring ShaperAudioProcessorEditor::glyphRowWiring()
 {
     // Called while the stage panel is built: only references and callbacks are taken.
-    return { { dockBroker, processor, curveEditor },
+    return { { dockBroker, processor, curveParts.getCurveEditor() },
              { dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
                [this] (juce::Component* anchor)
                { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
@@ -808,14 +794,14 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
              [this]() -> zemra::DualXYControl& { return dockSet.getDockedControl(); },
              content,
              *this,
-             curveEditor,
+             curveParts.getCurveEditor(),
              stageSide.controls().radialKnob(),
              stageSide.glyphs().getTameGlyph(),
-             saveFrameBtn,
-             framesCaption,
+             curveParts.saveFrameButton(),
+             curveParts.framesCaption(),
              presetLibraryBar,
              dialogHost,
-             [this] (bool on) { curveEditor.setPadsSeeThrough (on); },
+             [this] (bool on) { curveParts.getCurveEditor().setPadsSeeThrough (on); },
              [this] { return curveSide.isTransformDrag(); },
              [this] { return curveSide.slotClaims().isPadDragging(); },
              [this] (int pad) -> const slot::Slot* { return curveSide.slotClaims().slotEntry (pad); },
@@ -834,7 +820,7 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
                      curveSide.slotClaims().resyncSlotTable();
              },
              [this] { return stageSide.existingCells(); },
-             [this] { return frameGridEditor.get(); },
+             [this] { return curveParts.getFrameGridEditor(); },
              [this] { return frameGridEditorArea(); },
              [this] { overlayLayer.dismissFullAreaPopup(); },
              [this] { scopes.fullScopeMode().setFullScope (false); },
@@ -957,8 +943,8 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     {
         editorState.setPeeking (!ending);
         const float alpha = editorState.peeking() ? 0.5f : 1.0f;
-        if (curveEditor.getAlpha() != alpha)
-            curveEditor.setAlpha (alpha);
+        if (curveParts.getCurveEditor().getAlpha() != alpha)
+            curveParts.getCurveEditor().setAlpha (alpha);
     }
     if (target == editorState.peekedStage())
         return;
@@ -973,7 +959,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
 
     if (ending)
     {
-        curveEditor.endPeek();
+        curveParts.getCurveEditor().endPeek();
         editorState.setShownStageLayer (editorState.editedStage(), editorState.editLayerB());
         if (wasPeeking)
         {
@@ -992,7 +978,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
             if (stages.curveSplitOn (target))
                 other = &stages.curveForEdit (target, 1);
         }
-        curveEditor.showPeek (curve, other);
+        curveParts.getCurveEditor().showPeek (curve, other);
         editorState.setShownStageLayer (target, false);
         const auto shownTarget = eqDock.overlayTargetFor (target);
         eqDock.getSpectrumOverlay().setTarget ({ shownTarget.stage, shownTarget.pre });
@@ -1124,8 +1110,8 @@ void ShaperAudioProcessorEditor::buildControls()
         content.addAndMakeVisible (bands.bandSoloButton (band));
         content.addAndMakeVisible (bands.bandMuteButton (band));
     }
-    content.addChildComponent (editAButton);
-    content.addChildComponent (editBButton);
+    content.addChildComponent (curveParts.editAButton());
+    content.addChildComponent (curveParts.editBButton());
     for (juce::Component* c :
          { (juce::Component*) &level.dpOn(), (juce::Component*) &level.outDpBtn(), (juce::Component*) &level.dpEqBtn(),
            (juce::Component*) &level.outDpEqBtn(), (juce::Component*) &level.deltaButton(),
@@ -1151,10 +1137,11 @@ void ShaperAudioProcessorEditor::buildControls()
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     auto& glyphs = stageSide.glyphs();
     content.addChildComponent (glyphs.getBipolarButton());
-    for (juce::Component* c : { (juce::Component*) &level.driveNormBtn(), (juce::Component*) &level.normalizeButton(),
-                                (juce::Component*) &level.resetPeakButton(), (juce::Component*) &resetCurveButton,
-                                (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &stage.invLinkBtn(),
-                                (juce::Component*) &stage.overSlopeSlider(), (juce::Component*) &drawModeBtn })
+    for (juce::Component* c :
+         { (juce::Component*) &level.driveNormBtn(), (juce::Component*) &level.normalizeButton(),
+           (juce::Component*) &level.resetPeakButton(), (juce::Component*) &curveParts.resetCurveButton(),
+           (juce::Component*) &glyphs.getResetCluster(), (juce::Component*) &stage.invLinkBtn(),
+           (juce::Component*) &stage.overSlopeSlider(), (juce::Component*) &curveParts.drawModeButton() })
         content.addAndMakeVisible (*c);
     for (size_t i = 0; i < captions.size(); ++i)
         makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
@@ -1184,7 +1171,7 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (levelStrip.getCeilingHandle (true));
     content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
     content.addChildComponent (scopes.chrome().getCentreClipBands());
-    curveEditor.addMouseListener (&scopes.chrome().getCentreClipBands(), true);
+    curveParts.getCurveEditor().addMouseListener (&scopes.chrome().getCentreClipBands(), true);
     dockedGizmo.addMouseListener (&scopes.chrome().getCentreClipBands(), true);
 
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
@@ -1204,32 +1191,32 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (popupLayer);
     popupLayer.setAlwaysOnTop (true);
     popupLayer.setBounds (0, 0, ui::designWidth, ui::designHeight);
-    frameGridEditor = ui::makeFrameGridEditor (processor, *this);
-    frameGridEditor->setLookAndFeel (&mainLookAndFeel);
-    frameGridEditor->onChanged = [this]
-    {
-        padSide.syncFrameGrid();
-        padSide.getGridPad().repaint();
-        padSide.getMiniGrid().repaint();
-        curveEditor.repaint();
-    };
-    frameGridEditor->onImport = [this] { padSide.chooseWavetableFile(); };
-    // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no press
-    // outside the grid editor, and neither is one on the mini grid, whose LOAD and IMPORT chips
-    // serve the wavetable editor while it is open.
-    frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
-    {
-        const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
-        return pressed != nullptr && (overlayLayer.isOnFloatingPanel (*pressed) || within (padSide.getMiniGrid()) ||
-                                      (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
-    };
-    popupLayer.addChildComponent (*frameGridEditor);
-    content.addAndMakeVisible (saveFrameBtn);
+    curveParts.buildFrameGridEditor (
+        processor, *this, mainLookAndFeel,
+        { [this]
+          {
+              padSide.syncFrameGrid();
+              padSide.getGridPad().repaint();
+              padSide.getMiniGrid().repaint();
+          },
+          [this] { padSide.chooseWavetableFile(); },
+          // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no
+          // press outside the grid editor, and neither is one on the mini grid, whose LOAD and
+          // IMPORT chips serve the wavetable editor while it is open.
+          [this] (juce::Component* pressed)
+          {
+              const auto within = [pressed] (const juce::Component& c)
+              { return pressed == &c || c.isParentOf (pressed); };
+              return pressed != nullptr &&
+                     (overlayLayer.isOnFloatingPanel (*pressed) || within (padSide.getMiniGrid()) ||
+                      (dialogHost.getOpenDialog() != nullptr && within (*dialogHost.getOpenDialog())));
+          } },
+        popupLayer);
+    content.addAndMakeVisible (curveParts.saveFrameButton());
     content.addChildComponent (gridRevealSlider);
     content.addChildComponent (morphRevealSlider);
     content.addAndMakeVisible (padSide.getMiniGrid());
-    makeCaption (content, framesCaption, "GRID", 16.0f, false);
-    framesCaption.setInterceptsMouseClicks (false, false);
+    makeCaption (content, curveParts.framesCaption(), "GRID", 16.0f, false);
     for (juce::Component* c :
          { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &historyButtons.undoButton(),
            (juce::Component*) &historyButtons.redoButton() })
@@ -1277,7 +1264,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "bipolarGlyph", &glyphs.getBipolarGlyph() },
         { "ceilBtn", &level.ceilBtn() },
         { "compGlyph", &glyphs.getCompGlyph() },
-        { "curveEditor", &curveEditor },
+        { "curveEditor", &curveParts.getCurveEditor() },
         { "curveMixSlider", &stage.curveMixSlider() },
         { "curveTimeAsymBtn", &stage.curveTimeAsymBtn() },
         { "curveTimeAtkKnob", &stage.curveTimeAtkKnob() },
@@ -1300,11 +1287,11 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "dpMixKnob", &level.dpMixKnob() },
         { "dpMixLabel", &captions[10] },
         { "dpOn", &level.dpOn() },
-        { "drawModeBtn", &drawModeBtn },
+        { "drawModeBtn", &curveParts.drawModeButton() },
         { "driveNormBtn", &level.driveNormBtn() },
-        { "editAButton", &editAButton },
-        { "editBButton", &editBButton },
-        { "framesCaption", &framesCaption },
+        { "editAButton", &curveParts.editAButton() },
+        { "editBButton", &curveParts.editBButton() },
+        { "framesCaption", &curveParts.framesCaption() },
         { "fullScopeRoot", &scopes.fullScopeMode().getFullScopeView() },
         { "gridRevealSlider", &gridRevealSlider },
         { "helpPopupRoot", &overlayLayer.getHelpPopup() },
@@ -1348,8 +1335,8 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "presetSaveBtn", &presetLibraryBar.saveButton() },
         { "redoBtn", &historyButtons.redoButton() },
         { "resetCluster", &glyphs.getResetCluster() },
-        { "resetCurveButton", &resetCurveButton },
-        { "saveFrameBtn", &saveFrameBtn },
+        { "resetCurveButton", &curveParts.resetCurveButton() },
+        { "saveFrameBtn", &curveParts.saveFrameButton() },
         { "scopeEye", &scopes.chrome().getScopeEye() },
         { "scopeOpacitySlider", &scopes.chrome().getScopeOpacitySlider() },
         { "settingsBtn", &overlayLayer.getSettingsButton() },
@@ -1425,15 +1412,10 @@ void ShaperAudioProcessorEditor::assignTooltips()
     const std::pair<const char*, juce::SettableTooltipClient*> rows[]{
         { "peakLabel.tooltip", &captions[6] },
         { "outPeakLabel.tooltip", &captions[21] },
-        { "drawModeBtn.tooltip", &drawModeBtn },
-        { "resetCurveButton.tooltip", &resetCurveButton },
-        { "editAButton.tooltip", &editAButton },
-        { "editBButton.tooltip", &editBButton },
         { "presetMenuBtn.tooltip", &presetLibraryBar.menuButton() },
         { "presetPrevBtn.tooltip", &presetLibraryBar.prevButton() },
         { "presetNextBtn.tooltip", &presetLibraryBar.nextButton() },
         { "presetSaveBtn.tooltip", &presetLibraryBar.saveButton() },
-        { "saveFrameBtn.tooltip", &saveFrameBtn },
         { "gridRevealSlider.tooltip", &gridRevealSlider },
         { "morphRevealSlider.tooltip", &morphRevealSlider },
     };
@@ -1444,6 +1426,7 @@ void ShaperAudioProcessorEditor::assignTooltips()
     historyButtons.assignTooltips();
     levelStrip.controls().assignTooltips();
     stageSide.controls().assignTooltips();
+    curveParts.assignTooltips();
 }
 
 int ShaperAudioProcessorEditor::installImageCaches()
@@ -1520,14 +1503,13 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
           [this] { stageSide.watchEditedStage(); } });
     stageSide.bandControls().wireCallbacks();
 
-    resetCurveButton.onClick = [this] { stageSide.resetCurveOf (editorState.editedStage()); };
     historyButtons.wireCallbacks();
 }
 
 void ShaperAudioProcessorEditor::refreshAfterRestore()
 {
     peekStage (-1);
-    curveEditor.setDrawMode (false);
+    curveParts.getCurveEditor().setDrawMode (false);
     curveSide.slotClaims().resyncSlotTable();
     dockSet.loadUiPrefs();
     stageSide.stageBinding().syncOverlayBand();
@@ -1540,7 +1522,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
     curveSide.syncSymWarpFull();
 
     eqDock.getSpectrumOverlay().repaint();
-    curveEditor.repaint();
+    curveParts.getCurveEditor().repaint();
     // The restore's own republication is not a curve motion to animate.
     framePump.takeCurvesAsSeen();
 

@@ -2,10 +2,9 @@
 
 #include "curve/CurveModel.h"
 #include "editor/AutomationPumpClient.h"
-#include "editor/BoundsRelayListener.h"
 #include "editor/CeilingHandle.h"
 #include "editor/ContentComp.h"
-#include "editor/CurveMotionClient.h"
+#include "editor/CurveArea.h"
 #include "editor/CurvePanel.h"
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
@@ -38,15 +37,12 @@
 #include "scope/VectorscopeView.h"
 #include "state/PresetInfo.h"
 #include "state/Slot.h"
-#include "ui/CurveEditor.h"
 #include "ui/EditorSize.h"
-#include "ui/FrameGridEditor.h"
 #include "ui/FullAreaPopup.h"
 #include "ui/FullScopePanel.h"
 #include "ui/GainReadout.h"
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
-#include "ui/LinkBadge.h"
 #include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/SkinPicker.h"
@@ -182,13 +178,9 @@ public:
     //==============================================================================
     // Curve editor wiring and notices
 
-    /** The curve editor's wiring, edit target, commits and notices, and the curve menu. */
+    /** The curve area's components (`area()`: the curve editor, its buttons, the link badge, the
+        wavetable editor), the curve editor's wiring, edit target, commits and notices, and the curve menu. */
     ui::CurvePanel& curvePanel() noexcept { return curveSide; }
-
-    // Part actions
-
-    /** The pointer in the curve editor's coordinates; tests replace it. */
-    std::function<juce::Point<float>()> readCurvePointer;
 
     //==============================================================================
     // The scope panel: the analysis views, their feed, the trace taps and the scope values
@@ -261,15 +253,10 @@ public:
     ui::ZemraLookAndFeel& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
     scope::kit::RenderClock& getRenderClock() noexcept { return renderClock; }
     ui::AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
-    ui::CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
-    /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
-    ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
-    ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     /** The curve area, scope rectangles, panels and dividers of the last layout pass. */
     const ui::LayoutResult& layout() const noexcept { return layoutResult; }
-    juce::Component& getLinkBadge() noexcept { return linkBadge; }
     /** How many state-restored notices this editor has handled. */
     int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
     /** The number of attachments held (every holder that is set). */
@@ -316,6 +303,10 @@ private:
     // What the layout pass leaves behind: before the scope panel, which keeps references into it.
     ui::LayoutResult layoutResult;
 
+    // The curve editor with the curve area's buttons, caption, badge and wavetable editor: before
+    // the dock, the glyphs and the panels that take the curve editor at construction.
+    ui::CurveArea curveParts{ processor, ui::EditorState::defaultEditedStage() };
+
     // The docked XY control with its broker, claims and drag configurations: before the glyphs,
     // panels and pads that take its broker at construction.
     ui::DockedControl dockSet{ dockWiring() };
@@ -326,8 +317,7 @@ private:
     ui::DockClaim* findDockClaim (const juce::String& title) noexcept { return dockSet.findDockClaim (title); }
     void refreshClaimIfDocked (ui::DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); }
 
-    // 14-17: edit target, link badge, window size, content
-    ui::LinkBadge linkBadge;
+    // 14-17: window size, content
     ui::WindowSizer sizer;
     ui::ContentComp content;
 
@@ -336,8 +326,6 @@ private:
     // The spectrum overlay with its target, the EQ node dock and the node's host slot menu; where the
     // overlay alone stood, so that it is built and goes in the same order.
     ui::EqPanel eqDock;
-    ui::CurveEditor curveEditor;
-    ui::CurveMotionClient curveMotion;
 
     // 28-29: the render clock and the automation pump
     scope::kit::RenderClock renderClock;
@@ -356,14 +344,10 @@ private:
 
     // 48-58: reveal sliders, pop-up owners, scope floor, spectrum, readouts (the pads are the pad side's)
     juce::Slider morphRevealSlider;
-    std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
 
-    // 69-83: curve controls (the band controls and the stage knobs are the stage panel's)
-    juce::TextButton drawModeBtn{ "DRAW" };
-    juce::TextButton saveFrameBtn{ "SAVE" };
+    // 69-83: the frame grid's reveal slider (the curve area's buttons are the curve area's, the band
+    // controls and the stage knobs the stage panel's)
     juce::Slider gridRevealSlider;
-    juce::Label framesCaption;
-    juce::TextButton resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" };
     ui::HistoryButtons historyButtons;
 
     // 84-87: dialogs, edited stage, keys
@@ -393,7 +377,6 @@ private:
     // move from re-placing the followers that are being placed
     ui::TuneKeys tuneKeyTable{ tuneKeysWiring() };
     bool placingFollowers = false;
-    std::unique_ptr<ui::BoundsRelayListener> curveEditorWatcher;
     int stateRestoredNotices = 0;
 
     // Key target state
@@ -413,7 +396,8 @@ private:
     ui::SkinApplier skinApplication;
     // After the components it reads, which it draws around.
     ui::SkinBackground skinBackground{ { mainLookAndFeel, captions[0], captions[1], historyButtons.undoButton(),
-                                         scopes.getSpectrumView(), curveEditor, stageSide.controls().curveMixSlider(),
+                                         scopes.getSpectrumView(), curveParts.getCurveEditor(),
+                                         stageSide.controls().curveMixSlider(),
                                          [this] { return skinApplication.oscPlateArea(); } } };
 
 private:
@@ -425,7 +409,6 @@ private:
 
     // Only the editor's own files call these.
 private:
-    static std::unique_ptr<ui::BoundsRelayListener> makeBoundsRelayListener();
     std::function<void (const juce::StringArray&)> menuCapture;
     /** showEditorMenu for a child or panel that is told the choice alone. */
     void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,

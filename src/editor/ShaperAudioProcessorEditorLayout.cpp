@@ -149,8 +149,8 @@ void ShaperAudioProcessorEditor::placeOutputColumn()
     place (stageSide.glyphs().getTameGlyph(), 863, 876, 34, 34);
     place (stageSide.controls().curveMixSlider(), 864, 914, 32, 17);
     layoutResult.panelRects.push_back ({ 713, 626, 190, 178 });
-    place (framesCaption, 725, 636, 166, 26);
-    place (saveFrameBtn, 731, 664, 154, 30);
+    place (curveParts.framesCaption(), 725, 636, 166, 26);
+    place (curveParts.saveFrameButton(), 731, 664, 154, 30);
     place (gridRevealSlider, 725, 704, 166, 22);
     place (morphRevealSlider, 725, 730, 166, 22);
     place (padSide.getMiniGrid(), 725, 752, 166, 42);
@@ -240,7 +240,7 @@ void ShaperAudioProcessorEditor::placeFollowers()
 {
     levelStrip.placeAtFader (false, levelStrip.controls().inGain());
     levelStrip.placeAtFader (true, levelStrip.controls().outGain());
-    const auto curveBounds = curveEditor.getBounds();
+    const auto curveBounds = curveParts.getCurveEditor().getBounds();
     scopes.chrome().getScopeFloor().setBounds (curveBounds);
     scopes.getOscilloscope().setBounds (curveBounds);
     scopes.getVectorscope().setBounds (curveBounds);
@@ -251,8 +251,8 @@ void ShaperAudioProcessorEditor::placeFollowers()
 void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
 {
     const juce::ScopedValueSetter<bool> guard (placingFollowers, true);
-    curveEditor.setBounds (layoutResult.curveArea);
-    linkBadge.setBounds (layoutResult.curveArea.getX() + 6, layoutResult.curveArea.getY() + 6, 58, 16);
+    curveParts.getCurveEditor().setBounds (layoutResult.curveArea);
+    curveParts.getLinkBadge().setBounds (layoutResult.curveArea.getX() + 6, layoutResult.curveArea.getY() + 6, 58, 16);
     padSide.getGridPad().setBounds (layoutResult.curveArea);
     padSide.getMorphPad().setBounds (layoutResult.curveArea);
     scopes.fullScopeMode().placeFullScopePanel();
@@ -355,7 +355,7 @@ juce::Rectangle<int> ShaperAudioProcessorEditor::frameGridEditorArea() const
 {
     // The wavetable editor rises above the curve area by this much, never above the content.
     constexpr int frameGridRaise = 204;
-    auto area = content.getLocalArea (&curveEditor, curveEditor.getLocalBounds());
+    auto area = content.getLocalArea (&curveParts.getCurveEditor(), curveParts.getCurveEditor().getLocalBounds());
     area.setTop (std::max (area.getY() - frameGridRaise, 0));
     return area;
 }

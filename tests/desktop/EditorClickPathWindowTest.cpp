@@ -103,7 +103,7 @@ namespace
 
         juce::Image curvePixels()
         {
-            auto& view = editor->getCurveEditor();
+            auto& view = editor->curvePanel().area().getCurveEditor();
             return view.createComponentSnapshot (view.getLocalBounds(), false);
         }
 
@@ -198,7 +198,7 @@ namespace
         pump();
 
         // A corner in the curve, then a TAME drag: the curve's pixels change on their own.
-        auto& view = editor->getCurveEditor();
+        auto& view = editor->curvePanel().area().getCurveEditor();
         drag (at (view, 0.5f, 0.5f), at (view, 0.5f, 0.2f));
         pump();
         const auto bent = curvePixels();

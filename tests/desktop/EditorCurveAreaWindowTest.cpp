@@ -35,7 +35,7 @@ namespace
 
         juce::Image curvePixels()
         {
-            auto& view = editor->getCurveEditor();
+            auto& view = editor->curvePanel().area().getCurveEditor();
             return view.createComponentSnapshot (view.getLocalBounds(), false);
         }
 
@@ -73,7 +73,8 @@ namespace
     {
         // The curve view's timed changes read this clock, a second later at every read, so each
         // picture below is of a settled view however slowly the machine runs (the sanitizers).
-        editor->getCurveEditor().millisecondClock = [now = juce::uint32{ 0 }]() mutable { return now += 1000; };
+        editor->curvePanel().area().getCurveEditor().millisecondClock = [now = juce::uint32{ 0 }]() mutable
+        { return now += 1000; };
         bendCurve();
         auto& glyph = editor->stagePanel().glyphs().getTameGlyph();
         const auto rest = curvePixels();
@@ -81,7 +82,7 @@ namespace
 
         // TAME's values reach the curve on the next processor tick; the window's own repaint
         // then draws them, without anything else asking for it.
-        auto& view = editor->getCurveEditor();
+        auto& view = editor->curvePanel().area().getCurveEditor();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (40.0f, -60.0f), {}, 12);
         ASSERT_TRUE (deliverUntil ([this] { return tameValue (0) > 0.0f; }));
         EXPECT_TRUE (deliverUntil ([&view] { return internals (view).layerShowsCurrentValues(); }))
@@ -101,7 +102,7 @@ namespace
     TEST_F (EditorCurveAreaWindow, AControlValueReachingTheCurveOnItsOwnShowsAtTheNextRepaint)
     {
         bendCurve();
-        auto& view = editor->getCurveEditor();
+        auto& view = editor->curvePanel().area().getCurveEditor();
         curvePixels();
         ASSERT_TRUE (internals (view).layerShowsCurrentValues());
         // As a live control's value arrives in the model a tick after its gesture, with no new
@@ -227,7 +228,7 @@ namespace
         ui::MenuPresenter presenter = [this] (const juce::PopupMenu&, std::function<void (int)> done)
         { chosen = std::move (done); };
         ui::installMenuPresenter (&presenter);
-        auto& view = editor->getCurveEditor();
+        auto& view = editor->curvePanel().area().getCurveEditor();
         const auto& node = curve().nodes[1];
         rightClick (editor->getLocalPoint (&view, view.curveToScreen (node.x, node.y)));
         ui::installMenuPresenter (nullptr);

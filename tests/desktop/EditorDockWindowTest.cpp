@@ -75,7 +75,7 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         { &editor->eqPanel().getSpectrumOverlay(), "eqNode" },
         { &editor->stagePanel().controls().overSlopeSlider(), "over" },
         { &editor->padPanel().getMorphPad(), "curve" },
-        { &editor->getCurveEditor(), "curve" },
+        { &editor->curvePanel().area().getCurveEditor(), "curve" },
     };
     for (const auto& row : rows)
     {

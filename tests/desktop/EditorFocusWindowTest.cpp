@@ -23,7 +23,7 @@ namespace
 
         juce::Point<float> curveCentre()
         {
-            auto& curve = editor->getCurveEditor();
+            auto& curve = editor->curvePanel().area().getCurveEditor();
             return editor->getLocalPoint (&curve, curve.getLocalBounds().getCentre().toFloat());
         }
 

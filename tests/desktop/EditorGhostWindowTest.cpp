@@ -130,7 +130,7 @@ TEST_F (EditorGhostWindow, ABoxSelectOnTheCurveBackgroundCapturesNoGhost)
     openAndEscapeTame();
     const int before = steps();
     const auto from = design (600.0f, 300.0f);
-    ASSERT_TRUE (reaches (editor->getCurveEditor(), from));
+    ASSERT_TRUE (reaches (editor->curvePanel().area().getCurveEditor(), from));
     gesture (from, design (640.0f, 330.0f), {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     tick();
     EXPECT_FALSE (processor->frames().hasGhost (stage)) << "a selection is no edit of the curve";
@@ -147,7 +147,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
     openAndEscapeTame();
     // A click on empty curve background adds a node: a curve edit, which leaves a ghost on cell 1.
     const auto at = design (600.0f, 300.0f);
-    ASSERT_TRUE (reaches (editor->getCurveEditor(), at));
+    ASSERT_TRUE (reaches (editor->curvePanel().area().getCurveEditor(), at));
     click (at);
     tick();
     ASSERT_TRUE (processor->frames().hasGhost (stage));
@@ -161,7 +161,7 @@ TEST_F (EditorGhostWindow, DeletingTheGhostWhileTameHoldsTheDockLeavesNothingPoi
 
     // Everything the editor shows of the stage reads the curve that stands for it now.
     editor->stagePanel().glyphs().getTameGlyph().repaint();
-    editor->getCurveEditor().repaint();
+    editor->curvePanel().area().getCurveEditor().repaint();
     editor->dock().getDockedControl().repaint();
     tick();
     editor->curvePanel().slotClaims().getTameClaim().onInstall();

@@ -50,7 +50,7 @@ TEST_F (EditorKeysWindow, DeleteWhileATextFieldHasTheFocusLeavesTheCurveAlone)
                    0);
     }
     const int before = nodeCount();
-    editor->getCurveEditor().setSelection ({ 1 });
+    editor->curvePanel().area().getCurveEditor().setSelection ({ 1 });
 
     field.grabKeyboardFocus();
     ASSERT_TRUE (field.hasKeyboardFocus (false));
@@ -66,7 +66,7 @@ TEST_F (EditorKeysWindow, DeleteWhileATextFieldHasTheFocusLeavesTheCurveAlone)
 TEST_F (EditorKeysWindow, TheDrawKeyDoesNothingWhileATextFieldHasTheFocus)
 {
     std::vector<int> down;
-    auto& curve = editor->getCurveEditor();
+    auto& curve = editor->curvePanel().area().getCurveEditor();
     shaper::ui::setKeyStateSource ({ {},
                                      [&down] (int code)
                                      { return std::find (down.begin(), down.end(), code) != down.end(); },

@@ -425,7 +425,7 @@ namespace
 
         void bendSavesAndComesBack()
         {
-            auto& curveEditor = editor->getCurveEditor();
+            auto& curveEditor = editor->curvePanel().area().getCurveEditor();
             ASSERT_GE (edited().nodes.size(), 2u);
             const int segment = (int) edited().nodes.size() - 2; // the last one, straight so far
             const float middleX = (edited().nodes[(size_t) segment].x + edited().nodes[(size_t) segment + 1].x) / 2.0f;

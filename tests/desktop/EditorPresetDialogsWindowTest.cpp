@@ -397,7 +397,7 @@ namespace
 
     TEST_F (EditorPresetDialogs, ASegmentTargetWithoutSelectionIsTheSegmentUnderThePointer)
     {
-        auto& curveEditor = editor->getCurveEditor();
+        auto& curveEditor = editor->curvePanel().area().getCurveEditor();
         {
             ShaperAudioProcessor::EditLock lock (*processor);
             auto* curve = curveEditor.curveModel();
@@ -415,7 +415,7 @@ namespace
             if (curveEditor.screenToCurve (pointer).x >= middle)
                 break;
         }
-        editor->readCurvePointer = [pointer] { return pointer; };
+        editor->curvePanel().area().setCurvePointerReader ([pointer] { return pointer; });
         const auto address = editor->curvePanel().slotClaims().partAddressFor (parts::segment);
         EXPECT_EQ (address.segments, std::vector<int>{ 1 });
         EXPECT_EQ (address.segment, 1);

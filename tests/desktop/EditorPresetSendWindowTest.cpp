@@ -324,7 +324,7 @@ namespace
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Import failed");
         EXPECT_EQ (dialog()->getDescription(), reason);
-        EXPECT_FALSE (editor->getFrameGridEditor()->isEditorOpen());
+        EXPECT_FALSE (editor->curvePanel().area().getFrameGridEditor()->isEditorOpen());
     }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
         auto& kept = processor->frames().stageSource (editor->getEditorState().editedStage());
         kept.source = shaper::wt::makeSource (samples.data(), samples.size(), frameSize, frames, false);
         editor->padPanel().openFrameGridEditor();
-        auto* wavetable = editor->getFrameGridEditor();
+        auto* wavetable = editor->curvePanel().area().getFrameGridEditor();
         EXPECT_TRUE (wavetable != nullptr && wavetable->isEditorOpen());
         return *wavetable;
     }

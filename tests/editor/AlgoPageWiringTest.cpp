@@ -183,7 +183,7 @@ namespace
 
     TEST_F (AlgoPageWiring, TheSegmentPageNamesItsSegmentAndTheRingSide)
     {
-        auto& curveEditor = editor->getCurveEditor();
+        auto& curveEditor = editor->curvePanel().area().getCurveEditor();
         internals (curveEditor).currentSegment() = -1;
         EXPECT_EQ (editor->padPanel().algoPages().makeSegmentAlgoPage(), nullptr) << "no segment selected";
 

@@ -192,7 +192,9 @@ namespace
         auto& slider = editor->stagePanel().controls().overSlopeSlider();
         ASSERT_TRUE (slider.getSampler());
         for (const float x : { -1.0f, -0.3f, 0.0f, 0.8f, 1.0f })
-            EXPECT_EQ (slider.getSampler() (x), editor->getCurveEditor().displayedValueAt ((x + 1.0f) / 2.0f)) << x;
+            EXPECT_EQ (slider.getSampler() (x),
+                       editor->curvePanel().area().getCurveEditor().displayedValueAt ((x + 1.0f) / 2.0f))
+                << x;
     }
 
     //==============================================================================================

@@ -443,6 +443,25 @@ namespace
         EXPECT_EQ (processor->audioEngine().inputPeakHold().load(), 0.0f);
     }
 
+    TEST_F (ControlWiring, TheCurveResetButtonResetsTheEditedCurveInOneStep)
+    {
+        auto& shown = open();
+        const int stage = shown.getEditorState().editedStage();
+        float homeY = 0.0f;
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            auto& curve = processor->model().curveForEdit (stage, 0);
+            ASSERT_GE (curve.nodes.size(), 3u);
+            homeY = curve.nodes[1].y;
+            curve.nodes[1].y = homeY > 0.5f ? 0.1f : 0.9f;
+        }
+        processor->history().commitUndoTransaction ("Set up");
+        click (shown.curvePanel().area().resetCurveButton());
+        EXPECT_EQ (lastStep(), "Reset curve");
+        ShaperAudioProcessor::EditLock lock (*processor);
+        EXPECT_FLOAT_EQ (processor->model().curveForEdit (stage, 0).nodes[1].y, homeY);
+    }
+
     //==============================================================================
     TEST_F (ControlWiring, BandStripDragsEndInTheirNamedStep)
     {
@@ -646,12 +665,12 @@ namespace
     TEST_F (ControlWiring, ANestedCurveEditorResizeRelaysOnce)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const auto outer = curveEditor.getBounds().translated (7, 5);
         const auto inner = outer.translated (20, 11);
 
         MoveCounter badgeMoves;
-        shown.getLinkBadge().addComponentListener (&badgeMoves);
+        shown.curvePanel().area().getLinkBadge().addComponentListener (&badgeMoves);
         NestedResize nested;
         nested.action = [&curveEditor, inner] { curveEditor.setBounds (inner); };
         shown.padPanel().getGridPad().addComponentListener (&nested);
@@ -659,7 +678,7 @@ namespace
         curveEditor.setBounds (outer);
 
         shown.padPanel().getGridPad().removeComponentListener (&nested);
-        shown.getLinkBadge().removeComponentListener (&badgeMoves);
+        shown.curvePanel().area().getLinkBadge().removeComponentListener (&badgeMoves);
         EXPECT_EQ (badgeMoves.moves, 1);
         EXPECT_EQ (shown.layout().curveArea, outer);
         EXPECT_EQ (shown.padPanel().getGridPad().getBounds(), outer);

@@ -267,7 +267,7 @@ namespace
         EXPECT_FALSE (segments[0].enabled);
 
         // The saved curve comes back over a changed one as the part's step.
-        auto* curve = shown.getCurveEditor().curveModel();
+        auto* curve = shown.curvePanel().area().getCurveEditor().curveModel();
         ASSERT_NE (curve, nullptr);
         const auto nodes = curve->nodes.size();
         {
@@ -276,10 +276,10 @@ namespace
         }
         processor->model().commitCurveEdit (shown.getEditorState().editedStage(), 0, -1.0f);
         processor->history().commitUndoTransaction ("Edit");
-        ASSERT_NE (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
+        ASSERT_NE (shown.curvePanel().area().getCurveEditor().curveModel()->nodes.size(), nodes);
         shown.curvePanel().handleCurveMenuResult (800001);
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
-        EXPECT_EQ (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
+        EXPECT_EQ (shown.curvePanel().area().getCurveEditor().curveModel()->nodes.size(), nodes);
 
         // The placeholder's id is swallowed: nothing else reads it.
         shown.curvePanel().handleCurveMenuResult (800003);
@@ -290,7 +290,7 @@ namespace
     TEST_F (CurveMenu, TheWavetableEditorItemOpensTheFrameGridEditorOnTheEditedStage)
     {
         auto& shown = open();
-        auto* grid = shown.getFrameGridEditor();
+        auto* grid = shown.curvePanel().area().getFrameGridEditor();
         ASSERT_NE (grid, nullptr);
         ASSERT_FALSE (grid->isEditorOpen());
         const auto menu = shown.curvePanel().buildCurveMenu();

@@ -41,7 +41,7 @@ namespace
         auto& shown = open();
         EXPECT_FALSE (processor->editGate().holdsLock());
         bool held = false;
-        shown.getCurveEditor().inModelScope ([&] { held = processor->editGate().holdsLock(); });
+        shown.curvePanel().area().getCurveEditor().inModelScope ([&] { held = processor->editGate().holdsLock(); });
         EXPECT_TRUE (held);
         EXPECT_FALSE (processor->editGate().holdsLock());
     }
@@ -49,10 +49,10 @@ namespace
     TEST_F (CurveWiring, ASettingCycledOnTheSegmentPadIsKeptAsAPreference)
     {
         auto& shown = open();
-        auto& pad = shown.getCurveEditor().getSegmentPad();
-        const int before = shown.getCurveEditor().dragConfig().shiftX;
+        auto& pad = shown.curvePanel().area().getCurveEditor().getSegmentPad();
+        const int before = shown.curvePanel().area().getCurveEditor().dragConfig().shiftX;
         pad.cycleShiftMode (false, false);
-        const int after = shown.getCurveEditor().dragConfig().shiftX;
+        const int after = shown.curvePanel().area().getCurveEditor().dragConfig().shiftX;
         ASSERT_NE (after, before);
 
         const auto tree = processor->editorSide().uiPreferencesTree();
@@ -64,7 +64,7 @@ namespace
     TEST_F (CurveWiring, ARetiredModelIsReplacedWhereShownAndIgnoredElsewhere)
     {
         auto& editorShown = open();
-        auto& curveEditor = editorShown.getCurveEditor();
+        auto& curveEditor = editorShown.curvePanel().area().getCurveEditor();
         auto& shown = processor->model().curveForEdit (editorShown.getEditorState().shownStage(),
                                                        editorShown.getEditorState().shownLayerB() ? 1 : 0);
         ASSERT_EQ (curveEditor.curveModel(), &shown);
@@ -95,9 +95,9 @@ namespace
         EXPECT_FALSE (shown.getEditorState().editLayerB());
         EXPECT_FALSE (shown.getEditorState().shownLayerB());
         EXPECT_EQ (shown.getEditorState().shownStage(), shown.getEditorState().editedStage());
-        EXPECT_EQ (shown.getCurveEditor().curveModel(),
+        EXPECT_EQ (shown.curvePanel().area().getCurveEditor().curveModel(),
                    &processor->model().curveForEdit (shown.getEditorState().editedStage(), 0));
-        EXPECT_EQ (internals (shown.getCurveEditor()).otherLayer(), nullptr);
+        EXPECT_EQ (internals (shown.curvePanel().area().getCurveEditor()).otherLayer(), nullptr);
     }
 
     TEST_F (CurveWiring, OverlayBandsFollowTheRowsOfAColumnOfTwoOrThreeBands)
@@ -125,7 +125,7 @@ namespace
     TEST_F (CurveWiring, SegmentTouchesRaiseTheDragDepthUntilTheirGestureEnds)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         auto& depth = processor->model().edits().nodeDragDepth;
         const int before = depth;
         for (int segment = 0; segment < 3; ++segment)
@@ -142,7 +142,7 @@ namespace
     TEST_F (CurveWiring, DrawModeWaitsForMorphBlendingAndLayerAWithSavedFramesKeepsTheDrawing)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         EXPECT_TRUE (curveEditor.canEnterDrawMode());
         processor->morph().setMorphBlending (true);
         EXPECT_FALSE (curveEditor.canEnterDrawMode());
@@ -202,7 +202,7 @@ namespace
     TEST_F (CurveWiring, SlotCallbacksAddressTheEditedStageLayer)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         EXPECT_EQ (curveEditor.slotCount (0), 16);
         EXPECT_EQ (curveEditor.slotCount (1), 8);
         const int edited = shown.getEditorState().editedStage();
@@ -273,7 +273,7 @@ namespace
     TEST_F (CurveWiring, WhilePeekingANodeDragBindsThePeekedStageAndASlotPickAssignsTheEditedOne)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         auto& bindings = processor->model().edits().bindings;
         ASSERT_TRUE (bindings.empty());
@@ -295,7 +295,7 @@ namespace
     TEST_F (CurveWiring, AModelReplacedDuringAPeekIsWhatTheEndOfThePeekShows)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         model::CurveModel retiring;
         curveEditor.setModel (&retiring);
@@ -310,7 +310,7 @@ namespace
     TEST_F (CurveWiring, AnEditTargetRefreshedDuringAPeekKeepsThePeekAndChangesWhatItGivesBack)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         setRaw (*processor, juce::String (stagePrefix (edited)) + "chanInd", 1.0f);
         shown.peekStage (c1r1);
@@ -332,7 +332,7 @@ namespace
     TEST_F (CurveWiring, TheDrawButtonTogglesDrawModeAndShowsIt)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         auto& button = dynamic_cast<juce::Button&> (keyed ("drawModeBtn"));
         clickAndDeliver (button, [&] { return curveEditor.isDrawMode(); });
         EXPECT_TRUE (curveEditor.isDrawMode());
@@ -356,7 +356,7 @@ namespace
     TEST_F (CurveWiring, DrawModeEndsWhenTheStageTheLayerOrThePreviewChanges)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         auto& button = dynamic_cast<juce::Button&> (keyed ("drawModeBtn"));
         setRaw (*processor, juce::String (stagePrefix (c1r2)) + "chanInd", 1.0f);
         const std::vector<std::pair<const char*, std::function<void()>>> changes{
@@ -383,7 +383,7 @@ namespace
     TEST_F (CurveWiring, DrawModesPartnerHooksUnlinkAcrossLayersAndRelinkOnlyTheFreePartner)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         auto& record = processor->stageArea().stage (edited);
         auto& own = record.layers[0];
@@ -423,8 +423,9 @@ namespace
     TEST_F (CurveWiring, ThePaintKeyCountsTheProcessorsCurvePublications)
     {
         auto& shown = open();
-        ASSERT_TRUE ((bool) shown.getCurveEditor().paintKeySource);
-        EXPECT_EQ (shown.getCurveEditor().paintKeySource(), (unsigned) processor->curveBridge().getCurvesRevision());
+        ASSERT_TRUE ((bool) shown.curvePanel().area().getCurveEditor().paintKeySource);
+        EXPECT_EQ (shown.curvePanel().area().getCurveEditor().paintKeySource(),
+                   (unsigned) processor->curveBridge().getCurvesRevision());
     }
 
     TEST_F (CurveWiring, TheSmoothedMarkerReadsTheTargetStagesDynamicsActivity)
@@ -435,7 +436,7 @@ namespace
         meters.stages[(size_t) edited].stageDetectorLevel.store (0.25f);
         meters.stages[(size_t) c1r1].stageDetectorLevel.store (0.75f);
         meters.stages[(size_t) edited].stageDrivenPeak.store (0.5f); // the drive glow's, not the marker's
-        auto& source = shown.getCurveEditor().markerSource;
+        auto& source = shown.curvePanel().area().getCurveEditor().markerSource;
         ASSERT_TRUE ((bool) source);
         EXPECT_FLOAT_EQ (source(), 0.25f);
         shown.peekStage (c1r1);
@@ -447,7 +448,7 @@ namespace
     TEST_F (CurveWiring, AStrokeAndItsWheelStepsAreOneEditCurveStep)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         curveEditor.setBounds (0, 0, 500, 500);
         curveEditor.setMirroredDomain (false);
         double ms = 1000.0;

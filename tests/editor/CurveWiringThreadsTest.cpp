@@ -28,7 +28,7 @@ namespace
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         processor->prepareToPlay (44100.0, 256);
         auto editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        auto& curveEditor = editor->getCurveEditor();
+        auto& curveEditor = editor->curvePanel().area().getCurveEditor();
         curveEditor.setMirroredDomain (false);
         curveEditor.setSize (500, 500);
         double gestureMs = 1000.0;

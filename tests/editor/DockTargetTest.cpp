@@ -35,7 +35,7 @@ namespace
         /** A curve of three nodes on the edited stage with one of them docked. */
         void dockNode (ShaperAudioProcessorEditor& e, int node)
         {
-            auto& curveEditor = e.getCurveEditor();
+            auto& curveEditor = e.curvePanel().area().getCurveEditor();
             auto* model = curveEditor.curveModel();
             ASSERT_NE (model, nullptr);
             {
@@ -101,7 +101,7 @@ namespace
     TEST_F (DockTarget, TheTargetIsTheNodeTheViewOrTheSegment)
     {
         auto& e = openEditor();
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         EXPECT_EQ (e.curvePanel().dockGizmoTarget(), 2); // no node, view untouched: the segment, even with none
         dockNode (e, 1);
         EXPECT_EQ (e.curvePanel().dockGizmoTarget(), 4);
@@ -170,7 +170,7 @@ namespace
         }
 
         dockNode (e, 1);
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         curveEditor.dockedNode().setTilt (0.75f);
         curveEditor.dockedNode().setBypass (2);
         curveEditor.dockedNode().setHardnessSmooth (0.25f, 0.5f);
@@ -208,9 +208,9 @@ namespace
         for (const auto c : { Case{ 0.24f, 0 }, Case{ 0.25f, 1 }, Case{ 0.74f, 1 }, Case{ 0.75f, 2 }, Case{ 0.1f, 0 } })
         {
             docked.callbacks().onCtrlMainMoved (0.75f, c.y);
-            EXPECT_EQ (e.getCurveEditor().dockedNode().bypass(), c.bypass) << c.y;
+            EXPECT_EQ (e.curvePanel().area().getCurveEditor().dockedNode().bypass(), c.bypass) << c.y;
         }
-        EXPECT_FLOAT_EQ (e.getCurveEditor().dockedNode().tilt(), 0.75f);
+        EXPECT_FLOAT_EQ (e.curvePanel().area().getCurveEditor().dockedNode().tilt(), 0.75f);
         EXPECT_EQ (docked.view().title, "NODE");
         EXPECT_EQ (docked.view().sides[1].main.xCaption, "TILT");
         EXPECT_EQ (docked.view().sides[1].alt.xCaption, "SKEW");
@@ -219,7 +219,7 @@ namespace
     TEST_F (DockTarget, TheViewTargetTitlesTheZoomAndFramesTheVisiblePart)
     {
         auto& e = openEditor();
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         internals (curveEditor).backgroundTouched() = true;
         curveEditor.setMirroredDomain (true);
         curveEditor.resetView();
@@ -245,7 +245,7 @@ namespace
     {
         auto& e = openEditor();
         dockNode (e, -1);
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         curveEditor.dockedNode().setTilt (0.9f);
         e.curvePanel().installCurveTarget();
         EXPECT_EQ (e.dock().getDockedControl().view().title, "END NODE");

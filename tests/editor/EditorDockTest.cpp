@@ -26,7 +26,7 @@ namespace
         EXPECT_EQ (shown.dock().getDockBroker().activeClaim(), curve);
 
         const auto& docked = shown.dock().getDockedControl();
-        EXPECT_EQ (docked.view().config, &shown.getCurveEditor().dragConfig());
+        EXPECT_EQ (docked.view().config, &shown.curvePanel().area().getCurveEditor().dragConfig());
         EXPECT_TRUE (docked.popupSetup().popupMode);
         EXPECT_FALSE (docked.view().sides[0].singleFace);
         EXPECT_TRUE (docked.view().sides[0].main.showTitle);
@@ -119,7 +119,7 @@ namespace
             const auto& expected = which == Drag::eqNode ? eqNode : (which == Drag::ring ? ring : defaults);
             EXPECT_TRUE (sameAxisRules (shown.dock().getDragConfig (which), expected)) << i;
         }
-        EXPECT_TRUE (sameAxisRules (shown.getCurveEditor().dragConfig(), defaults));
+        EXPECT_TRUE (sameAxisRules (shown.curvePanel().area().getCurveEditor().dragConfig(), defaults));
     }
 
     TEST_F (EditorDock, TheDockedControlEditsOnPressAndOpensItsPopUpInTheLayer)
@@ -133,7 +133,7 @@ namespace
         EXPECT_EQ (docked.popupSetup().host, &shown.getPopupLayer());
         EXPECT_EQ (shaper::ui::XYControlClock::clockOf (docked), &shown.getRenderClock());
         ASSERT_TRUE (docked.popupSetup().areaProvider);
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         const auto curveArea = shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds());
         // The curve view's pop-up covers the curve area; the segment's reaches 204 pixels higher.
         internals (curve).backgroundTouched() = true;

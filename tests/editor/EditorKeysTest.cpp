@@ -106,11 +106,11 @@ namespace
         auto& shown = open();
         insertNode (0.4f);
         const int before = nodeCount();
-        shown.getCurveEditor().setSelection ({ 1 });
+        shown.curvePanel().area().getCurveEditor().setSelection ({ 1 });
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
         EXPECT_EQ (nodeCount(), before - 1);
 
-        shown.getCurveEditor().setSelection ({ 1 });
+        shown.curvePanel().area().getCurveEditor().setSelection ({ 1 });
         const juce::KeyPress altDelete (juce::KeyPress::deleteKey, juce::ModifierKeys::altModifier, 0);
         EXPECT_FALSE (shown.keyPressed (altDelete)) << "Alt+Delete is not used";
         EXPECT_EQ (nodeCount(), before - 1);
@@ -369,8 +369,8 @@ namespace
         shown.padPanel().getMorphPad().setVisible (true);
         shown.stagePanel().overview().getStageOverview().setVisible (true);
         shown.stagePanel().overview().getStageOverview().setPinned (true);
-        shown.getCurveEditor().setDrawMode (true);
-        ASSERT_TRUE (shown.getCurveEditor().isDrawMode());
+        shown.curvePanel().area().getCurveEditor().setDrawMode (true);
+        ASSERT_TRUE (shown.curvePanel().area().getCurveEditor().isDrawMode());
         ASSERT_TRUE (shown.keyRouter().anyTransientOpen());
 
         shown.keyRouter().closeTransientSurfaces();
@@ -379,7 +379,7 @@ namespace
         EXPECT_FALSE (shown.getEditorState().fullScope());
         EXPECT_FALSE (shown.padPanel().getMorphPad().isVisible());
         EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned());
-        EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
+        EXPECT_FALSE (shown.curvePanel().area().getCurveEditor().isDrawMode());
     }
 
     TEST_F (EditorKeys, OneEscapeClosesTheFullScopeAndACallOutBoxTogether)
@@ -419,7 +419,8 @@ namespace
             shown.curvePanel().setSymResetMark (stage, c.mark);
             symWarp->setValueNotifyingHost (symWarp->convertTo0to1 (c.value));
             shown.curvePanel().syncSymWarpFull();
-            EXPECT_EQ (internals (shown.getCurveEditor()).symmetryMark(), c.full) << c.mark << " " << c.value;
+            EXPECT_EQ (internals (shown.curvePanel().area().getCurveEditor()).symmetryMark(), c.full)
+                << c.mark << " " << c.value;
         }
         shown.curvePanel().setSymResetMark (-1, true);
         shown.curvePanel().setSymResetMark (12, true);

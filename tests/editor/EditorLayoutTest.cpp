@@ -41,7 +41,7 @@ namespace
     {
         auto& shown = open();
         EXPECT_EQ (shown.layout().curveArea, Rect (177, 244, 559, 559));
-        EXPECT_EQ (shown.getLinkBadge().getBounds(), Rect (183, 250, 58, 16));
+        EXPECT_EQ (shown.curvePanel().area().getLinkBadge().getBounds(), Rect (183, 250, 58, 16));
         EXPECT_EQ (keyed ("spectrum").getBounds(), Rect (175, 100, 562, 110));
         EXPECT_EQ (shown.layout().fullWidthScopeStrip, Rect (0, 39, 911, 171));
         EXPECT_EQ (keyed ("inGain").getBounds(), Rect (52, 108, 73, 379));

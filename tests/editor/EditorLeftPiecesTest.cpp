@@ -88,7 +88,7 @@ namespace
         tick();
         EXPECT_FALSE (morph.isVisible());
         EXPECT_FALSE (grid.isVisible());
-        EXPECT_TRUE (internals (shown.getCurveEditor()).padsSeeThrough());
+        EXPECT_TRUE (internals (shown.curvePanel().area().getCurveEditor()).padsSeeThrough());
         tick();
         EXPECT_FALSE (morph.isVisible()) << "the frame's own pad sync keeps them hidden";
 
@@ -96,7 +96,7 @@ namespace
         tick();
         EXPECT_TRUE (morph.isVisible()) << "the morph pad shows again with its reveal";
         EXPECT_FALSE (grid.isVisible()) << "the frame-grid pad keeps its own (hidden) reveal";
-        EXPECT_FALSE (internals (shown.getCurveEditor()).padsSeeThrough());
+        EXPECT_FALSE (internals (shown.curvePanel().area().getCurveEditor()).padsSeeThrough());
     }
 
     TEST_F (EditorLeftPieces, TheGlideKnobNamesTheSyncedNoteOrTheTimeInMilliseconds)
@@ -251,10 +251,11 @@ namespace
             ghost = &processor->model().curveForEdit (stage, 0);
         }
         ASSERT_NE (ghost, &processor->stageArea().stage (stage).layers[0]) << "the edits go to the ghost";
-        ASSERT_EQ (internals (shown.getCurveEditor()).model(), ghost);
+        ASSERT_EQ (internals (shown.curvePanel().area().getCurveEditor()).model(), ghost);
 
         processor->frames().deleteGhost (stage);
-        EXPECT_EQ (internals (shown.getCurveEditor()).model(), &processor->stageArea().stage (stage).layers[0])
+        EXPECT_EQ (internals (shown.curvePanel().area().getCurveEditor()).model(),
+                   &processor->stageArea().stage (stage).layers[0])
             << "the editor moved to the layer before the ghost was destroyed";
     }
 

@@ -111,7 +111,7 @@ namespace
         /** Pixels of the curve editor's own paint that it left fully transparent. */
         int clearCurvePixels()
         {
-            auto& curve = editor->getCurveEditor();
+            auto& curve = editor->curvePanel().area().getCurveEditor();
             const auto image = curve.createComponentSnapshot (curve.getLocalBounds(), false);
             int clear = 0;
             for (int y = 0; y < image.getHeight(); y += 4)
@@ -230,7 +230,7 @@ namespace
         EXPECT_TRUE (editor->scopePanel().chrome().getScrollScopeVeil().isPlated());
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (1.0f).getAlpha(), 0)
             << "a spectrum plate clears the ground";
-        EXPECT_TRUE (internals (editor->getCurveEditor()).panelFromSkin());
+        EXPECT_TRUE (internals (editor->curvePanel().area().getCurveEditor()).panelFromSkin());
         const int clearUnderPlate = clearCurvePixels();
 
         installNew (userRoot, "Bare", accentEntry ("#102030"));
@@ -239,7 +239,7 @@ namespace
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (1.0f).getAlpha(), 0xff);
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (0.5f).getAlpha(), 128);
         EXPECT_EQ (editor->skinApplier().spectrumGroundColour (0.0f).getAlpha(), 0);
-        EXPECT_FALSE (internals (editor->getCurveEditor()).panelFromSkin());
+        EXPECT_FALSE (internals (editor->curvePanel().area().getCurveEditor()).panelFromSkin());
         EXPECT_GT (clearUnderPlate, 10 * clearCurvePixels() + 100) << "the curve editor leaves its ground to the plate";
         pad.closePopup();
     }

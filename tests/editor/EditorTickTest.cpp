@@ -24,7 +24,7 @@ namespace
         {
             auto& shown = open();
             nowMs = juce::Time::getMillisecondCounterHiRes();
-            shown.getCurveEditor().millisecondClock = [this] { return (juce::uint32) nowMs; };
+            shown.curvePanel().area().getCurveEditor().millisecondClock = [this] { return (juce::uint32) nowMs; };
             return shown;
         }
 
@@ -84,7 +84,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = openTicked();
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         keys.underPointer = &curve;
         const int b = ui::drawKeyCode();
         EXPECT_EQ (b, 'B');
@@ -112,7 +112,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = openTicked();
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         keys.underPointer = &curve;
         for (const int flags :
              { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
@@ -135,7 +135,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = openTicked();
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         ASSERT_GT (curve.getWidth(), 100);
         keys.underPointer = &curve;
         keys.hold (ui::drawKeyCode());
@@ -159,7 +159,7 @@ namespace
         FakeKeyboard keys;
         auto& shown = openTicked();
         tick(); // Escape seen up
-        shown.getCurveEditor().setDrawMode (true);
+        shown.curvePanel().area().getCurveEditor().setDrawMode (true);
         shown.scopePanel().fullScopeMode().setFullScope (true);
         shown.overlays().getTourOverlay().start();
         shown.padPanel().getMorphPad().setVisible (true);
@@ -168,7 +168,7 @@ namespace
 
         keys.holdEscape();
         tick();
-        EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
+        EXPECT_FALSE (shown.curvePanel().area().getCurveEditor().isDrawMode());
         EXPECT_FALSE (shown.getEditorState().fullScope());
         EXPECT_FALSE (shown.overlays().getTourOverlay().isOpen());
         EXPECT_FALSE (shown.padPanel().getMorphPad().isVisible());
@@ -200,7 +200,7 @@ namespace
     {
         FakeKeyboard keys;
         auto& shown = openTicked();
-        auto& motion = shown.getCurveMotion();
+        auto& motion = shown.curvePanel().area().getCurveMotion();
         tick();
         EXPECT_FALSE (motion.isRunning()) << "no boost at the start";
         const int refreshes = motion.clockRefreshCount();
@@ -215,7 +215,7 @@ namespace
         EXPECT_FALSE (motion.isRunning());
         EXPECT_EQ (motion.clockRefreshCount(), refreshes + 2) << "the clock is told only of changes";
 
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         int node = -1;
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
@@ -424,7 +424,7 @@ namespace
     {
         auto& shown = openTicked();
         tick();
-        auto& repaints = countRepaints (shown.getCurveEditor());
+        auto& repaints = countRepaints (shown.curvePanel().area().getCurveEditor());
         tick();
         EXPECT_TRUE (repaints.areas.empty());
         processor->frames().ghostRevision.fetch_add (1);

@@ -28,7 +28,7 @@ namespace
     TEST_F (FrameGridEditorWiring, TheEditorMakesItHiddenInThePopupLayer)
     {
         auto& shown = open();
-        auto* grid = shown.getFrameGridEditor();
+        auto* grid = shown.curvePanel().area().getFrameGridEditor();
         ASSERT_NE (grid, nullptr);
         EXPECT_FALSE (grid->isVisible());
         EXPECT_FALSE (grid->isEditorOpen());
@@ -41,7 +41,7 @@ namespace
     {
         keepSource (30);
         auto& shown = open();
-        auto* grid = shown.getFrameGridEditor();
+        auto* grid = shown.curvePanel().area().getFrameGridEditor();
         grid->open (stage);
         ASSERT_TRUE (grid->isVisible());
         const juce::Point<float> from (grid->frameX (3.5), 130.0f);
@@ -61,7 +61,7 @@ namespace
         juce::StringArray asked;
         shown.chooseFile = [&asked] (const juce::String& title, const juce::File&, const juce::String& patterns,
                                      std::function<void (const juce::File&)>) { asked.add (title + "|" + patterns); };
-        auto* grid = shown.getFrameGridEditor();
+        auto* grid = shown.curvePanel().area().getFrameGridEditor();
         shown.padPanel().openFrameGridEditor();
         ASSERT_TRUE (grid->isEditorOpen());
 

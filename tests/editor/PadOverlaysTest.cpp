@@ -547,7 +547,7 @@ namespace
     TEST_F (MiniGridTest, WhileTheFrameGridEditorIsOpenOnlyLoadAndImportAct)
     {
         editor->padPanel().openFrameGridEditor();
-        ASSERT_TRUE (editor->getFrameGridEditor()->isEditorOpen());
+        ASSERT_TRUE (editor->curvePanel().area().getFrameGridEditor()->isEditorOpen());
         juce::StringArray titles;
         editor->chooseFile = [&titles] (const juce::String& title, const juce::File&, const juce::String&,
                                         std::function<void (const juce::File&)> done)

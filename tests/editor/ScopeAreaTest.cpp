@@ -383,7 +383,7 @@ namespace
             { &editor->scopePanel().chrome().getScrollScopeChrome(), true },
             { &editor->scopePanel().chrome().getScopeEye(), true },
             { &editor->dock().getDockedControl(), true },
-            { &editor->getCurveEditor(), false },
+            { &editor->curvePanel().area().getCurveEditor(), false },
             { &editor->getContent(), false },
         };
         for (const auto& c : cases)
@@ -394,7 +394,8 @@ namespace
             editor->scopePanel().fullScopeMode().setFullScope (false);
         }
         // Outside full-scope mode nothing happens.
-        editor->scopePanel().fullScopeMode().closeFullScopeOnOutsideClick (&editor->getCurveEditor());
+        editor->scopePanel().fullScopeMode().closeFullScopeOnOutsideClick (
+            &editor->curvePanel().area().getCurveEditor());
         EXPECT_FALSE (editor->getEditorState().fullScope());
     }
 

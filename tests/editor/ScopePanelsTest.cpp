@@ -49,7 +49,7 @@ namespace
     {
         auto& shown = open();
         shown.setBounds (0, 0, 911, 944);
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         const auto paintedCurvePixels = [&curve]
         {
             const auto image = curve.createComponentSnapshot (curve.getLocalBounds(), false);

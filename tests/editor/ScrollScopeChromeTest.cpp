@@ -268,7 +268,7 @@ namespace
     TEST_F (ScrollScopeChromeTest, TheCentreBandsShowOnADragBehindTheCurveAndFadeAQuarterSecondAfter)
     {
         auto& bands = editor->scopePanel().chrome().getCentreClipBands();
-        auto& curve = editor->getCurveEditor();
+        auto& curve = editor->curvePanel().area().getCurveEditor();
         ASSERT_FALSE (bands.isVisible());
         bool clicks = true, childClicks = true;
         bands.getInterceptsMouseClicks (clicks, childClicks);

@@ -67,7 +67,7 @@ namespace
 
         void publishFirstSegment (ShaperAudioProcessorEditor& e)
         {
-            auto& curveEditor = e.getCurveEditor();
+            auto& curveEditor = e.curvePanel().area().getCurveEditor();
             internals (curveEditor).currentSegment() = 0;
             curveEditor.publishSegment (0);
             EXPECT_NE (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
@@ -120,7 +120,7 @@ namespace
         EXPECT_EQ (juce::String (taper->rowKey), "padPopup.foldTaper");
         EXPECT_EQ (taper->valueText(), "TAPER 50 %");
 
-        auto* curve = e.getCurveEditor().curveModel();
+        auto* curve = e.curvePanel().area().getCurveEditor().curveModel();
         struct Case
         {
             float foldCount, leftSmooth, rightSmooth;
@@ -207,7 +207,7 @@ namespace
     {
         auto& e = open();
         const auto placed = placeEdgeOp (e, 0.1f);
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         curveEditor.setSegmentBend (0, 0.3f, -0.2f, false);
         const auto bridge = e.curvePanel().segmentBridge();
         const auto bendS = slot::makeInstance (1, "bend.s", 0);
@@ -247,7 +247,7 @@ namespace
     {
         auto& e = open();
         auto& docked = e.dock().getDockedControl();
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         auto* curveClaim = e.dock().findDockClaim ("curve");
         ASSERT_NE (curveClaim, nullptr);
         e.dock().getDockBroker().install (curveClaim);

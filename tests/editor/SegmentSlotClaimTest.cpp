@@ -29,7 +29,7 @@ namespace
 
         void selectSegment (ShaperAudioProcessorEditor& e, int segment)
         {
-            auto& curveEditor = e.getCurveEditor();
+            auto& curveEditor = e.curvePanel().area().getCurveEditor();
             internals (curveEditor).currentSegment() = segment;
             curveEditor.publishSegment (segment);
         }
@@ -80,7 +80,7 @@ namespace
         auto& docked = e.dock().getDockedControl();
         ASSERT_TRUE (docked.callbacks().readoutText);
 
-        internals (e.getCurveEditor()).currentSegment() = -1;
+        internals (e.curvePanel().area().getCurveEditor()).currentSegment() = -1;
         e.curvePanel().slotClaims().pullSegmentSlot();
         EXPECT_EQ (e.curvePanel().slotClaims().getSelectedSegment().first, 0u);
         EXPECT_FALSE (docked.callbacks().readoutText);
@@ -123,7 +123,7 @@ namespace
         EXPECT_EQ (x, "S +0.00");
 
         // Away from the segment target (the curve view here) the claim reads nothing out.
-        internals (e.getCurveEditor()).backgroundTouched() = true;
+        internals (e.curvePanel().area().getCurveEditor()).backgroundTouched() = true;
         ASSERT_EQ (e.curvePanel().dockGizmoTarget(), 3);
         x = y = "unchanged";
         curve->readoutText (0, x, y);

@@ -456,16 +456,19 @@ namespace
     TEST_F (SettingsMenu, TheFrameGridAreaIsTheCurveEditorRaisedBy204)
     {
         auto& content = editor->getContent();
-        const auto curve = content.getLocalArea (&editor->getCurveEditor(), editor->getCurveEditor().getLocalBounds());
+        const auto curve = content.getLocalArea (&editor->curvePanel().area().getCurveEditor(),
+                                                 editor->curvePanel().area().getCurveEditor().getLocalBounds());
         ASSERT_GT (curve.getY(), 204);
         EXPECT_EQ (editor->frameGridEditorArea(), curve.withTop (curve.getY() - 204));
 
-        editor->getCurveEditor().setTopLeftPosition (editor->getCurveEditor().getX(), 50);
+        editor->curvePanel().area().getCurveEditor().setTopLeftPosition (
+            editor->curvePanel().area().getCurveEditor().getX(), 50);
         const auto raised = editor->frameGridEditorArea();
         EXPECT_EQ (raised.getY(), 0);
-        EXPECT_EQ (
-            raised.getBottom(),
-            content.getLocalArea (&editor->getCurveEditor(), editor->getCurveEditor().getLocalBounds()).getBottom());
+        EXPECT_EQ (raised.getBottom(), content
+                                           .getLocalArea (&editor->curvePanel().area().getCurveEditor(),
+                                                          editor->curvePanel().area().getCurveEditor().getLocalBounds())
+                                           .getBottom());
     }
 } // namespace
 } // namespace shaper

@@ -298,7 +298,7 @@ namespace
     {
         auto& e = open();
         auto& docked = e.dock().getDockedControl();
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         const auto curveArea = curveEditor.getBounds();
         const auto raised = curveArea.withTop (std::max (curveArea.getY() - 204, 0));
         ASSERT_TRUE (docked.popupSetup().areaProvider);
@@ -324,7 +324,7 @@ namespace
     {
         auto& e = open();
         auto& docked = e.dock().getDockedControl();
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         ASSERT_TRUE (docked.callbacks().popupBackdrop);
         e.dock().getDockBroker().install (e.dock().findDockClaim ("curve"));
         internals (curveEditor).backgroundTouched() = false;
@@ -360,7 +360,7 @@ namespace
     {
         auto& e = open();
         auto& docked = e.dock().getDockedControl();
-        auto& curveEditor = e.getCurveEditor();
+        auto& curveEditor = e.curvePanel().area().getCurveEditor();
         auto* curve = e.dock().findDockClaim ("curve");
         e.dock().getDockBroker().install (e.stagePanel().glyphs().getTameGlyph().getClaim());
         e.dock().getDockBroker().install (curve);

@@ -48,7 +48,7 @@ namespace
     TEST_F (StageHoldAndGlow, TheShownStagesLevelIsTheCurveEditorsDriveGlow)
     {
         auto& shown = open();
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         meters (edited).stageDrivenPeak.store (0.5f);
         meters (c1r1).stageDrivenPeak.store (0.9f);
@@ -88,7 +88,7 @@ namespace
     TEST_F (StageHoldAndGlow, TheShownStagesActivityAimsTheMarkerOnlyWhenItRests)
     {
         auto& shown = open();
-        auto& curve = shown.getCurveEditor();
+        auto& curve = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         ASSERT_FALSE (internals (curve).markerMoving());
 

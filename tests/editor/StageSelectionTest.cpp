@@ -30,7 +30,7 @@ namespace
     TEST_F (StageSelection, APeekMovedBetweenStagesGivesBackTheOverlayTargetAndTheSelectionWhenItEnds)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         shown.selectStage (c4r3);
         curveEditor.setSelection ({ 0 });
         auto& own = processor->model().curveForEdit (c4r3, 0);
@@ -67,7 +67,7 @@ namespace
     TEST_F (StageSelection, PeekingTheEditedStageOrNoStageEndsAPeekAndNeverDims)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         for (const int ending : { edited, -1, (int) numStages, 99 })
         {
@@ -88,7 +88,7 @@ namespace
     TEST_F (StageSelection, APeekedStageShowsItsOtherLayerOnlyWhileItsCurveSplitIsOn)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const juce::String prefix (stagePrefix (c1r1));
         for (const float split : { 0.0f, 1.0f })
         {
@@ -104,7 +104,7 @@ namespace
     TEST_F (StageSelection, ASelectionEndsThePeekAndPointsTheViewsAtTheStage)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         shown.peekStage (c1r1);
         shown.selectStage (c3r2);
         EXPECT_FALSE (shown.getEditorState().peeking());
@@ -191,7 +191,7 @@ namespace
     TEST_F (StageSelection, TheLayerButtonsReTargetTheCurveEditor)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         const int edited = shown.getEditorState().editedStage();
         setRaw (*processor, juce::String (stagePrefix (edited)) + "chanInd", 1.0f);
 
@@ -213,7 +213,9 @@ namespace
         for (const double percent : { 50.0, 0.0, 100.0 })
         {
             slider.setValue (percent, juce::sendNotificationSync);
-            EXPECT_FLOAT_EQ (internals (shown.getCurveEditor()).getDisplayMix(), (float) (percent * 0.01)) << percent;
+            EXPECT_FLOAT_EQ (internals (shown.curvePanel().area().getCurveEditor()).getDisplayMix(),
+                             (float) (percent * 0.01))
+                << percent;
         }
     }
 } // namespace

@@ -161,7 +161,7 @@ namespace
     {
         auto& shown = open();
         ASSERT_FALSE (processor->editorSide().uiPreferencesTree().isValid());
-        auto& curve = shown.getCurveEditor().dragConfig();
+        auto& curve = shown.curvePanel().area().getCurveEditor().dragConfig();
         ASSERT_EQ (curve.shiftX, 2);
         shown.dock().getDockedControl().cycleShiftMode (false, false);
         EXPECT_EQ (curve.shiftX, 0) << "the docked control works with the curve's configuration";
@@ -178,18 +178,18 @@ namespace
         editor.reset (dynamic_cast<ShaperAudioProcessorEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         auto& shown = *editor;
-        shown.getCurveEditor().dragConfig().stepsY = 5;
+        shown.curvePanel().area().getCurveEditor().dragConfig().stepsY = 5;
         shown.dock().saveUiPrefs();
         juce::MemoryBlock bytes;
         processor->getStateInformation (bytes);
-        shown.getCurveEditor().dragConfig().stepsY = 9;
+        shown.curvePanel().area().getCurveEditor().dragConfig().stepsY = 9;
 
         const int before = shown.getStateRestoredNotices();
         processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
         // The notice comes through the message queue: deliver messages until it has arrived.
         ASSERT_TRUE (deliverUntil ([&] { return shown.getStateRestoredNotices() != before; }));
         ASSERT_EQ (shown.getStateRestoredNotices(), before + 1);
-        EXPECT_EQ (shown.getCurveEditor().dragConfig().stepsY, 5);
+        EXPECT_EQ (shown.curvePanel().area().getCurveEditor().dragConfig().stepsY, 5);
     }
 } // namespace
 } // namespace shaper::test

@@ -224,7 +224,7 @@ namespace
 
     TEST_F (UndoSteps, CurveEditsAndHostSlotsUndoExactly)
     {
-        auto& curve = editor->getCurveEditor();
+        auto& curve = editor->curvePanel().area().getCurveEditor();
         const int stage = editor->getEditorState().editedStage();
         expectExactStep ("Edit curve",
                          [this, &curve, stage]

@@ -45,7 +45,7 @@ namespace
 
         int stage() const { return editor->getEditorState().editedStage(); }
         juce::String keptName() { return wt::stageSourceInfo (*processor, stage()).name; }
-        bool gridEditorOpen() { return editor->getFrameGridEditor()->isEditorOpen(); }
+        bool gridEditorOpen() { return editor->curvePanel().area().getFrameGridEditor()->isEditorOpen(); }
         int undoSteps() { return processor->history().undoManager().getUndoDescriptions().size(); }
 
         juce::File folder;
@@ -139,7 +139,7 @@ namespace
 
     TEST_F (WavetableActions, TheGridEditorCoversTheCurveAreaRaisedAndTheControlsKeepTheirPlaces)
     {
-        auto& curve = editor->getCurveEditor();
+        auto& curve = editor->curvePanel().area().getCurveEditor();
         curve.setBounds (curve.getBounds().withY (150));
         const juce::Rectangle<int> before[] = { editor->padPanel().getGridPad().getBounds(),
                                                 editor->padPanel().getMiniGrid().getBounds(), curve.getBounds() };
@@ -147,7 +147,7 @@ namespace
 
         ASSERT_TRUE (editor->padPanel().importWavetableFile (wavFile ("grid.wav")));
         ASSERT_TRUE (gridEditorOpen());
-        const auto area = editor->getFrameGridEditor()->getBounds();
+        const auto area = editor->curvePanel().area().getFrameGridEditor()->getBounds();
         EXPECT_EQ (area.getY(), 0) << "raised by 204 but not above the content's top";
         EXPECT_EQ (area.getBottom(), curve.getBottom());
         EXPECT_EQ (area.getX(), curve.getX());
@@ -252,7 +252,7 @@ namespace
         };
         editor->padPanel().openFrameGridEditor();
         ASSERT_TRUE (gridEditorOpen());
-        auto* grid = editor->getFrameGridEditor();
+        auto* grid = editor->curvePanel().area().getFrameGridEditor();
         grid->button (ui::FrameGridEditor::importButton).triggerClick();
         ASSERT_TRUE (deliverUntil ([&asked] { return asked > 0; })) << "IMPORT asks for a wavetable";
         EXPECT_EQ (keptName(), "from-the-grid.wav");
@@ -263,7 +263,7 @@ namespace
     TEST_F (WavetableActions, APressOnARegisteredPopUpKeepsTheGridEditorOpenAndOneElsewhereClosesIt)
     {
         editor->padPanel().openFrameGridEditor();
-        auto* grid = editor->getFrameGridEditor();
+        auto* grid = editor->curvePanel().area().getFrameGridEditor();
         ASSERT_TRUE (gridEditorOpen());
         ASSERT_TRUE (grid->keepOpenFor);
 
@@ -297,7 +297,7 @@ namespace
         auto& pad = editor->padPanel().getGridPad();
         ASSERT_FALSE (pad.isVisible());
         pad.setVisible (true);
-        auto* grid = editor->getFrameGridEditor();
+        auto* grid = editor->curvePanel().area().getFrameGridEditor();
         ASSERT_TRUE (grid->onChanged);
         grid->onChanged();
         EXPECT_FALSE (pad.isVisible());

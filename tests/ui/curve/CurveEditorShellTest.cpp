@@ -11,7 +11,7 @@ namespace
     TEST_F (CurveEditorShell, TheEditorShowsTheEditedStagesFirstLayerOnItsClockWithThePadInThePopupLayer)
     {
         auto& shown = open();
-        auto& curveEditor = shown.getCurveEditor();
+        auto& curveEditor = shown.curvePanel().area().getCurveEditor();
         EXPECT_EQ (curveEditor.curveModel(),
                    &processor->model().curveForEdit (ui::EditorState::defaultEditedStage(), 0));
         EXPECT_EQ (internals (curveEditor).renderClock(), &shown.getRenderClock());
