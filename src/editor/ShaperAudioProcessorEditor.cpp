@@ -2,9 +2,7 @@
 
 #include "editor/ControlLooks.h"
 #include "editor/EditorTuneDefaults.h"
-#include "editor/FileChoosers.h"
 #include "editor/KeyState.h"
-#include "editor/MenuItemTexts.h"
 #include "editor/ParameterBinding.h"
 #include "params/ParamIds.h"
 #include "parts/PartKinds.h"
@@ -64,7 +62,7 @@ namespace
                  [e] { e->padPanel().openFrameGridEditor(); },
                  [e] { e->presetBar().choosePresetFile ({}); },
                  [e] { e->padPanel().chooseWavetableFile(); },
-                 editor.childMenuShower() };
+                 editor.menus().childMenuShower() };
     }
 } // namespace
 
@@ -95,7 +93,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                  [this] (juce::Point<int> screenPosition)
                  { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); })
     , compGlyph ({ dockBroker, owner, curveEditor },
-                 [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
+                 [this] (juce::Component& glyph) { menuShower.showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); })
     , scopeColourGlyph ({ dockBroker, owner, curveEditor },
                         { [this] (int trace) { scopes.openScopeColourPicker (trace); },
                           [this] (int trace) { return scopes.scopeTraceColour (trace); } })
@@ -103,7 +101,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                       [this] (int part, bool everyStage) { stageSide.resetFromCluster (part, everyStage); } })
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
     , levelStrip (owner, editorState,
-                  { curveTimeGrLabel, captions[6], captions[21], childMenuShower(),
+                  { curveTimeGrLabel, captions[6], captions[21], menuShower.childMenuShower(),
                     [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
                     [this]
                     {
@@ -114,18 +112,18 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                     [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
                     [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
                     [this] (int target) { eqDock.showOverlayTarget (target); } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); }, dpEqBtn,
-                outDpEqBtn, [this] (int stage) { selectStage (stage); },
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, menuShower.childMenuShower(), [this] { repaint(); },
+                dpEqBtn, outDpEqBtn, [this] (int stage) { selectStage (stage); },
                 [this] { stageSide.stageBinding().syncOverlayBand(); }, [this] { scopes.toggleSpectrumFront(); },
                 [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-                { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
+                { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), true); } })
     , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return elementRectForKey (key); },
                       [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, settingsButton,
-                      childMenuShower(), [this] { sizer.applyTooltipSetting(); },
+                      menuShower.childMenuShower(), [this] { sizer.applyTooltipSetting(); },
                       [this] (int percent) { sizer.setUiScreenPercent (percent); },
                       [this] (int percent) { sizer.setUiScalePercent (percent); },
                       [this] { presetLibraryBar.promptPresetAuthor(); },
@@ -156,7 +154,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             editorState,
             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                     bool reportDismissal)
-            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+            { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
             morphPad,
             gridPad,
             dockedGizmo,
@@ -195,10 +193,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] { scopes.fullScopeMode().setFullScope (false); },
             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                     std::function<void (const juce::File&)> done)
-            { chooseFile (title, start, patterns, std::move (done)); },
+            { dialogHost.chooseFile (title, start, patterns, std::move (done)); },
             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                     std::function<void (const juce::File&)> done)
-            { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
+            { dialogHost.chooseSaveFile (title, start, patterns, std::move (done)); },
             { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
               [this] { curveSide.slotClaims().resyncSlotTable(); },
               [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
@@ -228,7 +226,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] (const juce::String& title) { return findDockClaim (title); },
             stereoRingIcon,
             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
-            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+            { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
             [this] (juce::PopupMenu& menu)
             {
                 // The part entries of one open menu are numbered afresh, so their ids never collide.
@@ -652,7 +650,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              [this] (int stage) { stageSide.stageBinding().deleteStage (stage); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                      bool reportDismissal)
-             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
              [this] (slot::Slot::Id id, const slot::AlgoInstance& instance, int control) {
                  return curveSide.slotClaims().padControlValue (ui::SlotClaims::padIndexOfSlot (id), instance, control,
                                                                 false);
@@ -849,7 +847,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
                                           { return curveEditor.displayedValueAt ((x + 1.0f) / 2.0f); });
              },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-             { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
+             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), true); } };
 }
 
 int ShaperAudioProcessorEditor::defaultEditedStage() noexcept
@@ -873,11 +871,11 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         stereoRingIcon,
         [this] { curveSide.refreshEditTarget(); },
         [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
-        { showEditorMenu (std::move (menu), target, {}, atMouse); },
+        { menuShower.showEditorMenu (std::move (menu), target, {}, atMouse); },
         *this,
         [this] { return levelStrip.getGainReductionText(); },
         [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
-        { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+        { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
         curveEditor,
         eqDock.getSpectrumOverlay(),
         scopes,
@@ -906,54 +904,6 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         { padSide.swapPadsNamed (stage, a, b, undoName); },
         [this] (int stage, int from, int to) { padSide.copyPadInStage (stage, from, to); }
     };
-}
-
-//==============================================================================
-// Showing menus
-
-void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult,
-                                                 bool atMouse, bool reportDismissal)
-{
-    if (menuCapture)
-    {
-        menuCapture (menuItemTexts (menu));
-        return;
-    }
-
-    menu.setLookAndFeel (&target.getLookAndFeel()); // the nearest one set above it, else the default
-    auto area = target.getScreenBounds();
-    if (atMouse)
-    {
-        const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-        area = { at.x, at.y, 1, 1 };
-    }
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (area),
-                        [self, onResult = std::move (onResult), reportDismissal] (int id)
-                        {
-                            if (self != nullptr && (id != 0 || reportDismissal) && onResult)
-                                onResult (*self, id);
-                        });
-}
-
-void ShaperAudioProcessorEditor::showChildMenu (juce::PopupMenu menu, juce::Component& target,
-                                                std::function<void (int)> onResult, bool atMouse, bool reportDismissal)
-{
-    showEditorMenu (
-        std::move (menu), target,
-        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
-        {
-            if (onResult)
-                onResult (id);
-        },
-        atMouse, reportDismissal);
-}
-
-std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)>
-ShaperAudioProcessorEditor::childMenuShower()
-{
-    return [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-    { showChildMenu (std::move (menu), target, std::move (onResult)); };
 }
 
 //==============================================================================
@@ -1279,7 +1229,6 @@ void ShaperAudioProcessorEditor::buildControls()
     for (juce::Component* c : { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &undoBtn,
                                 (juce::Component*) &redoBtn })
         content.addAndMakeVisible (*c);
-    chooseFile = launchOpenChooser;
 }
 
 ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
@@ -1287,16 +1236,16 @@ ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
     // Each service reads the editor's seam when it runs, so that a chooser or menu capture set
     // later (by a test) is the one used.
     ui::PresetBar::Services services;
-    services.showMenu = childMenuShower();
+    services.showMenu = menuShower.childMenuShower();
     services.presetFolderMenu = [this] {
         return overlayLayer.buildFolderMenu ("Presets", "presetFolder", ui::OverlayLayer::shownFolder ("presetFolder"));
     };
     services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                   std::function<void (const juce::File&)> done)
-    { chooseFile (title, start, patterns, std::move (done)); };
+    { dialogHost.chooseFile (title, start, patterns, std::move (done)); };
     services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
                                       std::function<void (const juce::File&)> done)
-    { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); };
+    { dialogHost.chooseSaveFile (title, start, patterns, std::move (done)); };
     services.partTarget = [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); };
     services.partApplied = [this]
     {
@@ -1730,9 +1679,14 @@ void ShaperAudioProcessorEditor::showHistoryMenu (bool redo)
     // Item n takes n steps: the nearest step first.
     for (int i = 0; i < steps.size(); ++i)
         menu.addItem (i + 1, steps[i].isNotEmpty() ? steps[i] : juce::String ("(unnamed step)"));
-    showEditorMenu (
+    menuShower.showEditorMenu (
         menu, redo ? (juce::Component&) redoBtn : (juce::Component&) undoBtn,
-        [redo] (ShaperAudioProcessorEditor& editor, int id) { editor.stepHistory (redo, id); }, false);
+        [self = juce::Component::SafePointer<ShaperAudioProcessorEditor> (this), redo] (int id)
+        {
+            if (self != nullptr)
+                self->stepHistory (redo, id);
+        },
+        false);
 }
 
 void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)

@@ -23,6 +23,7 @@
 #include "editor/KeyRouter.h"
 #include "editor/LinkIconButton.h"
 #include "editor/MenuIconLnF.h"
+#include "editor/MenuShower.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
 #include "editor/NoGlide.h"
@@ -147,42 +148,20 @@ public:
     //==============================================================================
     // Showing menus
 
-    /** While set, menus hand their item texts here instead of opening (tests read menus this way);
-        empty: menus open. */
-    void setMenuCapture (std::function<void (const juce::StringArray&)> capture) { menuCapture = std::move (capture); }
-    /** What a menu's choice runs on the editor; never called for a closed editor, nor for a
-        dismissed menu unless the menu was shown to report its dismissal (as result 0). */
-    using MenuResult = std::function<void (ShaperAudioProcessorEditor&, int)>;
-    /** Shows every editor menu: to the capture when set, else asynchronously at the target (the
-        mouse point as area when atMouse) with the target's look-and-feel. The target makes JUCE
-        dismiss the menu with 0 when the control goes, and the result holds a safe pointer to the
-        editor. Items may carry their own actions instead of a result. */
-    void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false,
-                         bool reportDismissal = false);
-    /** showChildMenu as the menu callback a child's wiring takes. */
-    std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> childMenuShower();
+    /** Every editor menu is shown here; tests set its capture to read menus. */
+    ui::MenuShower& menus() noexcept { return menuShower; }
 
     //==============================================================================
     // The preset bar, the open dialog and the undo history
 
     /** The preset library's buttons, menus and dialogs, and the part menus. */
     ui::PresetBar& presetBar() noexcept { return presetLibraryBar; }
-    /** The editor's one open dialog or notice. */
+    /** The editor's one open dialog or notice, and its file choosers. */
     ui::DialogHost& dialogs() noexcept { return dialogHost; }
     /** Undo and redo enabled exactly while the history can step back and forward. */
     void refreshUndoButtons();
     /** Undoes (or redoes) this many steps, then refreshes the buttons. */
     void stepHistory (bool redo, int steps);
-    /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
-        cancelled. Tests replace it. */
-    std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                        std::function<void (const juce::File&)>)>
-        chooseFile;
-    /** Asks for a file to save (title, initial file, pattern); calls back with the choice, empty
-        when cancelled. Tests replace it. */
-    std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                        std::function<void (const juce::File&)>)>
-        chooseSaveFile;
 
     //==============================================================================
     // Skin picker, settings menu, folder menus and their platform seams
@@ -359,6 +338,8 @@ private:
     ShaperAudioProcessor& processor;
     // What is selected and how the views are set: built before the children, which read it.
     ui::EditorState editorState{ defaultEditedStage() };
+    // Before the children whose wiring takes its menu callback; guards every menu result by the editor.
+    ui::MenuShower menuShower{ *this };
     std::atomic<float>* rawSmoothSync = nullptr;
     std::atomic<float>* rawInDpOn = nullptr;
     std::atomic<float>* rawOutDpOn = nullptr;
@@ -527,10 +508,6 @@ private:
     // Only the editor's own files call these.
 private:
     static std::unique_ptr<ui::BoundsRelayListener> makeBoundsRelayListener();
-    std::function<void (const juce::StringArray&)> menuCapture;
-    /** showEditorMenu for a child or panel that is told the choice alone. */
-    void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
-                        bool atMouse = false, bool reportDismissal = false);
     /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
         forward) through it. */
     void showHistoryMenu (bool redo);
