@@ -191,12 +191,6 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] { return frameGridEditorArea(); },
             [this] { overlayLayer.dismissFullAreaPopup(); },
             [this] { scopes.fullScopeMode().setFullScope (false); },
-            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    std::function<void (const juce::File&)> done)
-            { dialogHost.chooseFile (title, start, patterns, std::move (done)); },
-            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    std::function<void (const juce::File&)> done)
-            { dialogHost.chooseSaveFile (title, start, patterns, std::move (done)); },
             { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
               [this] { curveSide.slotClaims().resyncSlotTable(); },
               [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
@@ -1233,19 +1227,13 @@ void ShaperAudioProcessorEditor::buildControls()
 
 ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 {
-    // Each service reads the editor's seam when it runs, so that a chooser or menu capture set
-    // later (by a test) is the one used.
+    // Each service reads the editor's seam when it runs, so that a menu capture set later (by a
+    // test) is the one used; the bar asks the dialog host for files itself.
     ui::PresetBar::Services services;
     services.showMenu = menuShower.childMenuShower();
     services.presetFolderMenu = [this] {
         return overlayLayer.buildFolderMenu ("Presets", "presetFolder", ui::OverlayLayer::shownFolder ("presetFolder"));
     };
-    services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                  std::function<void (const juce::File&)> done)
-    { dialogHost.chooseFile (title, start, patterns, std::move (done)); };
-    services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                      std::function<void (const juce::File&)> done)
-    { dialogHost.chooseSaveFile (title, start, patterns, std::move (done)); };
     services.partTarget = [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); };
     services.partApplied = [this]
     {

@@ -323,7 +323,7 @@ private:
     ui::DockedControl::Wiring dockWiring();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
-    /** The preset bar's services: the editor's menus, choosers, part targets and refresh. */
+    /** The preset bar's services: the editor's menus, part targets and refresh. */
     ui::PresetBar::Services presetBarServices();
     /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
     ui::StagePanel::Wiring stagePanelWiring();
