@@ -1,5 +1,6 @@
 #include "editor/DialogHost.h"
 
+#include "editor/FileChoosers.h"
 #include "ui/DisplayArea.h"
 
 namespace shaper::ui
@@ -111,6 +112,18 @@ void DialogHost::reclaimKeyboardFocus()
 void DialogHost::showNotice (const juce::String& title, const juce::String& message)
 {
     open (title, message, {}, "OK", {}, {});
+}
+
+void DialogHost::chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                             std::function<void (const juce::File&)> done) const
+{
+    (openChooser ? openChooser : launchOpenChooser) (title, start, patterns, std::move (done));
+}
+
+void DialogHost::chooseSaveFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                 std::function<void (const juce::File&)> done) const
+{
+    (saveChooser ? saveChooser : launchSaveChooser) (title, start, patterns, std::move (done));
 }
 
 } // namespace shaper::ui

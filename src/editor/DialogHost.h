@@ -22,6 +22,10 @@ public:
     };
     /** A dialog's result with the dialog, still open, for reading its fields. */
     using Result = std::function<void (int result, juce::AlertWindow& dialog)>;
+    /** Asks for a file (title, start, patterns) and calls back with the choice, empty when cancelled. */
+    using FileChooser =
+        std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                            std::function<void (const juce::File&)> done)>;
 
     /** host: the component the dialogs open over and hand the keys back to; tooltipDelayMs: the
         delay of the dialogs' own tooltips, read at each opening. */
@@ -45,11 +49,24 @@ public:
         went; run on every frame. A closing dialog hands the focus back itself. */
     void reclaimKeyboardFocus();
 
+    /** Asks for a file to open with the chooser set, else with the system's chooser (asynchronous). */
+    void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     std::function<void (const juce::File&)> done) const;
+    /** Asks for a file to save (the initial file as start) with the chooser set, else with the
+        system's chooser (asynchronous), which confirms an existing file before choosing it. */
+    void chooseSaveFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                         std::function<void (const juce::File&)> done) const;
+    /** Replaces the chooser of files to open (tests answer through it); empty: the system's again. */
+    void setFileChooser (FileChooser chooser) { openChooser = std::move (chooser); }
+    /** Replaces the chooser of files to save; empty: the system's again. */
+    void setSaveChooser (FileChooser chooser) { saveChooser = std::move (chooser); }
+
 private:
     juce::Component& host;
     std::function<int()> tooltipDelay;
     std::unique_ptr<juce::Component> dialog;
     std::unique_ptr<juce::Component> dialogContent; // the open dialog's custom component
+    FileChooser openChooser, saveChooser;           // empty: the system's
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DialogHost)
     JUCE_DECLARE_NON_COPYABLE (DialogHost)

@@ -191,8 +191,6 @@ PadPanel::PadPanel (Wiring wiring)
     , frameGridEditorArea (std::move (wiring.frameGridEditorArea))
     , dismissFullAreaPopup (std::move (wiring.dismissFullAreaPopup))
     , leaveFullScope (std::move (wiring.leaveFullScope))
-    , chooseFile (std::move (wiring.chooseFile))
-    , chooseSaveFile (std::move (wiring.chooseSaveFile))
     , gridPad (padServicesOf (wiring))
     , morphPad (padServicesOf (wiring))
     , miniGrid (padServicesOf (wiring), gridPad, morphPad)
@@ -1126,13 +1124,13 @@ void PadPanel::openFrameGridEditor()
 void PadPanel::chooseWavetableFile()
 {
     juce::Component::SafePointer<PadPanel> self (this);
-    chooseFile ("Load a wavetable", settings::wavetableFolder(), "*.wav;*.WAV",
-                [self] (const juce::File& chosen)
-                {
-                    // A cancelled chooser, a folder or a path with nothing at it imports nothing.
-                    if (self != nullptr && chosen.existsAsFile())
-                        self->importWavetableFile (chosen);
-                });
+    dialogs.chooseFile ("Load a wavetable", settings::wavetableFolder(), "*.wav;*.WAV",
+                        [self] (const juce::File& chosen)
+                        {
+                            // A cancelled chooser, a folder or a path with nothing at it imports nothing.
+                            if (self != nullptr && chosen.existsAsFile())
+                                self->importWavetableFile (chosen);
+                        });
 }
 
 wt::ImportRequest PadPanel::wavetableImportRequest (const juce::File& file)
@@ -1194,25 +1192,25 @@ juce::File PadPanel::wavetableExportStart()
 void PadPanel::wavetableExportToFile (int frames)
 {
     juce::Component::SafePointer<PadPanel> self (this);
-    chooseSaveFile ("Export a wavetable", wavetableExportStart(), "*.wav",
-                    [self, frames] (const juce::File& chosen)
-                    {
-                        if (self == nullptr || chosen == juce::File())
-                            return;
-                        const auto target = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
-                        const int code =
-                            wt::exportWavetableFile (self->processor, self->editorState.editedStage(), target, frames);
-                        if (code != 0)
-                        {
-                            self->dialogs.showNotice ("Export failed", wt::wavErrorText (code));
-                            return;
-                        }
-                        self->dialogs.showNotice (
-                            "Wavetable exported",
-                            target.getFileName() + "\n\n" + juce::String (frames) +
-                                " frames of 2048 samples, 32-bit float.\nAny wavetable synth will read it as a wave "
-                                "and play your curve; QUORVANEL reads it back bit for bit.");
-                    });
+    dialogs.chooseSaveFile (
+        "Export a wavetable", wavetableExportStart(), "*.wav",
+        [self, frames] (const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            const auto target = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
+            const int code = wt::exportWavetableFile (self->processor, self->editorState.editedStage(), target, frames);
+            if (code != 0)
+            {
+                self->dialogs.showNotice ("Export failed", wt::wavErrorText (code));
+                return;
+            }
+            self->dialogs.showNotice (
+                "Wavetable exported",
+                target.getFileName() + "\n\n" + juce::String (frames) +
+                    " frames of 2048 samples, 32-bit float.\nAny wavetable synth will read it as a wave "
+                    "and play your curve; QUORVANEL reads it back bit for bit.");
+        });
 }
 
 } // namespace shaper::ui

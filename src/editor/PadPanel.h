@@ -60,9 +60,6 @@ class ZemraLookAndFeel;
 class PadPanel final : public juce::Component
 {
 public:
-    using FileChooser = std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                                            std::function<void (const juce::File&)>)>;
-
     /** What the panel reads and tells, owned by the rest of the editor. */
     struct Wiring
     {
@@ -91,7 +88,8 @@ public:
         MiniGlyph& tameGlyph;
         juce::Component& saveFrameButton;
         juce::Component& framesCaption;
-        /** The part menus and naming dialogs, and the dialog host of the pad-or-bank question. */
+        /** The part menus and naming dialogs, and the dialog host of the pad-or-bank question and
+            the wavetable file choosers. */
         PresetBar& presetBar;
         DialogHost& dialogs;
         /** The curve editor follows the pads' see-through; the RADIAL knob is dragged; a slot
@@ -119,10 +117,6 @@ public:
         /** What gives way to the wavetable editor: the full-area pop-up and the full-size scope view. */
         std::function<void()> dismissFullAreaPopup;
         std::function<void()> leaveFullScope;
-        /** Ask for a file to open or to save (title, start, patterns); the choice comes back, empty
-            when cancelled. */
-        FileChooser chooseFile;
-        FileChooser chooseSaveFile;
         /** What the algorithm pages read and ask of the rest of the editor. */
         AlgoPages::Hooks algoPages;
     };
@@ -326,8 +320,6 @@ private:
     std::function<juce::Rectangle<int>()> frameGridEditorArea;
     std::function<void()> dismissFullAreaPopup;
     std::function<void()> leaveFullScope;
-    FileChooser chooseFile;
-    FileChooser chooseSaveFile;
     // The pads over the curve area and the mini grid, which reads the other two.
     GridPad gridPad;
     MorphPad morphPad;

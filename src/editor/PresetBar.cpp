@@ -376,12 +376,12 @@ void PresetBar::choosePresetFile (const juce::File& start)
 {
     const auto folder = start == juce::File() ? settings::presetFolder() : start;
     juce::Component::SafePointer<PresetBar> self (this);
-    services.chooseFile ("Load a QUORVANEL preset", folder, juce::String ("*") + presetExtension,
-                         [self] (const juce::File& chosen)
-                         {
-                             if (self != nullptr && chosen.existsAsFile())
-                                 self->loadPresetByFileAsking (chosen);
-                         });
+    dialogs.chooseFile ("Load a QUORVANEL preset", folder, juce::String ("*") + presetExtension,
+                        [self] (const juce::File& chosen)
+                        {
+                            if (self != nullptr && chosen.existsAsFile())
+                                self->loadPresetByFileAsking (chosen);
+                        });
 }
 
 } // namespace shaper::ui

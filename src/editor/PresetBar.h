@@ -31,10 +31,6 @@ namespace shaper::ui
 class PresetBar : public juce::Component
 {
 public:
-    /** Asks for a file (title, start, patterns); calls back with the choice, empty when cancelled. */
-    using FileChoice = std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                                           std::function<void (const juce::File&)>)>;
-
     /** What the bar takes from the editor, each read when used. */
     struct Services
     {
@@ -42,8 +38,6 @@ public:
         std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> showMenu;
         /** The settings' folder menu of the preset folder. */
         std::function<juce::PopupMenu()> presetFolderMenu;
-        /** The platform's open and save choosers, or what tests put in their place. */
-        FileChoice chooseFile, chooseSaveFile;
         /** The default target of a part action of the kind. */
         std::function<parts::Address (int kind)> partTarget;
         /** After a part was applied: the views follow the processor. */

@@ -146,7 +146,7 @@ void PresetBar::exportPresetToFile()
     const auto initial =
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (name + presetExtension);
     juce::Component::SafePointer<PresetBar> self (this);
-    services.chooseSaveFile (
+    dialogs.chooseSaveFile (
         "Export a QUORVANEL preset", initial, juce::String ("*") + presetExtension,
         [self] (const juce::File& chosen)
         {

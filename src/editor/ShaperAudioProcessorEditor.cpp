@@ -2,9 +2,7 @@
 
 #include "editor/ControlLooks.h"
 #include "editor/EditorTuneDefaults.h"
-#include "editor/FileChoosers.h"
 #include "editor/KeyState.h"
-#include "editor/MenuItemTexts.h"
 #include "editor/ParameterBinding.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -42,35 +40,35 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , processor (owner)
     , mainLookAndFeel (ui::skin::attachEditor())
     , sizer ({ *this, owner.editorSide().uiProperties(), tooltipWindow })
-    , levelStrip (owner, editorState,
-                  { [this]() -> juce::Label& { return stageSide.controls().curveTimeGrLabel(); }, captions[6],
-                    captions[21], childMenuShower(), [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
-                    [this]
-                    {
-                        if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
-                            dockedGizmo.repaint();
-                    } },
-                  { valueBoxLookAndFeel,
-                    [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
-                    [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
-                    [this] (int target) { eqDock.showOverlayTarget (target); } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, childMenuShower(), [this] { repaint(); },
+    , levelStrip (
+          owner, editorState,
+          { [this]() -> juce::Label& { return stageSide.controls().curveTimeGrLabel(); }, captions[6], captions[21],
+            menuShower.childMenuShower(), [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
+            [this]
+            {
+                if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
+                    dockedGizmo.repaint();
+            } },
+          { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
+            [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
+            [this] (int target) { eqDock.showOverlayTarget (target); } })
+    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, menuShower.childMenuShower(), [this] { repaint(); },
                 levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
                 [this] (int stage) { selectStage (stage); }, [this] { stageSide.stageBinding().syncOverlayBand(); },
                 [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-                { showChildMenu (std::move (menu), target, std::move (onResult), true); } })
+                { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), true); } })
     , stageSide (stagePanelWiring())
     , overlayLayer ({ content, [this] { return getPeer() != nullptr; },
                       [this] (const juce::String& key) { return tuneKeyTable.elementRectForKey (key); },
-                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner, childMenuShower(),
-                      [this] { sizer.applyTooltipSetting(); },
+                      [this] (ui::SkinPicker& picker) { placeSkinPicker (picker); }, *this, owner,
+                      menuShower.childMenuShower(), [this] { sizer.applyTooltipSetting(); },
                       [this] (int percent) { sizer.setUiScreenPercent (percent); },
                       [this] (int percent) { sizer.setUiScalePercent (percent); },
                       [this] { presetLibraryBar.promptPresetAuthor(); },
                       [this] { return scopes.fullScopeMode().padHitOwner() == 0; }, popupLayer,
                       scopes.fullScopeMode().getScopeLookView() })
-    , historyButtons ({ owner.history(), menuIconLookAndFeel, childMenuShower() })
+    , historyButtons ({ owner.history(), menuIconLookAndFeel, menuShower.childMenuShower() })
     , tooltipWindow (this)
     , skinApplication ({ *this,
                          content,
@@ -98,7 +96,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] (const juce::String& title) { return findDockClaim (title); },
             stageSide.glyphs().getStereoRing(),
             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
-            { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+            { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
             [this] (juce::PopupMenu& menu)
             {
                 // The part entries of one open menu are numbered afresh, so their ids never collide.
@@ -508,7 +506,7 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              [this] (int stage) { stageSide.stageBinding().deleteStage (stage); },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                      bool reportDismissal)
-             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
              [this] (slot::Slot::Id id, const slot::AlgoInstance& instance, int control) {
                  return curveSide.slotClaims().padControlValue (ui::SlotClaims::padIndexOfSlot (id), instance, control,
                                                                 false);
@@ -699,7 +697,7 @@ ui::DockedControl::Wiring ShaperAudioProcessorEditor::dockWiring()
                                           { return curveParts.getCurveEditor().displayedValueAt ((x + 1.0f) / 2.0f); });
              },
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-             { showChildMenu (std::move (menu), target, std::move (onResult), true); } };
+             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), true); } };
 }
 
 ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
@@ -723,11 +721,11 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
         dockedGizmo,
         [this] { curveSide.refreshEditTarget(); },
         [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
-        { showEditorMenu (std::move (menu), target, {}, atMouse); },
+        { menuShower.showEditorMenu (std::move (menu), target, {}, atMouse); },
         *this,
         [this] { return levelStrip.getGainReductionText(); },
         [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
-        { showChildMenu (std::move (menu), target, std::move (onResult), atMouse); },
+        { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
         curveParts.getCurveEditor(),
         eqDock.getSpectrumOverlay(),
         scopes,
@@ -773,7 +771,7 @@ ui::GlyphRow::Wiring ShaperAudioProcessorEditor::glyphRowWiring()
              framePump.sharedTickState(),
              [this] (juce::Point<int> screenPosition)
              { padSide.showPadObjectMenu (slot::Slot::tameId, screenPosition); },
-             [this] (juce::Component& glyph) { showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); },
+             [this] (juce::Component& glyph) { menuShower.showEditorMenu (stageSide.buildCompGlyphMenu(), glyph); },
              { [this] (int trace) { scopes.openScopeColourPicker (trace); },
                [this] (int trace) { return scopes.scopeTraceColour (trace); } },
              { [this] { stageSide.showResetClusterMenu(); },
@@ -787,7 +785,7 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
              editorState,
              [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse,
                      bool reportDismissal)
-             { showChildMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
+             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse, reportDismissal); },
              mainLookAndFeel,
              [this] { scopes.updateScopeVisuals(); },
              [this] { return scopes.fullScopeMode().padHitOwner(); },
@@ -824,12 +822,6 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
              [this] { return frameGridEditorArea(); },
              [this] { overlayLayer.dismissFullAreaPopup(); },
              [this] { scopes.fullScopeMode().setFullScope (false); },
-             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                     std::function<void (const juce::File&)> done)
-             { chooseFile (title, start, patterns, std::move (done)); },
-             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                     std::function<void (const juce::File&)> done)
-             { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); },
              { [this]() -> std::vector<slot::Slot>& { return curveSide.slotClaims().entries(); },
                [this] { curveSide.slotClaims().resyncSlotTable(); },
                [this] (int id) { return curveSide.slotClaims().slotEntry (id); },
@@ -850,54 +842,6 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
                [this] (const juce::String& undoName) { curveSide.slotClaims().commitSegmentSlot (undoName); },
                [this] (int slotId, int uid, int control) { keyRouting.showWheelMenu (slotId, uid, control); },
                [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); } } };
-}
-
-//==============================================================================
-// Showing menus
-
-void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult,
-                                                 bool atMouse, bool reportDismissal)
-{
-    if (menuCapture)
-    {
-        menuCapture (menuItemTexts (menu));
-        return;
-    }
-
-    menu.setLookAndFeel (&target.getLookAndFeel()); // the nearest one set above it, else the default
-    auto area = target.getScreenBounds();
-    if (atMouse)
-    {
-        const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-        area = { at.x, at.y, 1, 1 };
-    }
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (area),
-                        [self, onResult = std::move (onResult), reportDismissal] (int id)
-                        {
-                            if (self != nullptr && (id != 0 || reportDismissal) && onResult)
-                                onResult (*self, id);
-                        });
-}
-
-void ShaperAudioProcessorEditor::showChildMenu (juce::PopupMenu menu, juce::Component& target,
-                                                std::function<void (int)> onResult, bool atMouse, bool reportDismissal)
-{
-    showEditorMenu (
-        std::move (menu), target,
-        [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id)
-        {
-            if (onResult)
-                onResult (id);
-        },
-        atMouse, reportDismissal);
-}
-
-std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)>
-ShaperAudioProcessorEditor::childMenuShower()
-{
-    return [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
-    { showChildMenu (std::move (menu), target, std::move (onResult)); };
 }
 
 //==============================================================================
@@ -1221,24 +1165,17 @@ void ShaperAudioProcessorEditor::buildControls()
          { (juce::Component*) &presetLibraryBar.saveButton(), (juce::Component*) &historyButtons.undoButton(),
            (juce::Component*) &historyButtons.redoButton() })
         content.addAndMakeVisible (*c);
-    chooseFile = launchOpenChooser;
 }
 
 ui::PresetBar::Services ShaperAudioProcessorEditor::presetBarServices()
 {
-    // Each service reads the editor's seam when it runs, so that a chooser or menu capture set
-    // later (by a test) is the one used.
+    // Each service reads the editor's seam when it runs, so that a menu capture set later (by a
+    // test) is the one used; the bar asks the dialog host for files itself.
     ui::PresetBar::Services services;
-    services.showMenu = childMenuShower();
+    services.showMenu = menuShower.childMenuShower();
     services.presetFolderMenu = [this] {
         return overlayLayer.buildFolderMenu ("Presets", "presetFolder", ui::OverlayLayer::shownFolder ("presetFolder"));
     };
-    services.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                  std::function<void (const juce::File&)> done)
-    { chooseFile (title, start, patterns, std::move (done)); };
-    services.chooseSaveFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                      std::function<void (const juce::File&)> done)
-    { (chooseSaveFile ? chooseSaveFile : launchSaveChooser) (title, start, patterns, std::move (done)); };
     services.partTarget = [this] (int kind) { return curveSide.slotClaims().partAddressFor (kind); };
     services.partApplied = [this]
     {

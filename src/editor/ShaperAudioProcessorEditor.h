@@ -17,6 +17,7 @@
 #include "editor/KeyRouter.h"
 #include "editor/LayoutResult.h"
 #include "editor/MenuIconLnF.h"
+#include "editor/MenuShower.h"
 #include "editor/NoGlide.h"
 #include "editor/OverlayLayer.h"
 #include "editor/PadClipboard.h"
@@ -117,40 +118,18 @@ public:
     //==============================================================================
     // Showing menus
 
-    /** While set, menus hand their item texts here instead of opening (tests read menus this way);
-        empty: menus open. */
-    void setMenuCapture (std::function<void (const juce::StringArray&)> capture) { menuCapture = std::move (capture); }
-    /** What a menu's choice runs on the editor; never called for a closed editor, nor for a
-        dismissed menu unless the menu was shown to report its dismissal (as result 0). */
-    using MenuResult = std::function<void (ShaperAudioProcessorEditor&, int)>;
-    /** Shows every editor menu: to the capture when set, else asynchronously at the target (the
-        mouse point as area when atMouse) with the target's look-and-feel. The target makes JUCE
-        dismiss the menu with 0 when the control goes, and the result holds a safe pointer to the
-        editor. Items may carry their own actions instead of a result. */
-    void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false,
-                         bool reportDismissal = false);
-    /** showChildMenu as the menu callback a child's wiring takes. */
-    std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> childMenuShower();
+    /** Every editor menu is shown here; tests set its capture to read menus. */
+    ui::MenuShower& menus() noexcept { return menuShower; }
 
     //==============================================================================
     // The preset bar, the open dialog and the undo history
 
     /** The preset library's buttons, menus and dialogs, and the part menus. */
     ui::PresetBar& presetBar() noexcept { return presetLibraryBar; }
-    /** The editor's one open dialog or notice. */
+    /** The editor's one open dialog or notice, and its file choosers. */
     ui::DialogHost& dialogs() noexcept { return dialogHost; }
     /** The UNDO and REDO buttons and the steps they take. */
     ui::HistoryButtons& history() noexcept { return historyButtons; }
-    /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
-        cancelled. Tests replace it. */
-    std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                        std::function<void (const juce::File&)>)>
-        chooseFile;
-    /** Asks for a file to save (title, initial file, pattern); calls back with the choice, empty
-        when cancelled. Tests replace it. */
-    std::function<void (const juce::String&, const juce::File&, const juce::String&,
-                        std::function<void (const juce::File&)>)>
-        chooseSaveFile;
 
     //==============================================================================
     // Skin picker, settings menu, folder menus and their platform seams
@@ -274,7 +253,7 @@ private:
     ui::DockedControl::Wiring dockWiring();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
-    /** The preset bar's services: the editor's menus, choosers, part targets and refresh. */
+    /** The preset bar's services: the editor's menus, part targets and refresh. */
     ui::PresetBar::Services presetBarServices();
     /** What the stage panel reads and drives: the editor's views, glyphs and stage actions. */
     ui::StagePanel::Wiring stagePanelWiring();
@@ -293,6 +272,8 @@ private:
     ShaperAudioProcessor& processor;
     // What is selected and how the views are set: built before the children, which read it.
     ui::EditorState editorState{ ui::EditorState::defaultEditedStage() };
+    // Before the children whose wiring takes its menu callback; guards every menu result by the editor.
+    ui::MenuShower menuShower{ *this };
     // Before the views that share what one frame remembers for the next.
     ui::FrameTick framePump;
 
@@ -409,10 +390,6 @@ private:
 
     // Only the editor's own files call these.
 private:
-    std::function<void (const juce::StringArray&)> menuCapture;
-    /** showEditorMenu for a child or panel that is told the choice alone. */
-    void showChildMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult,
-                        bool atMouse = false, bool reportDismissal = false);
     /** What the tune keys retune and the placement steps their overrides run between. */
     ui::TuneKeys::Wiring tuneKeysWiring();
     void placeCurveAreaFollowers();

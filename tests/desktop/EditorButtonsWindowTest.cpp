@@ -17,8 +17,8 @@ namespace
         void SetUp() override
         {
             DesktopEditor::SetUp();
-            editor->setMenuCapture ([this] (const juce::StringArray& texts)
-                                    { menus.add (texts.joinIntoString ("|")); });
+            editor->menus().setMenuCapture ([this] (const juce::StringArray& texts)
+                                            { menus.add (texts.joinIntoString ("|")); });
         }
 
         juce::Component& keyed (const char* key)

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         DesktopEditor::SetUp();
-        editor->setMenuCapture (
+        editor->menus().setMenuCapture (
             [this] (const juce::StringArray& texts)
             {
                 menuTexts = texts;
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         if (editor != nullptr)
-            editor->setMenuCapture ({});
+            editor->menus().setMenuCapture ({});
         DesktopEditor::TearDown();
     }
 

@@ -99,8 +99,8 @@ TEST_F (EditorMenuWindow, ADismissedMenuAnswersZeroOnlyWhenAskedAndTheMorphCellM
         std::vector<int> answers;
         juce::PopupMenu menu;
         menu.addItem (1, "One");
-        editor->showEditorMenu (
-            menu, pad, [&answers] (ShaperAudioProcessorEditor&, int id) { answers.push_back (id); }, false, report);
+        editor->menus().showEditorMenu (
+            menu, pad, [&answers] (int id) { answers.push_back (id); }, false, report);
         auto* window = openMenuWindow (editor.get());
         ASSERT_NE (window, nullptr) << report;
         const juce::Component::SafePointer<juce::Component> shown (window);

@@ -47,10 +47,10 @@ namespace
         bool rightPressOpens (juce::Point<int> at)
         {
             bool opened = false;
-            editor->setMenuCapture ([&opened] (const juce::StringArray&) { opened = true; });
+            editor->menus().setMenuCapture ([&opened] (const juce::StringArray&) { opened = true; });
             auto& content = editor->getContent();
             content.mouseDown (MouseScript{ content, at.toFloat(), rightButton }.press());
-            editor->setMenuCapture (nullptr);
+            editor->menus().setMenuCapture (nullptr);
             return opened;
         }
 

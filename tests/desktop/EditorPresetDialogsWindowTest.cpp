@@ -253,14 +253,15 @@ namespace
         juce::String title, pattern;
         juce::File initial;
         std::function<void (const juce::File&)> done;
-        editor->chooseSaveFile = [&] (const juce::String& t, const juce::File& i, const juce::String& p,
-                                      std::function<void (const juce::File&)> d)
-        {
-            title = t;
-            initial = i;
-            pattern = p;
-            done = std::move (d);
-        };
+        editor->dialogs().setSaveChooser (
+            [&] (const juce::String& t, const juce::File& i, const juce::String& p,
+                 std::function<void (const juce::File&)> d)
+            {
+                title = t;
+                initial = i;
+                pattern = p;
+                done = std::move (d);
+            });
         editor->presetBar().exportPresetToFile();
         ASSERT_TRUE (done != nullptr);
         EXPECT_EQ (title, "Export a QUORVANEL preset");

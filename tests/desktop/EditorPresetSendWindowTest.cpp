@@ -280,8 +280,9 @@ namespace
 
         void chooseToSave (const juce::File& chosen)
         {
-            editor->chooseSaveFile = [chosen] (const juce::String&, const juce::File&, const juce::String&,
-                                               std::function<void (const juce::File&)> done) { done (chosen); };
+            editor->dialogs().setSaveChooser ([chosen] (const juce::String&, const juce::File&, const juce::String&,
+                                                        std::function<void (const juce::File&)> done)
+                                              { done (chosen); });
         }
 
         juce::AlertWindow* dialog() const { return openDialogOf (*editor); }

@@ -249,7 +249,7 @@ namespace
     TEST_F (AlgoPageWiring, TheWheelMenuIsPostedAndAPostAfterTheEditorClosedDoesNothing)
     {
         auto shownTexts = std::make_shared<juce::StringArray>();
-        editor->setMenuCapture ([shownTexts] (const juce::StringArray& texts) { *shownTexts = texts; });
+        editor->menus().setMenuCapture ([shownTexts] (const juce::StringArray& texts) { *shownTexts = texts; });
         auto pad = page (1);
         ASSERT_NE (pad, nullptr);
 

@@ -291,7 +291,7 @@ namespace
     TEST_F (ClaimControls, GlideSyncMenuListsTheChoicesInMenuOrderAndWritesWithoutAStep)
     {
         std::vector<juce::StringArray> captured;
-        editor->setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        editor->menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         editor->dock().glide().showSmoothSyncMenu();
         ASSERT_EQ (captured.size(), 1u);
         juce::StringArray expected;
@@ -414,7 +414,7 @@ namespace
         EXPECT_TRUE (chips[0].isOn());
 
         std::vector<juce::StringArray> captured;
-        editor->setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        editor->menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         EXPECT_TRUE (control.callbacks().onContextClick ({ 10, 10 }, true));
         ASSERT_EQ (captured.size(), 1u);
         EXPECT_EQ (captured[0], (juce::StringArray{ "Asymmetric detector (A-SYM)", "More controls..." }));

@@ -259,7 +259,7 @@ namespace
     {
         auto& shown = open();
         std::vector<juce::StringArray> captured;
-        shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        shown.menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         click (dynamic_cast<juce::Button&> (keyed ("osBox")));
         ASSERT_EQ (captured.size(), 1u);
         EXPECT_EQ (captured[0], menuItemTexts (shown.globalStrip().buildQualityMenu()));

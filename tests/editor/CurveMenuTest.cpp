@@ -330,12 +330,13 @@ namespace
             EXPECT_EQ (items[i].text, c.text);
             const auto target = folder.getChildFile ("t" + juce::String (c.frames) + ".wav");
             int asked = 0;
-            shown.chooseSaveFile = [&asked, target] (const juce::String&, const juce::File&, const juce::String&,
-                                                     std::function<void (const juce::File&)> done)
-            {
-                ++asked;
-                done (target);
-            };
+            shown.dialogs().setSaveChooser (
+                [&asked, target] (const juce::String&, const juce::File&, const juce::String&,
+                                  std::function<void (const juce::File&)> done)
+                {
+                    ++asked;
+                    done (target);
+                });
             shown.curvePanel().handleCurveMenuResult (c.id);
             EXPECT_EQ (asked, 1) << c.id;
             wt::WavImage image;

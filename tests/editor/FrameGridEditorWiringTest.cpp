@@ -59,8 +59,9 @@ namespace
     {
         auto& shown = open();
         juce::StringArray asked;
-        shown.chooseFile = [&asked] (const juce::String& title, const juce::File&, const juce::String& patterns,
-                                     std::function<void (const juce::File&)>) { asked.add (title + "|" + patterns); };
+        shown.dialogs().setFileChooser ([&asked] (const juce::String& title, const juce::File&,
+                                                  const juce::String& patterns, std::function<void (const juce::File&)>)
+                                        { asked.add (title + "|" + patterns); });
         auto* grid = shown.curvePanel().area().getFrameGridEditor();
         shown.padPanel().openFrameGridEditor();
         ASSERT_TRUE (grid->isEditorOpen());

@@ -436,11 +436,11 @@ namespace
         docked.openPopup ({ 100, 100 }, false, nullptr, {});
         ASSERT_TRUE (docked.isPopupOpen());
         int menus = 0;
-        editor->setMenuCapture ([&menus] (const juce::StringArray&) { ++menus; });
+        editor->menus().setMenuCapture ([&menus] (const juce::StringArray&) { ++menus; });
         EXPECT_TRUE (glyph.contextMenu());
         EXPECT_FALSE (docked.isPopupOpen());
         EXPECT_EQ (menus, 1) << "and the pad's menu follows";
-        editor->setMenuCapture ({});
+        editor->menus().setMenuCapture ({});
     }
 
     TEST_F (GlyphWidgets, TheGlyphsNameTheirTooltips)

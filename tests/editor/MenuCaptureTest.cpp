@@ -32,7 +32,7 @@ namespace
     {
         open();
         std::vector<juce::StringArray> captured;
-        editor->setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        editor->menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
 
         editor->stagePanel().showResetClusterMenu();
         editor->overlays().showSettingsMenu();

@@ -245,7 +245,7 @@ namespace
     {
         auto& shown = open();
         juce::StringArray captured;
-        shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured = texts; });
+        shown.menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured = texts; });
         ASSERT_EQ (shown.getEditorState().selectedPad(), 0);
         shown.padPanel().showPadObjectMenu (2, {});
         EXPECT_FALSE (captured.isEmpty());

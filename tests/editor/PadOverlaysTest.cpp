@@ -69,9 +69,9 @@ namespace
         juce::StringArray captureMenu (std::function<void()> open)
         {
             juce::StringArray texts;
-            editor->setMenuCapture ([&texts] (const juce::StringArray& items) { texts = items; });
+            editor->menus().setMenuCapture ([&texts] (const juce::StringArray& items) { texts = items; });
             open();
-            editor->setMenuCapture (nullptr);
+            editor->menus().setMenuCapture (nullptr);
             return texts;
         }
 
@@ -355,7 +355,7 @@ namespace
             [&]
             {
                 auto menu = editor->padPanel().buildMorphCellMenu (0, files);
-                editor->showEditorMenu (menu, editor->padPanel().getMorphPad());
+                editor->menus().showEditorMenu (menu, editor->padPanel().getMorphPad());
             });
         juce::StringArray expected ("Save the current state to cell 1", "Clear cell 1", "Load preset into cell 1", "A",
                                     "b");
@@ -549,12 +549,13 @@ namespace
         editor->padPanel().openFrameGridEditor();
         ASSERT_TRUE (editor->curvePanel().area().getFrameGridEditor()->isEditorOpen());
         juce::StringArray titles;
-        editor->chooseFile = [&titles] (const juce::String& title, const juce::File&, const juce::String&,
-                                        std::function<void (const juce::File&)> done)
-        {
-            titles.add (title);
-            done ({});
-        };
+        editor->dialogs().setFileChooser (
+            [&titles] (const juce::String& title, const juce::File&, const juce::String&,
+                       std::function<void (const juce::File&)> done)
+            {
+                titles.add (title);
+                done ({});
+            });
         const auto texts = captureMenu ([this] { press ({ 80.0f, 150.0f }, rightButton); });
         EXPECT_TRUE (texts.isEmpty());
         EXPECT_FALSE (mini().isOpen());

@@ -34,9 +34,6 @@ namespace
                 menu.addItem (folderMenuMarkerId, "folder menu marker");
                 return menu;
             };
-            services.chooseFile = [this] (const juce::String& title, const juce::File& start,
-                                          const juce::String& patterns, std::function<void (const juce::File&)>)
-            { chooserCalls.add (title + "|" + start.getFullPathName() + "|" + patterns); };
             services.partTarget = [this] (int kind)
             {
                 targetKinds.push_back (kind);
@@ -44,6 +41,9 @@ namespace
             };
             services.partApplied = [this] { ++partsApplied; };
             dialogs = std::make_unique<ui::DialogHost> (host, [] { return 0; });
+            dialogs->setFileChooser ([this] (const juce::String& title, const juce::File& start,
+                                             const juce::String& patterns, std::function<void (const juce::File&)>)
+                                     { chooserCalls.add (title + "|" + start.getFullPathName() + "|" + patterns); });
             bar = std::make_unique<ui::PresetBar> (*processor, *dialogs, std::move (services));
         }
 

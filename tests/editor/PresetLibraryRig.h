@@ -25,12 +25,13 @@ protected:
         library().createDirectory();
         settings::setString ("presetFolder", library().getFullPathName());
         open();
-        editor->chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                     std::function<void (const juce::File&)> done)
-        {
-            chooserCalls.add (title + "|" + start.getFullPathName() + "|" + patterns);
-            pendingChoice = std::move (done);
-        };
+        editor->dialogs().setFileChooser (
+            [this] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                    std::function<void (const juce::File&)> done)
+            {
+                chooserCalls.add (title + "|" + start.getFullPathName() + "|" + patterns);
+                pendingChoice = std::move (done);
+            });
     }
 
     void TearDown() override

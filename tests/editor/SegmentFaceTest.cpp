@@ -182,7 +182,7 @@ namespace
         auto& e = open();
         placeEdgeOp (e, 0.1f);
         juce::StringArray shown;
-        e.setMenuCapture ([&shown] (const juce::StringArray& texts) { shown = texts; });
+        e.menus().setMenuCapture ([&shown] (const juce::StringArray& texts) { shown = texts; });
         e.curvePanel().segmentChips (0)[0].setOn (true);
         EXPECT_TRUE (shown.contains ("No slot (free this one's)")) << shown.joinIntoString ("|");
     }

@@ -420,14 +420,14 @@ namespace
     TEST_F (SettingsMenu, TheTameGlyphsRightClickOffersThePadMenuAndOpensNoPad)
     {
         juce::StringArray texts;
-        editor->setMenuCapture ([&texts] (const juce::StringArray& shown) { texts = shown; });
+        editor->menus().setMenuCapture ([&texts] (const juce::StringArray& shown) { texts = shown; });
         ASSERT_TRUE (editor->stagePanel().glyphs().getTameGlyph().contextMenu());
         deliverPosted();
         EXPECT_FALSE (editor->dock().getDockedControl().isPopupOpen()) << "the menu, not the pad";
         ASSERT_FALSE (texts.isEmpty());
         EXPECT_EQ (texts[0], "Copy pad");
         EXPECT_FALSE (texts.contains ("Randomize")) << "TAME's menu has no roll of a warp pad";
-        editor->setMenuCapture ({});
+        editor->menus().setMenuCapture ({});
     }
 
     TEST_F (SettingsMenu, TheSettingsButtonDrawsThreeBarsInsideItsInset)

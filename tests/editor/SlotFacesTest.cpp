@@ -276,7 +276,7 @@ namespace
     {
         auto& e = open();
         std::vector<juce::StringArray> captured;
-        e.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        e.menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         auto& docked = e.dock().getDockedControl();
         auto& broker = e.dock().getDockBroker();
         ASSERT_TRUE (docked.callbacks().showButton && docked.callbacks().onOpenAt);

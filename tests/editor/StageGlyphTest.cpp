@@ -276,7 +276,7 @@ namespace
         EXPECT_FALSE (shown.stagePanel().overview().getStageOverview().isPinned()) << "a drag pins nothing";
 
         std::vector<juce::StringArray> captured;
-        shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        shown.menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         glyph.mouseDown (
             glyphEvent (glyph, centre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), centre));
         ASSERT_EQ (captured.size(), 1u);

@@ -85,7 +85,7 @@ namespace
         absent.addArray (tail);
 
         std::vector<juce::StringArray> captured;
-        shown.setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
+        shown.menus().setMenuCapture ([&captured] (const juce::StringArray& texts) { captured.push_back (texts); });
         shown.stagePanel().showStageContextMenu (c2r2, false);
         shown.stagePanel().showStageContextMenu (c1r1, true);
         shown.stagePanel().showStageContextMenu (12, false);

@@ -168,13 +168,13 @@ namespace
             juce::File start;
         } asked;
         juce::File answer;
-        editor->chooseFile = [&asked, &answer] (const juce::String& title, const juce::File& start,
-                                                const juce::String& patterns,
-                                                std::function<void (const juce::File&)> done)
-        {
-            asked = { title, patterns, start };
-            done (answer);
-        };
+        editor->dialogs().setFileChooser (
+            [&asked, &answer] (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                               std::function<void (const juce::File&)> done)
+            {
+                asked = { title, patterns, start };
+                done (answer);
+            });
 
         for (const auto& refused : { juce::File(), folder, folder.getChildFile ("absent.wav") })
         {
@@ -197,14 +197,15 @@ namespace
         settings::setString ("wavetableFolder", folder.getFullPathName()); // does not move it
         juce::String title, pattern;
         juce::File initial;
-        editor->chooseSaveFile = [&] (const juce::String& t, const juce::File& i, const juce::String& p,
-                                      std::function<void (const juce::File&)> done)
-        {
-            title = t;
-            initial = i;
-            pattern = p;
-            done ({});
-        };
+        editor->dialogs().setSaveChooser (
+            [&] (const juce::String& t, const juce::File& i, const juce::String& p,
+                 std::function<void (const juce::File&)> done)
+            {
+                title = t;
+                initial = i;
+                pattern = p;
+                done ({});
+            });
         editor->padPanel().wavetableExportToFile (16);
         EXPECT_EQ (title, "Export a wavetable");
         EXPECT_EQ (pattern, "*.wav");
@@ -227,8 +228,9 @@ namespace
         for (const auto& c : cases)
         {
             const auto chosen = folder.getChildFile (c.chosen);
-            editor->chooseSaveFile = [chosen] (const juce::String&, const juce::File&, const juce::String&,
-                                               std::function<void (const juce::File&)> done) { done (chosen); };
+            editor->dialogs().setSaveChooser ([chosen] (const juce::String&, const juce::File&, const juce::String&,
+                                                        std::function<void (const juce::File&)> done)
+                                              { done (chosen); });
             editor->padPanel().wavetableExportToFile (16);
             const auto written = folder.getChildFile (c.written);
             EXPECT_TRUE (written.existsAsFile()) << c.chosen;
@@ -243,13 +245,14 @@ namespace
     {
         const auto wav = wavFile ("from-the-grid.wav");
         int asked = 0;
-        editor->chooseFile = [&asked, wav] (const juce::String& title, const juce::File&, const juce::String&,
-                                            std::function<void (const juce::File&)> done)
-        {
-            ++asked;
-            EXPECT_EQ (title, "Load a wavetable");
-            done (wav);
-        };
+        editor->dialogs().setFileChooser (
+            [&asked, wav] (const juce::String& title, const juce::File&, const juce::String&,
+                           std::function<void (const juce::File&)> done)
+            {
+                ++asked;
+                EXPECT_EQ (title, "Load a wavetable");
+                done (wav);
+            });
         editor->padPanel().openFrameGridEditor();
         ASSERT_TRUE (gridEditorOpen());
         auto* grid = editor->curvePanel().area().getFrameGridEditor();

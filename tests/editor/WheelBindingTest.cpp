@@ -35,9 +35,9 @@ namespace
         juce::StringArray wheelMenu (int instance, int control)
         {
             juce::StringArray texts;
-            editor->setMenuCapture ([&texts] (const juce::StringArray& items) { texts = items; });
+            editor->menus().setMenuCapture ([&texts] (const juce::StringArray& items) { texts = items; });
             editor->keyRouter().showWheelMenu (pad2, instance, control);
-            editor->setMenuCapture (nullptr);
+            editor->menus().setMenuCapture (nullptr);
             return texts;
         }
 
