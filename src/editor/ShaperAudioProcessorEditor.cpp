@@ -46,14 +46,15 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             menuShower.childMenuShower(), [this] { scopes.chrome().getScrollScopeChrome().repaint(); },
             [this]
             {
-                if (dockBroker.activeClaim() != nullptr && dockBroker.activeClaim() == findDockClaim ("ctc"))
-                    dockedGizmo.repaint();
+                if (dockSet.getDockBroker().activeClaim() != nullptr &&
+                    dockSet.getDockBroker().activeClaim() == dockSet.findDockClaim ("ctc"))
+                    dockSet.getDockedControl().repaint();
             } },
           { valueBoxLookAndFeel, [this] (ui::VelocitySlider& slider) { stageSide.installNoGlideHooks (slider); },
             [this] (int target, bool on) { eqDock.followPreserveSwitch (target, on); },
             [this] (int target) { eqDock.showOverlayTarget (target); } })
-    , eqDock ({ owner, editorState, dockedGizmo, dockBroker, menuShower.childMenuShower(), [this] { repaint(); },
-                levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
+    , eqDock ({ owner, editorState, dockSet.getDockedControl(), dockSet.getDockBroker(), menuShower.childMenuShower(),
+                [this] { repaint(); }, levelStrip.controls().dpEqBtn(), levelStrip.controls().outDpEqBtn(),
                 [this] (int stage) { selectStage (stage); }, [this] { stageSide.stageBinding().syncOverlayBand(); },
                 [this] { scopes.toggleSpectrumFront(); }, [this] { stageSide.resetFromCluster (1, false); },
                 [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
@@ -77,7 +78,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          menuIconLookAndFeel,
                          curveParts.getCurveEditor(),
                          [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
-                         dockedGizmo,
+                         dockSet.getDockedControl(),
                          { &captions[2], &captions[4], &captions[3], &captions[8],
                            &levelStrip.controls().outDetailLabel(), &captions[17], &captions[18], &captions[19] },
                          scopes.chrome().getScrollScopeVeil(),
@@ -91,9 +92,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             editorState,
             curveParts,
             dialogHost,
-            dockBroker,
-            dockedGizmo,
-            [this] (const juce::String& title) { return findDockClaim (title); },
+            dockSet.getDockBroker(),
+            dockSet.getDockedControl(),
+            [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
             stageSide.glyphs().getStereoRing(),
             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
@@ -132,9 +133,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
             [this] { dockSet.saveUiPrefs(); },
             [this] { return levelStrip.getStageLevelHold(); },
             { curveParts.getCurveEditor(),
-              dockedGizmo,
-              dockBroker,
-              [this] (const juce::String& title) { return findDockClaim (title); },
+              dockSet.getDockedControl(),
+              dockSet.getDockBroker(),
+              [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
               [this] { return curveSide.dockGizmoTarget(); },
               [this] { return curveSide.segmentBridge(); },
               [this] { return curveParts.curvePointer(); },
@@ -309,7 +310,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     listenToPressedReadouts (false);
     removeMouseListener (&scopes.chrome().getFullScopeOutside());
     curveParts.getCurveEditor().removeMouseListener (&scopes.chrome().getCentreClipBands());
-    dockedGizmo.removeMouseListener (&scopes.chrome().getCentreClipBands());
+    dockSet.getDockedControl().removeMouseListener (&scopes.chrome().getCentreClipBands());
     curveParts.stopWatchingBounds();
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
@@ -458,8 +459,8 @@ void ShaperAudioProcessorEditor::wireScopePanel()
     wiring.popupHost = this;
     wiring.refreshDockedClaim = [this] (const juce::String& title)
     {
-        if (auto* claim = findDockClaim (title))
-            refreshClaimIfDocked (*claim);
+        if (auto* claim = dockSet.findDockClaim (title))
+            dockSet.refreshClaimIfDocked (*claim);
     };
     wiring.stageColour = [this] (int stage) { return stageSide.stageColour (stage); };
     wiring.resetScrollScope = [this] { resetScrollScope(); };
@@ -490,8 +491,8 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              stageSide.overview().getStageGlyph(),
              curveParts.getCurveEditor(),
              eqDock.getSpectrumOverlay(),
-             dockedGizmo,
-             dockBroker,
+             dockSet.getDockedControl(),
+             dockSet.getDockBroker(),
              [this]() -> std::array<zemra::DualXYControl, 4>& { return padSide.getWarpPads(); },
              padSide.getMorphPad(),
              padSide.getGridPad(),
@@ -499,8 +500,8 @@ ui::KeyRouter::Wiring ShaperAudioProcessorEditor::keyRouterWiring()
              { &stageSide.glyphs().getStereoRing(), &stageSide.glyphs().getBipolarGlyph(),
                &stageSide.glyphs().getTameGlyph(), &stageSide.glyphs().getCompGlyph() },
              [this] { return curveParts.getFrameGridEditor(); },
-             [this] (const juce::String& title) { return findDockClaim (title); },
-             [this] (ui::DockClaim& claim) { refreshClaimIfDocked (claim); },
+             [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
+             [this] (ui::DockClaim& claim) { dockSet.refreshClaimIfDocked (claim); },
              [this] (bool on) { scopes.fullScopeMode().setFullScope (on); },
              [this] (bool on) { stageSide.overview().setOverviewPinned (on); },
              [this] (int stage) { stageSide.stageBinding().deleteStage (stage); },
@@ -603,8 +604,8 @@ ui::FrameTick::Wiring ShaperAudioProcessorEditor::frameTickWiring()
              content,
              curveParts.getCurveEditor(),
              curveParts.getCurveMotion(),
-             dockedGizmo,
-             dockBroker,
+             dockSet.getDockedControl(),
+             dockSet.getDockBroker(),
              eqDock.getSpectrumOverlay(),
              padSide.getWarpPads(),
              padSide.getMorphPad(),
@@ -646,9 +647,9 @@ ui::ScopePanel::Views ShaperAudioProcessorEditor::scopeAreaViews()
              [this]() -> const ui::PadBase& { return padSide.getMorphPad(); },
              [this]() -> const ui::PadBase& { return padSide.getGridPad(); },
              eqDock.getSpectrumOverlay(),
-             dockedGizmo,
+             dockSet.getDockedControl(),
              stageSide.glyphs().getScopeColourGlyph(),
-             dockBroker,
+             dockSet.getDockBroker(),
              tickState,
              layoutResult.curveArea,
              layoutResult.oscPanel,
@@ -717,8 +718,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
     return {
         processor,
         editorState,
-        dockBroker,
-        dockedGizmo,
+        dockSet.getDockBroker(),
+        dockSet.getDockedControl(),
         [this] { curveSide.refreshEditTarget(); },
         [this] (juce::PopupMenu menu, juce::Component& target, bool atMouse)
         { menuShower.showEditorMenu (std::move (menu), target, {}, atMouse); },
@@ -753,8 +754,8 @@ ui::StagePanel::Wiring ShaperAudioProcessorEditor::stagePanelWiring()
 ui::GlyphRow::Wiring ShaperAudioProcessorEditor::glyphRowWiring()
 {
     // Called while the stage panel is built: only references and callbacks are taken.
-    return { { dockBroker, processor, curveParts.getCurveEditor() },
-             { dockBroker, editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
+    return { { dockSet.getDockBroker(), processor, curveParts.getCurveEditor() },
+             { dockSet.getDockBroker(), editorState, [this] (int stage) { return stageSide.stereoValuesOf (stage); },
                [this] (juce::Component* anchor)
                { return stageSide.showNoGlideMenu (stageSide.stereoGlideParams(), anchor); },
                [this] { return stageSide.anyNoGlide (stageSide.stereoGlideParams()); },
@@ -806,8 +807,8 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
              [this] (int pad) -> const ui::DockClaim& { return curveSide.slotClaims().getWarpPadClaim (pad); },
              [this]
              {
-                 if (auto* claim = findDockClaim ("curve"))
-                     refreshClaimIfDocked (*claim);
+                 if (auto* claim = dockSet.findDockClaim ("curve"))
+                     dockSet.refreshClaimIfDocked (*claim);
              },
              [this] { dockSet.refreshClaimIfDocked (dockSet.claim (DockClaimId::tame)); },
              [this] { curveSide.refreshEditTarget(); },
@@ -830,8 +831,8 @@ ui::PadPanel::Wiring ShaperAudioProcessorEditor::padPanelWiring()
                [this]
                {
                    curveSide.slotClaims().refreshSlotClaims();
-                   if (auto* curve = findDockClaim ("curve");
-                       curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
+                   if (auto* curve = dockSet.findDockClaim ("curve");
+                       curve != nullptr && dockSet.getDockBroker().activeClaim() == curve && curve->onInstall)
                        curve->onInstall();
                    if (auto* popup = overlayLayer.getFullAreaPopup())
                        popup->repaint();
@@ -1116,7 +1117,7 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (levelStrip.getCeilingHandle (false));
     content.addChildComponent (scopes.chrome().getCentreClipBands());
     curveParts.getCurveEditor().addMouseListener (&scopes.chrome().getCentreClipBands(), true);
-    dockedGizmo.addMouseListener (&scopes.chrome().getCentreClipBands(), true);
+    dockSet.getDockedControl().addMouseListener (&scopes.chrome().getCentreClipBands(), true);
 
     // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
     for (juce::Component* c :
@@ -1215,7 +1216,7 @@ void ShaperAudioProcessorEditor::buildKeyTable()
         { "dcBlockBtn", &level.dcBlockBtn() },
         { "deltaButton", &level.deltaButton() },
         { "detailLabel", &captions[8] },
-        { "dockedGizmo", &dockedGizmo },
+        { "dockedGizmo", &dockSet.getDockedControl() },
         { "dpAmount", &level.dpAmount() },
         { "dpAmountLabel", &captions[9] },
         { "dpCutoff", &level.dpCutoff() },

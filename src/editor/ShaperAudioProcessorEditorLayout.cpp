@@ -115,7 +115,7 @@ void ShaperAudioProcessorEditor::placeInputColumn()
     place (stageSide.controls().radialKnob(), 76, 855, 54, 54);
 
     const juce::Rectangle<int> dockSquare (14, 626, 178, 178);
-    dockedGizmo.setBounds (dockSquare);
+    dockSet.getDockedControl().setBounds (dockSquare);
     layoutResult.padPanelRects.push_back (dockSquare);
 
     placeRow ({ 14, 498, 178, 23 }, captions[15], stageSide.controls().kneeKnob());
