@@ -87,73 +87,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
                          skinBackground,
                          owner.editorSide().uiProperties(),
                          [this]() -> juce::Component* { return overlayLayer.getFullAreaPopup(); } })
-    , curveSide (
-          { owner,
-            editorState,
-            curveParts,
-            dialogHost,
-            dockSet.getDockBroker(),
-            dockSet.getDockedControl(),
-            [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
-            stageSide.glyphs().getStereoRing(),
-            [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
-            { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
-            [this] (juce::PopupMenu& menu)
-            {
-                // The part entries of one open menu are numbered afresh, so their ids never collide.
-                presetLibraryBar.clearPartMenuItems();
-                auto& slots = curveSide.slotClaims();
-                presetLibraryBar.addPartsSubmenu (menu, parts::curve, slots.partAddressFor (parts::curve));
-                presetLibraryBar.addPartsSubmenu (menu, parts::segment, slots.partAddressFor (parts::segment));
-            },
-            [this] (int id) {
-                return presetLibraryBar.handlePartMenuItem (id) ||
-                       padSide.runRollCommand (id, editorState.editedStage(), -1);
-            },
-            padSide.getMorphPad(),
-            padSide.getGridPad(),
-            eqDock.getSpectrumOverlay(),
-            [this]
-            {
-                const auto* popup = overlayLayer.getFullAreaPopup();
-                return popup != nullptr && popup->isVisible();
-            },
-            [this] { padSide.syncFrameGrid(); },
-            [this] { padSide.syncWarpPadDots(); },
-            [this] { padSide.openFrameGridEditor(); },
-            [this] (int frames) { padSide.wavetableExportToFile (frames); },
-            [this] (int stage) { peekStage (stage); },
-            [this] (int stage) { stageSide.stageBinding().setStageLabels (stage); },
-            [this]
-            {
-                if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
-                    curveSide.slotClaims().resyncSlotTable();
-            },
-            [this] { eqDock.retargetOverlayToEditedStage(); },
-            [this] { dockSet.saveUiPrefs(); },
-            [this] { return levelStrip.getStageLevelHold(); },
-            { curveParts.getCurveEditor(),
-              dockSet.getDockedControl(),
-              dockSet.getDockBroker(),
-              [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
-              [this] { return curveSide.dockGizmoTarget(); },
-              [this] { return curveSide.segmentBridge(); },
-              [this] { return curveParts.curvePointer(); },
-              padSide.getWarpPads(),
-              dockSet.claim (DockClaimId::tame),
-              dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
-              stageSide.glyphs().getTameGlyph(),
-              content,
-              popupLayer,
-              padSide.algoPages(),
-              [this] { stageSide.watchEditedStage(); },
-              [this] (const juce::String& undoName) { curveSide.commitCurveEdit (undoName); },
-              [this] (const char* algoId, int control, float value)
-              { padSide.setCurveAlgoControl (algoId, control, value); },
-              [this] (int host) { padSide.repaintPad (host); },
-              [this] (int pad, juce::Point<int> screen) { padSide.showPadObjectMenu (pad, screen); },
-              [this] (int slotId, int kind, float step) { return keyRouting.applyWheelStep (slotId, kind, step); },
-              [this] { return frameGridEditorArea(); } } })
+    , curveSide (curvePanelWiring())
 {
     framePump.connect (frameTickWiring());
     processor.editorSide().setEditorOpen (true);
@@ -167,31 +101,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.onPaint = [this] (juce::Graphics& g) { skinBackground.paint (g); };
     content.onContextClick = [this] (const juce::MouseEvent& event) { return padSide.showPadStripMenu (event); };
 
-    content.addAndMakeVisible (curveParts.getCurveEditor());
-    dockSet.hostPopupInLayer (curveParts.getCurveEditor().getSegmentPad());
-    content.addAndMakeVisible (padSide.getGridPad());
-    content.addChildComponent (padSide.getMorphPad());
-    content.addChildComponent (stageSide.overview().getStageOverview());
-    content.addAndMakeVisible (stageSide.overview().getStageGlyph());
-    content.addChildComponent (stageSide.overview().getStageSendLayer());
-    stageSide.overview().wireStageOverview (renderClock);
-    stageSide.wireStageGlyph();
-    content.addChildComponent (curveParts.getLinkBadge());
-    content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
-    dockSet.hostPopupInLayer (dockSet.getDockedControl());
-    dockSet.setUpDockedControl();
-    content.addAndMakeVisible (dockSet.getDockedControl());
-    dockSet.configureDockClaims();
-    scopes.configureScopeClaims (dockSet.claim (DockClaimId::eye), dockSet.claim (DockClaimId::scroll),
-                                 dockSet.getDockedControl());
-    scopes.initScopeColourClaim (dockSet.claim (DockClaimId::scopeColour),
-                                 dockSet.getDragConfig (ui::DockedControl::DragConfig::scopeColour),
-                                 dockSet.getDockBroker());
-    overlayLayer.setUpFullAreaPopup();
-    stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
-    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveParts.getCurveEditor().getPalette());
-    content.addAndMakeVisible (scopes.getSpectrumView());
-    scopes.getSpectrumView().toBack();
+    addViewsAndClaims();
 
     automationPump.pump = [this] (double elapsedMs)
     {
@@ -273,6 +183,106 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
+}
+
+ui::CurvePanel::Wiring ShaperAudioProcessorEditor::curvePanelWiring()
+{
+    // Built last of the members: only references and callbacks are taken all the same.
+    return { processor,
+             editorState,
+             curveParts,
+             dialogHost,
+             dockSet.getDockBroker(),
+             dockSet.getDockedControl(),
+             [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
+             stageSide.glyphs().getStereoRing(),
+             [this] (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult, bool atMouse)
+             { menuShower.showEditorMenu (std::move (menu), target, std::move (onResult), atMouse); },
+             [this] (juce::PopupMenu& menu)
+             {
+                 // The part entries of one open menu are numbered afresh, so their ids never collide.
+                 presetLibraryBar.clearPartMenuItems();
+                 auto& slots = curveSide.slotClaims();
+                 presetLibraryBar.addPartsSubmenu (menu, parts::curve, slots.partAddressFor (parts::curve));
+                 presetLibraryBar.addPartsSubmenu (menu, parts::segment, slots.partAddressFor (parts::segment));
+             },
+             [this] (int id) {
+                 return presetLibraryBar.handlePartMenuItem (id) ||
+                        padSide.runRollCommand (id, editorState.editedStage(), -1);
+             },
+             padSide.getMorphPad(),
+             padSide.getGridPad(),
+             eqDock.getSpectrumOverlay(),
+             [this]
+             {
+                 const auto* popup = overlayLayer.getFullAreaPopup();
+                 return popup != nullptr && popup->isVisible();
+             },
+             [this] { padSide.syncFrameGrid(); },
+             [this] { padSide.syncWarpPadDots(); },
+             [this] { padSide.openFrameGridEditor(); },
+             [this] (int frames) { padSide.wavetableExportToFile (frames); },
+             [this] (int stage) { peekStage (stage); },
+             [this] (int stage) { stageSide.stageBinding().setStageLabels (stage); },
+             [this]
+             {
+                 if (editorState.shownStage() != curveSide.slotClaims().getSlotTableStage())
+                     curveSide.slotClaims().resyncSlotTable();
+             },
+             [this] { eqDock.retargetOverlayToEditedStage(); },
+             [this] { dockSet.saveUiPrefs(); },
+             [this] { return levelStrip.getStageLevelHold(); },
+             { curveParts.getCurveEditor(),
+               dockSet.getDockedControl(),
+               dockSet.getDockBroker(),
+               [this] (const juce::String& title) { return dockSet.findDockClaim (title); },
+               [this] { return curveSide.dockGizmoTarget(); },
+               [this] { return curveSide.segmentBridge(); },
+               [this] { return curveParts.curvePointer(); },
+               padSide.getWarpPads(),
+               dockSet.claim (DockClaimId::tame),
+               dockSet.getDragConfig (ui::DockedControl::DragConfig::tame),
+               stageSide.glyphs().getTameGlyph(),
+               content,
+               popupLayer,
+               padSide.algoPages(),
+               [this] { stageSide.watchEditedStage(); },
+               [this] (const juce::String& undoName) { curveSide.commitCurveEdit (undoName); },
+               [this] (const char* algoId, int control, float value)
+               { padSide.setCurveAlgoControl (algoId, control, value); },
+               [this] (int host) { padSide.repaintPad (host); },
+               [this] (int pad, juce::Point<int> screen) { padSide.showPadObjectMenu (pad, screen); },
+               [this] (int slotId, int kind, float step) { return keyRouting.applyWheelStep (slotId, kind, step); },
+               [this] { return frameGridEditorArea(); } } };
+}
+
+void ShaperAudioProcessorEditor::addViewsAndClaims()
+{
+    content.addAndMakeVisible (curveParts.getCurveEditor());
+    dockSet.hostPopupInLayer (curveParts.getCurveEditor().getSegmentPad());
+    content.addAndMakeVisible (padSide.getGridPad());
+    content.addChildComponent (padSide.getMorphPad());
+    content.addChildComponent (stageSide.overview().getStageOverview());
+    content.addAndMakeVisible (stageSide.overview().getStageGlyph());
+    content.addChildComponent (stageSide.overview().getStageSendLayer());
+    stageSide.overview().wireStageOverview (renderClock);
+    stageSide.wireStageGlyph();
+    content.addChildComponent (curveParts.getLinkBadge());
+    content.addChildComponent (scopes.fullScopeMode().getFullScopeView());
+    dockSet.hostPopupInLayer (dockSet.getDockedControl());
+    dockSet.setUpDockedControl();
+    content.addAndMakeVisible (dockSet.getDockedControl());
+    dockSet.configureDockClaims();
+    scopes.configureScopeClaims (dockSet.claim (DockClaimId::eye), dockSet.claim (DockClaimId::scroll),
+                                 dockSet.getDockedControl());
+    scopes.initScopeColourClaim (dockSet.claim (DockClaimId::scopeColour),
+                                 dockSet.getDragConfig (ui::DockedControl::DragConfig::scopeColour),
+                                 dockSet.getDockBroker());
+    overlayLayer.setUpFullAreaPopup();
+    stageSide.wireStereoClaim (dockSet.claim (DockClaimId::ring));
+    eqDock.wireSpectrumOverlay (scopes.getSpectrumView(), curveParts.getCurveEditor().getPalette());
+    content.addAndMakeVisible (scopes.getSpectrumView());
+    scopes.getSpectrumView().toBack();
 }
 
 namespace

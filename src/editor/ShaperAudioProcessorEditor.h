@@ -173,6 +173,8 @@ private:
     void listenToPressedReadouts (bool listen);
     /** Gives the scope panel what it reads from the rest of the editor. */
     void wireScopePanel();
+    /** The views over the curve area in their depth order, the docked control and its claims. */
+    void addViewsAndClaims();
 
     // What each panel is handed: only references and callbacks, as most of them are built before
     // what they reach.
@@ -186,6 +188,7 @@ private:
     ui::FrameTick::Wiring frameTickWiring();
     ui::KeyRouter::Wiring keyRouterWiring();
     ui::TuneKeys::Wiring tuneKeysWiring();
+    ui::CurvePanel::Wiring curvePanelWiring();
 
     // The view state and restores.
     void restoreViewState();
