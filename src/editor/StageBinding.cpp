@@ -1,5 +1,6 @@
 #include "editor/StageBinding.h"
 
+#include "editor/ParameterBinding.h"
 #include "editor/SpectrumOverlay.h"
 #include "editor/StageControls.h"
 #include "editor/StagePanel.h"
@@ -51,21 +52,14 @@ StageBinding::~StageBinding() = default;
 void StageBinding::attachSlider (std::unique_ptr<SliderAttachment>& holder, const juce::String& id,
                                  VelocitySlider& slider)
 {
-    holder.reset();
-    // The framework's attachment dereferences the parameter: an unknown id stays unbound.
-    if (processor.parameters().getParameter (id) != nullptr)
-        holder = std::make_unique<SliderAttachment> (processor.parameters(), id, slider);
-    slider.getProperties().set (paramIdProperty, id);
+    bindSlider (processor.parameters(), holder, id, slider);
     hooks.installNoGlideHooks (slider);
 }
 
 void StageBinding::attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id,
                                  juce::Button& button)
 {
-    holder.reset();
-    if (processor.parameters().getParameter (id) != nullptr)
-        holder = std::make_unique<ButtonAttachment> (processor.parameters(), id, button);
-    button.getProperties().set (paramIdProperty, id);
+    bindButton (processor.parameters(), holder, id, button);
 }
 
 void StageBinding::unbindClipControls()

@@ -1631,7 +1631,6 @@ void StagePanel::wireGlyphClaims (DockClaim& quad, DockClaim& tame, DockClaim& c
                                    normalisedOf (parameterOf (s, alt ? "asym" : "time")));
     };
 
-    bipolarButton.setClickingTogglesState (true);
     bipolarButton.onClick = [this] { bipolarButtonClicked(); };
 
     bipolarGlyph.bindClaim (quad, glyphClaimOpen[0]);
