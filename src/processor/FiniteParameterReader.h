@@ -2,7 +2,9 @@
 
 #include "params/ParameterDefaults.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <unordered_map>
 
 namespace shaper
@@ -29,16 +31,35 @@ public:
 
     /** [any thread] The value at the address; `absent` for a null address; the parameter's default
         (or `absent` when it has none) for a non-finite value. */
-    float read (const std::atomic<float>* address, float absent) const noexcept;
+    float read (const std::atomic<float>* address, float absent) const noexcept
+    {
+        // Inline because a block reads hundreds of values and almost all of them are finite.
+        if (address == nullptr)
+            return absent;
+        const float value = address->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : defaultFor (address, absent);
+    }
 
     /** [any thread] A choice index: the value rounded to the nearest integer and clamped to
         0..lastIndex; `absent` for a null address. */
-    int readChoice (const std::atomic<float>* address, int absent, int lastIndex) const noexcept;
+    int readChoice (const std::atomic<float>* address, int absent, int lastIndex) const noexcept
+    {
+        if (address == nullptr)
+            return absent;
+        return std::clamp ((int) std::lround (read (address, (float) absent)), 0, lastIndex);
+    }
 
     /** [any thread] A switch: the value above 0.5. */
-    bool readSwitch (const std::atomic<float>* address, bool absent) const noexcept;
+    bool readSwitch (const std::atomic<float>* address, bool absent) const noexcept
+    {
+        if (address == nullptr)
+            return absent;
+        return read (address, absent ? 1.0f : 0.0f) > 0.5f;
+    }
 
 private:
+    float defaultFor (const std::atomic<float>* address, float absent) const noexcept;
+
     std::unordered_map<const std::atomic<float>*, float> defaultByAddress;
 };
 
