@@ -486,9 +486,12 @@ void CurvePlayer::bakeLiveCurve (float seconds) noexcept
 
     if (live->bakeInto != nullptr)
     {
-        live->bakeInto (live->userData, livePoints);
+        // The points pass through the stack (16 kB, on the audio thread), not through storage of
+        // the player's own: 24 players would otherwise each hold a buffer that only this call uses.
+        float points[CurveTable::totalPointCount]{};
+        live->bakeInto (live->userData, points);
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
-            snapshot.point (i) = livePoints[i];
+            snapshot.point (i) = points[i];
     }
     else
     {

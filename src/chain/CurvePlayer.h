@@ -415,9 +415,6 @@ private:
     std::int32_t replacedRequests = 0;
     std::int32_t cancelledRequests = 0;
 
-    // Where a live evaluator's bakeInto writes its 4102 points before they enter a bake table.
-    float livePoints[CurveTable::totalPointCount]{};
-
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<std::int32_t>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);

@@ -603,6 +603,56 @@ namespace
         EXPECT_EQ (fast->getFadeLength(), 239);
     }
 
+    // A bakeInto callback that writes offset + x^3 (not the evaluator's own value) over all points.
+    struct WholeTableState
+    {
+        GlideState glide;
+        float offset = 0.0f;
+    };
+
+    void wholeTableInto (void* userData, float* points)
+    {
+        const float offset = static_cast<WholeTableState*> (userData)->offset;
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+        {
+            const float x = CurveTable::pointInput (i);
+            points[i] = offset + x * x * x;
+        }
+    }
+
+    TEST (CurvePlayer, ALiveSnapshotHoldsWhatTheWholeTableCallbackWrote)
+    {
+        auto player = makePlayer (44100.0);
+        WholeTableState state;
+        CurvePlayer::LiveEvaluator evaluator;
+        evaluator.value = [] (void* userData, float x)
+        { return liveValue (&static_cast<WholeTableState*> (userData)->glide, x); };
+        evaluator.advance = [] (void* userData, float x)
+        { liveAdvance (&static_cast<WholeTableState*> (userData)->glide, x); };
+        evaluator.bakeInto = wholeTableInto;
+        evaluator.userData = &state;
+
+        // Two glides in turn, each ended into the snapshot the fade starts from (its first sample
+        // reads the snapshot alone); the second must not show anything of the first.
+        for (const float offset : { 0.125f, -0.0625f })
+        {
+            state.offset = offset;
+            player->installLiveEvaluator (&evaluator, false);
+            runSamples (*player, 300);
+            player->bakeLiveCurve (0.5f);
+            ASSERT_TRUE (player->isFadingLive());
+            EXPECT_NEAR (player->step (0.5f), offset + 0.125f, 1e-6f);
+            // Coarse points, the fine section's ends and points inside it.
+            for (const int point : { 0, 1, 700, 1024, 1535, 2048, 2049, 2050, 3075, 4100, 4101 })
+            {
+                const float x = CurveTable::pointInput (point);
+                EXPECT_NEAR (player->evaluate (x), offset + x * x * x, 1e-6f)
+                    << "offset " << offset << ", point " << point;
+            }
+            player->takeOverReset();
+        }
+    }
+
     TEST (CurvePlayer, AudioThreadWorkAllocatesNothing)
     {
         auto player = makePlayer (48000.0);

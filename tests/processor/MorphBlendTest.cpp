@@ -146,9 +146,12 @@ namespace
 
     TEST_F (MorphBlendTest, TheAudioSideBlendAllocatesNothing)
     {
+        EXPECT_EQ (processor->morph().curveTables(), nullptr)
+            << "a processor without morph cells holds no blend tables";
         for (int cell : { 0, 1, 4, 5 })
             fillCell (cell, { { "c2r1_drive", (float) cell * 3.0f }, { "c2r1_scSrc", (float) (cell % 2) } });
         buildCells();
+        ASSERT_NE (processor->morph().curveTables(), nullptr) << "made with the first cell's tables";
         // Different tables in every cell, so the curve-table blend mixes rather than copies.
         for (int cell : { 0, 1, 4, 5 })
             for (int table = 0; table < stageCurveTableCount; ++table)

@@ -235,7 +235,8 @@ public:
     morph::BlendState& blendState() noexcept { return morphBlend; }
     const morph::BlendState& blendState() const noexcept { return morphBlend; }
 
-    /** The curve-table blend's results, table 2s + l, and which of them changed since taken. */
+    /** The curve-table blend's results, table 2s + l (null until a morph cell first has baked
+        tables), and which of them changed since taken. */
     StageCurveTables& curveTables() noexcept { return morphCurveTables; }
     std::array<std::atomic<std::uint8_t>, stageCurveTableCount>& curveChanged() noexcept { return morphCurveChanged; }
 
@@ -375,6 +376,8 @@ private:
     /** [message thread] Bakes the cell's curve set into a fresh table set, handed over unless it
         matches the published one (the audio side may still read that). */
     void rebakeCellFromModels (int cell);
+    /** [message thread] Makes the curve-table blend's 24 result tables when they do not exist yet. */
+    void ensureCurveBlendTables();
     /** [audio thread, inside the offline engine step] Bakes the cell's curve set into its table
         set in place (the rendering thread is the only reader while offline), skipping a curve
         whose bake could allocate. */

@@ -131,7 +131,8 @@ void MorphEngine::configureMorph()
     cellSet.presence.fill (morph::defaultPresence);
     for (auto& counts : cellSet.bandCounts)
         counts.fill (1);
-    makeStageCurveTables (morphCurveTables);
+    // The curve-table blend's results are made with the first cell's tables (ensureCurveBlendTables):
+    // a processor whose morph cells stay empty never holds them.
     makeStageCurveTables (blendedTables);
 }
 
@@ -492,6 +493,8 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, Side side) noexcept
 void MorphEngine::blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
                                          const std::array<float, 4>& weights) noexcept
 {
+    if (morphCurveTables == nullptr)
+        return; // no cell has baked tables yet, so there is nothing to blend
     auto& blend = morphBlend;
     bool same = n == blend.curveCount;
     for (int k = 0; k < n && same; ++k)

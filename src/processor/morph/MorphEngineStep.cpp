@@ -296,8 +296,17 @@ void MorphEngine::bakeMorphCell (int cell)
             curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
         }
     retireCellTables (cell);
+    ensureCurveBlendTables();
     cellSet.cellTables[(size_t) cell] = std::move (tables);
     blendCache.blended = false;
+}
+
+void MorphEngine::ensureCurveBlendTables()
+{
+    // Before the first cell's tables are handed over: an audio side that sees a cell set with
+    // tables in it (published after this) also sees the tables the blend writes into.
+    if (morphCurveTables == nullptr)
+        makeStageCurveTables (morphCurveTables);
 }
 
 void MorphEngine::bakeAllMorphCells()
@@ -329,6 +338,7 @@ void MorphEngine::rebakeCellFromModels (int cell)
     if (same)
         return; // nothing to hand over: the published set already holds these tables
     retireCellTables (cell);
+    ensureCurveBlendTables();
     cellSet.cellTables[(size_t) cell] = std::move (tables);
     blendCache.blended = false;
 }
@@ -538,7 +548,7 @@ void MorphEngine::republishStageBlend (int stage, float glideA, float glideB) no
     for (int layer = 0; layer < layers; ++layer)
     {
         auto& changed = curveChanged()[(size_t) (2 * stage + layer)];
-        if (changed.load() == 0)
+        if (changed.load() == 0 || curveTables() == nullptr)
             continue;
         if (!assignBaseTableInPlace (audio.audioModels[(size_t) layer], curveTables()[2 * stage + layer]))
             continue; // kept for a later step: no storage to take it without allocating
