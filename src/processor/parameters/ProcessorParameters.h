@@ -3,6 +3,7 @@
 #include "params/CachedParameters.h"
 #include "params/MorphCache.h"
 #include "params/ParameterDefaults.h"
+#include "params/TreeRawValues.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/RelaxedValue.h"
 #include "state/SettingsReader.h"
@@ -36,7 +37,7 @@ public:
     ProcessorParameters& operator= (const ProcessorParameters&) = delete;
 
     /** [message thread, construction] Takes the list's identifier facts, builds the default table
-        and seeds the tree with it, builds
+        and seeds the tree with it, takes the tree's raw value addresses once, builds
         the morph cache (before any address is handed out: morph-class addresses point into it),
         caches the addresses and reads the construction switches. */
     void build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters);
@@ -89,6 +90,9 @@ public:
     const MorphCache& morphCache() const noexcept { return morphValues; }
     /** [any thread] The facts of the flat list's identifiers, index by index. */
     const ParameterIdFacts& idFacts() const noexcept { return *parameterIdFacts; }
+    /** [any thread] The tree's raw value of each parameter, by flat-list index (the tree's own,
+        never the morph cache's: rawParameterValue gives the address a reader should hold). */
+    const TreeRawValues& treeRawValues() const noexcept { return treeRaw; }
     /** [message thread] The morph blend's holds on the cache. */
     MorphCache& morphCache() noexcept { return morphValues; }
 
@@ -103,6 +107,7 @@ private:
     std::atomic<float>& silenceGateThreshold;
 
     std::shared_ptr<const ParameterIdFacts> parameterIdFacts;
+    TreeRawValues treeRaw;
     ParameterDefaults parameterDefaults;
     MorphCache morphValues;
     CachedParameters cachedParameters;
