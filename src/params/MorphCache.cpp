@@ -127,6 +127,12 @@ std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorVal
     return tree.getRawParameterValue (id);
 }
 
+int MorphCache::indexOf (const juce::String& id) const
+{
+    const auto found = indexById.find (id);
+    return found != indexById.end() ? found->second : -1;
+}
+
 void MorphCache::hold (int index, float plainValue) noexcept
 {
     if (!isMorphClass (index))

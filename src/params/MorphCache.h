@@ -52,6 +52,14 @@ public:
     std::atomic<float>* rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
                                            const juce::String& id) const;
 
+    /** The flat-list index of a ranged parameter's identifier, or -1 (hashed, no tree search). */
+    int indexOf (const juce::String& id) const;
+    /** The ranged parameter at a flat-list index; null for any other or out of range. */
+    juce::RangedAudioParameter* parameter (int index) const noexcept
+    {
+        return inRange (index) ? parameterAt[(size_t) index] : nullptr;
+    }
+
     int size() const noexcept { return numParameters; }
     int morphClassCount() const noexcept { return numMorphClass; }
     bool isMorphClass (int index) const noexcept { return inRange (index) && morphClass[(size_t) index] != 0; }

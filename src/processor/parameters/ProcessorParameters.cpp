@@ -72,6 +72,14 @@ std::atomic<float>* ProcessorParameters::rawParameterValue (const juce::String& 
     return morphValues.rawParameterValue (tree, id);
 }
 
+pool::SlotPool::Found ProcessorParameters::findInTree (const juce::String& id) const
+{
+    const int index = morphValues.indexOf (id);
+    if (index < 0)
+        return { tree.getParameter (id), tree.getRawParameterValue (id) };
+    return { morphValues.parameter (index), treeRaw.at (index) };
+}
+
 juce::RangedAudioParameter* ProcessorParameters::findParameter (const juce::String& id)
 {
     if (auto* node = eqNodeModel.findEqNodeParameter (id))

@@ -3,6 +3,7 @@
 #include "params/CachedParameters.h"
 #include "params/MorphCache.h"
 #include "params/ParameterDefaults.h"
+#include "params/SlotPool.h"
 #include "params/TreeRawValues.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/RelaxedValue.h"
@@ -93,6 +94,9 @@ public:
     /** [any thread] The tree's raw value of each parameter, by flat-list index (the tree's own,
         never the morph cache's: rawParameterValue gives the address a reader should hold). */
     const TreeRawValues& treeRawValues() const noexcept { return treeRaw; }
+    /** [message thread] What the tree holds for an identifier (its parameter and its own raw value,
+        both null when none), found by the flat list's identifiers rather than a tree search. */
+    pool::SlotPool::Found findInTree (const juce::String& id) const;
     /** [message thread] The morph blend's holds on the cache. */
     MorphCache& morphCache() noexcept { return morphValues; }
 
