@@ -18,6 +18,8 @@
 // blocks and ticks (each block on a rendering thread of its own, one tick on this thread after
 // it), and writes every output sample to a file, so that two builds can be held against each other
 // sample for sample: `shaper_render_check write FILE`, then `shaper_render_check compare FILE`.
+// `shaper_render_check states DIR` writes instead the saved state of a fresh instance and of each
+// patch after its render, one file each, for two builds' states to be compared byte for byte.
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -104,7 +106,7 @@ private:
     std::thread thread;
 };
 
-std::vector<float> renderPatch (const Patch& patch, RenderingThread& rendering)
+std::vector<float> renderPatch (const Patch& patch, RenderingThread& rendering, juce::MemoryBlock* state = nullptr)
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     auto* drive = named (*processor, "C2R2 Drive");
@@ -144,6 +146,8 @@ std::vector<float> renderPatch (const Patch& patch, RenderingThread& rendering)
             output.insert (output.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
         static_cast<shaper::ShaperAudioProcessor&> (*processor).tick (shaper::ShaperAudioProcessor::tickSeconds);
     }
+    if (state != nullptr)
+        processor->getStateInformation (*state);
     processor->releaseResources();
     return output;
 }
@@ -152,15 +156,37 @@ std::vector<float> renderPatch (const Patch& patch, RenderingThread& rendering)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 || (juce::String (argv[1]) != "write" && juce::String (argv[1]) != "compare"))
+    const juce::String mode (argc == 3 ? argv[1] : "");
+    if (mode != "write" && mode != "compare" && mode != "states")
     {
-        std::fprintf (stderr, "usage: %s write|compare FILE\n", argv[0]);
+        std::fprintf (stderr, "usage: %s write|compare FILE, or %s states DIR\n", argv[0], argv[0]);
         return 2;
     }
     const juce::TemporaryFile noSettings (".xml");
     ::setenv (shaper::SettingsFileReader::fileOverrideVariable, noSettings.getFile().getFullPathName().toRawUTF8(), 0);
     const juce::ScopedJuceInitialiser_GUI juce;
     RenderingThread rendering;
+
+    if (mode == "states")
+    {
+        const juce::File directory (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        directory.createDirectory();
+        juce::MemoryBlock state;
+        {
+            std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+            fresh->getStateInformation (state);
+        }
+        directory.getChildFile ("fresh.state").replaceWithData (state.getData(), state.getSize());
+        for (size_t p = 0; p < std::size (patches); ++p)
+        {
+            state.reset();
+            juce::ignoreUnused (renderPatch (patches[p], rendering, &state));
+            directory.getChildFile ("patch-" + juce::String ((int) p) + ".state")
+                .replaceWithData (state.getData(), state.getSize());
+        }
+        std::printf ("wrote %d states to %s\n", (int) std::size (patches) + 1, directory.getFullPathName().toRawUTF8());
+        return 0;
+    }
 
     std::vector<float> all;
     for (const auto& patch : patches)
@@ -170,7 +196,7 @@ int main (int argc, char** argv)
     }
 
     const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
-    if (juce::String (argv[1]) == "write")
+    if (mode == "write")
     {
         file.replaceWithData (all.data(), all.size() * sizeof (float));
         std::printf ("wrote %zu samples to %s\n", all.size(), file.getFullPathName().toRawUTF8());

@@ -40,8 +40,17 @@ void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& param
 void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         juce::AudioProcessorValueTreeState& tree, const ParameterIdFacts& facts)
 {
-    jassert (facts.size() == parameters.size());
+    TreeRawValues rawValues;
+    rawValues.build (parameters, tree, facts);
+    build (parameters, facts, rawValues);
+}
+
+void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters, const ParameterIdFacts& facts,
+                        const TreeRawValues& rawValues)
+{
+    jassert (facts.size() == parameters.size() && rawValues.size() == parameters.size());
     detach();
+    treeRaw = rawValues;
     numParameters = parameters.size();
     numMorphClass = 0;
     cached = std::make_unique<std::atomic<float>[]> ((size_t) numParameters);
@@ -70,7 +79,7 @@ void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& param
             continue;
 
         ++numMorphClass;
-        if (auto* raw = tree.getRawParameterValue (ranged->paramID))
+        if (auto* raw = treeRaw.at (i))
         {
             cached[(size_t) i].store (raw->load());
             treeHolds[(size_t) i] = 1;
@@ -88,6 +97,7 @@ void MorphCache::detach()
     numParameters = 0;
     numMorphClass = 0;
     indexById.clear();
+    treeRaw = {};
 }
 
 std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
@@ -95,15 +105,15 @@ std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorVal
 {
     // The flat list is the tree's own parameters, one per identifier: an identifier found there
     // names the same parameter the tree would return. A morph-class parameter the tree holds
-    // answers from the cache without a search; any other goes to the tree for its raw value,
-    // which is null when the tree does not hold it.
+    // answers from the cache; any other with the tree's raw value address taken at build, which
+    // is null when the tree does not hold it. Neither searches the tree.
     const auto found = indexById.find (id);
     if (found != indexById.end())
     {
         const int index = found->second;
         if (isMorphClass (index) && treeHolds[(size_t) index] != 0)
             return &cached[(size_t) index];
-        return tree.getRawParameterValue (id);
+        return treeRaw.at (index);
     }
 
     auto* parameter = tree.getParameter (id);
@@ -115,6 +125,12 @@ std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorVal
         return &cached[(size_t) index];
 
     return tree.getRawParameterValue (id);
+}
+
+int MorphCache::indexOf (const juce::String& id) const
+{
+    const auto found = indexById.find (id);
+    return found != indexById.end() ? found->second : -1;
 }
 
 void MorphCache::hold (int index, float plainValue) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ParameterIdFacts.h"
+#include "params/TreeRawValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,6 +35,10 @@ public:
     /** [message thread] The same, with the list's identifier facts at hand. */
     void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::AudioProcessorValueTreeState& tree,
                 const ParameterIdFacts& facts);
+    /** [message thread] The same, with the tree's raw value addresses of the list at hand: the
+        cache keeps a copy and hands them out without searching the tree. */
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, const ParameterIdFacts& facts,
+                const TreeRawValues& rawValues);
 
     /** [message thread] Removes the listener from every parameter it was attached to. */
     void detach();
@@ -46,6 +51,14 @@ public:
         the cached value for a morph-class parameter, else the tree's raw value; null when absent. */
     std::atomic<float>* rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
                                            const juce::String& id) const;
+
+    /** The flat-list index of a ranged parameter's identifier, or -1 (hashed, no tree search). */
+    int indexOf (const juce::String& id) const;
+    /** The ranged parameter at a flat-list index; null for any other or out of range. */
+    juce::RangedAudioParameter* parameter (int index) const noexcept
+    {
+        return inRange (index) ? parameterAt[(size_t) index] : nullptr;
+    }
 
     int size() const noexcept { return numParameters; }
     int morphClassCount() const noexcept { return numMorphClass; }
@@ -82,6 +95,7 @@ private:
     // The flat-list index of each ranged parameter's identifier, so that handing out an address
     // takes one search of the tree at most.
     std::unordered_map<juce::String, int> indexById;
+    TreeRawValues treeRaw; // the tree's own address of each ranged parameter, by flat-list index
     Listener listener;
 
     static_assert (std::atomic<float>::is_always_lock_free);

@@ -31,9 +31,11 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
     jassert (facts.size() == parameters.size());
     indexMap.clear();
     defaults.clear();
+    flatIndex.clear();
     nonStage.clear();
     indexMap.reserve ((size_t) parameters.size());
     defaults.reserve ((size_t) parameters.size());
+    flatIndex.reserve ((size_t) parameters.size());
 
     // One walk fills both lists, each in parameter order.
     for (int index = 0; index < parameters.size(); ++index)
@@ -49,6 +51,7 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
             indexMap.emplace (ranged->paramID, (int) defaults.size());
             defaults.push_back (
                 { ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
+            flatIndex.push_back (index);
         }
 
         if (fact.scope != ParamRule::stageBound)
@@ -57,6 +60,18 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
 }
 
 int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
+{
+    return seedWith (tree, [&tree] (const juce::String& id, int) { return tree.getRawParameterValue (id); });
+}
+
+int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree, const TreeRawValues& rawValues)
+{
+    return seedWith (tree, [this, &rawValues] (const juce::String&, int index)
+                     { return rawValues.at (flatIndex[(size_t) index]); });
+}
+
+template <typename RawOf>
+int ParameterDefaults::seedWith (juce::AudioProcessorValueTreeState& tree, RawOf&& rawOf)
 {
     int replaced = 0;
 
@@ -67,7 +82,7 @@ int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
         if (index < 0)
             continue;
 
-        auto* raw = tree.getRawParameterValue (id);
+        auto* raw = rawOf (id, index);
         if (raw == nullptr)
             continue;
 

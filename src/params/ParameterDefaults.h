@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ParameterIdFacts.h"
+#include "params/TreeRawValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,6 +36,10 @@ public:
     /** [message thread] Stores each record's default into the tree wherever the stored plain value
         differs from it in any bit; returns how many values it replaced. */
     int seed (juce::AudioProcessorValueTreeState& tree);
+    /** [message thread] The same, taking each record's raw value from the tree's addresses by
+        flat-list index instead of searching the tree for it (the addresses are this tree's, built
+        over the list this table was built from). */
+    int seed (juce::AudioProcessorValueTreeState& tree, const TreeRawValues& rawValues);
 
     /** The record index of an identifier, or -1. */
     int indexOf (const juce::String& id) const;
@@ -45,10 +50,14 @@ public:
     const std::vector<juce::RangedAudioParameter*>& nonStageParameters() const noexcept { return nonStage; }
 
 private:
+    template <typename RawOf>
+    int seedWith (juce::AudioProcessorValueTreeState& tree, RawOf&& rawOf);
+
     // Keyed by the identifiers themselves (JUCE strings hash their text), so that building and
     // reading the table makes no converted copy of any identifier.
     std::unordered_map<juce::String, int> indexMap;
     std::vector<Record> defaults;
+    std::vector<int> flatIndex; // of each record's parameter in the list the table was built from
     std::vector<juce::RangedAudioParameter*> nonStage;
 };
 

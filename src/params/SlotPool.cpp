@@ -138,6 +138,14 @@ void SlotPool::addParameters (const PoolKind& poolKind, const std::vector<LaneDe
 
 void SlotPool::bindParameters (juce::AudioProcessorValueTreeState& tree)
 {
+    bindParameters (tree,
+                    [&tree] (const juce::String& id) {
+                        return Found{ tree.getParameter (id), tree.getRawParameterValue (id) };
+                    });
+}
+
+void SlotPool::bindParameters (juce::AudioProcessorValueTreeState& tree, const Finder& find)
+{
     unbindParameters();
 
     if (listeners == nullptr)
@@ -149,10 +157,10 @@ void SlotPool::bindParameters (juce::AudioProcessorValueTreeState& tree)
         for (int lane = 0; lane < kind.lanes; ++lane)
         {
             const auto entry = (size_t) (slot * maxLanes + lane);
-            const auto id = parameterId (slot, lane);
-            auto* parameter = tree.getParameter (id);
+            const auto found = find (parameterId (slot, lane));
+            auto* parameter = found.parameter;
             parameters[entry] = parameter;
-            rawValues[entry] = tree.getRawParameterValue (id);
+            rawValues[entry] = found.raw;
             liveNames[entry] = dynamic_cast<LiveName*> (parameter);
 
             auto& listener = listeners[entry];

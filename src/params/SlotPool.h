@@ -84,8 +84,20 @@ public:
     static juce::String parameterId (const PoolKind& kind, const std::vector<LaneDesc>& laneDescs, int slot, int lane);
     juce::String parameterId (int slot, int lane) const { return parameterId (kind, laneDescs, slot, lane); }
 
+    /** A lane parameter and the tree's raw value of it, as a finder answers for an identifier
+        (both null when the tree has no such parameter). */
+    struct Found
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* raw = nullptr;
+    };
+    using Finder = std::function<Found (const juce::String& id)>;
+
     /** [message thread] Finds and listens to the lane parameters of the tree, then names them. */
     void bindParameters (juce::AudioProcessorValueTreeState& tree);
+    /** [message thread] The same, finding each lane through the finder, which must answer what the
+        tree answers for the identifier (its own parameter and raw value) without searching it. */
+    void bindParameters (juce::AudioProcessorValueTreeState& tree, const Finder& find);
 
     /** [message thread] Stops listening to every bound lane; a second call does nothing. */
     void unbindParameters();

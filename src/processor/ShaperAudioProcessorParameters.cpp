@@ -70,7 +70,8 @@ void ShaperAudioProcessor::configureParameters()
 
     eqNodeModel.bindBanks();
 
-    slotPools.bindParameters (parameterTree, &audioBlockCounter);
+    slotPools.bindParameters (parameterTree, &audioBlockCounter,
+                              [this] (const juce::String& id) { return processorParameters.findInTree (id); });
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->addListener (&renderEngine.stageEqEngines().eqDirtyListener());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace shaper
 {
@@ -102,6 +103,14 @@ juce::String fingerprintDefaultText (float defaultValue)
 std::uint64_t parameterLayoutHash (const ParameterRegistry& registry, std::uint64_t count)
 {
     const std::size_t entries = (std::size_t) std::min<std::uint64_t> (count, registry.size());
+    // A layout has few distinct defaults (0, 1, 100...): each is spelled once per fingerprint,
+    // the formatting being most of a fingerprint's cost.
+    struct Spelled
+    {
+        DefaultText text;
+        std::size_t length = 0;
+    };
+    std::unordered_map<std::uint32_t, Spelled> spelled;
     Hash hash;
     for (std::size_t i = 0; i < entries; ++i)
     {
@@ -109,8 +118,10 @@ std::uint64_t parameterLayoutHash (const ParameterRegistry& registry, std::uint6
         const auto id = entry.id.toUTF8();
         hash.bytes (id.getAddress(), std::strlen (id.getAddress()));
         hash.byte (0x0a);
-        DefaultText text;
-        hash.bytes (text.data(), spellDefault (entry.defaultValue, text));
+        const auto [found, isNew] = spelled.try_emplace (bitsOf (entry.defaultValue));
+        if (isNew)
+            found->second.length = spellDefault (entry.defaultValue, found->second.text);
+        hash.bytes (found->second.text.data(), found->second.length);
         hash.byte (0x0a);
         hash.word (bitsOf (entry.rangeStart));
         hash.word (bitsOf (entry.rangeEnd));

@@ -4,6 +4,7 @@
 #include "params/MorphCache.h"
 #include "params/ParameterDefaults.h"
 #include "params/ParameterWrites.h"
+#include "params/TreeRawValues.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,100 @@ namespace
             drive->setValueNotifyingHost ((float) i / 64.0f);
         EXPECT_EQ (guard.count(), 0u);
         EXPECT_FLOAT_EQ (cache.cachedValue (drive->getParameterIndex()), drive->convertFrom0to1 (63.0f / 64.0f));
+    }
+
+    // The addresses taken by position are the ones a search of the tree by identifier gives.
+    TEST (TreeRawValues, EveryAddressIsTheTreesOwn)
+    {
+        test::LayoutTestHost host;
+        const auto& parameters = host.getParameters();
+        TreeRawValues raw;
+        raw.build (parameters, host.tree, *ParameterIdFacts::of (parameters));
+
+        ASSERT_EQ (raw.size(), parameters.size());
+        for (int index = 0; index < parameters.size(); ++index)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[index]);
+            ASSERT_NE (ranged, nullptr);
+            EXPECT_NE (raw.at (index), nullptr) << ranged->paramID;
+            EXPECT_EQ (raw.at (index), host.tree.getRawParameterValue (ranged->paramID)) << ranged->paramID;
+        }
+        EXPECT_EQ (raw.at (-1), nullptr);
+        EXPECT_EQ (raw.at (parameters.size()), nullptr);
+    }
+
+    // Seeding with the addresses taken by position replaces what seeding by search replaces, in the
+    // raw values and in the tree, over a table of drifted values of every family.
+    TEST (ParameterDefaults, SeedingByPositionMatchesSeedingBySearch)
+    {
+        test::LayoutTestHost searched, positioned;
+        ParameterDefaults bySearch, byPosition;
+        bySearch.build (searched.getParameters());
+        byPosition.build (positioned.getParameters());
+        TreeRawValues raw;
+        raw.build (positioned.getParameters(), positioned.tree, *ParameterIdFacts::of (positioned.getParameters()));
+
+        const std::pair<const char*, float> drifts[] = { { "inGain", 3.0f },        { "mix", 50.0f },
+                                                         { "c4r3_chanSep", 0.25f }, { "eqSlot1Gain", 0.5f },
+                                                         { "padLane3_1A2", 0.75f }, { "c1r1_nodeCount", 7.0f },
+                                                         { "quality", 2.0f },       { "inDpEqN2Freq", 900.0f } };
+        for (auto* host : { &searched, &positioned })
+            for (const auto& [id, value] : drifts)
+            {
+                auto* address = host->tree.getRawParameterValue (id);
+                ASSERT_NE (address, nullptr) << id;
+                address->store (value);
+            }
+
+        const int replaced = bySearch.seed (searched.tree);
+        EXPECT_EQ (byPosition.seed (positioned.tree, raw), replaced);
+        EXPECT_EQ (replaced, (int) std::size (drifts) - 1) << "pad lanes have no record";
+        for (int index = 0; index < searched.getParameters().size(); ++index)
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (searched.getParameters()[index])->paramID;
+            EXPECT_EQ (positioned.tree.getRawParameterValue (id)->load(),
+                       searched.tree.getRawParameterValue (id)->load())
+                << id;
+            EXPECT_EQ (positioned.tree.state.getChildWithProperty ("id", id)["value"],
+                       searched.tree.state.getChildWithProperty ("id", id)["value"])
+                << id;
+        }
+        EXPECT_EQ (byPosition.seed (positioned.tree, raw), 0);
+    }
+
+    // The cache hands out its own value for a morph-class parameter and the tree's address for any
+    // other, without searching the tree; an identifier outside the list finds nothing.
+    TEST (MorphCache, AddressesByIdentifierAreTheCachesOrTheTrees)
+    {
+        test::LayoutTestHost host;
+        const auto& parameters = host.getParameters();
+        const auto facts = ParameterIdFacts::of (parameters);
+        TreeRawValues raw;
+        raw.build (parameters, host.tree, *facts);
+        MorphCache cache;
+        cache.build (parameters, *facts, raw);
+
+        int morphClass = 0;
+        for (int index = 0; index < parameters.size(); ++index)
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameters[index])->paramID;
+            auto* treeValue = host.tree.getRawParameterValue (id);
+            auto* handed = cache.rawParameterValue (host.tree, id);
+            ASSERT_NE (handed, nullptr) << id;
+            if (cache.isMorphClass (index))
+            {
+                ++morphClass;
+                EXPECT_NE (handed, treeValue) << id;
+                EXPECT_EQ (handed->load(), treeValue->load()) << id;
+            }
+            else
+            {
+                EXPECT_EQ (handed, treeValue) << id;
+            }
+        }
+        EXPECT_EQ (morphClass, cache.morphClassCount());
+        EXPECT_GT (morphClass, 0);
+        EXPECT_EQ (cache.rawParameterValue (host.tree, "noSuchParameter"), nullptr);
     }
 } // namespace
 } // namespace shaper

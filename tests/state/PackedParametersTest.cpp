@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -192,6 +194,58 @@ namespace
         for (const auto& c :
              { Case{ 0.5f, "0.5" }, Case{ 20000.0f, "20000" }, Case{ -3.0f, "-3" }, Case{ 1.0e-7f, "1e-07" } })
             EXPECT_EQ (fingerprintDefaultText (c.value), c.text) << c.text;
+    }
+
+    // The fingerprint of registries whose defaults repeat, alternate and differ only in their
+    // sign or last bit, against the bytes folded entry by entry with every default spelled anew.
+    TEST (PackedParameters, FingerprintOfRepeatedDefaultsIsFoldedEntryByEntry)
+    {
+        const auto folded = [] (const ParameterRegistry& registry, std::size_t count)
+        {
+            std::uint64_t h = 0x14650fb0739d0383ull;
+            const auto fold = [&h] (std::uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
+            for (std::size_t i = 0; i < std::min (count, registry.size()); ++i)
+            {
+                for (const char* c = registry[i].id.toRawUTF8(); *c != 0; ++c)
+                    fold ((std::uint8_t) *c);
+                fold (0x0a);
+                for (const char* c = fingerprintDefaultText (registry[i].defaultValue).toRawUTF8(); *c != 0; ++c)
+                    fold ((std::uint8_t) *c);
+                fold (0x0a);
+                for (float end : { registry[i].rangeStart, registry[i].rangeEnd })
+                {
+                    std::uint32_t bits = 0;
+                    std::memcpy (&bits, &end, sizeof bits);
+                    for (int b = 0; b < 4; ++b)
+                        fold ((std::uint8_t) (bits >> (8 * b)));
+                }
+            }
+            return h;
+        };
+
+        const float nextToHalf = std::nextafter (0.5f, 1.0f);
+        const ParameterRegistry registries[] = {
+            { { "a", 0.0f, 0.0f, 1.0f }, { "b", 0.0f, -1.0f, 1.0f }, { "c", 0.0f, 0.0f, 2.0f } },
+            { { "a", 0.5f, 0.0f, 1.0f },
+              { "b", 100.0f, 0.0f, 100.0f },
+              { "c", 0.5f, 0.0f, 1.0f },
+              { "d", 100.0f, 0.0f, 200.0f } },
+            { { "zero", 0.0f, 0.0f, 1.0f }, { "minusZero", -0.0f, -1.0f, 1.0f }, { "zeroAgain", 0.0f, 0.0f, 1.0f } },
+            { { "half", 0.5f, 0.0f, 1.0f },
+              { "nextToHalf", nextToHalf, 0.0f, 1.0f },
+              { "halfAgain", 0.5f, 0.0f, 1.0f },
+              { "nearHalf", 0.50001f, 0.0f, 1.0f },
+              { "minusHalf", -0.5f, -1.0f, 1.0f } },
+            { { "small", 1.0e-7f, 0.0f, 1.0f },
+              { "big", 20000.0f, 20.0f, 20000.0f },
+              { "neg", -3.0f, -24.0f, 24.0f },
+              { "big2", 20000.0f, 20.0f, 20000.0f },
+              { "small2", 1.0e-7f, 0.0f, 1.0f } },
+        };
+        for (const auto& registry : registries)
+            for (std::size_t count : { std::size_t{ 0 }, std::size_t{ 2 }, registry.size(), registry.size() + 3 })
+                EXPECT_EQ (parameterLayoutHash (registry, count), folded (registry, count))
+                    << registry.front().id << " over " << count;
     }
 
     TEST (PackedParameters, DecimalCommaHashesAsPoint)

@@ -74,7 +74,7 @@ void PadSystem::bindLaneParameters()
         auto& record = padStages[(size_t) fact.laneStage]
                            .lanes[(size_t) StagePadLanes::laneIndex (fact.lanePad, fact.laneSide, fact.lane)];
         record.parameter = parameter;
-        record.raw = processor.parameters().getRawParameterValue (parameter->paramID);
+        record.raw = processor.parameterSet().treeRawValues().at (index);
     }
 
     for (int stage = 0; stage < numStages; ++stage)

@@ -40,11 +40,13 @@ ProcessorParameters::ProcessorParameters (juce::AudioProcessorValueTreeState& pa
 void ProcessorParameters::build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters)
 {
     parameterIdFacts = ParameterIdFacts::of (hostParameters);
+    // The tree is asked for each parameter's raw value once; the steps below bind by position.
+    treeRaw.build (hostParameters, tree, *parameterIdFacts);
     parameterDefaults.build (hostParameters, *parameterIdFacts);
-    parameterDefaults.seed (tree);
+    parameterDefaults.seed (tree, treeRaw);
 
     // Before any address is handed out: morph-class addresses point into the cache.
-    morphValues.build (hostParameters, tree, *parameterIdFacts);
+    morphValues.build (hostParameters, *parameterIdFacts, treeRaw);
 
     cachedParameters.cache ([this] (const juce::String& id) { return rawParameterValue (id); },
                             [this] (const juce::String& id) { return tree.getParameter (id); },
@@ -68,6 +70,14 @@ void ProcessorParameters::release()
 std::atomic<float>* ProcessorParameters::rawParameterValue (const juce::String& id) const
 {
     return morphValues.rawParameterValue (tree, id);
+}
+
+pool::SlotPool::Found ProcessorParameters::findInTree (const juce::String& id) const
+{
+    const int index = morphValues.indexOf (id);
+    if (index < 0)
+        return { tree.getParameter (id), tree.getRawParameterValue (id) };
+    return { morphValues.parameter (index), treeRaw.at (index) };
 }
 
 juce::RangedAudioParameter* ProcessorParameters::findParameter (const juce::String& id)

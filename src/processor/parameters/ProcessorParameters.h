@@ -3,6 +3,8 @@
 #include "params/CachedParameters.h"
 #include "params/MorphCache.h"
 #include "params/ParameterDefaults.h"
+#include "params/SlotPool.h"
+#include "params/TreeRawValues.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/RelaxedValue.h"
 #include "state/SettingsReader.h"
@@ -36,7 +38,7 @@ public:
     ProcessorParameters& operator= (const ProcessorParameters&) = delete;
 
     /** [message thread, construction] Takes the list's identifier facts, builds the default table
-        and seeds the tree with it, builds
+        and seeds the tree with it, takes the tree's raw value addresses once, builds
         the morph cache (before any address is handed out: morph-class addresses point into it),
         caches the addresses and reads the construction switches. */
     void build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters);
@@ -89,6 +91,12 @@ public:
     const MorphCache& morphCache() const noexcept { return morphValues; }
     /** [any thread] The facts of the flat list's identifiers, index by index. */
     const ParameterIdFacts& idFacts() const noexcept { return *parameterIdFacts; }
+    /** [any thread] The tree's raw value of each parameter, by flat-list index (the tree's own,
+        never the morph cache's: rawParameterValue gives the address a reader should hold). */
+    const TreeRawValues& treeRawValues() const noexcept { return treeRaw; }
+    /** [message thread] What the tree holds for an identifier (its parameter and its own raw value,
+        both null when none), found by the flat list's identifiers rather than a tree search. */
+    pool::SlotPool::Found findInTree (const juce::String& id) const;
     /** [message thread] The morph blend's holds on the cache. */
     MorphCache& morphCache() noexcept { return morphValues; }
 
@@ -103,6 +111,7 @@ private:
     std::atomic<float>& silenceGateThreshold;
 
     std::shared_ptr<const ParameterIdFacts> parameterIdFacts;
+    TreeRawValues treeRaw;
     ParameterDefaults parameterDefaults;
     MorphCache morphValues;
     CachedParameters cachedParameters;

@@ -66,9 +66,18 @@ SlotPools::SlotPools (SlotPoolServices& servicesToUse)
 
 void SlotPools::bindParameters (juce::AudioProcessorValueTreeState& tree, const std::atomic<std::uint32_t>* touchClock)
 {
-    eq.bindParameters (tree);
-    node.bindParameters (tree);
-    segment.bindParameters (tree);
+    bindParameters (tree, touchClock,
+                    [&tree] (const juce::String& id) {
+                        return pool::SlotPool::Found{ tree.getParameter (id), tree.getRawParameterValue (id) };
+                    });
+}
+
+void SlotPools::bindParameters (juce::AudioProcessorValueTreeState& tree, const std::atomic<std::uint32_t>* touchClock,
+                                const pool::SlotPool::Finder& find)
+{
+    eq.bindParameters (tree, find);
+    node.bindParameters (tree, find);
+    segment.bindParameters (tree, find);
     node.setTouchClock (touchClock);
     segment.setTouchClock (touchClock);
 }

@@ -75,6 +75,9 @@ public:
     /** Finds and listens to the three pools' lane parameters; the touch clock stamps host touches
         of the node and seg lanes. */
     void bindParameters (juce::AudioProcessorValueTreeState& tree, const std::atomic<std::uint32_t>* touchClock);
+    /** The same, finding the lanes through the finder (see pool::SlotPool::bindParameters). */
+    void bindParameters (juce::AudioProcessorValueTreeState& tree, const std::atomic<std::uint32_t>* touchClock,
+                         const pool::SlotPool::Finder& find);
     /** Stops listening to every bound lane; a second call does nothing. */
     void unbindParameters();
     /** Exchanges the stage fields of every claim of the three pools (a stage swap). */

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace shaper
 {
@@ -55,6 +56,34 @@ namespace
         EXPECT_EQ (processor->parameters().getParameter ("eqSlot16Weight")->getName (128),
                    "EQ 16" + dot + "free" + dot + "Amount");
         EXPECT_EQ (processor->parameterSet().rawParameterValue ("nope"), nullptr);
+    }
+
+    // Every identifier of the list finds, without a tree search, the parameter and the raw value a
+    // search of the tree finds; the slot pools' lanes are bound to those; an unknown one finds none.
+    TEST_F (ProcessorParameters, FindingInTheTreeByIdentifierAnswersWhatTheTreeAnswers)
+    {
+        auto& tree = processor->parameters();
+        for (auto* p : processor->getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->paramID;
+            const auto found = processor->parameterSet().findInTree (id);
+            EXPECT_EQ (found.parameter, tree.getParameter (id)) << id;
+            EXPECT_EQ (found.raw, tree.getRawParameterValue (id)) << id;
+        }
+        const auto none = processor->parameterSet().findInTree ("noSuchParameter");
+        EXPECT_EQ (none.parameter, nullptr);
+        EXPECT_EQ (none.raw, nullptr);
+
+        const auto& pools = std::as_const (*processor).pools();
+        for (const auto* pool : { &pools.eqPool(), &pools.nodePool(), &pools.segmentPool() })
+            for (int slot = 0; slot < pool->slotCount(); ++slot)
+                for (int lane = 0; lane < pool->laneCount(); ++lane)
+                {
+                    const auto id = pool->parameterId (slot, lane);
+                    ASSERT_NE (pool->laneParameter (slot, lane), nullptr) << id;
+                    EXPECT_EQ (pool->laneParameter (slot, lane), tree.getParameter (id)) << id;
+                    EXPECT_EQ (pool->rawValue (slot, lane), tree.getRawParameterValue (id)) << id;
+                }
     }
 
     // A stored state whose parameter entries hold ids that are no texts or values that are no
