@@ -786,19 +786,28 @@ int StageKernel::drivenRun (int i, int end, float* left, float* right) noexcept
     float driveNow = drive[c2r2];
     int count = 0;
     bool cut = false;
-    for (;;)
+    if (!transparentAtUnity)
     {
-        drives[(size_t) count] = driveNow;
-        if (++count == most)
-            break;
-        smoother.advance();
-        driveNow = fade * smoother.current;
-        if ((transparentAtUnity && driveNow == 1.0f) != transparentAtStart)
-        {
-            cut = true;
-            break;
-        }
+        // Not transparent at any drive: nothing cuts the run short.
+        drives[0] = driveNow;
+        count = most;
+        smoother.advanceInto (drives.data() + 1, most - 1, fade);
+        driveNow = drives[(size_t) (most - 1)];
     }
+    else
+        for (;;)
+        {
+            drives[(size_t) count] = driveNow;
+            if (++count == most)
+                break;
+            smoother.advance();
+            driveNow = fade * smoother.current;
+            if ((driveNow == 1.0f) != transparentAtStart)
+            {
+                cut = true;
+                break;
+            }
+        }
     ramps.drive = smoother;
     drive[c2r2] = driveNow;
     transparent[c2r2] = transparentAtUnity && driveNow == 1.0f;
