@@ -58,6 +58,31 @@ namespace
         }
     }
 
+    /** CurveTable::recordCovering for the masked lanes of one read, which lie close together: the
+        same record. That search takes the first of the two records from the first whose `first`
+        is at least cell - 2 (the records are sorted by `first`); `bound` keeps that record (or the
+        end) from the lane before in the same section, null before the first, and is searched
+        again only where it is not the one for this cell. */
+    inline const CurveTable::Edge* recordCoveringNear (const CurveTable& table, bool fine, int cell,
+                                                       const CurveTable::Edge*& bound) noexcept
+    {
+        const CurveTable::Edge* edges = fine ? table.fineEdges : table.coarseEdges;
+        const int count = fine ? std::min (int (table.fineEdgeCount), CurveTable::maxFineEdges)
+                               : std::min (int (table.coarseEdgeCount), CurveTable::maxCoarseEdges);
+        const CurveTable::Edge* end = edges + count;
+        const int key = cell - 2;
+        if (bound == nullptr || !((bound == edges || bound[-1].first < key) && (bound == end || bound->first >= key)))
+            bound = std::lower_bound (edges, end, key,
+                                      [] (const CurveTable::Edge& e, int k) noexcept { return e.first < k; });
+        const int lastPoint = fine ? CurveTable::fineLastPoint : CurveTable::coarseLastPoint;
+        const CurveTable::Edge* found = bound;
+        for (int tested = 0; tested < 2 && found != end; ++tested, ++found)
+            if (found->first >= 0 && found->last > found->first && found->last <= lastPoint &&
+                found->first - 1 <= cell && cell <= found->last)
+                return found;
+        return nullptr;
+    }
+
     /** readAcrossEdges for the lanes whose bits are set in maskedLanes, lanes whose cells' mask
         bits the caller has found set: the others are left as they are, as readAcrossEdges leaves
         every lane whose cell has no mask bit. */
@@ -65,11 +90,12 @@ namespace
                                             int maskedLanes, const float* x, const float* fractions,
                                             float* value) noexcept
     {
+        const CurveTable::Edge* bounds[2]{ nullptr, nullptr };
         for (; maskedLanes != 0; maskedLanes &= maskedLanes - 1)
         {
             const int j = __builtin_ctz ((unsigned) maskedLanes);
             const bool fine = ((fineLanes >> j) & 1) != 0;
-            if (const auto* edge = table.recordCovering (fine, cells[j]))
+            if (const auto* edge = recordCoveringNear (table, fine, cells[j], bounds[fine ? 1 : 0]))
                 value[j] = fine ? CurveTable::interpolateAcrossEdge (table.fine, CurveTable::fineLastPoint, *edge, x[j],
                                                                      cells[j], fractions[j], CurveTable::linear)
                                 : CurveTable::interpolateAcrossEdge (table.coarse, CurveTable::coarseLastPoint, *edge,

@@ -693,6 +693,9 @@ int StageKernel::movingSpan (int i, int end, float* left, float* right, const St
     const bool driveOnly = moving.count == 1 && moving.stages[0] == c2r2 && ramps != nullptr &&
                            !ramps->output.isMoving() && !ramps->overSlope.isMoving() && !ramps->driveFade.isRamping() &&
                            !ramps->outputFade.isRamping() && !ramps->mix.isRamping();
+    if (driveOnly && withoutDynamics && !(mainEqActive[c2r2] && stages[c2r2].mainEq != nullptr) &&
+        overSlope[c2r2] == 0.0f)
+        return drivenRun (i, end, left, right);
     if (driveOnly)
     {
         // Only c2r2's drive moves (an automated drive): the other smoothers would hand out the
@@ -753,6 +756,87 @@ int StageKernel::movingSpan (int i, int end, float* left, float* right, const St
         }
         centreSpan (left + i + done, right + i + done, count - done, &rest);
     }
+    const int last = i + count;
+    if (!cut)
+        return last - 1;
+    float l = left[last], r = right[last];
+    centrePath (l, r);
+    left[last] = l;
+    right[last] = r;
+    return last;
+}
+
+int StageKernel::drivenRun (int i, int end, float* left, float* right) noexcept
+{
+    // As movingSpan's drive-only steps, over a longer run: nothing else the run reads changes from
+    // frame to frame, so the run's length changes no sample, only how often the sample loop, the
+    // transparency pass and the read's set-up come round. The smoother is stepped in a copy kept in
+    // registers and stored back once.
+    auto& ramps = *stages[c2r2].ramps;
+    const float fade = ramps.driveFade.current;
+    const float mixHeld = mix[c2r2], outputHeld = outputGain[c2r2];
+    const auto& stage = stages[c2r2];
+    const bool transparentAtUnity = !stage.curveActive && !stage.curveActiveSecond && outputHeld == 1.0f &&
+                                    !stage.audioRateActive && !mainEqActive[c2r2] &&
+                                    dynamics.settings[c2r2].lookahead == 0 && ((preEqMaskNow >> c2r2) & 1u) == 0;
+    const bool transparentAtStart = transparent[c2r2];
+    const int most = std::min (end - i, maxDrivenRun);
+    alignas (32) std::array<float, maxDrivenRun> drives;
+    TwoPoleSmoother smoother = ramps.drive;
+    float driveNow = drive[c2r2];
+    int count = 0;
+    bool cut = false;
+    if (!transparentAtUnity)
+    {
+        // Not transparent at any drive: nothing cuts the run short.
+        drives[0] = driveNow;
+        count = most;
+        smoother.advanceInto (drives.data() + 1, most - 1, fade);
+        driveNow = drives[(size_t) (most - 1)];
+    }
+    else
+        for (;;)
+        {
+            drives[(size_t) count] = driveNow;
+            if (++count == most)
+                break;
+            smoother.advance();
+            driveNow = fade * smoother.current;
+            if ((driveNow == 1.0f) != transparentAtStart)
+            {
+                cut = true;
+                break;
+            }
+        }
+    ramps.drive = smoother;
+    drive[c2r2] = driveNow;
+    transparent[c2r2] = transparentAtUnity && driveNow == 1.0f;
+
+    StageDynamics::RunValues run;
+    run.mixConstant = mixHeld;
+    run.outputConstant = outputHeld;
+    for (int k = 0; k < count;)
+    {
+        run.drive = drives.data() + k;
+        k += dynamics.shapeChannelsWithoutDynamics (*stage.players[0], left + i + k, right + i + k, count - k, c2r2,
+                                                    run);
+        if (k == count)
+            break;
+        // A run the call cannot take (or the rest after a crossfade's end): one span of frames the
+        // long way, then the call again.
+        SpanRamps piece;
+        piece.transparent = transparentAtStart;
+        const int n = std::min (count - k, (int) GridWalk::chunkFrames);
+        for (int f = 0; f < n; ++f)
+        {
+            piece.drive[(size_t) f] = drives[(size_t) (k + f)];
+            piece.mix[(size_t) f] = mixHeld;
+            piece.outputGain[(size_t) f] = outputHeld;
+        }
+        centreSpan (left + i + k, right + i + k, n, &piece);
+        k += n;
+    }
+
     const int last = i + count;
     if (!cut)
         return last - 1;

@@ -272,6 +272,13 @@ private:
         `moving` stages stepped frame by frame as the sample loop steps them. Returns the last
         frame done. */
     int movingSpan (int i, int end, float* left, float* right, const StageList& moving, bool withoutDynamics) noexcept;
+    /** movingSpan's run where only c2r2's drive moves and the stage runs without dynamics, main EQ
+        or over-slope: up to maxDrivenRun frames short of `end` in one
+        StageDynamics::shapeChannelsWithoutDynamics call, the drive stepped frame by frame and the
+        mix and output gain held, the frames that call leaves taken by centreSpan. The same samples
+        as runs of GridWalk::chunkFrames frames. Returns the last frame done. */
+    int drivenRun (int i, int end, float* left, float* right) noexcept;
+    static constexpr int maxDrivenRun = 256;
     /** Whether the plain walk's c2r2 runs without dynamics for the whole block as
         StageDynamics::shapeChannelsWithoutDynamics takes it (stereo pair, no metering, lookahead
         or stereo boundary). */

@@ -51,6 +51,46 @@ struct TwoPoleSmoother
         movePoles();
     }
 
+    /** advance() `count` times, values[k] = scale x the value after the (k + 1)th step: the same
+        values, a segment's steps taken in a loop of their own. */
+    void advanceInto (float* values, int count, float scale) noexcept
+    {
+        int k = 0;
+        while (k < count)
+        {
+            if (!active)
+            {
+                const float held = scale * current;
+                for (; k < count; ++k)
+                    values[k] = held;
+                return;
+            }
+            if (remaining == 0)
+            {
+                movePoles();
+                values[k++] = scale * current;
+                continue;
+            }
+            const int steps = remaining < count - k ? remaining : count - k;
+            float value = current;
+            for (int j = 0; j < steps; ++j)
+            {
+                value += step;
+                values[k + j] = scale * value;
+            }
+            current = value;
+            remaining -= steps;
+            k += steps;
+            if (remaining == 0 && converged)
+            {
+                current = exactGain;
+                active = converged = false;
+                step = 0.0f;
+                values[k - 1] = scale * current;
+            }
+        }
+    }
+
     bool isMoving() const noexcept { return active; }
 
 private:

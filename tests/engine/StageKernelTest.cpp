@@ -286,6 +286,8 @@ namespace
             // Of the smoothers only the drive moves (as under drive automation), towards this gain.
             bool driveAlone = false;
             float driveTargetDb = 6.0f;
+            // The oversampling factor: the sub-blocks, and so the longest runs, are 32 x this long.
+            int factor = 2;
         };
         const Case cases[]{
             { "dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false },
@@ -323,6 +325,12 @@ namespace
               false, true, 1.0e-6f, false, true },
             { "drive alone moving to unity, no curve", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, false,
               false, false, true, 1.0e-6f, false, true, 0.0f },
+            { "drive alone moving at 8x, edges", 0.0f, 0.0f, 0.0f, 0.8f, 0.7f, 0, CurveTable::linear, 2, true, false,
+              false, true, 1.0e-6f, true, true, 6.0f, 8 },
+            { "drive alone moving at 8x and fading in", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true,
+              false, false, true, 0.002f, false, true, 6.0f, 8 },
+            { "drive alone moving at 8x to unity, no curve", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2,
+              false, false, false, true, 1.0e-6f, false, true, 0.0f, 8 },
         };
         for (const auto& c : cases)
         {
@@ -377,7 +385,7 @@ namespace
                     left[i] = 0.9f * std::sin (0.043f * (float) i) * (i % 150 < 20 ? 0.01f : 1.0f);
                     right[i] = i % 61 == 0 ? 0.0f : -0.7f * std::sin (0.029f * (float) i + 0.4f);
                 }
-                const auto kernel = rig.render (left, right, c.channels, 2,
+                const auto kernel = rig.render (left, right, c.channels, c.factor,
                                                 [&] (StageKernel& k)
                                                 {
                                                     if (oneFrameAtATime)

@@ -78,6 +78,64 @@ namespace
         EXPECT_GT (samples, 16);
     }
 
+    TEST (TwoPoleSmoother, AdvancingIntoValuesGivesTheStepsOfAdvance)
+    {
+        // Runs of every length from every start: some begin or end inside a segment, some cross
+        // the segment that lands on the exact gain, some start at rest. The same values and the
+        // same smoother afterwards, bit for bit, as stepping one sample at a time.
+        struct Case
+        {
+            const char* name;
+            float fromDb, toDb, scale;
+            bool nearLanding; // the runs start up to a segment or two before the exact gain
+        };
+        const Case cases[]{
+            { "rising", 0.0f, 6.0f, 1.0f, false },
+            { "falling, scaled", 3.0f, -9.0f, 0.75f, false },
+            { "landing", 0.0f, 2.0f, 1.0f, true },
+            { "at rest", -3.0f, -3.0f, 0.5f, false },
+        };
+        for (const auto& c : cases)
+            for (const int length : { 1, 7, 16, 33, 256 })
+                for (int start = 0; start < 2 * TwoPoleSmoother::segment; start += 5)
+                {
+                    SCOPED_TRACE (testing::Message() << c.name << ", " << length << " from " << start);
+                    TwoPoleSmoother stepped;
+                    stepped.coefficient = coefficient;
+                    stepped.snap (c.fromDb, std::pow (10.0f, c.fromDb / 20.0f));
+                    stepped.setTarget (c.toDb, std::pow (10.0f, c.toDb / 20.0f));
+                    int skipped = 0;
+                    if (c.nearLanding)
+                    {
+                        TwoPoleSmoother probe = stepped;
+                        for (; probe.isMoving(); ++skipped)
+                            probe.advance();
+                        skipped -= 2 * TwoPoleSmoother::segment;
+                        ASSERT_GT (skipped, 0);
+                    }
+                    for (int k = 0; k < skipped + start; ++k)
+                        stepped.advance();
+                    TwoPoleSmoother run = stepped;
+
+                    std::vector<float> expected, values ((size_t) length);
+                    for (int k = 0; k < length; ++k)
+                    {
+                        stepped.advance();
+                        expected.push_back (c.scale * stepped.current);
+                    }
+                    run.advanceInto (values.data(), length, c.scale);
+                    for (int k = 0; k < length; ++k)
+                        ASSERT_EQ (values[(size_t) k], expected[(size_t) k]) << k;
+                    EXPECT_EQ (run.current, stepped.current);
+                    EXPECT_EQ (run.step, stepped.step);
+                    EXPECT_EQ (run.remaining, stepped.remaining);
+                    EXPECT_EQ (run.firstPole, stepped.firstPole);
+                    EXPECT_EQ (run.secondPole, stepped.secondPole);
+                    EXPECT_EQ (run.isMoving(), stepped.isMoving());
+                    EXPECT_EQ (run.converged, stepped.converged);
+                }
+    }
+
     TEST (TwoPoleSmoother, NothingMovesAtRest)
     {
         TwoPoleSmoother drive;
