@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include <xmmintrin.h>
 
 // The edge analysis of a filled curve table: finding jumps between table points, locating them on
 // the exact curve and keeping those that reading each side from its own branch really improves.
@@ -146,16 +149,21 @@ namespace
             }
             const int n = std::min (blockCells, interiorLast - c + 1);
             const float* at = y + c;
-            int passing = 0;
             for (int k = 0; k < n; ++k)
-            {
                 scores[k] = interiorScore (at, k);
-                passing += scores[k] > scoreThreshold ? 1 : 0;
+            // The passing cells as bits, four compares at a time, then visited lowest first.
+            for (int k = n; k < blockCells; ++k)
+                scores[k] = 0.0f;
+            const __m128 threshold = _mm_set1_ps (scoreThreshold);
+            std::uint64_t passing = 0;
+            for (int k = 0; k < n; k += 4)
+                passing |= std::uint64_t (_mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (scores + k), threshold))) << k;
+            while (passing != 0)
+            {
+                const int k = __builtin_ctzll (passing);
+                passing &= passing - 1;
+                visit (c + k, scores[k]);
             }
-            if (passing > 0)
-                for (int k = 0; k < n; ++k)
-                    if (scores[k] > scoreThreshold)
-                        visit (c + k, scores[k]);
             c += n;
         }
     }
