@@ -50,10 +50,7 @@ struct BaseLayerMemo
 
 private:
     static std::uint32_t bitsOf (float x) noexcept;
-    static int slotOf (std::uint32_t bits) noexcept
-    {
-        return int ((bits * 0x9e3779b1u) >> (32 - slotBits));
-    }
+    static int slotOf (std::uint32_t bits) noexcept { return int ((bits * 0x9e3779b1u) >> (32 - slotBits)); }
 
     const CurveModel* owner = nullptr;
     std::uint64_t ownerKey = 0;
