@@ -124,6 +124,15 @@ namespace
         return std::max (score1, score2);
     }
 
+    /** The interior scores of the n cells from at[0] on, eight at a time where the processor has
+        AVX: the same compares and differences on each cell, so the same bits as one by one. */
+    __attribute__ ((target_clones ("avx", "default"))) void scoreInterior (const float* at, int n,
+                                                                           float* scores) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            scores[k] = interiorScore (at, k);
+    }
+
     /** Calls visit (cell, score) for every cell of firstCell..lastCell (clamped to 1..lastPoint - 2)
         that scores above the threshold, in rising order. Most cells of a table score nothing, so
         the interior is scored in blocks without a branch per cell and a block is walked only when
@@ -149,8 +158,7 @@ namespace
             }
             const int n = std::min (blockCells, interiorLast - c + 1);
             const float* at = y + c;
-            for (int k = 0; k < n; ++k)
-                scores[k] = interiorScore (at, k);
+            scoreInterior (at, n, scores);
             // The passing cells as bits, four compares at a time, then visited lowest first.
             for (int k = n; k < blockCells; ++k)
                 scores[k] = 0.0f;
