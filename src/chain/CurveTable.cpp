@@ -101,19 +101,6 @@ namespace
 
 } // namespace
 
-float CurveTable::pointInput (int i) noexcept
-{
-    constexpr float coarseStep = 2.0f / 2048.0f; // 2 x 2^-11
-    constexpr float fineStep = 1.0f / finePointsPerUnit;
-    // Fine point j sits at combined index 2049 + j, so its offset from zero is i - 2049 - 1026.
-    constexpr int fineZeroInRun = coarsePointCount + fineCentrePoint;
-
-    if (i < coarsePointCount)
-        return float (i) * coarseStep - 1.0f;
-
-    return float (i - fineZeroInRun) * fineStep;
-}
-
 void CurveTable::makeBlank (CurveTable& table) noexcept
 {
     std::memset (static_cast<void*> (&table), 0, sizeof (CurveTable));

@@ -97,8 +97,20 @@ public:
     float& point (int i) noexcept { return i < coarsePointCount ? coarse[i] : fine[i - coarsePointCount]; }
     float point (int i) const noexcept { return i < coarsePointCount ? coarse[i] : fine[i - coarsePointCount]; }
 
-    /** [any thread] The input at which point i of the combined run is sampled. */
-    static float pointInput (int i) noexcept;
+    /** [any thread] The input at which point i of the combined run is sampled. Inline: the bakes
+        ask for it at every point. */
+    static float pointInput (int i) noexcept
+    {
+        constexpr float coarseStep = 2.0f / 2048.0f; // 2 x 2^-11
+        constexpr float fineStep = 1.0f / finePointsPerUnit;
+        // Fine point j sits at combined index 2049 + j, so its offset from zero is i - 2049 - 1026.
+        constexpr int fineZeroInRun = coarsePointCount + fineCentrePoint;
+
+        if (i < coarsePointCount)
+            return float (i) * coarseStep - 1.0f;
+
+        return float (i - fineZeroInRun) * fineStep;
+    }
 
     /** [any thread] Zero-fills the table and sets `identity`: every reader returns x until it is filled. */
     static void makeBlank (CurveTable& table) noexcept;

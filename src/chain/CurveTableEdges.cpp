@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include <xmmintrin.h>
 
 // The edge analysis of a filled curve table: finding jumps between table points, locating them on
 // the exact curve and keeping those that reading each side from its own branch really improves.
@@ -121,6 +124,15 @@ namespace
         return std::max (score1, score2);
     }
 
+    /** The interior scores of the n cells from at[0] on, eight at a time where the processor has
+        AVX: the same compares and differences on each cell, so the same bits as one by one. */
+    __attribute__ ((target_clones ("avx", "default"))) void scoreInterior (const float* at, int n,
+                                                                           float* scores) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            scores[k] = interiorScore (at, k);
+    }
+
     /** Calls visit (cell, score) for every cell of firstCell..lastCell (clamped to 1..lastPoint - 2)
         that scores above the threshold, in rising order. Most cells of a table score nothing, so
         the interior is scored in blocks without a branch per cell and a block is walked only when
@@ -146,16 +158,20 @@ namespace
             }
             const int n = std::min (blockCells, interiorLast - c + 1);
             const float* at = y + c;
-            int passing = 0;
-            for (int k = 0; k < n; ++k)
+            scoreInterior (at, n, scores);
+            // The passing cells as bits, four compares at a time, then visited lowest first.
+            for (int k = n; k < blockCells; ++k)
+                scores[k] = 0.0f;
+            const __m128 threshold = _mm_set1_ps (scoreThreshold);
+            std::uint64_t passing = 0;
+            for (int k = 0; k < n; k += 4)
+                passing |= std::uint64_t (_mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (scores + k), threshold))) << k;
+            while (passing != 0)
             {
-                scores[k] = interiorScore (at, k);
-                passing += scores[k] > scoreThreshold ? 1 : 0;
+                const int k = __builtin_ctzll (passing);
+                passing &= passing - 1;
+                visit (c + k, scores[k]);
             }
-            if (passing > 0)
-                for (int k = 0; k < n; ++k)
-                    if (scores[k] > scoreThreshold)
-                        visit (c + k, scores[k]);
             c += n;
         }
     }

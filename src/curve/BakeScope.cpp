@@ -38,6 +38,7 @@ BakeScope::BakeScope (CurveModel& curveToBake, BakeScratch* scratch) noexcept
     scope.boundCurveMask = 0;
     scope.cornerMask = 0;
     scope.shapeRunCacheValid = false;
+    scope.baseMemo = nullptr;
     // The serial comes first: the per-scratch caches built next are tagged with it.
     scope.scopeSerial = scopeSerialCounter.fetch_add (1, std::memory_order_relaxed) + 1;
     scope.scopeNeedsFullPath = buildShapeRunCache (*curve) || curve->squeezeMask != 0;
@@ -59,6 +60,7 @@ BakeScope::~BakeScope()
     scope.scopeNeedsFullPath = false;
     scope.shapeRunCacheValid = false;
     scope.scopeSerial = 0;
+    scope.baseMemo = nullptr;
     // The owner is released last, so that a thread claiming the scope next finds it clean.
     scope.scopeOwner.store (noThread, std::memory_order_release);
 }

@@ -9,6 +9,7 @@ namespace shaper::model
 {
 
 class BakeScratch;
+struct BaseLayerMemo;
 struct EvalOps;
 
 // The rounded corner of one node, precomputed for a bake scope.
@@ -37,6 +38,9 @@ struct BakeScopeState
     bool scopeNeedsFullPath = false;
     bool shapeRunCacheValid = false;
     std::uint64_t scopeSerial = 0;
+    /** While set, the base layer's values at single inputs are read from and kept in this memo
+        (the bake sets it around its edge analysis, for a curve whose base layer the memo keys). */
+    BaseLayerMemo* baseMemo = nullptr;
     CornerRecord cornerRecords[32]{};
 
     static_assert (std::atomic<bool>::is_always_lock_free);
@@ -61,6 +65,7 @@ struct BakeScopeState
         scopeNeedsFullPath = false;
         shapeRunCacheValid = false;
         scopeSerial = 0;
+        baseMemo = nullptr;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chain/algo/KernelScratch.h"
+#include "curve/BaseLayerMemo.h"
 #include "curve/CurveKernels.h"
 #include "curve/GaussianSmoothing.h"
 #include "curve/SegmentValue.h"
@@ -125,6 +126,7 @@ public:
     ShapeRunCache shapeRuns;
     FoldCornerCache foldCorners;
     BaseLayerPoints baseLayer;
+    BaseLayerMemo baseMemo;
 
     /** The overshoot-fit memo of the segment values evaluated with this workspace. */
     SegmentFitEntry fitTable[segmentFitTableSize]{};

@@ -119,7 +119,17 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     }
     const auto exact = [this, &ops, edgeUsed, inScope] (float x)
     { return evaluateTransfer (ops, x, inScope, edgeUsed); };
+
+    // The bisections of the analysis meet mostly the same inputs again when only the chain moved
+    // since the last bake: a base layer that reads nothing but the nodes keeps its values there.
+    BakeScratch* memoScratch = inScope ? bakeScope.scopeScratch : nullptr;
+    if (memoScratch != nullptr && baseTable.empty() && ops.boundCount == 0)
+    {
+        memoScratch->baseMemo.claim (this, baseLayerKey (*this));
+        bakeScope.baseMemo = &memoScratch->baseMemo;
+    }
     CurveTable::findEdges (table, CurveTable::EdgeEvaluator::of (exact), edge.centreRamp.length, edge.endRamp.length);
+    bakeScope.baseMemo = nullptr;
 }
 
 void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)

@@ -499,6 +499,9 @@ public:
     bool segBlendActive = false;
 
 private:
+    /** evaluateBaseLayer without the bake scope's memo of base-layer values. */
+    float evaluateBaseLayerDirect (const EvalOps& ops, float x, bool inScope);
+
     enum class Follow
     {
         always, // write the mirror / rest value

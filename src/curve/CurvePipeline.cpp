@@ -3,6 +3,7 @@
 #include "chain/CurveTable.h"
 #include "curve/BakeScope.h"
 #include "curve/BakeScratch.h"
+#include "curve/BaseLayerMemo.h"
 #include "curve/BoundOps.h"
 #include "curve/ChainLowering.h"
 #include "curve/CurveKernels.h"
@@ -181,6 +182,13 @@ int CurveModel::tableSourceKind() const noexcept
 }
 
 float CurveModel::evaluateBaseLayer (const EvalOps& ops, float x, bool inScope)
+{
+    if (inScope && bakeScope.baseMemo != nullptr)
+        return bakeScope.baseMemo->valueAt (x, [&] { return evaluateBaseLayerDirect (ops, x, inScope); });
+    return evaluateBaseLayerDirect (ops, x, inScope);
+}
+
+float CurveModel::evaluateBaseLayerDirect (const EvalOps& ops, float x, bool inScope)
 {
     const bool bound = ops.boundCount > 0;
     const auto below = [&] (float at) {

@@ -3,6 +3,7 @@
 shaper_engine_sources(
     BakeScope.cpp BakeScope.h
     BakeScratch.cpp BakeScratch.h
+    BaseLayerMemo.cpp BaseLayerMemo.h
     BoundOps.cpp BoundOps.h
     ChainLowering.cpp ChainLowering.h
     EvalOps.cpp EvalOps.h

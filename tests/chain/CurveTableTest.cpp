@@ -68,6 +68,19 @@ namespace
             ASSERT_NEAR (CurveTable::lookup (identity, fineX (j), CurveTable::lanczos3), fineX (j), 1e-9f);
     }
 
+    // Every point's input is exact in single precision: i / 1024 - 1 on the coarse section and
+    // (i - 3075) / 2^17 on the fine one, which the bakes read at every point.
+    TEST (CurveTable, PointInputsAreTheExactGridInputs)
+    {
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+        {
+            const double exact =
+                i < CurveTable::coarsePointCount ? double (i) / 1024.0 - 1.0 : double (i - 3075) / 131072.0;
+            ASSERT_EQ (bitsOf (CurveTable::pointInput (i)), bitsOf (float (exact))) << i;
+            ASSERT_EQ (double (CurveTable::pointInput (i)), exact) << i;
+        }
+    }
+
     // Construction fills thousands of tables with a copy of the identity table: the copy must be
     // byte for byte what blanking and filling a table gives, whatever the table held before.
     TEST (CurveTable, ABlankIdentityIsTheBlankedAndFilledTable)

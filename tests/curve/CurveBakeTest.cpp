@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace shaper::model
@@ -642,6 +643,71 @@ namespace
         curve->bake (*expected, fresh.get());
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
             ASSERT_EQ (table->point (i), expected->point (i)) << i;
+    }
+
+    void expectSameEdges (const CurveTable& table, const CurveTable& expected, const std::string& what)
+    {
+        ASSERT_EQ (table.flagWord(), expected.flagWord()) << what;
+        for (int w = 0; w < CurveTable::coarseMaskWords; ++w)
+            EXPECT_EQ (table.coarseEdgeMask[w], expected.coarseEdgeMask[w]) << what << " coarse mask word " << w;
+        for (int w = 0; w < CurveTable::fineMaskWords; ++w)
+            EXPECT_EQ (table.fineEdgeMask[w], expected.fineEdgeMask[w]) << what << " fine mask word " << w;
+        const auto sameRecord = [&] (const CurveTable::Edge& a, const CurveTable::Edge& b, int k)
+        {
+            EXPECT_EQ (a.first, b.first) << what << " record " << k;
+            EXPECT_EQ (a.last, b.last) << what << " record " << k;
+            for (auto field : { &CurveTable::Edge::x, &CurveTable::Edge::left1, &CurveTable::Edge::left2,
+                                &CurveTable::Edge::right1, &CurveTable::Edge::right2 })
+                EXPECT_EQ (std::memcmp (&(a.*field), &(b.*field), sizeof (float)), 0) << what << " record " << k;
+        };
+        for (int k = 0; k < table.coarseEdgeCount; ++k)
+            sameRecord (table.coarseEdges[k], expected.coarseEdges[k], k);
+        for (int k = 0; k < table.fineEdgeCount; ++k)
+            sameRecord (table.fineEdges[k], expected.fineEdges[k], 100 + k);
+    }
+
+    // The edge analysis keeps the base layer's values at the inputs its bisections met: a bake
+    // with a scratch that kept them finds the jump records a fresh scratch finds, while only the
+    // step count moves, once the nodes moved, and with a second curve baked in between.
+    TEST (CurvePipelineChain, KeptBaseLayerValuesGiveTheJumpsOfAFreshScratch)
+    {
+        const std::vector<CurveNode> shapes[] = {
+            nodesAt ({ { -1.0f, -1.0f }, { 1.0f, 1.0f } }),
+            nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } }),
+            nodesAt ({ { -1.0f, -0.9f }, { -0.2f, 0.3f }, { 0.5f, 0.4f }, { 1.0f, 1.0f } }),
+        };
+        int jumps = 0;
+        for (float symW : { 0.0f, 1.0f })
+        {
+            auto curve = curveWithChain (symW, { { "warp.quantize", 0, 9.3f } });
+            auto other = curveWithChain (symW, { { "warp.quantize", 0, 5.0f } });
+            auto kept = std::make_unique<BakeScratch>();
+            auto table = blankTable();
+            curve->bake (*table, kept.get());
+            EXPECT_GT (kept->baseMemo.keptCount(), 0);
+
+            for (size_t shape = 0; shape < std::size (shapes); ++shape)
+            {
+                auto nodes = shapes[shape];
+                ASSERT_TRUE (curve->setNodes (std::move (nodes)));
+                curve->syncMirrors();
+                for (float steps : { 9.3f, 11.7f, 4.2f, 11.7f })
+                {
+                    ASSERT_TRUE (curve->setAlgoControl ("warp.quantize", 0, steps));
+                    if (steps == 4.2f)
+                        other->bake (*blankTable(), kept.get());
+                    curve->bake (*table, kept.get());
+                    auto fresh = std::make_unique<BakeScratch>();
+                    auto expected = blankTable();
+                    curve->bake (*expected, fresh.get());
+                    jumps += expected->coarseEdgeCount + expected->fineEdgeCount;
+                    expectSameEdges (*table, *expected,
+                                     "symW " + std::to_string (symW) + " shape " + std::to_string (shape) + " steps " +
+                                         std::to_string (steps));
+                }
+            }
+        }
+        EXPECT_GT (jumps, 0);
     }
 
     // Gap 0's y-ops over a run of points give, point by point, the bits shapedFromBaseLayer gives,
