@@ -209,7 +209,8 @@ namespace
                 for (const char* c = registry[i].id.toRawUTF8(); *c != 0; ++c)
                     fold ((std::uint8_t) *c);
                 fold (0x0a);
-                for (const char* c = fingerprintDefaultText (registry[i].defaultValue).toRawUTF8(); *c != 0; ++c)
+                const auto defaultText = fingerprintDefaultText (registry[i].defaultValue);
+                for (const char* c = defaultText.toRawUTF8(); *c != 0; ++c)
                     fold ((std::uint8_t) *c);
                 fold (0x0a);
                 for (float end : { registry[i].rangeStart, registry[i].rangeEnd })
