@@ -124,10 +124,17 @@ namespace
         return std::max (score1, score2);
     }
 
+// The AVX clone is picked by a resolver the loader runs before any sanitizer runtime has started;
+// ThreadSanitizer's instrumented resolver crashes there, so its build keeps the plain loop.
+#if defined(__SANITIZE_THREAD__)
+#define QUORVANEL_AVX_CLONES
+#else
+#define QUORVANEL_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))
+#endif
+
     /** The interior scores of the n cells from at[0] on, eight at a time where the processor has
         AVX: the same compares and differences on each cell, so the same bits as one by one. */
-    __attribute__ ((target_clones ("avx", "default"))) void scoreInterior (const float* at, int n,
-                                                                           float* scores) noexcept
+    QUORVANEL_AVX_CLONES void scoreInterior (const float* at, int n, float* scores) noexcept
     {
         for (int k = 0; k < n; ++k)
             scores[k] = interiorScore (at, k);
