@@ -683,13 +683,15 @@ double Engine::Impl::designSvfSections (std::int32_t b, bool fromSmoothers, std:
     }
     // The band's sections mostly share one corner: their fits share its values.
     FitCorner corner;
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const std::int32_t kind = type == vowelBellKind ? vowelSectionKind (i) : type;
-        out[i] = i < plan.count ? designSection (plan.sections[(std::size_t) i], defaultDesignMode (kind), kind,
-                                                 sampleRate, &corner)
-                                : SectionCoefficients{ out[i].c0, out[i].c1, out[i].c2, 1.0f, 0.0f, 0.0f };
-    }
+    const std::int32_t planned = std::min (count, plan.count);
+    if (type == vowelBellKind)
+        for (std::int32_t i = 0; i < planned; ++i)
+            out[i] = designSection (plan.sections[(std::size_t) i], defaultDesignMode (vowelSectionKind (i)),
+                                    vowelSectionKind (i), sampleRate, &corner);
+    else
+        designSections (plan.sections.data(), planned, defaultDesignMode (type), type, sampleRate, corner, out);
+    for (std::int32_t i = std::max (planned, 0); i < count; ++i)
+        out[i] = SectionCoefficients{ out[i].c0, out[i].c1, out[i].c2, 1.0f, 0.0f, 0.0f };
     double measured = plan.measuredSlope;
     if (blending)
     {

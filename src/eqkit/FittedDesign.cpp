@@ -59,6 +59,75 @@ namespace
             return matchedPoles (omega0, 1.0 / (2.0 * std::sqrt (g) * q));
         return matchedPoles (omega0, 1.0 / (2.0 * q));
     }
+    constexpr BiquadNumerator failedFit{ 0.0, 0.0, 0.0 };
+
+    // What a fit takes from its poles and prototype before it visits any grid point.
+    struct FitStart
+    {
+        double sum, diff; // 1 + p1 + p2 and 1 - p1 + p2
+        double s0;        // the numerator's sum b0 + b1 + b2, fixed by the prototype at DC
+        double dcTerm;    // the target at DC times the squared denominator there
+    };
+
+    FitStart startFit (std::int32_t kind, double q, double linearGain, const BiquadPoles& poles) noexcept
+    {
+        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+        const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
+        return { sum, diff, std::sqrt (std::max (targetDc, 0.0)) * sum, targetDc * sum * sum };
+    }
+
+    BiquadNumerator numeratorOrFailed (const FitStart& start, double s1Sq, double p) noexcept
+    {
+        if (!std::isfinite (s1Sq) || !std::isfinite (p))
+            return failedFit;
+        return numeratorFromSums (start.s0, s1Sq, p);
+    }
+
+    // The free fit's numerator from its five sums (k k, k l, l l, j k, j l).
+    BiquadNumerator finishFreeFit (const FitStart& start, const std::array<double, 5>& sums) noexcept
+    {
+        const double kk = sums[0], kl = sums[1], ll = sums[2], jk = sums[3], jl = sums[4];
+        const double det = kk * ll - kl * kl;
+        if (det == 0.0 || !std::isfinite (det))
+            return failedFit;
+        return numeratorOrFailed (start, (jk * ll - kl * jl) / det, (kk * jl - kl * jk) / det);
+    }
+
+    // The pinned fit's residue R at the corner (false when the corner's target is unusable): what
+    // the numerator's sin^2 terms must give there once the DC term is met.
+    bool pinnedResidue (std::int32_t kind, FitCorner& corner, double q, double linearGain, const BiquadPoles& poles,
+                        const FitStart& start, double& r) noexcept
+    {
+        const double omega0 = corner.omega0, phi0 = corner.phi0;
+        const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
+        if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
+            return false;
+
+        r = cornerTarget - (1.0 - phi0) * start.dcTerm;
+        if (kind == lowPassKind && omega0 < seriesOmegaLimit)
+        {
+            if (!corner.sixthHeld)
+            {
+                corner.omegaSixth = std::pow (omega0, 6.0);
+                corner.sixthHeld = true;
+            }
+            const double m = corner.omegaSixth;
+            r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
+        }
+        return true;
+    }
+
+    // The pinned fit's numerator from its residue and its two sums.
+    BiquadNumerator finishPinnedFit (const FitStart& start, const FitCorner& corner, double r, double numerator,
+                                     double squares) noexcept
+    {
+        if (!(squares > 0.0) || !std::isfinite (squares))
+            return failedFit;
+        const double phi0 = corner.phi0;
+        const double p = numerator / squares;
+        return numeratorOrFailed (start, (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0, p);
+    }
+
     // The per-point work of the fit runs over whole arrays so that it vectorises: several points
     // per vector register, two with SSE2, four where the processor runs AVX (chosen when the fit
     // runs; the shipped build assumes no more than SSE2). Each lane does the very operations of
@@ -264,6 +333,177 @@ namespace
     {
         return __builtin_cpu_supports ("avx");
     }
+
+    // A row of fits at one corner, one section per lane of Lanes4 (on a machine without AVX the
+    // compiler splits each operation in two SSE2 halves). Each lane visits the points in order and
+    // does, point by point, the very operations of the loops above, its sums in point order with
+    // +0 for a point it leaves out: every lane's fit is its section's own to the last bit. Only for
+    // grids whose points the loops above cover whole (a multiple of four).
+    struct RowWork
+    {
+        Lanes4 q, sumSq, diffSq, p2Times4;
+        Lanes4 floor, dcTerm, l; // the pinned fit's l, unused by the free fit
+        Lanes4 top;              // the largest target per lane
+        std::array<Lanes4, FitGrid::capacity> targets;
+        std::array<Lanes4, 5> sums;
+    };
+
+    // The targets of every point, as cutTargets computes each, and the largest per lane.
+    __attribute__ ((always_inline)) inline void rowTargets (RowWork& work, const FitGrid& grid, int count, bool lowPass,
+                                                            const double* ratio) noexcept
+    {
+        using V = Lanes4;
+        const V one = (1.0 - V{});
+        V top = V{};
+        for (int i = 0; i < count; ++i)
+        {
+            const auto at = (size_t) i;
+            const V denominatorSq = work.sumSq * (grid.cosSq[at] - V{}) + work.diffSq * (grid.sinSq[at] - V{}) -
+                                    work.p2Times4 * (grid.sin2Sq[at] - V{});
+            const V w = (ratio[at] - V{});
+            const V rest = one - w * w;
+            const V wq = w / work.q;
+            const V wqSq = wq * wq;
+            const V den = rest * rest + wqSq;
+            const V t = (lowPass ? one / den : wqSq / den) * denominatorSq;
+            work.targets[at] = t;
+            top = top < t ? t : top;
+        }
+        work.top = top;
+    }
+
+    // The pinned fit's two sums, as pinnedTerms computes them.
+    __attribute__ ((always_inline)) inline void rowPinnedTerms (RowWork& work, const FitGrid& grid, int count,
+                                                                double mFactor) noexcept
+    {
+        using V = Lanes4;
+        const V one = (1.0 - V{}), zero = V{}, vM = (mFactor - V{});
+        V numerator = V{}, squares = V{};
+        for (int i = 0; i < count; ++i)
+        {
+            const auto at = (size_t) i;
+            const V t = work.targets[at];
+            const V m = t < work.floor ? work.floor : t;
+            const auto usable = m > zero;
+            const V w = one / m;
+            const V sinSq = (grid.sinSq[at] - V{});
+            const V basis = (grid.sin2Sq[at] - V{}) - vM * sinSq;
+            const V residual = t - work.dcTerm * (grid.cosSq[at] - V{}) - work.l * sinSq;
+            numerator += usable ? w * w * residual * basis : V{};
+            squares += usable ? w * w * basis * basis : V{};
+        }
+        work.sums[0] = numerator;
+        work.sums[1] = squares;
+    }
+
+    // The free fit's five sums, as freeTerms computes them.
+    __attribute__ ((always_inline)) inline void rowFreeTerms (RowWork& work, const FitGrid& grid, int count) noexcept
+    {
+        using V = Lanes4;
+        const V one = (1.0 - V{}), zero = V{};
+        std::array<V, 5> sums{};
+        for (int i = 0; i < count; ++i)
+        {
+            const auto at = (size_t) i;
+            const V t = work.targets[at];
+            const V m = t < work.floor ? work.floor : t;
+            const auto usable = m > zero;
+            const V w = one / m;
+            const V k = usable ? w * (grid.sinSq[at] - V{}) : V{};
+            const V l = usable ? w * (grid.sin2Sq[at] - V{}) : V{};
+            const V j = usable ? w * (t - work.dcTerm * (grid.cosSq[at] - V{})) : V{};
+            sums[0] += k * k;
+            sums[1] += k * l;
+            sums[2] += l * l;
+            sums[3] += j * k;
+            sums[4] += j * l;
+        }
+        work.sums = sums;
+    }
+
+    // Runs the targets and then the terms of the fit over the row; the lanes' floors are set
+    // between the two from the largest targets.
+    template <bool pinned>
+    __attribute__ ((always_inline)) inline void rowPoints (RowWork& work, const FitGrid& grid, int count, bool lowPass,
+                                                           const double* ratio, double mFactor,
+                                                           std::array<double, fitRowWidth>& largest) noexcept
+    {
+        rowTargets (work, grid, count, lowPass, ratio);
+        for (int lane = 0; lane < fitRowWidth; ++lane)
+        {
+            largest[(size_t) lane] = std::max (0.0, (double) work.top[lane]);
+            work.floor[lane] = relativeFloor * largest[(size_t) lane];
+        }
+        if constexpr (pinned)
+            rowPinnedTerms (work, grid, count, mFactor);
+        else
+            rowFreeTerms (work, grid, count);
+    }
+
+    template <bool pinned>
+    __attribute__ ((target ("avx"))) void rowPointsAvx (RowWork& work, const FitGrid& grid, int count, bool lowPass,
+                                                        const double* ratio, double mFactor,
+                                                        std::array<double, fitRowWidth>& largest) noexcept
+    {
+        rowPoints<pinned> (work, grid, count, lowPass, ratio, mFactor, largest);
+    }
+
+    template <bool pinned>
+    void rowPointsPlain (RowWork& work, const FitGrid& grid, int count, bool lowPass, const double* ratio,
+                         double mFactor, std::array<double, fitRowWidth>& largest) noexcept
+    {
+        rowPoints<pinned> (work, grid, count, lowPass, ratio, mFactor, largest);
+    }
+
+    // fitNumeratorAt for the LowPass or BandPass sections of Q q[0..count) at the corner held.
+    void fitRowAt (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, const double* q, int count,
+                   double linearGain, const BiquadPoles* poles, BiquadNumerator* out) noexcept
+    {
+        const int points = std::clamp (grid.count, 0, FitGrid::capacity);
+        std::array<FitStart, fitRowWidth> starts{};
+        std::array<double, fitRowWidth> residues{};
+        std::array<bool, fitRowWidth> usable{};
+        RowWork work;
+        // Lanes past count repeat the first section; their results are dropped.
+        for (int lane = 0; lane < fitRowWidth; ++lane)
+        {
+            const int i = lane < count ? lane : 0;
+            const BiquadPoles& p = poles[i];
+            starts[(size_t) lane] = startFit (kind, q[i], linearGain, p);
+            const FitStart& start = starts[(size_t) lane];
+            work.q[lane] = q[i];
+            work.sumSq[lane] = start.sum * start.sum;
+            work.diffSq[lane] = start.diff * start.diff;
+            work.p2Times4[lane] = 4.0 * p.p2;
+            work.dcTerm[lane] = start.dcTerm;
+            usable[(size_t) lane] =
+                !pinned || pinnedResidue (kind, corner, q[i], linearGain, p, start, residues[(size_t) lane]);
+            work.l[lane] = residues[(size_t) lane] / corner.phi0;
+        }
+
+        const bool lowPass = kind == lowPassKind;
+        const double mFactor = 4.0 * (1.0 - corner.phi0);
+        std::array<double, fitRowWidth> largest{};
+        const auto run = pinned ? (avxPresent() ? rowPointsAvx<true> : rowPointsPlain<true>)
+                                : (avxPresent() ? rowPointsAvx<false> : rowPointsPlain<false>);
+        run (work, grid, points, lowPass, corner.ratio.data(), mFactor, largest);
+
+        for (int lane = 0; lane < count; ++lane)
+        {
+            const FitStart& start = starts[(size_t) lane];
+            if (!pinned)
+            {
+                std::array<double, 5> sums{};
+                for (size_t k = 0; k < sums.size(); ++k)
+                    sums[k] = work.sums[k][lane];
+                out[lane] = finishFreeFit (start, sums);
+            }
+            else
+                out[lane] = usable[(size_t) lane] ? finishPinnedFit (start, corner, residues[(size_t) lane],
+                                                                     work.sums[0][lane], work.sums[1][lane])
+                                                  : failedFit;
+        }
+    }
 #endif
 
     // The target of each point, the prototype's squared magnitude times the denominator's, and
@@ -461,61 +701,26 @@ namespace
     BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, double q,
                                     double linearGain, const BiquadPoles& poles) noexcept
     {
-        const double omega0 = corner.omega0, phi0 = corner.phi0;
-        constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
         const int count = std::clamp (grid.count, 0, FitGrid::capacity);
-        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
-
-        const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
-        const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
-        const double dcTerm = targetDc * sum * sum;
+        const FitStart start = startFit (kind, q, linearGain, poles);
 
         PointWork work (grid, count);
-        const double largest =
-            fillTargets (work, kind, corner.ratio.data(), q, linearGain, sum * sum, diff * diff, poles.p2);
+        const double largest = fillTargets (work, kind, corner.ratio.data(), q, linearGain, start.sum * start.sum,
+                                            start.diff * start.diff, poles.p2);
         const double floor = relativeFloor * largest;
 
-        double s1Sq = 0.0, p = 0.0;
         if (!pinned)
         {
-            fillFreeTerms (work, floor, dcTerm);
-            const double kk = work.sums[0], kl = work.sums[1], ll = work.sums[2], jk = work.sums[3], jl = work.sums[4];
-            const double det = kk * ll - kl * kl;
-            if (det == 0.0 || !std::isfinite (det))
-                return failed;
-            s1Sq = (jk * ll - kl * jl) / det;
-            p = (kk * jl - kl * jk) / det;
+            fillFreeTerms (work, floor, start.dcTerm);
+            return finishFreeFit (start, work.sums);
         }
-        else
-        {
-            const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
-            if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
-                return failed;
-
-            double r = cornerTarget - (1.0 - phi0) * dcTerm;
-            if (kind == lowPassKind && omega0 < seriesOmegaLimit)
-            {
-                if (!corner.sixthHeld)
-                {
-                    corner.omegaSixth = std::pow (omega0, 6.0);
-                    corner.sixthHeld = true;
-                }
-                const double m = corner.omegaSixth;
-                r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
-            }
-            const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
-            fillPinnedTerms (work, floor, dcTerm, l, mFactor);
-            const double numerator = work.sums[0], squares = work.sums[1];
-            if (!(squares > 0.0) || !std::isfinite (squares))
-                return failed;
-            p = numerator / squares;
-            s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
-        }
-        if (!std::isfinite (s1Sq) || !std::isfinite (p))
-            return failed;
-        return numeratorFromSums (s0, s1Sq, p);
+        double r = 0.0;
+        if (!pinnedResidue (kind, corner, q, linearGain, poles, start, r))
+            return failedFit;
+        const double l = r / corner.phi0, mFactor = 4.0 * (1.0 - corner.phi0);
+        fillPinnedTerms (work, floor, start.dcTerm, l, mFactor);
+        return finishPinnedFit (start, corner, r, work.sums[0], work.sums[1]);
     }
-
 } // namespace
 
 bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionCoefficients& section) noexcept
@@ -542,11 +747,36 @@ bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionC
     return true;
 }
 
+namespace
+{
+    // The section of a design's numerator and poles; a cut is the inverse of the boost it was
+    // designed as. Whatever gives no valid, non-silent section falls back to the direct design.
+    SectionCoefficients sectionOfFit (BiquadNumerator numerator, const BiquadPoles& poles, bool cut, std::int32_t kind,
+                                      double frequencyHz, double q, double gainDb, double sampleRate) noexcept
+    {
+        // A zero numerator would be a silent section and mute the band: it counts as a failed fit.
+        if (isZero (numerator) || !finite (numerator))
+            return designDirect (kind, frequencyHz, q, gainDb, sampleRate);
+
+        BiquadPoles finalPoles = poles;
+        if (cut)
+        {
+            const double b0 = numerator.b0;
+            finalPoles = { numerator.b1 / b0, numerator.b2 / b0 };
+            numerator = { 1.0 / b0, poles.p1 / b0, poles.p2 / b0 };
+        }
+
+        SectionCoefficients section;
+        if (!svfFromBiquad (numerator, finalPoles, section))
+            return designDirect (kind, frequencyHz, q, gainDb, sampleRate);
+        return section;
+    }
+} // namespace
+
 SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pinned, std::int32_t kind,
                                   double frequencyHz, double q, double gainDb, double sampleRate,
                                   FitCorner* sharedCorner) noexcept
 {
-    const auto direct = [&] { return designDirect (kind, frequencyHz, q, gainDb, sampleRate); };
     const bool hasGain = kind == bellKind || kind == lowShelfKind || kind == highShelfKind;
     const bool cut = hasGain && gainDb < 0.0;
     const double fs = designSampleRate (sampleRate);
@@ -569,23 +799,62 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
         numerator = highPassNumerator (poles, phi0, q);
     else if (mode != DesignMode::matched && mode != DesignMode::direct && grid != nullptr)
         numerator = fitNumeratorAt (*grid, pinned, kind, corner, q, g, poles);
+    return sectionOfFit (numerator, poles, cut, kind, frequencyHz, q, gainDb, sampleRate);
+}
 
-    // A zero numerator would be a silent section and mute the band: it counts as a failed fit.
-    if (isZero (numerator) || !finite (numerator))
-        return direct();
-
-    BiquadPoles finalPoles = poles;
-    if (cut)
+namespace
+{
+    // fitRowAt where its loops cover the grid whole, else fitNumeratorAt section by section.
+    void fitRow (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, const double* q, int count,
+                 double linearGain, const BiquadPoles* poles, BiquadNumerator* out) noexcept
     {
-        const double b0 = numerator.b0;
-        finalPoles = { numerator.b1 / b0, numerator.b2 / b0 };
-        numerator = { 1.0 / b0, poles.p1 / b0, poles.p2 / b0 };
+        count = std::clamp (count, 0, fitRowWidth);
+#if EQKIT_VECTOR_POINTS
+        if (count > 1 && (kind == lowPassKind || kind == bandPassKind) && grid.count % 4 == 0 &&
+            grid.count <= FitGrid::capacity)
+        {
+            fitRowAt (grid, pinned, kind, corner, q, count, linearGain, poles, out);
+            return;
+        }
+#endif
+        for (int i = 0; i < count; ++i)
+            out[i] = fitNumeratorAt (grid, pinned, kind, corner, q[i], linearGain, poles[i]);
     }
+} // namespace
 
-    SectionCoefficients section;
-    if (!svfFromBiquad (numerator, finalPoles, section))
-        return direct();
-    return section;
+void fitNumeratorRow (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, const double* q, int count,
+                      double linearGain, const BiquadPoles* poles, BiquadNumerator* out) noexcept
+{
+    FitCorner corner;
+    holdCorner (corner, &grid, omega0);
+    fitRow (grid, pinned, kind, corner, q, count, linearGain, poles, out);
+}
+
+void designFittedRow (DesignMode mode, const FitGrid& grid, bool pinned, std::int32_t kind, double frequencyHz,
+                      const double* q, int count, double gainDb, double sampleRate, FitCorner& corner,
+                      SectionCoefficients* out) noexcept
+{
+    count = std::clamp (count, 0, fitRowWidth);
+    if ((kind == lowPassKind || kind == bandPassKind) && mode != DesignMode::matched && mode != DesignMode::direct)
+    {
+        // As designFitted for a kind without gain: no cut to invert, the poles from omega0 and Q.
+        const double fs = designSampleRate (sampleRate);
+        const double omega0 = 2.0 * M_PI * frequencyHz / fs;
+        holdCorner (corner, &grid, omega0);
+        const double exponent = gainDb / 20.0;
+        const double g = exponent == 0.0 ? 1.0 : std::pow (10.0, exponent);
+        std::array<BiquadPoles, fitRowWidth> poles{};
+        for (int i = 0; i < count; ++i)
+            poles[(size_t) i] = matchedPoles (omega0, 1.0 / (2.0 * q[i]));
+        std::array<BiquadNumerator, fitRowWidth> numerators{};
+        fitRow (grid, pinned, kind, corner, q, count, g, poles.data(), numerators.data());
+        for (int i = 0; i < count; ++i)
+            out[i] = sectionOfFit (numerators[(size_t) i], poles[(size_t) i], false, kind, frequencyHz, q[i], gainDb,
+                                   sampleRate);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = designFitted (mode, &grid, pinned, kind, frequencyHz, q[i], gainDb, sampleRate, &corner);
 }
 
 } // namespace eqkit

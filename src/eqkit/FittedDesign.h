@@ -66,6 +66,23 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
                                   double frequencyHz, double q, double gainDb, double sampleRate,
                                   FitCorner* corner = nullptr) noexcept;
 
+/** The most sections designFittedRow designs side by side. */
+constexpr int fitRowWidth = 4;
+
+/** designFitted (mode, &grid, pinned, kind, frequencyHz, q[i], gainDb, sampleRate, &corner) into
+    out[i] for each of the count (at most fitRowWidth) sections, which differ only in Q. LowPass and
+    BandPass rows on a grid of a multiple of four points are fitted side by side, a section per
+    vector lane, each to the bits of its own design; anything else is designed one by one. */
+void designFittedRow (DesignMode mode, const FitGrid& grid, bool pinned, std::int32_t kind, double frequencyHz,
+                      const double* q, int count, double gainDb, double sampleRate, FitCorner& corner,
+                      SectionCoefficients* out) noexcept;
+
+/** fitNumerator (grid, pinned, kind, omega0, q[i], linearGain, poles[i]) into out[i] for each of the
+    count (at most fitRowWidth) sections; LowPass and BandPass rows on a grid of a multiple of four
+    points are fitted side by side, as designFittedRow fits them. */
+void fitNumeratorRow (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, const double* q, int count,
+                      double linearGain, const BiquadPoles* poles, BiquadNumerator* out) noexcept;
+
 /** The poles of z = e^(sT) for an analog pair at omega0 with damping zeta. */
 BiquadPoles matchedPoles (double omega0, double zeta) noexcept;
 

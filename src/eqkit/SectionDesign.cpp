@@ -4,6 +4,7 @@
 #include "eqkit/FittedDesign.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace eqkit
@@ -185,15 +186,37 @@ DesignMode defaultDesignMode (std::int32_t kind) noexcept
     }
 }
 
-SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind, double sampleRate,
-                                   FitCorner* corner) noexcept
+namespace
 {
-    if (spec.outScale != 1.0)
+    // A section's designed coefficients with its mix, half-order morph and output scale applied.
+    SectionCoefficients finishSection (const SectionSpec& spec, std::int32_t kind, double sampleRate,
+                                       SectionCoefficients c) noexcept
     {
-        SectionSpec unscaled = spec;
-        unscaled.outScale = 1.0;
-        auto c = designSection (unscaled, mode, kind, sampleRate, corner);
-        if (std::isfinite (spec.outScale))
+        if (!(spec.mix >= 1.0) || spec.halfOrderMorph > 0.0)
+        {
+            if (!(spec.mix > 0.0))
+                c = { c.c0, c.c1, c.c2, 1.0f, 0.0f, 0.0f };
+            else
+            {
+                double m[3] = { c.c3, c.c4, c.c5 };
+                const double h = spec.halfOrderMorph;
+                const double a1 = c.c0, a2 = c.c1;
+                const double g = a2 > 0.0 ? (double) c.c2 / a2 : 0.0;
+                if (h > 0.0 && a1 > 0.0 && a2 > 0.0 && g > 0.0)
+                {
+                    const double k = (1.0 / a1 - 1.0 - g * g) / g;
+                    const bool cut = kind == lowPassKind || kind == highPassKind;
+                    if (!cut || !morphCut (kind, spec, sampleRate, g, k, h, m))
+                        m[1] += h * ((2.0 - k) * m[0] - m[1] + m[2]);
+                }
+
+                const double mix = spec.mix;
+                c = {
+                    c.c0, c.c1, c.c2, (float) (m[0] * mix + (1.0 - mix)), (float) (m[1] * mix), (float) (m[2] * mix)
+                };
+            }
+        }
+        if (spec.outScale != 1.0 && std::isfinite (spec.outScale))
         {
             const auto scale = spec.outScale;
             c.c3 = (float) (c.c3 * scale);
@@ -203,26 +226,53 @@ SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std
         return c;
     }
 
-    auto c = designCoeffs (mode, kind, spec.freq, spec.q, spec.gainDb, sampleRate, corner);
-    if (spec.mix >= 1.0 && !(spec.halfOrderMorph > 0.0))
-        return c;
-    if (!(spec.mix > 0.0))
-        return { c.c0, c.c1, c.c2, 1.0f, 0.0f, 0.0f };
-
-    double m[3] = { c.c3, c.c4, c.c5 };
-    const double h = spec.halfOrderMorph;
-    const double a1 = c.c0, a2 = c.c1;
-    const double g = a2 > 0.0 ? (double) c.c2 / a2 : 0.0;
-    if (h > 0.0 && a1 > 0.0 && a2 > 0.0 && g > 0.0)
+    // Whether designCoeffs takes the LowPass or BandPass fit for these clamped inputs, whose
+    // neighbours at the same corner designFittedRow can fit beside it.
+    bool rowFitted (DesignMode mode, std::int32_t kind, const Clamped& in) noexcept
     {
-        const double k = (1.0 / a1 - 1.0 - g * g) / g;
-        const bool cut = kind == lowPassKind || kind == highPassKind;
-        if (!cut || !morphCut (kind, spec, sampleRate, g, k, h, m))
-            m[1] += h * ((2.0 - k) * m[0] - m[1] + m[2]);
+        return (kind == lowPassKind || kind == bandPassKind) && usesFittedDesign (mode, kind, in.q);
     }
+} // namespace
 
-    const double mix = spec.mix;
-    return { c.c0, c.c1, c.c2, (float) (m[0] * mix + (1.0 - mix)), (float) (m[1] * mix), (float) (m[2] * mix) };
+SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind, double sampleRate,
+                                   FitCorner* corner) noexcept
+{
+    return finishSection (spec, kind, sampleRate,
+                          designCoeffs (mode, kind, spec.freq, spec.q, spec.gainDb, sampleRate, corner));
+}
+
+void designSections (const SectionSpec* specs, std::int32_t count, DesignMode mode, std::int32_t kind,
+                     double sampleRate, FitCorner& corner, SectionCoefficients* out) noexcept
+{
+    for (std::int32_t i = 0; i < count;)
+    {
+        const Clamped in = clampInputs (specs[i].freq, specs[i].q, specs[i].gainDb, sampleRate);
+        std::int32_t run = 1;
+        std::array<double, fitRowWidth> q{ in.q };
+        if (rowFitted (mode, kind, in))
+            for (; i + run < count && run < fitRowWidth; ++run)
+            {
+                const SectionSpec& next = specs[i + run];
+                const Clamped nextIn = clampInputs (next.freq, next.q, next.gainDb, sampleRate);
+                if (nextIn.freq != in.freq || nextIn.gain != in.gain)
+                    break;
+                q[(size_t) run] = nextIn.q;
+            }
+        if (run == 1)
+        {
+            out[i] = designSection (specs[i], mode, kind, sampleRate, &corner);
+            ++i;
+            continue;
+        }
+
+        std::array<SectionCoefficients, fitRowWidth> fitted;
+        const FitGrid& grid = kind == lowPassKind ? fitGrid48 : fitGrid24;
+        designFittedRow (mode, grid, kind == lowPassKind, kind, in.freq, q.data(), run, in.gain, in.fs, corner,
+                         fitted.data());
+        for (std::int32_t k = 0; k < run; ++k)
+            out[i + k] = finishSection (specs[i + k], kind, sampleRate, fitted[(size_t) k]);
+        i += run;
+    }
 }
 
 } // namespace eqkit

@@ -54,6 +54,12 @@ struct FitCorner;
 SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind, double sampleRate,
                                    FitCorner* corner = nullptr) noexcept;
 
+/** designSection (specs[i], mode, kind, sampleRate, &corner) into out[i] for each of the count
+    sections, to the last bit; neighbouring sections whose fits differ only in Q are fitted side
+    by side (FittedDesign.h). */
+void designSections (const SectionSpec* specs, std::int32_t count, DesignMode mode, std::int32_t kind,
+                     double sampleRate, FitCorner& corner, SectionCoefficients* out) noexcept;
+
 /** The clamped design of the mode, fitted where the mode fits the kind, else direct. */
 SectionCoefficients designCoeffs (DesignMode mode, std::int32_t kind, double frequencyHz, double q, double gainDb,
                                   double sampleRate, FitCorner* corner = nullptr) noexcept;

@@ -1,10 +1,13 @@
 #include "eqkit/FittedDesign.h"
 #include "eqkit/SectionDesign.h"
+#include "eqkit/SectionPlan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace eqkit
@@ -327,6 +330,102 @@ namespace
                         EXPECT_EQ (fitted.b1, reference.b1);
                         EXPECT_EQ (fitted.b2, reference.b2);
                     }
+    }
+    // Fits of sections at one corner run side by side, a section per vector lane; every lane must
+    // give the numerator of its section fitted alone, to the last bit, whatever its neighbours (a
+    // lane whose poles are not numbers fails alone), for every row length, both corner branches
+    // of the pinned fit, and on a grid the side-by-side loops do not cover (fitted one by one).
+    TEST (FittedDesign, NumeratorsFittedSideBySideAreEachFittedAlone)
+    {
+        struct Case
+        {
+            int kind;
+            bool pinned;
+            int points;
+        };
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const auto& c : { Case{ lowPassKind, true, 48 }, Case{ lowPassKind, true, 12 },
+                               Case{ bandPassKind, false, 24 }, Case{ bandPassKind, false, 13 } })
+            for (const double rate : { 48000.0, 384000.0 })
+                for (const double f : { 25.0, 1000.0, 15000.0 })
+                    for (int count = 1; count <= fitRowWidth; ++count)
+                        for (const bool brokenLane : { false, true })
+                        {
+                            SCOPED_TRACE (testing::Message()
+                                          << "kind " << c.kind << ", " << c.points << " points, " << rate << " Hz, f "
+                                          << f << ", " << count << " sections" << (brokenLane ? ", one broken" : ""));
+                            const FitGrid grid = FitGrid::build (c.points);
+                            const double omega0 = 2.0 * M_PI * f / rate;
+                            const double q[fitRowWidth] = { 0.51, 0.6, 0.9, 2.56 };
+                            BiquadPoles poles[fitRowWidth];
+                            for (int i = 0; i < fitRowWidth; ++i)
+                                poles[i] = matchedPoles (omega0, 1.0 / (2.0 * q[i]));
+                            if (brokenLane)
+                                poles[count / 2] = { nan, nan };
+                            BiquadNumerator side[fitRowWidth];
+                            fitNumeratorRow (grid, c.pinned, c.kind, omega0, q, count, 1.0, poles, side);
+                            for (int i = 0; i < count; ++i)
+                            {
+                                const auto alone = fitNumerator (grid, c.pinned, c.kind, omega0, q[i], 1.0, poles[i]);
+                                EXPECT_EQ (std::memcmp (&side[i], &alone, sizeof alone), 0) << "section " << i;
+                            }
+                        }
+    }
+    // A band's LowPass and BandPass sections at one corner are fitted side by side, one per vector
+    // lane. Each must come out as the section designed alone, bit for bit: over whole planned
+    // cascades (both corner branches of the pinned fit, clamped corners, a trailing part section),
+    // and over rows broken by a section at another corner or gain, with mix, morph and scale.
+    TEST (FittedDesign, SectionsFittedSideBySideAreEachDesignedAlone)
+    {
+        const auto bitsEqual = [] (const SectionCoefficients& a, const SectionCoefficients& b)
+        { return std::memcmp (&a, &b, sizeof a) == 0; };
+        int sections = 0;
+        for (const int kind : { lowPassKind, bandPassKind })
+            for (const double rate : { 48000.0, 384000.0 })
+                for (const double f : { 25.0, 1000.0, 15000.0, 0.5 * rate })
+                    for (const double slope : { 24.0, 54.0, 96.0 })
+                        for (const double q : { 0.3, 0.7071, 6.0 })
+                        {
+                            SCOPED_TRACE (testing::Message() << "kind " << kind << ", " << rate << " Hz, f " << f
+                                                             << ", slope " << slope << ", Q " << q);
+                            SectionPlan plan;
+                            plan.build (kind, f, q, 0.0, slope, rate, SectionPlan::maxSections);
+                            const DesignMode mode = defaultDesignMode (kind);
+                            std::vector<SectionCoefficients> side ((size_t) plan.count);
+                            FitCorner corner;
+                            designSections (plan.sections.data(), plan.count, mode, kind, rate, corner, side.data());
+                            for (int i = 0; i < plan.count; ++i)
+                            {
+                                EXPECT_TRUE (bitsEqual (side[(size_t) i],
+                                                        designSection (plan.sections[(size_t) i], mode, kind, rate)))
+                                    << "section " << i;
+                                ++sections;
+                            }
+                        }
+        EXPECT_GT (sections, 400);
+
+        // Rows of up to four, broken where the corner or the gain changes.
+        SectionSpec specs[9];
+        const double qs[9] = { 0.5, 0.9, 2.0, 7.0, 0.6, 1.1, 0.8, 3.0, 0.7071 };
+        for (int i = 0; i < 9; ++i)
+        {
+            specs[i].freq = i == 5 ? 2200.0 : 2000.0;
+            specs[i].q = qs[i];
+            specs[i].gainDb = i == 7 ? 3.0 : 0.0;
+        }
+        specs[2].mix = 0.4;
+        specs[3].halfOrderMorph = 0.5;
+        specs[6].outScale = 0.8;
+        for (const int kind : { lowPassKind, bandPassKind })
+        {
+            const DesignMode mode = defaultDesignMode (kind);
+            SectionCoefficients side[9];
+            FitCorner corner;
+            designSections (specs, 9, mode, kind, 96000.0, corner, side);
+            for (int i = 0; i < 9; ++i)
+                EXPECT_TRUE (bitsEqual (side[i], designSection (specs[i], mode, kind, 96000.0)))
+                    << "kind " << kind << ", section " << i;
+        }
     }
     // The designs of a band's sections share one corner record. Through any sequence of corners,
     // grids and modes (the same corner on another grid, a new corner on the same grid) every
