@@ -170,6 +170,9 @@ namespace
         int position;
         float value;
         bool wakes;
+        int blocks = 1;        // a buffer of two prepared blocks is gated chunk by chunk
+        int loudPosition = -1; // a second sample on the same channel, when not negative
+        float loudValue = 0.0f;
     };
 
     TEST_F (ProcessorIdleTest, OnlyAFiniteSampleAtTheThresholdOnEitherInputWakesIt)
@@ -183,6 +186,10 @@ namespace
             { "sidechain just below the threshold", 2, 17, 0.9e-5f, false },
             { "sidechain NaN", 2, 5, nan, false },
             { "sidechain infinity", 3, block - 1, -infinity, false },
+            { "main NaN beside a loud sample", 0, 5, nan, true, 1, 9, 0.5f },
+            { "main NaN alone", 1, 5, nan, false },
+            { "main, second chunk of a long buffer", 0, block + 7, 0.5f, true, 2 },
+            { "main NaN in the first chunk, loud in the second", 0, 3, nan, true, 2, block + 3, 0.5f },
         };
 
         for (const auto& expected : cases)
@@ -192,9 +199,11 @@ namespace
             processSilence (20, block);
             ASSERT_TRUE (processor->audioEngine().idleGate().isSuspended());
 
-            juce::AudioBuffer<float> buffer (channelsWithSidechain, block);
+            juce::AudioBuffer<float> buffer (channelsWithSidechain, expected.blocks * block);
             buffer.clear();
             buffer.setSample (expected.channel, expected.position, expected.value);
+            if (expected.loudPosition >= 0)
+                buffer.setSample (expected.channel, expected.loudPosition, expected.loudValue);
             process (buffer);
             EXPECT_EQ (!processor->audioEngine().idleGate().isSuspended(), expected.wakes);
         }

@@ -71,7 +71,8 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 
     if (channels > 0 && numSamples > 0)
     {
-        if (zeroNonFiniteInput (buffer, channels, numSamples))
+        const bool nonFiniteInput = zeroNonFiniteInput (buffer, channels, numSamples);
+        if (nonFiniteInput)
             recoverFromNonFinite();
 
         measureSidechain (buffer, inputChannels, numSamples);
@@ -84,6 +85,7 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         for (int start = 0; start < numSamples; start += chunkLength)
         {
             const int length = std::min (chunkLength, numSamples - start);
+            chunkIsCheckedBlock = !nonFiniteInput && start == 0 && length == numSamples;
             feedSidechain (buffer, inputChannels, start, length);
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);
             processChunk (chunk, channels, length, firstBlock && start == 0);

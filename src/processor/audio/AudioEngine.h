@@ -532,10 +532,12 @@ private:
     // Audio-rate algorithms: the revision counter every layer's settings draw from.
     std::uint32_t audioRateRevisionCounter = 0;
 
-    // The idle gate with the block's entry decision and the chunk's input peaks.
+    // The idle gate with the block's entry decision and the chunk's input peaks; the block's input
+    // peaks stand for the chunk's when the chunk is the whole block and its input was all finite.
     IdleGate gate;
     bool idleOptionOn = false;
     bool idleInputSilent = false;
+    bool chunkIsCheckedBlock = false;
     std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
 
     // Gains around the wet path (auto gain makes the output the input's inverse) and the routing

@@ -27,10 +27,16 @@ void AudioEngine::enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer,
         read (parameters.idleSuspend, 1.0f) > 0.5f && !(legacy && gate.editorOpen.load (std::memory_order_relaxed));
     gate.threshold = legacy ? legacyThreshold : services.silenceThreshold();
 
-    // The chunk's own peaks: a block longer than the prepared maximum is gated chunk by chunk.
+    // The chunk's own peaks: a block longer than the prepared maximum is gated chunk by chunk. A
+    // chunk that is the whole block has them from the input check, which measured the same samples.
     chunkInputPeaks = { 0.0f, 0.0f };
     for (int channel = 0; channel < numChannels; ++channel)
     {
+        if (chunkIsCheckedBlock)
+        {
+            chunkInputPeaks[(size_t) channel] = inputPeaks[(size_t) channel];
+            continue;
+        }
         const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
         chunkInputPeaks[(size_t) channel] = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
     }
