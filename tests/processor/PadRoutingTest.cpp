@@ -1,10 +1,12 @@
 #include "PadRoutingFixture.h"
 
+#include "engine/ThreadIdentity.h"
 #include "params/ProgrammaticChange.h"
 #include "state/SlotSections.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace shaper::test
@@ -196,6 +198,73 @@ namespace
         table.setValue (after, control, valueAt (*gamma, control, 0.75f));
         EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, false));
         EXPECT_EQ (curve.opSlots[(size_t) after].values[control], valueAt (*gamma, control, 0.75f));
+    }
+
+    // On the rendering thread a glide that changed nothing is skipped while its inputs stay; a move
+    // of any one of them (the live value, the curve's op slot, the curve glided) wakes it.
+    TEST_F (PadRoutingTest, ASettledGlideOnTheRenderingThreadWakesWhenAnyInputMoves)
+    {
+        const auto* gamma = algo::find ("warp.gamma");
+        ASSERT_NE (gamma, nullptr);
+        const int control = glidingControl (*gamma);
+        ASSERT_GE (control, 0);
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        auto& curve = layer (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
+        const int n = curve.opSlotIndex (padOpUid (c2r2, "warp.gamma"));
+        ASSERT_GE (n, 0);
+        ASSERT_EQ (table.uid (n), curve.opSlots[(size_t) n].uid);
+
+        processor->setAudioThreadId (currentThreadIdentity());
+        bool stepped = false;
+        const auto glide = [&] (model::CurveModel& target)
+        { return processor->pads().applyLiveControls (c2r2, 0, target, 1.0f, stepped, false); };
+        std::unique_ptr<model::CurveModel> copy;
+
+        struct Case
+        {
+            const char* what;
+            std::function<model::CurveModel&()> disturb; // returns the curve to glide
+            float expected;
+        };
+        const Case cases[] = {
+            { "a new live value",
+              [&]() -> model::CurveModel& {
+                  table.setValue (n, control, valueAt (*gamma, control, 0.75f));
+                  return curve;
+              },
+              valueAt (*gamma, control, 0.75f) },
+            { "the op slot written behind the glide",
+              [&]() -> model::CurveModel& {
+                  curve.opSlots[(size_t) n].values[control] = valueAt (*gamma, control, 0.1f);
+                  return curve;
+              },
+              valueAt (*gamma, control, 0.75f) },
+            { "another curve",
+              [&]() -> model::CurveModel& {
+                  copy = std::make_unique<model::CurveModel> (curve);
+                  copy->opSlots[(size_t) n].values[control] = valueAt (*gamma, control, 0.9f);
+                  return *copy;
+              },
+              valueAt (*gamma, control, 0.75f) },
+        };
+
+        table.setValue (n, control, valueAt (*gamma, control, 0.25f));
+        EXPECT_TRUE (glide (curve));
+        for (const auto& c : cases)
+        {
+            // A glide of d = 1 can land a rounding step away; the next one lands on the value.
+            int glides = 0;
+            while (glide (curve) && glides < 4)
+                ++glides;
+            EXPECT_LT (glides, 4) << c.what;
+            EXPECT_FALSE (glide (curve)) << c.what; // skipped
+            auto& target = c.disturb();
+            EXPECT_TRUE (glide (target)) << c.what;
+            EXPECT_FLOAT_EQ (target.opSlots[(size_t) n].values[control], c.expected) << c.what;
+        }
+        EXPECT_FALSE (stepped);
+        processor->setAudioThreadId (noThread);
     }
 
     TEST_F (PadRoutingTest, TheLiveTableIsEmptyPastItsUsedSlotsAndTheGlideStillReachesEveryOp)

@@ -355,9 +355,32 @@ private:
     using LiveValues = std::array<std::array<float, 8>, LiveControlTable::slotCount>;
     /** [message thread; audio thread in mode 2] Copies the values of the live slots the curve carries
         and brings the resolution up to date; the slots in use, or -1 when the table was rebuilt
-        meanwhile (the curve then keeps last step's values). */
+        meanwhile (the curve then keeps last step's values). sequence receives the table's
+        sequence value the copy was made under. */
     static int readLiveValues (const LiveControlTable& table, ResolvedLiveSlots& resolved,
-                               const model::CurveModel& curve, LiveValues& values) noexcept;
+                               const model::CurveModel& curve, LiveValues& values, std::uint32_t& sequence) noexcept;
+
+    /** What the rendering thread's last glide of a stage layer read when it changed nothing and no
+        motion replayed on the stage: the glide factor, the table's sequence and a hash of the live
+        values it read, and a hash of the curve's chain and op slots. A glide of the same inputs
+        changes nothing again, so the next one is skipped until one of them moves; a settled
+        stage then costs a few hashes instead of a pass over every control of its chain. Audio
+        thread only. */
+    struct SettledLiveGlide
+    {
+        bool valid = false;
+        const model::CurveModel* curve = nullptr;
+        std::uint32_t sequence = 0;
+        std::uint32_t factorBits = 0;
+        std::int32_t used = 0;
+        std::uint64_t curveHash = 0;
+        std::uint64_t valuesHash = 0;
+    };
+    /** [any thread] Hash of what the glide reads of the curve: its chain's identity and every op slot. */
+    static std::uint64_t liveCurveHash (const model::CurveModel& curve) noexcept;
+    /** [any thread] Hash of the live values of the slots the curve carries, read through `value`. */
+    template <typename Value>
+    static std::uint64_t liveValuesHash (const ResolvedLiveSlots& resolved, int used, Value&& value) noexcept;
     /** [message thread; audio thread in mode 2] The latch's seed: a glide steps it on when the latch
         lets go, a live value the seed reaches within a few steps is taken; either clears the two
         slots after the controls. */
@@ -387,6 +410,7 @@ private:
     const algo::AlgoDesc* grainDesc = nullptr;
     juce::Random rerollRandom;
     std::array<std::array<std::array<ResolvedLiveSlots, 2>, 2>, numStages> resolvedLive;
+    std::array<std::array<SettledLiveGlide, 2>, numStages> settledLive;
 };
 
 } // namespace shaper

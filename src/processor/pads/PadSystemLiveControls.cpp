@@ -6,6 +6,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include "chain/Fnv1a.h"
 #include "chain/algo/AlgoRegistry.h"
 #include "processor/CurveLayers.h"
 
@@ -23,6 +24,7 @@ namespace
     constexpr int warpLaneCount = 28;
     constexpr int maxLatchSteps = 4;
     constexpr float fadeDoneWeight = 0.001f;
+    constexpr std::uint64_t settledGlideSeed = 0x5e771edull;
 
     // The live slot whose uid and algorithm the curve carries (see liveSlotIndex). The id is padded
     // once per slot rather than once per comparison.
@@ -212,12 +214,12 @@ void PadSystem::ResolvedLiveSlots::resolve (const model::CurveModel& c) noexcept
 }
 
 int PadSystem::readLiveValues (const LiveControlTable& table, ResolvedLiveSlots& resolved,
-                               const model::CurveModel& curve, LiveValues& values) noexcept
+                               const model::CurveModel& curve, LiveValues& values, std::uint32_t& sequence) noexcept
 {
     // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values. The
     // slots are worked out again only when the table's slots or the curve's ops moved, and only
     // the values of the slots the curve carries are copied.
-    const auto sequence = table.readBegin();
+    sequence = table.readBegin();
     if (LiveControlTable::isRebuilding (sequence))
         return -1;
     // Only the slots in use are read: past them the table's slots are empty, and so are the
@@ -246,6 +248,38 @@ int PadSystem::readLiveValues (const LiveControlTable& table, ResolvedLiveSlots&
             for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
                 values[(size_t) n][(size_t) i] = table.value (n, i);
     return table.isUnchangedSince (sequence) ? used : -1;
+}
+
+std::uint64_t PadSystem::liveCurveHash (const model::CurveModel& curve) noexcept
+{
+    const auto* cChain = curve.chain.get();
+    Fnv1a hash{ settledGlideSeed };
+    hash.mixHalves (static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (cChain)));
+    hash.mixHalves (static_cast<std::uint64_t> (
+        reinterpret_cast<std::uintptr_t> (cChain != nullptr ? cChain->ops.data() : nullptr)));
+    hash.mixHalves (static_cast<std::uint64_t> (cChain != nullptr ? cChain->ops.size() : 0));
+    hash.mixHalves (curve.chainId);
+    hash.mix (static_cast<std::uint32_t> (curve.opSlotCount));
+    for (int i = 0, count = std::clamp (curve.opSlotCount, 0, model::CurveModel::maxOpSlots); i < count; ++i)
+    {
+        const auto& slot = curve.opSlots[(size_t) i];
+        hash.mix (slot.uid);
+        for (float v : slot.values)
+            hash.mix (v);
+    }
+    return hash.h;
+}
+
+template <typename Value>
+std::uint64_t PadSystem::liveValuesHash (const ResolvedLiveSlots& resolved, int used, Value&& value) noexcept
+{
+    Fnv1a hash{ settledGlideSeed };
+    hash.mix (static_cast<std::uint32_t> (used));
+    for (int n = 0; n < used; ++n)
+        if (resolved.curveSlot[(size_t) n] >= 0)
+            for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
+                hash.mix (value (n, i));
+    return hash.h;
 }
 
 namespace
@@ -399,13 +433,32 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
     auto& motion = processor.motion();
     const bool renderingSide = services.onRenderingThread();
     auto& resolved = resolvedLive[(size_t) stage][(size_t) layer][renderingSide ? 1 : 0];
+    const auto& table = stagePads (stage).live[(size_t) layer];
+
+    // The rendering thread skips a glide whose inputs are those of its last one that changed
+    // nothing. Without a motion on the stage every target is the live value itself.
+    std::uint32_t factorBits = 0;
+    std::memcpy (&factorBits, &d, sizeof factorBits);
+    SettledLiveGlide* settled =
+        renderingSide && !seedGlide && !motion.motionInFlight (stage) ? &settledLive[(size_t) stage][(size_t) layer]
+                                                                        : nullptr;
+    if (settled != nullptr && settled->valid && settled->curve == &curve && settled->factorBits == factorBits &&
+        settled->sequence == table.readBegin() && settled->curveHash == liveCurveHash (curve) &&
+        settled->valuesHash ==
+            liveValuesHash (resolved, settled->used, [&] (int n, int i) { return table.value (n, i); }) &&
+        table.isUnchangedSince (settled->sequence))
+        return false;
 
     LiveValues values;
-    const int used = readLiveValues (stagePads (stage).live[(size_t) layer], resolved, curve, values);
+    std::uint32_t sequence = 0;
+    const int used = readLiveValues (table, resolved, curve, values, sequence);
+    if (renderingSide)
+        settledLive[(size_t) stage][(size_t) layer].valid = false;
     if (used < 0)
         return false;
 
     bool any = false;
+    bool stepped = false;
     for (int n = 0; n < used; ++n)
     {
         const int h = resolved.curveSlot[(size_t) n];
@@ -426,7 +479,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         };
         std::uint8_t fadeSet = 0;
         any = glideSlotControls (curve, h, count, resolved.codes[(size_t) n], uid != 0, live, d, motionTarget, fadeSet,
-                                 steppedChange) ||
+                                 stepped) ||
               any;
 
         // The grain's seed follows its live value while the grain is off.
@@ -436,7 +489,22 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         if (isLatch (*desc) && count > 2)
             any = seedLatch (stage, layer, n, curve, h, count, latchBefore, live, seedGlide) || any;
 
-        any = fadeCrossfadeControls (curve, h, count, fadeSet, live, d, steppedChange) || any;
+        any = fadeCrossfadeControls (curve, h, count, fadeSet, live, d, stepped) || any;
+    }
+    steppedChange = steppedChange || stepped;
+
+    // Nothing changed, and no motion queued meanwhile (only this thread takes the queue): the
+    // same inputs change nothing next time either. The curve is as it was, so its hash now is
+    // the hash of what was read.
+    if (settled != nullptr && !any && !stepped && !motion.motionInFlight (stage))
+    {
+        settled->curve = &curve;
+        settled->sequence = sequence;
+        settled->factorBits = factorBits;
+        settled->used = used;
+        settled->curveHash = liveCurveHash (curve);
+        settled->valuesHash = liveValuesHash (resolved, used, [&] (int n, int i) { return values[(size_t) n][(size_t) i]; });
+        settled->valid = true;
     }
     return any;
 }
