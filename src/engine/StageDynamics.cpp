@@ -83,14 +83,22 @@ namespace
         return nullptr;
     }
 
+    /** recordCoveringNear's bounds of one table, coarse and fine section, kept by a loop over
+        groups of lanes of that table: neighbouring groups mostly read near the same record, so the
+        bound of one group mostly holds for the next. Null until a search has set it. */
+    struct EdgeBounds
+    {
+        const CurveTable::Edge* bound[2]{ nullptr, nullptr };
+    };
+
     /** readAcrossEdges for the lanes whose bits are set in maskedLanes, lanes whose cells' mask
         bits the caller has found set: the others are left as they are, as readAcrossEdges leaves
-        every lane whose cell has no mask bit. */
+        every lane whose cell has no mask bit. `bounds` belongs to this table. */
     inline void readMaskedLanesAcrossEdges (const CurveTable& table, const std::int32_t* cells, int fineLanes,
-                                            int maskedLanes, const float* x, const float* fractions,
-                                            float* value) noexcept
+                                            int maskedLanes, const float* x, const float* fractions, float* value,
+                                            EdgeBounds& hints) noexcept
     {
-        const CurveTable::Edge* bounds[2]{ nullptr, nullptr };
+        const CurveTable::Edge** bounds = hints.bound;
         for (; maskedLanes != 0; maskedLanes &= maskedLanes - 1)
         {
             const int j = __builtin_ctz ((unsigned) maskedLanes);
@@ -767,11 +775,31 @@ namespace
         return _mm256_or_ps (_mm256_and_ps (below, low), _mm256_andnot_ps (below, upper));
     }
 
+    /** linearLookup8's read across edge records for the lanes in maskedLanes (see
+        readMaskedLanesAcrossEdges): cell, xc, t and value are the lanes' cells, clamped inputs,
+        fractions and plain values. Kept out of line, so that the loops that inline the read keep
+        their registers for the common groups, which have no masked lane. */
+    QUORVANEL_AVX2 __attribute__ ((noinline)) __m256 readMaskedLanes8 (EdgeBounds& bounds, const CurveTable& table,
+                                                                       __m256i cell, __m256 xc, __m256 t, __m256 value,
+                                                                       int fineMask, int maskedLanes) noexcept
+    {
+        alignas (32) std::int32_t cells[8];
+        alignas (32) float inputs[8], fractions[8], values[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (cells), cell);
+        _mm256_store_ps (inputs, xc);
+        _mm256_store_ps (fractions, t);
+        _mm256_store_ps (values, value);
+        readMaskedLanesAcrossEdges (table, cells, fineMask, maskedLanes, inputs, fractions, values, bounds);
+        return _mm256_load_ps (values);
+    }
+
     /** linearLookup4 on eight inputs: the same operations lane by lane, each cell's points
         gathered from the run of both sections. With edgeAware, CurveTable::read's values for a
-        table with edge records, the lanes' mask bits tested side by side (see readAcrossEdges). */
+        table with edge records, the lanes' mask bits tested side by side (see readAcrossEdges).
+        Inlined into the loops, so that its constants stay in registers from one group to the next. */
     template <bool edgeAware>
-    QUORVANEL_AVX2 inline __m256 linearLookup8 (const CurveTable& table, __m256 x) noexcept
+    QUORVANEL_AVX2 inline __attribute__ ((always_inline)) __m256
+    linearLookup8 (const CurveTable& table, __m256 x, [[maybe_unused]] EdgeBounds& bounds) noexcept
     {
         static_assert (offsetof (CurveTable, fine) ==
                            offsetof (CurveTable, coarse) + sizeof (float) * CurveTable::coarsePointCount,
@@ -853,16 +881,7 @@ namespace
             const int maskedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_sllv_epi32 (
                 words, _mm256_sub_epi32 (_mm256_set1_epi32 (31), _mm256_and_si256 (bit, _mm256_set1_epi32 (31))))));
             if (maskedLanes != 0)
-            {
-                alignas (32) std::int32_t cells[8];
-                alignas (32) float inputs[8], fractions[8], values[8];
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (cells), cell);
-                _mm256_store_ps (inputs, xc);
-                _mm256_store_ps (fractions, t);
-                _mm256_store_ps (values, value);
-                readMaskedLanesAcrossEdges (table, cells, fineMask, maskedLanes, inputs, fractions, values);
-                value = _mm256_load_ps (values);
-            }
+                value = readMaskedLanes8 (bounds, table, cell, xc, t, value, fineMask, maskedLanes);
         }
         return _mm256_blendv_ps (value, x, isNaN);
     }
@@ -870,21 +889,28 @@ namespace
     /** One table's read of eight lanes (a read without a table is the identity's). Inlined into
         the loops that call it, so that the read's constants stay in registers from one group of
         lanes to the next. */
-    QUORVANEL_AVX2 inline __attribute__ ((always_inline)) __m256 lookup8 (const CurvePlayer::DirectRead& read,
-                                                                          __m256 x) noexcept
+    QUORVANEL_AVX2 inline __attribute__ ((always_inline)) __m256 lookup8 (const CurvePlayer::DirectRead& read, __m256 x,
+                                                                          EdgeBounds& bounds) noexcept
     {
         if (read.table == nullptr)
             return x;
-        return read.edgeAware ? linearLookup8<true> (*read.table, x) : linearLookup8<false> (*read.table, x);
+        return read.edgeAware ? linearLookup8<true> (*read.table, x, bounds)
+                              : linearLookup8<false> (*read.table, x, bounds);
     }
+
+    /** The edge bounds of a loop over the reads of one span: one for each table it reads. */
+    struct SpanBounds
+    {
+        EdgeBounds table, to, from;
+    };
 
     /** spanRead4 on lanes first .. first + 7. */
     template <typename Reads>
-    QUORVANEL_AVX2 inline __m256 spanRead8 (const Reads& reads, __m256 x, int first) noexcept
+    QUORVANEL_AVX2 inline __m256 spanRead8 (const Reads& reads, __m256 x, int first, SpanBounds& bounds) noexcept
     {
         if (reads.ratios == nullptr)
-            return lookup8 ({ reads.table, reads.edgeAware }, x);
-        const __m256 to = lookup8 (reads.to, x), from = lookup8 (reads.from, x);
+            return lookup8 ({ reads.table, reads.edgeAware }, x, bounds.table);
+        const __m256 to = lookup8 (reads.to, x, bounds.to), from = lookup8 (reads.from, x, bounds.from);
         const float* r = reads.ratios + first / 2;
         const __m256 ratio = _mm256_setr_ps (r[0], r[0], r[1], r[1], r[2], r[2], r[3], r[3]);
         return _mm256_add_ps (from, _mm256_mul_ps (_mm256_sub_ps (to, from), ratio));
@@ -898,6 +924,7 @@ namespace
     {
         const __m256 lowest = _mm256_set1_ps (-StageDynamics::ratioLimit);
         const __m256 highest = _mm256_set1_ps (StageDynamics::ratioLimit);
+        SpanBounds bounds;
         int first = 0;
         for (; first + 8 <= lanes; first += 8)
         {
@@ -905,11 +932,11 @@ namespace
             if constexpr (enabled)
             {
                 const __m256 m = _mm256_loadu_ps (levels + first);
-                const __m256 gain = clamp8 (_mm256_div_ps (spanRead8 (reads, m, first), m), lowest, highest);
+                const __m256 gain = clamp8 (_mm256_div_ps (spanRead8 (reads, m, first, bounds), m), lowest, highest);
                 _mm256_storeu_ps (out + first, _mm256_mul_ps (gain, x));
             }
             else
-                _mm256_storeu_ps (out + first, spanRead8 (reads, x, first));
+                _mm256_storeu_ps (out + first, spanRead8 (reads, x, first, bounds));
         }
         return first;
     }
@@ -922,6 +949,7 @@ namespace
     {
         const __m256i laneOffsets = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
         const __m256 length = _mm256_set1_ps ((float) fadeLength);
+        SpanBounds bounds;
         int i = 0;
         for (; i + 8 <= count; i += 8)
         {
@@ -937,11 +965,12 @@ namespace
             {
                 const __m256 ratio = _mm256_div_ps (
                     _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (fadePosition + i), laneOffsets)), length);
-                const __m256 to = lookup8 (reads.to, signal), from = lookup8 (reads.from, signal);
+                const __m256 to = lookup8 (reads.to, signal, bounds.to);
+                const __m256 from = lookup8 (reads.from, signal, bounds.from);
                 shaped = _mm256_add_ps (from, _mm256_mul_ps (_mm256_sub_ps (to, from), ratio));
             }
             else
-                shaped = lookup8 ({ reads.table, reads.edgeAware }, signal);
+                shaped = lookup8 ({ reads.table, reads.edgeAware }, signal, bounds.table);
             const __m256 mixed = _mm256_add_ps (signal, _mm256_mul_ps (_mm256_sub_ps (shaped, signal), mix));
             _mm256_storeu_ps (samples + i, _mm256_mul_ps (mixed, out));
         }
