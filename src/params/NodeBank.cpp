@@ -42,8 +42,7 @@ void NodeBank::bind (const EqFieldTable* fieldTable, Owner* bankOwner, int sideI
 {
     const std::lock_guard<std::mutex> lock (creationMutex());
     created.store (false, std::memory_order_release);
-    for (auto& p : parameters)
-        p.reset();
+    parameters.reset();
     table = fieldTable;
     owner = bankOwner;
     side = sideIndex;
@@ -70,16 +69,17 @@ EqNodeParam* NodeBank::parameter (int node, int field)
 
         if (!created.load (std::memory_order_relaxed))
         {
+            parameters = std::make_unique<std::array<std::unique_ptr<EqNodeParam>, numNodeValues>>();
             for (int n = 0; n < numNodes; ++n)
                 for (int f = 0; f < numFields; ++f)
-                    parameters[(size_t) (n * numFields + f)] =
+                    (*parameters)[(size_t) (n * numFields + f)] =
                         std::make_unique<EqNodeParam> (*this, *table, owner, side, n, f);
 
             created.store (true, std::memory_order_release);
         }
     }
 
-    return parameters[(size_t) (node * numFields + field)].get();
+    return (*parameters)[(size_t) (node * numFields + field)].get();
 }
 
 int fieldIndex (const juce::String& name)

@@ -76,7 +76,9 @@ public:
 private:
     friend class EqNodeParam;
 
-    std::array<std::unique_ptr<EqNodeParam>, numNodeValues> parameters;
+    // Made with the parameters on first use: most sides never get theirs, and a table of 228 empty
+    // pointers per side would otherwise sit in every instance.
+    std::unique_ptr<std::array<std::unique_ptr<EqNodeParam>, numNodeValues>> parameters;
     const EqFieldTable* table = nullptr;
     Owner* owner = nullptr;
     int side = 0;

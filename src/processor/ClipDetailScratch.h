@@ -8,11 +8,13 @@ namespace shaper
 {
 
 // Where the input and output clip stages leave their detail signals and per-sample weights for
-// the detail restoration: sized by prepare for the largest oversampled block, so that no factor
-// chosen later outgrows it. Owned by the processor; written and read on the audio thread.
+// the detail restoration within one block. It is the oversamplers' work-buffer set: prepare makes
+// one for the largest factor prepared up front, and a build of a larger oversampler makes a larger
+// one before that oversampler is marked ready, so the set in use always holds the block the clip
+// stages run. Made on the message thread; written and read on the audio thread.
 struct ClipDetailScratch
 {
-    /** [message thread] Room for blocks of up to `capacity` samples on two channels. */
+    /** [message thread] Room for blocks of up to `capacity` samples on two channels, cleared. */
     void prepare (int capacity)
     {
         for (auto* buffer : { &inputDetail, &outputDetail })

@@ -200,17 +200,11 @@ void OversamplerSet::buildHighQuality (int index, int blockSize, int filterType,
 void OversamplerSet::ensureWorkBuffers (int factor, int blockSize)
 {
     const int capacity = std::max (1, factor * std::max (1, blockSize));
-    if (const auto* current = currentWorkBuffers(); current != nullptr && current->capacity >= capacity)
+    if (const auto* current = currentWorkBuffers(); current != nullptr && current->capacity() >= capacity)
         return;
 
     auto set = std::make_unique<WorkBuffers>();
-    set->first.setSize (numChannels, capacity);
-    set->second.setSize (numChannels, capacity);
-    set->singleA.assign ((size_t) capacity, 0.0f);
-    set->singleB.assign ((size_t) capacity, 0.0f);
-    set->capacity = capacity;
-    set->first.clear();
-    set->second.clear();
+    set->prepare (capacity);
 
     // Older sets stay alive until the next prepare: the audio thread may still be using one.
     currentWork.store (set.get(), std::memory_order_release);

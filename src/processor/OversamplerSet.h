@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ClipDetailScratch.h"
 #include "processor/IirOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -54,13 +55,9 @@ public:
         std::atomic<int> builtFilterType{ -1 };
     };
 
-    // Scratch of one oversampling factor: two two-channel buffers and two single ones.
-    struct WorkBuffers
-    {
-        juce::AudioBuffer<float> first, second;
-        std::vector<float> singleA, singleB;
-        int capacity = 0;
-    };
+    // Scratch of one oversampling factor, two two-channel buffers and two single ones: what the
+    // clip stages of a block at that factor write their detail into.
+    using WorkBuffers = ClipDetailScratch;
 
     /** [message thread] Frees every object, request and buffer set (prepare, before rebuilding). */
     void clear();
@@ -76,7 +73,8 @@ public:
     /** [message thread] Makes the current work-buffer set hold factor x blockSize samples. */
     void ensureWorkBuffers (int factor, int blockSize);
 
-    /** [audio thread] The work-buffer set in use; null before prepare. */
+    /** [audio thread] The work-buffer set in use; null before prepare. A block rendered at a
+        ready oversampler's factor fits it: the set grows before the oversampler is marked ready. */
     WorkBuffers* currentWorkBuffers() const noexcept { return currentWork.load (std::memory_order_acquire); }
 
     bool isReady (int index, bool highQuality) const noexcept;

@@ -97,9 +97,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.clearLookaheadRings (renderEngine.oversamplingFactor(), true);
     renderEngine.prepareSidechain (block);
 
-    // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
-    // holds the largest oversampled block, so a factor switch never outgrows it.
-    renderEngine.prepareClipping (rate, block, highestOversamplingFactor * block);
+    // 8-9. Clip stages and output manager; work buffers up to 16x, which are the clip stages'
+    // detail scratch: 32x and 64x run only once built, and their build makes a larger set first.
+    renderEngine.prepareClipping (rate, block);
     renderEngine.clearOversamplers (preparedWorkFactor);
 
     // 10. Every curve layer is baked afresh for the new rate.

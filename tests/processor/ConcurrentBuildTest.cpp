@@ -12,12 +12,16 @@ namespace
 
     // The tick builds the 32x, 64x and high-quality oversamplers on its own thread while another
     // thread renders; run under the sanitizers, this shows the hand-over is race- and use-free.
+    // Both clip stages keep their detail paths on, so every block writes the work-buffer set that
+    // a 64x build grows.
     TEST_F (ConcurrentBuildTest, TickBuildsLargeOversamplersWhileAudioRuns)
     {
         set ("quality", 8.0f);
         set ("osFactor", 5.0f);
         set ("osHQ", 0.0f);
         set ("idleSuspend", 0.0f);
+        set ("inDpOn", 1.0f);
+        set ("outDpOn", 1.0f);
         prepare (48000.0, block);
         tick();
 

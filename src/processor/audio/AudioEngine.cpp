@@ -289,7 +289,10 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
     for (int channel = 0; channel < numChannels; ++channel)
         channels[(size_t) channel] = block.getChannelPointer ((size_t) channel);
     const bool antiAliasing = reader.readSwitch (parameters.clipAdaa, false);
-    auto& detail = clipDetail;
+    // Read once: a build on the message thread may make a larger set while this block runs.
+    auto* workBuffers = oversamplerSet.currentWorkBuffers();
+    auto& detail = workBuffers != nullptr ? *workBuffers : unpreparedDetail;
+    jassert (workBuffers == nullptr || detail.capacity() >= numSamples);
 
     inputClip.setMetering (metering);
     outputClip.setMetering (metering);
@@ -318,7 +321,7 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
         outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(), detail.outputWeights.data(),
                             numChannels, numSamples, outputClipState, antiAliasing);
 
-    runDetailPreserve (channels.data(), numChannels, numSamples, inDetailActive, outDetailActive);
+    runDetailPreserve (channels.data(), numChannels, numSamples, detail, inDetailActive, outDetailActive);
 }
 
 void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept

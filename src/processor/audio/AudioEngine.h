@@ -197,9 +197,9 @@ public:
     /** [message thread, construction] Binds the input and output clip stages to their parameters. */
     void bindClipStages (const CachedParameters::ClipStage& input, const CachedParameters::ClipStage& output) noexcept;
 
-    /** [message thread, prepare] The clip stages and the output ceiling for the rate and block, and
-        the clip stages' detail scratch for the largest oversampled block (allocates). */
-    void prepareClipping (double sampleRate, int block, int largestOversampledBlock);
+    /** [message thread, prepare] The clip stages and the output ceiling for the rate and block. The
+        clip stages' detail scratch is the oversamplers' work-buffer set (clearOversamplers). */
+    void prepareClipping (double sampleRate, int block);
 
     /** [audio thread, prepare] The clip stages for the rate they run at, their state cleared. */
     void prepareClipStages (double sampleRate) noexcept;
@@ -471,8 +471,8 @@ private:
     void boundOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateDcSwitch() noexcept;
     void applyDcBlocker (float* const* channels, int numChannels, int numSamples) noexcept;
-    void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
-                            bool outDetailActive) noexcept;
+    void runDetailPreserve (float* const* channels, int numChannels, int numSamples, const ClipDetailScratch& detail,
+                            bool inDetailActive, bool outDetailActive) noexcept;
     void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
     void renderKernel (float* const* channels, int numChannels, int numSamples) noexcept;
     void fillStageViews (std::array<StageKernel::Stage, numStages>& stages) noexcept;
@@ -559,11 +559,11 @@ private:
     RelaxedValue<float> crossoverCoefficient{ 0.0f };
     std::array<int, numColumns * numRows> gridHoldCounters{};
 
-    // Clip stages around the stage grid, with the detail their clipping removed, and the output
-    // ceiling after the oversampler's way down.
+    // Clip stages around the stage grid (the detail their clipping removed goes to the current
+    // work-buffer set of the oversamplers) and the output ceiling after the oversampler's way down.
     ClipStage inputClip, outputClip;
     ClipStageState inputClipState, outputClipState;
-    ClipDetailScratch clipDetail;
+    ClipDetailScratch unpreparedDetail; // empty: what a block before the first prepare is given
     OversamplingManager oversamplingManager;
 
     // DC blocker after the stage grid, with its dry/wet fade toward the wanted state.

@@ -29,11 +29,10 @@ void AudioEngine::bindClipStages (const CachedParameters::ClipStage& input,
     outputClip.bind (output);
 }
 
-void AudioEngine::prepareClipping (double sampleRate, int block, int largestOversampledBlock)
+void AudioEngine::prepareClipping (double sampleRate, int block)
 {
     prepareClipStages (sampleRate);
     oversamplingManager.prepare (block, sampleRate, clampMode());
-    clipDetail.prepare (largestOversampledBlock);
 }
 
 void AudioEngine::prepareClipStages (double sampleRate) noexcept
@@ -169,21 +168,22 @@ void AudioEngine::applyDcBlocker (float* const* channels, int numChannels, int n
                                            dc.wanted ? 1.0f : 0.0f, dc.fadeStep);
 }
 
-void AudioEngine::runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
+void AudioEngine::runDetailPreserve (float* const* channels, int numChannels, int numSamples,
+                                     const ClipDetailScratch& detail, bool inDetailActive,
                                      bool outDetailActive) noexcept
 {
     constexpr int perSide = DetailPreserve::nodesPerSide;
     DetailPreserve::Side input{ inDetailActive,
-                                clipDetail.inputDetail.getArrayOfReadPointers(),
-                                clipDetail.inputWeights.data(),
+                                detail.inputDetail.getArrayOfReadPointers(),
+                                detail.inputWeights.data(),
                                 stageFrame.detailNodes.data(),
                                 stageFrame.detailNodeActive.data(),
                                 &inputClipState.characterRamp,
                                 inputClip.characterTarget(),
                                 &stageFrame.inDetailWasActive };
     DetailPreserve::Side output{ outDetailActive,
-                                 clipDetail.outputDetail.getArrayOfReadPointers(),
-                                 clipDetail.outputWeights.data(),
+                                 detail.outputDetail.getArrayOfReadPointers(),
+                                 detail.outputWeights.data(),
                                  stageFrame.detailNodes.data() + perSide,
                                  stageFrame.detailNodeActive.data() + perSide,
                                  &outputClipState.characterRamp,

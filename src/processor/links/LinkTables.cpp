@@ -3,6 +3,8 @@
 #include "params/EqFieldTable.h"
 #include "params/EqFields.h"
 
+#include <limits>
+
 namespace shaper
 {
 
@@ -90,7 +92,8 @@ void LinkTables::build (const juce::Array<juce::AudioProcessorParameter*>& param
         suffixes[(size_t) i] = name;
         exactSlots[(size_t) i] = slot;
         canonicalSlots[(size_t) i] = canonicalSlotFor (g, name, slot);
-        partners[(size_t) ((g * slotsPerRow + slot) * numStages + s)] = i;
+        jassert (i <= std::numeric_limits<std::int16_t>::max());
+        partners[(size_t) ((g * slotsPerRow + slot) * numStages + s)] = (std::int16_t) i;
     }
 
     eqSlots = eqSlotTable();

@@ -95,7 +95,9 @@ private:
     std::unique_ptr<std::atomic<std::uint8_t>[]> touched;
     std::atomic<std::uint8_t> someTouched{ 0 };
     std::atomic<bool> linksActive{ false };
-    std::vector<std::int32_t> partners; // (group, slot, stage)
+    // (group, slot, stage) -> parameter index, or -1; the layout has far fewer than 2^15
+    // parameters (build asserts it), so 16 bits hold every index.
+    std::vector<std::int16_t> partners;
     std::array<std::array<std::int32_t, 19>, 12> eqSlots{};
 
     std::array<std::atomic<std::uint8_t>, numLinkGroups * numStages> effectiveIds{};
