@@ -8,6 +8,7 @@
 #include "eqkit/Engine.h"
 #include "eqkit/RampClock.h"
 #include "eqkit/RingState.h"
+#include "eqkit/SectionPlan.h"
 #include "eqkit/SectionStore.h"
 #include "eqkit/TailSlot.h"
 #include "eqkit/VowelCache.h"
@@ -74,6 +75,8 @@ struct BandControl
     std::int32_t samplesSinceSwitch = 0;
     std::array<StereoTransition, 2> transitions{};
     bool transitionRunning = false; // either transition is active
+
+    CutoffWeightMemo cutoffMemo; // the band's last cut plan's cutoff weight, for a frequency glide
 
     // The design cache of notch, band-pass and faded cut bands: sections before any weight.
     std::array<SectionCoefficients, 10> cachedSections{};

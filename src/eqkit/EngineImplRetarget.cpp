@@ -679,7 +679,7 @@ double Engine::Impl::designSvfSections (std::int32_t b, bool fromSmoothers, std:
     }
     else
     {
-        plan.build (type, freq, q, gain, slope, sampleRate, count);
+        plan.build (type, freq, q, gain, slope, sampleRate, count, &bands[(std::size_t) b].cutoffMemo);
     }
     // The band's sections mostly share one corner: their fits share its values.
     FitCorner corner;

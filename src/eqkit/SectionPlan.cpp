@@ -220,8 +220,15 @@ namespace
                 s.freq = std::clamp (s.freq * factor, minFreqHz, fmax);
     }
 
+    double cutoffWeight (std::int32_t kind, int order, double f, double q) noexcept
+    {
+        const double deviation = std::max (std::abs (prototypeCutoffDb (kind, order, f, q) - halfPowerDb),
+                                           std::abs (prototypeCutoffDb (kind, order + 1, f, q) - halfPowerDb));
+        return 1.0 - std::clamp (4.0 * deviation, 0.0, 1.0);
+    }
+
     void planFilter (SectionPlan& plan, std::int32_t kind, const SectionCount& c, double f, double q,
-                     double fmax) noexcept
+                     double fmax, CutoffWeightMemo* memo) noexcept
     {
         if (!(c.order > 0.0))
         {
@@ -236,9 +243,15 @@ namespace
         const double remainder = c.order - (plan.count - 1);
         const double butterworthOrder = std::max (2.0 * c.order, 1.0);
         const int order = (int) std::floor (2.0 * c.order);
-        const double deviation = std::max (std::abs (prototypeCutoffDb (kind, order, f, q) - halfPowerDb),
-                                           std::abs (prototypeCutoffDb (kind, order + 1, f, q) - halfPowerDb));
-        plan.cutoffWeight = 1.0 - std::clamp (4.0 * deviation, 0.0, 1.0);
+        // f is finite and at least minFreqHz here, where the prototype figures read the ratio 1.
+        if (memo == nullptr)
+            plan.cutoffWeight = cutoffWeight (kind, order, f, q);
+        else
+        {
+            if (memo->kind != kind || memo->order != order || memo->q != q)
+                *memo = { kind, order, q, cutoffWeight (kind, order, f, q) };
+            plan.cutoffWeight = memo->weight;
+        }
 
         for (int i = 0; i < plan.count; ++i)
         {
@@ -435,7 +448,7 @@ namespace
 } // namespace
 
 SectionPlan planSections (std::int32_t kind, double frequencyHz, double q, double gainDb, double slope,
-                          double sampleRate) noexcept
+                          double sampleRate, CutoffWeightMemo* memo) noexcept
 {
     SectionPlan plan;
     plan.nominalSlope = clampSlope (kind, slope);
@@ -489,14 +502,14 @@ SectionPlan planSections (std::int32_t kind, double frequencyHz, double q, doubl
     else if (isShelf (kind))
         planShelf (plan, kind, c, f, userQ, gainDb, fmax);
     else
-        planFilter (plan, kind, c, f, userQ, fmax);
+        planFilter (plan, kind, c, f, userQ, fmax, memo);
     return plan;
 }
 
 void SectionPlan::build (std::int32_t kind, double frequencyHz, double q, double gainDb, double slope,
-                         double sampleRate, std::int32_t minimumCount) noexcept
+                         double sampleRate, std::int32_t minimumCount, CutoffWeightMemo* memo) noexcept
 {
-    *this = planSections (kind, frequencyHz, q, gainDb, slope, sampleRate);
+    *this = planSections (kind, frequencyHz, q, gainDb, slope, sampleRate, memo);
     if (isDrive (kind) || count >= minimumCount)
         return;
     const int target = std::min (minimumCount, (std::int32_t) maxSections);

@@ -8,6 +8,17 @@
 namespace eqkit
 {
 
+// A cut's cutoff weight depends on its kind, its whole order and its Q alone, not on its
+// frequency: a band that replans every step of a frequency glide keeps the last one here and
+// works it out again only when one of the three changes. Plain data that the band's owner keeps.
+struct CutoffWeightMemo
+{
+    std::int32_t kind = -1;
+    int order = -1;
+    double q = 0.0;
+    double weight = 1.0;
+};
+
 // How many sections a band's slope takes and how each is set: up to ten SectionSpec records and
 // the slope the plan delivers (the band's slope readout). A fixed-size value that callers copy;
 // planning is pure and allocates nothing. [any thread, the audio thread included]
@@ -25,7 +36,7 @@ struct SectionPlan
     /** planSections, padded with skipped copies of the last section up to minimumCount (not for
         the drive filters). */
     void build (std::int32_t kind, double frequencyHz, double q, double gainDb, double slope, double sampleRate,
-                std::int32_t minimumCount) noexcept;
+                std::int32_t minimumCount, CutoffWeightMemo* memo = nullptr) noexcept;
 };
 
 // The section count rule: the order in second-order sections and the sections it takes.
@@ -36,8 +47,9 @@ struct SectionCount
     bool gentleShelf = false;
 };
 
+/** The plan of one band; memo, when given, is read for the cutoff weight and updated. */
 SectionPlan planSections (std::int32_t kind, double frequencyHz, double q, double gainDb, double slope,
-                          double sampleRate) noexcept;
+                          double sampleRate, CutoffWeightMemo* memo = nullptr) noexcept;
 
 SectionCount sectionCount (std::int32_t kind, double gainDb, double slope) noexcept;
 

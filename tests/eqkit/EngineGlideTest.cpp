@@ -242,5 +242,46 @@ namespace
         EXPECT_EQ (engine.lists.slotCountOf (0), 1);
     }
 
+
+    // A cut of fractional slope whose Q changes, at rest and through a glide, designs the sections
+    // of an engine set to the new Q from the start: the band's kept cutoff weight, valid for one
+    // Q, is not carried over to another.
+    TEST (EqEngineGlide, ACutWhoseQChangesDesignsAsAFreshBand)
+    {
+        for (const int type : { lowPassKind, highPassKind })
+            for (const float slope : { 21.0f, 27.0f })
+            {
+                auto first = band (type, 1000.0f, 0.0f, 0, slope);
+                first.q = 0.72f;
+                auto second = band (type, 1600.0f, 0.0f, 0, slope);
+                second.q = 0.76f;
+
+                Engine::Impl engine (configOf (1));
+                engine.setBandParams (0, first);
+                engine.commitBands();
+                silence (engine, 100);
+                engine.setBandParams (0, second);
+                for (int i = 0; i < 48000 && engine.bands[0].updating; ++i)
+                    silence (engine, 1);
+                ASSERT_FALSE (engine.bands[0].updating);
+
+                Engine::Impl fresh (configOf (1));
+                fresh.setBandParams (0, second);
+                fresh.commitBands();
+                silence (fresh, 100);
+
+                ASSERT_EQ (engine.store.sectionCount[0], fresh.store.sectionCount[0]);
+                const int a = engine.store.firstSlot[0], b = fresh.store.firstSlot[0];
+                for (int i = 0; i < engine.store.sectionCount[0]; ++i)
+                {
+                    EXPECT_TRUE (sameCoefficients (engine.store.target[(size_t) (a + i)],
+                                                   fresh.store.target[(size_t) (b + i)]))
+                        << "type " << type << ", slope " << slope << ", section " << i;
+                    EXPECT_TRUE (sameCoefficients (engine.store.current[(size_t) (a + i)],
+                                                   fresh.store.current[(size_t) (b + i)]))
+                        << "type " << type << ", slope " << slope << ", section " << i;
+                }
+            }
+    }
 } // namespace
 } // namespace eqkit

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace eqkit
 {
@@ -259,6 +260,52 @@ namespace
                         EXPECT_EQ (prototypeCutoffDb (kind, n, f, q), planResponseDb (plan, kind, f))
                             << "kind " << kind << ", order " << n << ", " << f << " Hz, Q " << q;
                     }
+    }
+
+    void expectSamePlan (const SectionPlan& a, const SectionPlan& b, const std::string& where)
+    {
+        ASSERT_EQ (a.count, b.count) << where;
+        EXPECT_EQ (a.cutoffWeight, b.cutoffWeight) << where;
+        EXPECT_EQ (a.measuredSlope, b.measuredSlope) << where;
+        EXPECT_EQ (a.lastSectionFull, b.lastSectionFull) << where;
+        for (int i = 0; i < a.count; ++i)
+        {
+            const auto& x = a.sections[(size_t) i];
+            const auto& y = b.sections[(size_t) i];
+            EXPECT_EQ (x.freq, y.freq) << where << ", section " << i;
+            EXPECT_EQ (x.q, y.q) << where << ", section " << i;
+            EXPECT_EQ (x.mix, y.mix) << where << ", section " << i;
+            EXPECT_EQ (x.halfOrderMorph, y.halfOrderMorph) << where << ", section " << i;
+            EXPECT_EQ (x.skip, y.skip) << where << ", section " << i;
+        }
+    }
+
+    // A band replanning through a frequency glide keeps its cut's cutoff weight; each plan must be
+    // the one worked out afresh, whether the kept weight fits or was left by another kind, order or
+    // Q (a kept entry whose key differs in one place, carrying a weight no plan has).
+    TEST (SectionPlan, KeptCutoffWeightGivesTheFreshPlanThroughAGlide)
+    {
+        for (const int kind : { 3, 4, 5, 6 })
+            for (const double slope : { 9.0, 18.0, 30.0, 47.5 })
+                for (const double q : { 0.1, q0, 3.3 })
+                {
+                    const int order = (int) std::floor (2.0 * clampSlope (kind, slope) / 12.0);
+                    const CutoffWeightMemo stale[] = {
+                        {}, { kind == 3 ? 4 : 3, order, q, 0.375 }, { kind, order + 1, q, 0.375 },
+                        { kind, order, q * 1.5, 0.375 }
+                    };
+                    for (const auto& start : stale)
+                    {
+                        CutoffWeightMemo memo = start;
+                        for (const double f : { 40.0, 41.5, 300.0, 7000.0, 23000.0, 190000.0 })
+                        {
+                            const auto kept = planSections (kind, f, q, 0.0, slope, fs, &memo);
+                            expectSamePlan (kept, planSections (kind, f, q, 0.0, slope, fs),
+                                            "kind " + std::to_string (kind) + ", slope " + std::to_string (slope) +
+                                                ", Q " + std::to_string (q) + ", " + std::to_string (f) + " Hz");
+                        }
+                    }
+                }
     }
 } // namespace
 } // namespace eqkit
