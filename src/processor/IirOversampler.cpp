@@ -1,6 +1,7 @@
 #include "processor/IirOversampler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -386,6 +387,8 @@ namespace
 
     const bool skewedChainsOnThisCpu = cpuHasAvx();
 #endif
+    // Cleared by tests, so that the SSE2 form of the longer chains is checked on an AVX machine too.
+    std::atomic<bool> skewedChainsAllowed{ true };
 
     using UpKernel = void (*) (IirOversampler::Branches&, const float* const*, float* const*, size_t) noexcept;
     using DownKernel = void (*) (IirOversampler::Branches&, const float* const*, float* const*, float*,
@@ -410,7 +413,7 @@ namespace
                 constexpr int n = decltype (steps)::value;
 #if SHAPER_IIR_OVERSAMPLER_AVX
                 if constexpr (n >= 2)
-                    if (skewedChainsOnThisCpu)
+                    if (skewedChainsOnThisCpu && skewedChainsAllowed.load (std::memory_order_relaxed))
                         return branches.delayedShort ? &upSkewed<n, true> : &upSkewed<n, false>;
 #endif
                 return branches.delayedShort ? &upVector<n, true> : &upVector<n, false>;
@@ -427,7 +430,7 @@ namespace
                 constexpr int n = decltype (steps)::value;
 #if SHAPER_IIR_OVERSAMPLER_AVX
                 if constexpr (n >= 2)
-                    if (skewedChainsOnThisCpu)
+                    if (skewedChainsOnThisCpu && skewedChainsAllowed.load (std::memory_order_relaxed))
                         return branches.delayedShort ? &downSkewed<n, true> : &downSkewed<n, false>;
 #endif
                 return branches.delayedShort ? &downVector<n, true> : &downVector<n, false>;
@@ -436,6 +439,15 @@ namespace
     }
 #endif
 } // namespace
+
+void IirOversampler::setSkewedChainsForTesting (bool allowed) noexcept
+{
+#if SHAPER_IIR_OVERSAMPLER_SSE
+    skewedChainsAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
 
 //==============================================================================
 void IirOversampler::Branches::assign (const juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure)
