@@ -126,12 +126,19 @@ double median (std::vector<double> values)
 }
 
 //==============================================================================
-// The host side: JUCE's VST3 hosting over the built bundle.
+// The host side: JUCE's VST3 hosting over the built bundle, or over the one QUORVANEL_BENCH_BUNDLE
+// names, so that two builds' bundles can be measured side by side without moving either.
+juce::String benchBundlePath()
+{
+    const char* chosen = std::getenv ("QUORVANEL_BENCH_BUNDLE");
+    return chosen != nullptr && *chosen != 0 ? juce::String (chosen) : juce::String (QUORVANEL_VST3_BUNDLE);
+}
+
 class BundleHost
 {
 public:
     BundleHost()
-        : description (hostrendering::bundleDescription (QUORVANEL_VST3_BUNDLE))
+        : description (hostrendering::bundleDescription (benchBundlePath()))
     {
         formats.addFormat (new juce::VST3PluginFormat());
     }
@@ -538,7 +545,7 @@ int main (int argc, char** argv)
     BundleHost host;
     if (!host.found())
     {
-        std::fprintf (stderr, "no plug-in in %s\n", QUORVANEL_VST3_BUNDLE);
+        std::fprintf (stderr, "no plug-in in %s\n", benchBundlePath().toRawUTF8());
         return 1;
     }
     // One instance lives for the whole run, so that the plug-in's framework starts and stops once.
