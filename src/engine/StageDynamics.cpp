@@ -888,12 +888,16 @@ namespace
 
     /** One table's read of eight lanes (a read without a table is the identity's). Inlined into
         the loops that call it, so that the read's constants stay in registers from one group of
-        lanes to the next. */
+        lanes to the next. Without `edges` (no table of the loop has edge records) the read is the
+        plain one, with no test of the table's kind in the loop. */
+    template <bool edges>
     QUORVANEL_AVX2 inline __attribute__ ((always_inline)) __m256 lookup8 (const CurvePlayer::DirectRead& read, __m256 x,
                                                                           EdgeBounds& bounds) noexcept
     {
         if (read.table == nullptr)
             return x;
+        if constexpr (!edges)
+            return linearLookup8<false> (*read.table, x, bounds);
         return read.edgeAware ? linearLookup8<true> (*read.table, x, bounds)
                               : linearLookup8<false> (*read.table, x, bounds);
     }
@@ -905,12 +909,12 @@ namespace
     };
 
     /** spanRead4 on lanes first .. first + 7. */
-    template <typename Reads>
+    template <bool edges, typename Reads>
     QUORVANEL_AVX2 inline __m256 spanRead8 (const Reads& reads, __m256 x, int first, SpanBounds& bounds) noexcept
     {
         if (reads.ratios == nullptr)
-            return lookup8 ({ reads.table, reads.edgeAware }, x, bounds.table);
-        const __m256 to = lookup8 (reads.to, x, bounds.to), from = lookup8 (reads.from, x, bounds.from);
+            return lookup8<edges> ({ reads.table, reads.edgeAware }, x, bounds.table);
+        const __m256 to = lookup8<edges> (reads.to, x, bounds.to), from = lookup8<edges> (reads.from, x, bounds.from);
         const float* r = reads.ratios + first / 2;
         const __m256 ratio = _mm256_setr_ps (r[0], r[0], r[1], r[1], r[2], r[2], r[3], r[3]);
         return _mm256_add_ps (from, _mm256_mul_ps (_mm256_sub_ps (to, from), ratio));
@@ -918,9 +922,9 @@ namespace
 
     /** The read loop of shapeSpanAs in the linear mode without metering, eight lanes at a time (see
         there): the lanes it did, a multiple of eight. */
-    template <bool enabled, typename Reads>
-    QUORVANEL_AVX2 int readLanesWide (const Reads& reads, const float* levels, const float* sample, float* out,
-                                      int lanes) noexcept
+    template <bool enabled, bool edges, typename Reads>
+    QUORVANEL_AVX2 int readLanesWideAs (const Reads& reads, const float* levels, const float* sample, float* out,
+                                        int lanes) noexcept
     {
         const __m256 lowest = _mm256_set1_ps (-StageDynamics::ratioLimit);
         const __m256 highest = _mm256_set1_ps (StageDynamics::ratioLimit);
@@ -932,20 +936,42 @@ namespace
             if constexpr (enabled)
             {
                 const __m256 m = _mm256_loadu_ps (levels + first);
-                const __m256 gain = clamp8 (_mm256_div_ps (spanRead8 (reads, m, first, bounds), m), lowest, highest);
+                const __m256 gain =
+                    clamp8 (_mm256_div_ps (spanRead8<edges> (reads, m, first, bounds), m), lowest, highest);
                 _mm256_storeu_ps (out + first, _mm256_mul_ps (gain, x));
             }
             else
-                _mm256_storeu_ps (out + first, spanRead8 (reads, x, first, bounds));
+                _mm256_storeu_ps (out + first, spanRead8<edges> (reads, x, first, bounds));
         }
         return first;
     }
+
+    /** Whether a table of the reads has edge records: `to` and `from` where the reads fade, else
+        the table itself. */
+    inline bool readsEdges (const CurvePlayer::DirectRead& table, const CurvePlayer::DirectRead& to,
+                            const CurvePlayer::DirectRead& from, bool fading) noexcept
+    {
+        const auto edges = [] (const CurvePlayer::DirectRead& read) noexcept
+        { return read.table != nullptr && read.edgeAware; };
+        return fading ? edges (to) || edges (from) : edges (table);
+    }
+
+    /** readLanesWideAs, reading plain where no table of the span has edge records. */
+    template <bool enabled, typename Reads>
+    QUORVANEL_AVX2 int readLanesWide (const Reads& reads, const float* levels, const float* sample, float* out,
+                                      int lanes) noexcept
+    {
+        return readsEdges ({ reads.table, reads.edgeAware }, reads.to, reads.from, reads.ratios != nullptr)
+                   ? readLanesWideAs<enabled, true> (reads, levels, sample, out, lanes)
+                   : readLanesWideAs<enabled, false> (reads, levels, sample, out, lanes);
+    }
+
     /** One channel of shapeChannelsWithoutDynamics eight samples at a time from `first`: the
         samples it did (a multiple of eight from `first`). A fade reads frame i at the ratio
         (fadePosition + i) / fadeLength. */
-    template <typename Reads>
-    QUORVANEL_AVX2 int drivenChannelWide (const Reads& reads, bool fading, int fadePosition, int fadeLength,
-                                          const StageDynamics::RunValues& values, float* samples, int count) noexcept
+    template <bool edges, typename Reads>
+    QUORVANEL_AVX2 int drivenChannelWideAs (const Reads& reads, bool fading, int fadePosition, int fadeLength,
+                                            const StageDynamics::RunValues& values, float* samples, int count) noexcept
     {
         const __m256i laneOffsets = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
         const __m256 length = _mm256_set1_ps ((float) fadeLength);
@@ -965,16 +991,26 @@ namespace
             {
                 const __m256 ratio = _mm256_div_ps (
                     _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (fadePosition + i), laneOffsets)), length);
-                const __m256 to = lookup8 (reads.to, signal, bounds.to);
-                const __m256 from = lookup8 (reads.from, signal, bounds.from);
+                const __m256 to = lookup8<edges> (reads.to, signal, bounds.to);
+                const __m256 from = lookup8<edges> (reads.from, signal, bounds.from);
                 shaped = _mm256_add_ps (from, _mm256_mul_ps (_mm256_sub_ps (to, from), ratio));
             }
             else
-                shaped = lookup8 ({ reads.table, reads.edgeAware }, signal, bounds.table);
+                shaped = lookup8<edges> ({ reads.table, reads.edgeAware }, signal, bounds.table);
             const __m256 mixed = _mm256_add_ps (signal, _mm256_mul_ps (_mm256_sub_ps (shaped, signal), mix));
             _mm256_storeu_ps (samples + i, _mm256_mul_ps (mixed, out));
         }
         return i;
+    }
+
+    /** drivenChannelWideAs, reading plain where no table of the channel has edge records. */
+    template <typename Reads>
+    QUORVANEL_AVX2 int drivenChannelWide (const Reads& reads, bool fading, int fadePosition, int fadeLength,
+                                          const StageDynamics::RunValues& values, float* samples, int count) noexcept
+    {
+        return readsEdges ({ reads.table, reads.edgeAware }, reads.to, reads.from, fading)
+                   ? drivenChannelWideAs<true> (reads, fading, fadePosition, fadeLength, values, samples, count)
+                   : drivenChannelWideAs<false> (reads, fading, fadePosition, fadeLength, values, samples, count);
     }
 #undef QUORVANEL_AVX2
 #endif

@@ -454,6 +454,61 @@ namespace
         }
     }
 
+    TEST_F (Dynamics, TheWideSpanReadsAcrossEdgesAsTheTableDoes)
+    {
+        // The wide span without dynamics against CurveTable::read lane by lane, bit for bit, on a
+        // table with edge records: samples on each jump, just either side of it and on the cells
+        // around it, in both sections, so that most groups of eight hold lanes read across a
+        // record; every frame count up to the most a span takes, in place and not.
+        if (!StageDynamics::wideSpansAvailable())
+            GTEST_SKIP() << "this CPU has no AVX2";
+
+        test::playCurve (*player, test::staircase, 1.0e-6f, true);
+        player->step (0.0f);
+        player->step (0.0f);
+        player->setInterpolationMode (CurveTable::linear);
+        ASSERT_TRUE (player->isDirectEdgeAware()) << "the span reads the table itself";
+        const CurveTable& table = *player->getCurrentTable();
+        dynamics.settings[c2r2].enabled = false;
+        dynamics.metering = false;
+        dynamics.wideSpans = true;
+
+        std::vector<float> sample;
+        for (int step = -8; step <= 8; ++step)
+        {
+            // The staircase jumps where 8x is a whole number.
+            const float jump = (float) step / 8.0f;
+            for (int cells = -2; cells <= 2; ++cells)
+                sample.push_back (jump + (float) cells / CurveTable::coarsePointsPerUnit);
+            sample.push_back (std::nextafter (jump, -2.0f));
+            sample.push_back (std::nextafter (jump, 2.0f));
+            sample.push_back (jump + 0.3f / CurveTable::coarsePointsPerUnit);
+        }
+        sample.resize (2 * StageDynamics::maxSpan + 2, 0.01f);
+        int crossing = 0;
+        for (const float x : sample)
+            crossing += coversInput (table, x) ? 1 : 0;
+        ASSERT_GT (crossing, 16) << "groups of eight hold masked lanes";
+        const std::vector<float> detector (sample.size(), 0.5f);
+
+        for (int count = 1; count <= StageDynamics::maxSpan; ++count)
+            for (const bool inPlace : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "count " << count << (inPlace ? ", in place" : ""));
+                std::vector<float> out = inPlace ? sample : std::vector<float> (sample.size(), 7.0f);
+                dynamics.shapePairSpan (*player, detector.data(), inPlace ? out.data() : sample.data(), out.data(),
+                                        count, c2r2, 0.0f);
+                for (int j = 0; j < 2 * count; ++j)
+                {
+                    const float expected = CurveTable::read (table, sample[(size_t) j], CurveTable::linear);
+                    std::uint32_t a = 0, b = 0;
+                    std::memcpy (&a, &expected, sizeof a);
+                    std::memcpy (&b, &out[(size_t) j], sizeof b);
+                    ASSERT_EQ (a, b) << "sample " << sample[(size_t) j] << " at " << j;
+                }
+            }
+    }
+
     TEST_F (Dynamics, RunsSideBySideShapeAsEachAlone)
     {
         // Two or three stages' runs in one shapePairSpans call against one shapePairSpan call per
