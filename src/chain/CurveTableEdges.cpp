@@ -357,15 +357,17 @@ namespace
         for (int mode : { int (CurveTable::linear), int (CurveTable::cubic) })
         {
             float acrossError = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                acrossError = std::max (acrossError, std::abs (s.acrossValue (edge, probes[k], mode) - exact[k]));
+            if (acrossError <= acceptedError)
+                continue; // the plain reading need not be looked at
+
             float plainError = 0.0f;
             for (int k = 0; k < 4; ++k)
-            {
-                acrossError = std::max (acrossError, std::abs (s.acrossValue (edge, probes[k], mode) - exact[k]));
                 plainError = std::max (plainError, std::abs (s.plainValue (probes[k], mode) - exact[k]));
-            }
 
             // A NaN error compares false everywhere and fails the mode.
-            if (!(acrossError <= acceptedError || plainError >= requiredImprovement * acrossError))
+            if (!(plainError >= requiredImprovement * acrossError))
                 return false;
         }
         return true;
