@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <xmmintrin.h>
@@ -209,8 +210,59 @@ namespace
         return count;
     }
 
+    /** The exact curve with its last few answers kept: locating a jump asks again for values it
+        has just had (the bracket's ends, the points beside them). The curve is a function of x
+        alone, so a kept value is the one a new evaluation would give; inputs match by their bits,
+        which keeps -0 and +0 apart. */
+    class KeptValues
+    {
+    public:
+        explicit KeptValues (const CurveTable::EdgeEvaluator& e) noexcept
+            : evaluator (e)
+        {
+        }
+
+        float operator() (float x) noexcept
+        {
+            const std::uint32_t key = bitsOf (x);
+            for (int k = 0; k < count; ++k)
+                if (keys[k] == key)
+                    return values[k];
+            const float v = evaluator (x);
+            keep (x, v);
+            return v;
+        }
+
+        /** The value at x, worked out afresh and not kept (for inputs met only once). */
+        float fresh (float x) const noexcept { return evaluator (x); }
+
+        void keep (float x, float v) noexcept
+        {
+            keys[next] = bitsOf (x);
+            values[next] = v;
+            next = (next + 1) % capacity;
+            count = std::max (count, next == 0 ? capacity : next);
+        }
+
+    private:
+        static constexpr int capacity = 8;
+
+        static std::uint32_t bitsOf (float x) noexcept
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &x, sizeof bits);
+            return bits;
+        }
+
+        const CurveTable::EdgeEvaluator& evaluator;
+        std::uint32_t keys[capacity] = {};
+        float values[capacity] = {};
+        int count = 0;
+        int next = 0;
+    };
+
     /** Brackets the jump inside cell m between the floats xa and xb. */
-    void bracketJump (const Section& s, const CurveTable::EdgeEvaluator& evaluate, int m, float& xa, float& xb) noexcept
+    void bracketJump (const Section& s, KeptValues& evaluate, int m, float& xa, float& xb) noexcept
     {
         xa = s.pointX (m);
         xb = s.pointX (m + 1);
@@ -222,6 +274,9 @@ namespace
             const double rightSlope = (double (s.y[m + 2]) - double (s.y[m + 1])) / h;
             const float leftX = xa;
             const float rightX = xb;
+            // The values at the ends the bisection moved, kept for the caller's reads there.
+            float valueA = 0.0f, valueB = 0.0f;
+            bool movedA = false, movedB = false;
 
             for (int step = 0; step < maxBisections; ++step)
             {
@@ -229,15 +284,28 @@ namespace
                 if (!(xm > xa && xm < xb))
                     break;
 
-                const double v = evaluate (xm);
+                const float value = evaluate.fresh (xm);
+                const double v = value;
                 const double leftLine = double (s.y[m]) + leftSlope * (double (xm) - leftX);
                 const double rightLine = double (s.y[m + 1]) + rightSlope * (double (xm) - rightX);
 
                 if (std::abs (v - rightLine) < std::abs (v - leftLine))
+                {
                     xb = xm;
+                    valueB = value;
+                    movedB = true;
+                }
                 else
+                {
                     xa = xm;
+                    valueA = value;
+                    movedA = true;
+                }
             }
+            if (movedA)
+                evaluate.keep (xa, valueA);
+            if (movedB)
+                evaluate.keep (xb, valueB);
         }
         else if (differs (evaluate (-smallestNormal), evaluate (smallestNormal)))
         {
@@ -278,8 +346,8 @@ namespace
     }
 
     /** Reading across the record must beat the plain kernels in both modes at four probes. */
-    bool validates (const Section& s, const CurveTable::EdgeEvaluator& evaluate, const CurveTable::Edge& edge, float xa,
-                    float leftValue, float rightProbe, float rightValue) noexcept
+    bool validates (const Section& s, KeptValues& evaluate, const CurveTable::Edge& edge, float xa, float leftValue,
+                    float rightProbe, float rightValue) noexcept
     {
         const float beforeX = (s.pointX (edge.first - 1) + s.pointX (edge.first)) * 0.5f;
         const float afterX = (s.pointX (edge.last) + s.pointX (edge.last + 1)) * 0.5f;
@@ -289,23 +357,26 @@ namespace
         for (int mode : { int (CurveTable::linear), int (CurveTable::cubic) })
         {
             float acrossError = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                acrossError = std::max (acrossError, std::abs (s.acrossValue (edge, probes[k], mode) - exact[k]));
+            if (acrossError <= acceptedError)
+                continue; // the plain reading need not be looked at
+
             float plainError = 0.0f;
             for (int k = 0; k < 4; ++k)
-            {
-                acrossError = std::max (acrossError, std::abs (s.acrossValue (edge, probes[k], mode) - exact[k]));
                 plainError = std::max (plainError, std::abs (s.plainValue (probes[k], mode) - exact[k]));
-            }
 
             // A NaN error compares false everywhere and fails the mode.
-            if (!(acrossError <= acceptedError || plainError >= requiredImprovement * acrossError))
+            if (!(plainError >= requiredImprovement * acrossError))
                 return false;
         }
         return true;
     }
 
     /** One section pass; records go to `edges` (capacity at least `capacity`), mask bits to `mask`. */
-    int runPass (const Section& s, const CurveTable::EdgeEvaluator& evaluate, int capacity, int zoneFirst, int zoneLast,
-                 int endMargin, CurveTable::Edge* edges, int& storedCount, std::uint32_t* mask, int maskWords) noexcept
+    int runPass (const Section& s, const CurveTable::EdgeEvaluator& evaluator, int capacity, int zoneFirst,
+                 int zoneLast, int endMargin, CurveTable::Edge* edges, int& storedCount, std::uint32_t* mask,
+                 int maskWords) noexcept
     {
         storedCount = 0;
         // One scan finds and collects the candidates; a table without any has no jump to locate.
@@ -314,6 +385,7 @@ namespace
         if (candidateCount == 0)
             return 0;
 
+        KeptValues evaluate (evaluator);
         CurveTable::Edge stored[coarseCandidateCapacity];
         int count = 0;
         int accepted = 0;

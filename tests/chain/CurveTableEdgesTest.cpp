@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +116,54 @@ namespace
         analyse (*table, curve, 4, 0);
         EXPECT_EQ (table->coarseEdgeCount, 0);
         EXPECT_EQ (table->fineEdgeCount, 0);
+    }
+
+    TEST (CurveTableEdges, EachSectionPassAsksTheCurveForAnInputOnce)
+    {
+        // Locating a jump meets the same inputs again (the bracket's ends, the floats beside a
+        // grid point, the points around zero); each pass keeps what it has had.
+        const float gridPoint = coarseX (1300);
+        const struct
+        {
+            const char* name;
+            Curve curve;
+        } cases[] = {
+            { "step", stepAtPointThree },
+            { "step on a grid point",
+              [gridPoint] (float x) { return x < gridPoint ? -0.5f : (x == gridPoint ? 0.1f : 0.5f); } },
+            { "step just above a grid point", [gridPoint] (float x) { return x <= gridPoint ? -0.5f : 0.5f; } },
+            { "jump at zero", [] (float x) { return x < 0.0f ? -0.4f : 0.4f; } },
+            { "jump above zero", [] (float x) { return x <= 0.0f ? -0.4f : 0.4f; } },
+            { "nine stairs", [] (float x) { return std::round (x * 4.0f) / 4.0f; } },
+        };
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP();
+
+        for (const auto& c : cases)
+        {
+            std::vector<float> asked;
+            const Curve counting = [&] (float x)
+            {
+                asked.push_back (x);
+                return c.curve (x);
+            };
+            const auto askedTwice = [&asked]
+            {
+                std::vector<std::uint32_t> bits (asked.size());
+                std::memcpy (bits.data(), asked.data(), asked.size() * sizeof (float));
+                std::sort (bits.begin(), bits.end());
+                return std::adjacent_find (bits.begin(), bits.end()) != bits.end();
+            };
+            auto table = sampled (c.curve);
+            const auto evaluator = CurveTable::EdgeEvaluator::of (counting);
+
+            EXPECT_GE (CurveTable::findCoarseEdges (*table, evaluator, 1, 0, 0), 1) << c.name;
+            EXPECT_FALSE (asked.empty()) << c.name;
+            EXPECT_FALSE (askedTwice()) << c.name << ", coarse";
+            asked.clear();
+            CurveTable::findFineEdges (*table, evaluator, 1, 0);
+            EXPECT_FALSE (askedTwice()) << c.name << ", fine";
+        }
     }
 
     TEST (CurveTableEdges, CloseJumpsAndJumpsAtTheEndsAreDropped)
