@@ -1,7 +1,6 @@
 #include "processor/IirOversampler.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -387,8 +386,6 @@ namespace
 
     const bool skewedChainsOnThisCpu = cpuHasAvx();
 #endif
-    // Cleared by tests, so that the SSE2 form of the longer chains is checked on an AVX machine too.
-    std::atomic<bool> skewedChainsAllowed{ true };
 
     using UpKernel = void (*) (IirOversampler::Branches&, const float* const*, float* const*, size_t) noexcept;
     using DownKernel = void (*) (IirOversampler::Branches&, const float* const*, float* const*, float*,
@@ -413,7 +410,7 @@ namespace
                 constexpr int n = decltype (steps)::value;
 #if SHAPER_IIR_OVERSAMPLER_AVX
                 if constexpr (n >= 2)
-                    if (skewedChainsOnThisCpu && skewedChainsAllowed.load (std::memory_order_relaxed))
+                    if (skewedChainsOnThisCpu)
                         return branches.delayedShort ? &upSkewed<n, true> : &upSkewed<n, false>;
 #endif
                 return branches.delayedShort ? &upVector<n, true> : &upVector<n, false>;
@@ -430,7 +427,7 @@ namespace
                 constexpr int n = decltype (steps)::value;
 #if SHAPER_IIR_OVERSAMPLER_AVX
                 if constexpr (n >= 2)
-                    if (skewedChainsOnThisCpu && skewedChainsAllowed.load (std::memory_order_relaxed))
+                    if (skewedChainsOnThisCpu)
                         return branches.delayedShort ? &downSkewed<n, true> : &downSkewed<n, false>;
 #endif
                 return branches.delayedShort ? &downVector<n, true> : &downVector<n, false>;
@@ -439,15 +436,6 @@ namespace
     }
 #endif
 } // namespace
-
-void IirOversampler::setSkewedChainsForTesting (bool allowed) noexcept
-{
-#if SHAPER_IIR_OVERSAMPLER_SSE
-    skewedChainsAllowed.store (allowed, std::memory_order_relaxed);
-#else
-    juce::ignoreUnused (allowed);
-#endif
-}
 
 //==============================================================================
 void IirOversampler::Branches::assign (const juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure)

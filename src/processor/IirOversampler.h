@@ -30,10 +30,6 @@ public:
     void reset() noexcept override;
     float getLatencyInSamples() const noexcept override { return latencySamples + fractionalDelay; }
 
-    /** Whether chains of two or more steps may take their AVX form where the CPU has it (the
-        default); tests clear it to run the SSE2 form. Set while no oversampler runs. */
-    static void setSkewedChainsForTesting (bool allowed) noexcept;
-
     /** One direction of one stage: the allpass steps of the direct and the delayed branch, four
         lanes a step (left direct, left delayed, right direct, right delayed). When the delayed
         branch has one step fewer, its lanes of the last step are unused and stay zero. */

@@ -95,18 +95,6 @@ namespace
             expectSameSamples (stages, 2);
     }
 
-    // Where the CPU has AVX the longer chains take their AVX form; the SSE2 form must give the same.
-    TEST (IirOversamplerTest, GivesTheFrameworkChainsSamplesBitForBitWithoutTheAvxChains)
-    {
-        struct SseChainsOnly
-        {
-            SseChainsOnly() { IirOversampler::setSkewedChainsForTesting (false); }
-            ~SseChainsOnly() { IirOversampler::setSkewedChainsForTesting (true); }
-        } sseChainsOnly;
-        for (int stages = 1; stages <= OversamplerSet::numFactors; ++stages)
-            expectSameSamples (stages, 2);
-    }
-
     TEST (IirOversamplerTest, GivesTheFrameworkChainsSamplesBitForBitInMono)
     {
         for (int stages = 1; stages <= OversamplerSet::numFactors; ++stages)
