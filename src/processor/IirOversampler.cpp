@@ -12,16 +12,6 @@
 #define SHAPER_IIR_OVERSAMPLER_SSE 0
 #endif
 
-// The AVX form of the step chains is compiled in beside the SSE2 one where GCC or Clang can target
-// it function by function; which runs is chosen at run time.
-#if SHAPER_IIR_OVERSAMPLER_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define SHAPER_IIR_OVERSAMPLER_AVX 1
-#define SHAPER_IIR_AVX __attribute__ ((target ("avx")))
-#else
-#define SHAPER_IIR_OVERSAMPLER_AVX 0
-#endif
-
 namespace shaper
 {
 
@@ -195,198 +185,6 @@ namespace
         chain.store (branches);
     }
 
-#if SHAPER_IIR_OVERSAMPLER_AVX
-    // A chain of two or more steps as two halves side by side in eight lanes: the low four take
-    // the early steps of sample i while the high four take the late steps of sample i - 1, whose
-    // early steps the low lanes finished one sample before. Every lane takes the operations
-    // VectorChain gives it, in the same order (no fused multiply-add is enabled, and ISO mode
-    // never contracts one), so the samples are the same bits at about half the instructions.
-    template <int Steps, bool DelayedShort>
-    struct SkewedChain
-    {
-        static constexpr int early = (Steps + 1) / 2;
-        static constexpr int late = Steps - early;
-        static constexpr bool oddStep = early > late; // early step `late` runs on the low lanes alone
-        static_assert (late >= 1, "a skewed chain has a step in each half");
-
-        // Step j in the low half and step early + j in the high half.
-        __m256 coefficient[late], state[late];
-        __m128 oddCoefficient, oddState;
-        // The short delayed branch's lanes of the last step, which pass their sample through.
-        __m256 passLanes;
-
-        SHAPER_IIR_AVX explicit SkewedChain (const IirOversampler::Branches& branches) noexcept
-        {
-            const float* c = branches.coefficients.data();
-            const float* s = branches.state.data();
-            for (int j = 0; j < late; ++j)
-            {
-                coefficient[j] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (c + j * lanes)),
-                                                       _mm_loadu_ps (c + (early + j) * lanes), 1);
-                state[j] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (s + j * lanes)),
-                                                 _mm_loadu_ps (s + (early + j) * lanes), 1);
-            }
-            oddCoefficient = oddStep ? _mm_loadu_ps (c + late * lanes) : _mm_setzero_ps();
-            oddState = oddStep ? _mm_loadu_ps (s + late * lanes) : _mm_setzero_ps();
-            passLanes = _mm256_castsi256_ps (_mm256_setr_epi32 (0, 0, 0, 0, 0, -1, 0, -1));
-        }
-
-        SHAPER_IIR_AVX void store (IirOversampler::Branches& branches) const noexcept
-        {
-            float* s = branches.state.data();
-            for (int j = 0; j < late; ++j)
-            {
-                _mm_storeu_ps (s + j * lanes, _mm256_castps256_ps128 (state[j]));
-                _mm_storeu_ps (s + (early + j) * lanes, _mm256_extractf128_ps (state[j], 1));
-            }
-            if (oddStep)
-                _mm_storeu_ps (s + late * lanes, oddState);
-        }
-
-        SHAPER_IIR_AVX static __m128 step4 (__m128 coefficient, __m128& state, __m128 x) noexcept
-        {
-            const __m128 output = _mm_add_ps (_mm_mul_ps (coefficient, x), state);
-            state = _mm_sub_ps (x, _mm_mul_ps (coefficient, output));
-            return output;
-        }
-
-        /** The early steps on a sample alone (the first of a block). */
-        SHAPER_IIR_AVX __m128 earlyOnly (__m128 x) noexcept
-        {
-            for (int j = 0; j < late; ++j)
-            {
-                __m128 s = _mm256_castps256_ps128 (state[j]);
-                x = step4 (_mm256_castps256_ps128 (coefficient[j]), s, x);
-                state[j] = _mm256_insertf128_ps (state[j], s, 0);
-            }
-            return oddStep ? step4 (oddCoefficient, oddState, x) : x;
-        }
-
-        /** The late steps on a sample alone (the last of a block). */
-        SHAPER_IIR_AVX __m128 lateOnly (__m128 x) noexcept
-        {
-            for (int j = 0; j < late; ++j)
-            {
-                __m128 s = _mm256_extractf128_ps (state[j], 1);
-                const __m128 kept = s;
-                const __m128 output = step4 (_mm256_extractf128_ps (coefficient[j], 1), s, x);
-                if (DelayedShort && j == late - 1)
-                {
-                    const __m128 pass = _mm256_extractf128_ps (passLanes, 1);
-                    s = _mm_blendv_ps (s, kept, pass);
-                    x = _mm_blendv_ps (output, x, pass);
-                }
-                else
-                    x = output;
-                state[j] = _mm256_insertf128_ps (state[j], s, 1);
-            }
-            return x;
-        }
-
-        /** Sample i (low lanes) through its early steps and sample i - 1 (high lanes) through its
-            late ones; the caller finishes the low lanes with finishEarly. */
-        SHAPER_IIR_AVX __m256 both (__m256 x) noexcept
-        {
-            for (int j = 0; j < late; ++j)
-            {
-                const __m256 output = _mm256_add_ps (_mm256_mul_ps (coefficient[j], x), state[j]);
-                const __m256 nextState = _mm256_sub_ps (x, _mm256_mul_ps (coefficient[j], output));
-                if (DelayedShort && j == late - 1)
-                {
-                    state[j] = _mm256_blendv_ps (nextState, state[j], passLanes);
-                    x = _mm256_blendv_ps (output, x, passLanes);
-                }
-                else
-                {
-                    state[j] = nextState;
-                    x = output;
-                }
-            }
-            return x;
-        }
-
-        SHAPER_IIR_AVX __m128 finishEarly (__m128 x) noexcept
-        {
-            return oddStep ? step4 (oddCoefficient, oddState, x) : x;
-        }
-    };
-
-    /** Runs numSamples samples (at least one) through a skewed chain: feed (i) gives sample i's
-        four lanes, take (i, y) receives its output, in rising order. */
-    template <int Steps, bool DelayedShort, typename Feed, typename Take>
-    SHAPER_IIR_AVX inline void runSkewed (IirOversampler::Branches& branches, size_t numSamples, Feed&& feed,
-                                          Take&& take) noexcept
-    {
-        SkewedChain<Steps, DelayedShort> chain (branches);
-        __m128 pending = chain.earlyOnly (feed (size_t (0)));
-        for (size_t i = 1; i < numSamples; ++i)
-        {
-            const __m256 x = chain.both (_mm256_insertf128_ps (_mm256_castps128_ps256 (feed (i)), pending, 1));
-            take (i - 1, _mm256_extractf128_ps (x, 1));
-            pending = chain.finishEarly (_mm256_castps256_ps128 (x));
-        }
-        take (numSamples - 1, chain.lateOnly (pending));
-        chain.store (branches);
-    }
-
-    template <int Steps, bool DelayedShort>
-    SHAPER_IIR_AVX void upSkewed (IirOversampler::Branches& branches, const float* const* input, float* const* output,
-                                  size_t numSamples) noexcept
-    {
-        if (numSamples == 0)
-            return;
-        const float* left = input[0];
-        const float* right = input[1];
-        float* leftOut = output[0];
-        float* rightOut = output[1];
-        runSkewed<Steps, DelayedShort> (
-            branches, numSamples,
-            [&] (size_t i) noexcept { return _mm_setr_ps (left[i], left[i], right[i], right[i]); },
-            [&] (size_t i, __m128 y) noexcept
-            {
-                storePair (leftOut + (i << 1), y);
-                storePair (rightOut + (i << 1), _mm_movehl_ps (y, y));
-            });
-    }
-
-    template <int Steps, bool DelayedShort>
-    SHAPER_IIR_AVX void downSkewed (IirOversampler::Branches& branches, const float* const* input, float* const* output,
-                                    float* delayedOut, size_t numSamples) noexcept
-    {
-        if (numSamples == 0)
-            return;
-        const float* left = input[0];
-        const float* right = input[1];
-        float* leftOut = output[0];
-        float* rightOut = output[1];
-        const __m128 half = _mm_set1_ps (0.5f);
-        __m128 previous = _mm_setr_ps (delayedOut[0], 0.0f, delayedOut[1], 0.0f);
-        runSkewed<Steps, DelayedShort> (
-            branches, numSamples,
-            [&] (size_t i) noexcept
-            { return _mm_castsi128_ps (_mm_unpacklo_epi64 (loadPair (left + (i << 1)), loadPair (right + (i << 1)))); },
-            [&] (size_t i, __m128 y) noexcept
-            {
-                const __m128 mixed = _mm_mul_ps (_mm_add_ps (previous, y), half);
-                leftOut[i] = _mm_cvtss_f32 (mixed);
-                rightOut[i] = _mm_cvtss_f32 (_mm_movehl_ps (mixed, mixed));
-                previous = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 1, 1));
-            });
-        delayedOut[0] = _mm_cvtss_f32 (previous);
-        delayedOut[1] = _mm_cvtss_f32 (_mm_movehl_ps (previous, previous));
-    }
-
-    // Asked once when the library loads; the CPU model may not have been read yet while static
-    // objects are constructed, hence the explicit init.
-    bool cpuHasAvx() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }
-
-    const bool skewedChainsOnThisCpu = cpuHasAvx();
-#endif
-
     using UpKernel = void (*) (IirOversampler::Branches&, const float* const*, float* const*, size_t) noexcept;
     using DownKernel = void (*) (IirOversampler::Branches&, const float* const*, float* const*, float*,
                                  size_t) noexcept;
@@ -408,11 +206,6 @@ namespace
             [&] (auto steps) noexcept -> UpKernel
             {
                 constexpr int n = decltype (steps)::value;
-#if SHAPER_IIR_OVERSAMPLER_AVX
-                if constexpr (n >= 2)
-                    if (skewedChainsOnThisCpu)
-                        return branches.delayedShort ? &upSkewed<n, true> : &upSkewed<n, false>;
-#endif
                 return branches.delayedShort ? &upVector<n, true> : &upVector<n, false>;
             },
             std::make_integer_sequence<int, maxVectorSteps>{});
@@ -425,11 +218,6 @@ namespace
             [&] (auto steps) noexcept -> DownKernel
             {
                 constexpr int n = decltype (steps)::value;
-#if SHAPER_IIR_OVERSAMPLER_AVX
-                if constexpr (n >= 2)
-                    if (skewedChainsOnThisCpu)
-                        return branches.delayedShort ? &downSkewed<n, true> : &downSkewed<n, false>;
-#endif
                 return branches.delayedShort ? &downVector<n, true> : &downVector<n, false>;
             },
             std::make_integer_sequence<int, maxVectorSteps>{});
