@@ -99,6 +99,18 @@ namespace
             return dynamics.shapeSample (*player, true, detector, sample, true, c2r2, 0, 0.0f);
         }
 
+        // The staircase with its edge records as the player's current table, read linearly, and
+        // stage C2R2 without dynamics: what the loops that read the table themselves are held to.
+        const CurveTable& playStaircaseWithoutDynamics()
+        {
+            test::playCurve (*player, test::staircase, 1.0e-6f, true);
+            player->step (0.0f);
+            player->step (0.0f);
+            player->setInterpolationMode (CurveTable::linear);
+            dynamics.settings[c2r2].enabled = false;
+            return *player->getCurrentTable();
+        }
+
         std::unique_ptr<CurvePlayer> player = std::make_unique<CurvePlayer>();
         StageDynamics dynamics;
         std::array<double, 2> positive{}, negative{};
@@ -373,13 +385,8 @@ namespace
         if (!StageDynamics::wideSpansAvailable())
             GTEST_SKIP() << "this CPU has no AVX2";
 
-        test::playCurve (*player, test::staircase, 1.0e-6f, true);
-        player->step (0.0f);
-        player->step (0.0f);
-        player->setInterpolationMode (CurveTable::linear);
+        const CurveTable& table = playStaircaseWithoutDynamics();
         ASSERT_TRUE (player->isDirectEdgeAware()) << "the loop reads the table itself";
-        const CurveTable& table = *player->getCurrentTable();
-        dynamics.settings[c2r2].enabled = false;
 
         const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
         std::vector<float> targets{ 0.0f, -0.0f, 1.0f,       -1.0f,       1.5f,       -3.0f,   3.0e38f,  -3.0e38f, inf,
@@ -463,13 +470,8 @@ namespace
         if (!StageDynamics::wideSpansAvailable())
             GTEST_SKIP() << "this CPU has no AVX2";
 
-        test::playCurve (*player, test::staircase, 1.0e-6f, true);
-        player->step (0.0f);
-        player->step (0.0f);
-        player->setInterpolationMode (CurveTable::linear);
+        const CurveTable& table = playStaircaseWithoutDynamics();
         ASSERT_TRUE (player->isDirectEdgeAware()) << "the span reads the table itself";
-        const CurveTable& table = *player->getCurrentTable();
-        dynamics.settings[c2r2].enabled = false;
         dynamics.metering = false;
         dynamics.wideSpans = true;
 
