@@ -227,8 +227,8 @@ namespace
         return 1.0 - std::clamp (4.0 * deviation, 0.0, 1.0);
     }
 
-    void planFilter (SectionPlan& plan, std::int32_t kind, const SectionCount& c, double f, double q,
-                     double fmax, CutoffWeightMemo* memo) noexcept
+    void planFilter (SectionPlan& plan, std::int32_t kind, const SectionCount& c, double f, double q, double fmax,
+                     CutoffWeightMemo* memo) noexcept
     {
         if (!(c.order > 0.0))
         {

@@ -242,7 +242,6 @@ namespace
         EXPECT_EQ (engine.lists.slotCountOf (0), 1);
     }
 
-
     // A cut of fractional slope whose Q changes, at rest and through a glide, designs the sections
     // of an engine set to the new Q from the start: the band's kept cutoff weight, valid for one
     // Q, is not carried over to another.
@@ -274,8 +273,8 @@ namespace
                 const int a = engine.store.firstSlot[0], b = fresh.store.firstSlot[0];
                 for (int i = 0; i < engine.store.sectionCount[0]; ++i)
                 {
-                    EXPECT_TRUE (sameCoefficients (engine.store.target[(size_t) (a + i)],
-                                                   fresh.store.target[(size_t) (b + i)]))
+                    EXPECT_TRUE (
+                        sameCoefficients (engine.store.target[(size_t) (a + i)], fresh.store.target[(size_t) (b + i)]))
                         << "type " << type << ", slope " << slope << ", section " << i;
                     EXPECT_TRUE (sameCoefficients (engine.store.current[(size_t) (a + i)],
                                                    fresh.store.current[(size_t) (b + i)]))

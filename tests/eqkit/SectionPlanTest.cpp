@@ -290,10 +290,10 @@ namespace
                 for (const double q : { 0.1, q0, 3.3 })
                 {
                     const int order = (int) std::floor (2.0 * clampSlope (kind, slope) / 12.0);
-                    const CutoffWeightMemo stale[] = {
-                        {}, { kind == 3 ? 4 : 3, order, q, 0.375 }, { kind, order + 1, q, 0.375 },
-                        { kind, order, q * 1.5, 0.375 }
-                    };
+                    const CutoffWeightMemo stale[] = { {},
+                                                       { kind == 3 ? 4 : 3, order, q, 0.375 },
+                                                       { kind, order + 1, q, 0.375 },
+                                                       { kind, order, q * 1.5, 0.375 } };
                     for (const auto& start : stale)
                     {
                         CutoffWeightMemo memo = start;

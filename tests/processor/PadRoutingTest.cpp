@@ -229,19 +229,22 @@ namespace
         };
         const Case cases[] = {
             { "a new live value",
-              [&]() -> model::CurveModel& {
+              [&]() -> model::CurveModel&
+              {
                   table.setValue (n, control, valueAt (*gamma, control, 0.75f));
                   return curve;
               },
               valueAt (*gamma, control, 0.75f) },
             { "the op slot written behind the glide",
-              [&]() -> model::CurveModel& {
+              [&]() -> model::CurveModel&
+              {
                   curve.opSlots[(size_t) n].values[control] = valueAt (*gamma, control, 0.1f);
                   return curve;
               },
               valueAt (*gamma, control, 0.75f) },
             { "another curve",
-              [&]() -> model::CurveModel& {
+              [&]() -> model::CurveModel&
+              {
                   copy = std::make_unique<model::CurveModel> (curve);
                   copy->opSlots[(size_t) n].values[control] = valueAt (*gamma, control, 0.9f);
                   return *copy;

@@ -439,9 +439,9 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
     // nothing. Without a motion on the stage every target is the live value itself.
     std::uint32_t factorBits = 0;
     std::memcpy (&factorBits, &d, sizeof factorBits);
-    SettledLiveGlide* settled =
-        renderingSide && !seedGlide && !motion.motionInFlight (stage) ? &settledLive[(size_t) stage][(size_t) layer]
-                                                                        : nullptr;
+    SettledLiveGlide* settled = renderingSide && !seedGlide && !motion.motionInFlight (stage)
+                                    ? &settledLive[(size_t) stage][(size_t) layer]
+                                    : nullptr;
     if (settled != nullptr && settled->valid && settled->curve == &curve && settled->factorBits == factorBits &&
         settled->sequence == table.readBegin() && settled->curveHash == liveCurveHash (curve) &&
         settled->valuesHash ==
@@ -503,7 +503,8 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         settled->factorBits = factorBits;
         settled->used = used;
         settled->curveHash = liveCurveHash (curve);
-        settled->valuesHash = liveValuesHash (resolved, used, [&] (int n, int i) { return values[(size_t) n][(size_t) i]; });
+        settled->valuesHash =
+            liveValuesHash (resolved, used, [&] (int n, int i) { return values[(size_t) n][(size_t) i]; });
         settled->valid = true;
     }
     return any;
