@@ -149,8 +149,16 @@ namespace
             };
             const auto askedTwice = [&asked]
             {
-                std::vector<std::uint32_t> bits (asked.size());
-                std::memcpy (bits.data(), asked.data(), asked.size() * sizeof (float));
+                // One value at a time: a pass that asked nothing leaves an empty vector, whose
+                // data pointer may be null, which memcpy must not be given even for no bytes.
+                std::vector<std::uint32_t> bits;
+                bits.reserve (asked.size());
+                for (const float x : asked)
+                {
+                    std::uint32_t b;
+                    std::memcpy (&b, &x, sizeof b);
+                    bits.push_back (b);
+                }
                 std::sort (bits.begin(), bits.end());
                 return std::adjacent_find (bits.begin(), bits.end()) != bits.end();
             };
