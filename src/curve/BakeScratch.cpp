@@ -50,6 +50,8 @@ BakeScratch::BakeScratch()
     blendSaved = zeroedBuffer (blendBufferSize);
     blendResult = zeroedBuffer (blendBufferSize);
     baseLayer.values = zeroedBuffer (baseLayerPointCount);
+    for (auto& side : quantizedSides)
+        side.values = zeroedBuffer (baseLayerPointCount);
 }
 
 BakeScratch::~BakeScratch() = default;

@@ -84,6 +84,18 @@ public:
         std::unique_ptr<float[]> values;
     };
 
+    /** The base layer's points quantised to one level count, for a chain whose first value op
+        is the quantiser (the op a stepped lane moves): keyed as the base layer points are, and
+        by the count. A lane between two settings blends two counts, so a scratch keeps two
+        sides, and a bake that moved only the blend between them quantises nothing again. */
+    struct QuantizedSide
+    {
+        std::uint64_t key = 0;
+        const CurveModel* curve = nullptr;
+        float levels = 0.0f;
+        std::unique_ptr<float[]> values;
+    };
+
     struct FoldCornerCache
     {
         std::uint64_t scopeSerial = 0;
@@ -126,6 +138,7 @@ public:
     ShapeRunCache shapeRuns;
     FoldCornerCache foldCorners;
     BaseLayerPoints baseLayer;
+    QuantizedSide quantizedSides[2];
     BaseLayerMemo baseMemo;
 
     /** The overshoot-fit memo of the segment values evaluated with this workspace. */

@@ -5,6 +5,7 @@
 #include "curve/BakeScope.h"
 #include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
+#include "curve/ShapingPrimitives.h"
 #include "curve/SoftEdge.h"
 
 #include <algorithm>
@@ -68,6 +69,102 @@ namespace
         h = Fnv1a::fold (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&curve)));
         return h != 0 ? h : 1;
     }
+
+    /** The chain's first value op, when it is the quantiser, quantises the base layer itself: the
+        fill takes each of its two sides from the scratch when a bake of the same base layer with
+        that level count wrote it, and writes the sides it did not find. */
+    class QuantizedSides
+    {
+    public:
+        QuantizedSides (BakeScratch& scratch, const CurveModel& curve, std::uint64_t key, bool fresh,
+                        const EvalOps& ops) noexcept
+        {
+            const int first = ops.gapYStart[0];
+            if (first >= ops.gapYStart[1])
+                return;
+            const EvalOp& op = ops.ops[ops.yList[first]];
+            if (op.kind != chain::Step::quantize)
+                return;
+            plan = planQuantizeRun (op.p[0], op.p[1], op.p[2]);
+            if (!plan.bySides)
+                return;
+            auto* records = scratch.quantizedSides;
+            const auto find = [&] (float levels) -> BakeScratch::QuantizedSide*
+            {
+                for (int k = 0; k < 2; ++k)
+                    if (!fresh && records[k].curve == &curve && records[k].key == key && records[k].levels == levels)
+                        return &records[k];
+                return nullptr;
+            };
+            // Each side the fill writes is claimed from the record the other side does not use.
+            const auto claim = [&] (float levels, const BakeScratch::QuantizedSide* keep)
+            {
+                auto* record = &records[0] == keep ? &records[1] : &records[0];
+                record->curve = nullptr; // until the fill has written every point
+                record->key = key;
+                record->levels = levels;
+                return record;
+            };
+            sideA = find (plan.levelsA);
+            if (plan.blended && plan.levelsB == plan.levelsA)
+                sideB = sideA;
+            else if (plan.blended)
+                sideB = find (plan.levelsB);
+            writeA = sideA == nullptr;
+            writeB = plan.blended && sideB == nullptr;
+            if (writeA)
+                sideA = claim (plan.levelsA, sideB);
+            if (plan.blended && plan.levelsB == plan.levelsA)
+            {
+                sideB = sideA;
+                writeB = false;
+            }
+            else if (writeB)
+                sideB = claim (plan.levelsB, sideA);
+            owner = &curve;
+            active = true;
+        }
+
+        /** Quantises count base values of the points from point on in place, as the quantiser
+            would; false when the quantiser is not the first value op, so nothing was done. */
+        bool apply (int point, float* values, int count) noexcept
+        {
+            if (!active)
+                return false;
+            float* a = sideA->values.get() + point;
+            if (writeA)
+                quantizeSideRun (values, a, count, plan.levelsA);
+            if (!plan.blended)
+            {
+                std::copy (a, a + count, values);
+                return true;
+            }
+            float* b = sideB->values.get() + point;
+            if (writeB)
+                quantizeSideRun (values, b, count, plan.levelsB);
+            blendQuantizedSides (a, b, values, count, plan.blend);
+            return true;
+        }
+
+        /** Marks the sides written as whole, once every point of the fill is. */
+        void finish() noexcept
+        {
+            if (!active)
+                return;
+            sideA->curve = owner;
+            if (sideB != nullptr)
+                sideB->curve = owner;
+        }
+
+    private:
+        QuantizeRunPlan plan;
+        BakeScratch::QuantizedSide* sideA = nullptr;
+        BakeScratch::QuantizedSide* sideB = nullptr;
+        const CurveModel* owner = nullptr;
+        bool writeA = false;
+        bool writeB = false;
+        bool active = false;
+    };
 
     std::unique_ptr<CurveModel> snapshotOf (const CurveModel& curve)
     {
@@ -151,6 +248,7 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
         const bool fresh = base.curve != this || base.key != key;
         base.curve = nullptr; // until every point is written
         float* values = base.values.get();
+        QuantizedSides sides (*scratch, *this, key, fresh, ops);
         // The y-ops run over chunks of points, each op across the chunk in turn.
         constexpr int chunkPoints = 256;
         float xs[chunkPoints];
@@ -168,7 +266,10 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
                         values[point] = evaluateBaseLayer (ops, xs[k], inScope);
                     shaped[k] = values[point];
                 }
-                shapedRunFromBaseLayer (ops, xs, shaped, n);
+                if (sides.apply (pointOffset + start, shaped, n))
+                    shapedRunFrom (ops, ops.gapYStart[0] + 1, xs, shaped, n);
+                else
+                    shapedRunFromBaseLayer (ops, xs, shaped, n);
                 for (int k = 0; k < n; ++k)
                     out[start + k] = playable (shaped[k]);
             }
@@ -177,6 +278,7 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
         shapeSection (table.fine, halfOnly ? fineCentre : 0, fineLast, fineOffset);
         base.key = key;
         base.curve = this;
+        sides.finish();
     }
     else
     {

@@ -364,6 +364,9 @@ public:
     /** [the evaluating thread] shapedFromBaseLayer over count points at once: values holds the
         base layer at xs on entry and the shaped values on return, bit for bit as one by one. */
     void shapedRunFromBaseLayer (const EvalOps& ops, const float* xs, float* values, int count) const noexcept;
+    /** shapedRunFromBaseLayer from gap 0's y-op firstOp on (an index into the ops' y list): values
+        holds what the ops before it gave. */
+    void shapedRunFrom (const EvalOps& ops, int firstOp, const float* xs, float* values, int count) const noexcept;
     /** [the evaluating thread] The output of run r at x. */
     float runOutput (const EvalOps& ops, int run, float x, bool inScope);
     /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */

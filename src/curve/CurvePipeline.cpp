@@ -263,10 +263,16 @@ float CurveModel::shapedFromBaseLayer (const EvalOps& ops, float x, float base) 
 
 void CurveModel::shapedRunFromBaseLayer (const EvalOps& ops, const float* xs, float* values, int count) const noexcept
 {
+    shapedRunFrom (ops, ops.gapYStart[0], xs, values, count);
+}
+
+void CurveModel::shapedRunFrom (const EvalOps& ops, int firstOp, const float* xs, float* values,
+                                int count) const noexcept
+{
     // Op by op over the run rather than point by point: the quantiser, the op a stepped lane
     // moves, runs with its level counts worked out once.
     const auto* corners = ops.cornerSets();
-    for (int k = ops.gapYStart[0]; k < ops.gapYStart[1]; ++k)
+    for (int k = firstOp; k < ops.gapYStart[1]; ++k)
     {
         const EvalOp& op = ops.ops[ops.yList[k]];
         if (op.kind == chain::Step::quantize)

@@ -210,25 +210,39 @@ namespace
             out[k] = level / span * 2.0f - 1.0f;
         }
     }
-
-    /** One side of the blend over a run: quantised, or the values themselves below two levels. */
-    inline void quantizeRunSide (const float* in, float* out, int count, float levels) noexcept
-    {
-        if (levels > 1.0f)
-            quantizeRunTo (in, out, count, levels);
-        else
-            std::copy (in, in + count, out);
-    }
 } // namespace
+
+QuantizeRunPlan planQuantizeRun (float stepsA, float stepsB, float blend) noexcept
+{
+    QuantizeRunPlan plan;
+    plan.levelsA = std::trunc (stepsA);
+    plan.levelsB = std::trunc (stepsB);
+    plan.blend = blend;
+    // A blend that is not at or below 0 (a non-number too) reads the second side, as quantizeBlended does.
+    plan.blended = !(blend <= 0.0f);
+    const auto runsWhole = [] (float levels) { return !(levels > 1.0f) || levels - 1.0f < wholeIndexLimit; };
+    plan.bySides = runsWhole (plan.levelsA) && (!plan.blended || runsWhole (plan.levelsB));
+    return plan;
+}
+
+void quantizeSideRun (const float* in, float* out, int count, float levels) noexcept
+{
+    if (levels > 1.0f)
+        quantizeRunTo (in, out, count, levels);
+    else
+        std::copy (in, in + count, out);
+}
+
+void blendQuantizedSides (const float* a, const float* b, float* out, int count, float blend) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = a[k] + (b[k] - a[k]) * blend;
+}
 
 void quantizeWarpRun (float* values, int count, float stepsA, float stepsB, float blend) noexcept
 {
-    const float levelsA = std::trunc (stepsA);
-    const float levelsB = std::trunc (stepsB);
-    const auto runsWhole = [] (float levels) { return !(levels > 1.0f) || levels - 1.0f < wholeIndexLimit; };
-    // A blend that is not at or below 0 (a non-number too) reads the second side, as quantizeBlended does.
-    const bool blended = !(blend <= 0.0f);
-    if (!runsWhole (levelsA) || (blended && !runsWhole (levelsB)))
+    const auto plan = planQuantizeRun (stepsA, stepsB, blend);
+    if (!plan.bySides)
     {
         for (int k = 0; k < count; ++k)
             values[k] = quantizeBlended (values[k], stepsA, stepsB, blend);
@@ -242,15 +256,14 @@ void quantizeWarpRun (float* values, int count, float stepsA, float stepsB, floa
     {
         const int n = std::min (chunk, count - start);
         float* v = values + start;
-        quantizeRunSide (v, a, n, levelsA);
-        if (!blended)
+        quantizeSideRun (v, a, n, plan.levelsA);
+        if (!plan.blended)
         {
             std::copy (a, a + n, v);
             continue;
         }
-        quantizeRunSide (v, b, n, levelsB);
-        for (int k = 0; k < n; ++k)
-            v[k] = a[k] + (b[k] - a[k]) * blend;
+        quantizeSideRun (v, b, n, plan.levelsB);
+        blendQuantizedSides (a, b, v, n, blend);
     }
 }
 

@@ -51,6 +51,24 @@ float quantizeWarp (float y, float stepsA, float stepsB, float blend) noexcept;
     worked out once for the run (a bake quantises every table point with the same controls). */
 void quantizeWarpRun (float* values, int count, float stepsA, float stepsB, float blend) noexcept;
 
+/** How quantizeWarpRun reads its controls: the two level counts, whether the second side is read
+    (a blend not at or below 0), and whether the side-by-side form below gives its bits (level
+    counts under 2^23 + 1; otherwise it quantises value by value). */
+struct QuantizeRunPlan
+{
+    float levelsA = 0.0f;
+    float levelsB = 0.0f;
+    float blend = 0.0f;
+    bool blended = false;
+    bool bySides = false;
+};
+QuantizeRunPlan planQuantizeRun (float stepsA, float stepsB, float blend) noexcept;
+/** One side of the blend of a plan that goes by sides: the values quantised to levels, or
+    copied below two levels. */
+void quantizeSideRun (const float* in, float* out, int count, float levels) noexcept;
+/** The two sides blended as quantizeWarpRun blends them. */
+void blendQuantizedSides (const float* a, const float* b, float* out, int count, float blend) noexcept;
+
 float gammaWarp (float y, float gamma, float anchor) noexcept;
 float wiggleWarp (float x, float y, float rate, float amount) noexcept;
 float rippleWarp (float y, float rate, float amount) noexcept;

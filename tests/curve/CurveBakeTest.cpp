@@ -710,6 +710,80 @@ namespace
         EXPECT_GT (jumps, 0);
     }
 
+    // A stepped lane between two settings blends two level counts (its value is the step control's
+    // slot value, not rounded): a bake that keeps the quantised sides of the last ones gives the
+    // table and the jumps of a fresh scratch through a sweep (the blend alone moving, one count
+    // taken over from the last bake, none kept, no blend, a count below two levels, equal counts),
+    // with another curve baked in between and once the nodes moved.
+    TEST (CurvePipelineChain, KeptQuantisedSidesGiveTheBakeOfAFreshScratch)
+    {
+        const float sweep[] = { 9.3f,  9.8f,  10.4f, 10.4f, 9.1f, 8.7f, 12.0f,
+                                12.6f, 30.5f, 31.0f, 31.5f, 0.5f, 0.2f, 17.25f };
+        for (float symW : { 0.0f, 0.5f, 1.0f })
+        {
+            auto curve = curveWithChain (symW, { { "warp.quantize", 0, 9.3f } });
+            auto other = curveWithChain (symW, { { "warp.quantize", 0, 5.5f } });
+            auto kept = std::make_unique<BakeScratch>();
+            auto table = blankTable();
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                if (pass == 1)
+                {
+                    ASSERT_TRUE (curve->setNodes (
+                        nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } })));
+                    curve->syncMirrors();
+                }
+                for (float steps : sweep)
+                {
+                    curve->setAlgoValue ("warp.quantize", 0, steps); // false when it holds the value already
+                    ASSERT_EQ (curve->algoValue ("warp.quantize", 0, -1.0f), steps);
+                    if (steps == 12.0f)
+                        other->bake (*blankTable(), kept.get());
+                    curve->bake (*table, kept.get());
+                    auto fresh = std::make_unique<BakeScratch>();
+                    auto expected = blankTable();
+                    curve->bake (*expected, fresh.get());
+                    const std::string what = "symW " + std::to_string (symW) + " pass " + std::to_string (pass) +
+                                             " steps " + std::to_string (steps);
+                    for (int i = 0; i < CurveTable::totalPointCount; ++i)
+                        ASSERT_EQ (table->point (i), expected->point (i)) << what << " entry " << i;
+                    expectSameEdges (*table, *expected, what);
+                }
+            }
+        }
+    }
+
+    // The kept sides are what the next bake reads while only the blend moved: planted values show
+    // through; once the nodes move the sides are quantised again.
+    TEST (CurvePipelineChain, OnlyMovedSidesAreQuantisedAgain)
+    {
+        auto curve = curveWithChain (0.0f, { { "warp.quantize", 0, 9.0f } });
+        ASSERT_TRUE (curve->setAlgoValue ("warp.quantize", 0, 9.3f));
+        auto scratch = std::make_unique<BakeScratch>();
+        auto table = blankTable();
+        curve->bake (*table, scratch.get());
+
+        constexpr float planted = 0.25f;
+        for (auto& side : scratch->quantizedSides)
+            std::fill_n (side.values.get(), BakeScratch::baseLayerPointCount, planted);
+        ASSERT_TRUE (curve->setAlgoValue ("warp.quantize", 0, 9.6f));
+        curve->bake (*table, scratch.get());
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            ASSERT_EQ (table->point (i), planted) << i;
+
+        ASSERT_TRUE (
+            curve->setNodes (nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } })));
+        curve->syncMirrors();
+        for (auto& side : scratch->quantizedSides)
+            std::fill_n (side.values.get(), BakeScratch::baseLayerPointCount, planted);
+        curve->bake (*table, scratch.get());
+        auto fresh = std::make_unique<BakeScratch>();
+        auto expected = blankTable();
+        curve->bake (*expected, fresh.get());
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            ASSERT_EQ (table->point (i), expected->point (i)) << i;
+    }
+
     // Gap 0's y-ops over a run of points give, point by point, the bits shapedFromBaseLayer gives,
     // with the quantiser alone, blended toward a second step count (as a stepped glide lowers it),
     // and among other y-ops before and after it.
