@@ -216,6 +216,11 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     }
     const auto exact = [this, &ops, edgeUsed, inScope] (float x)
     { return evaluateTransfer (ops, x, inScope, edgeUsed); };
+    // Without a soft edge or a quadrant clip, a transfer that is gap 0's y-ops on the base layer
+    // read at x is asked for without the layers that hand the value on unchanged.
+    const bool direct = edgeUsed == nullptr && transferReadsBaseLayerAtX (ops);
+    const auto directExact = [this, &ops, inScope] (float x)
+    { return evaluateTransferFromBaseLayer (ops, x, inScope); };
 
     // The bisections of the analysis meet mostly the same inputs again when only the chain moved
     // since the last bake: a base layer that reads nothing but the nodes keeps its values there.
@@ -225,7 +230,9 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
         memoScratch->baseMemo.claim (this, baseLayerKey (*this));
         bakeScope.baseMemo = &memoScratch->baseMemo;
     }
-    CurveTable::findEdges (table, CurveTable::EdgeEvaluator::of (exact), edge.centreRamp.length, edge.endRamp.length);
+    CurveTable::findEdges (table,
+                           direct ? CurveTable::EdgeEvaluator::of (directExact) : CurveTable::EdgeEvaluator::of (exact),
+                           edge.centreRamp.length, edge.endRamp.length);
     bakeScope.baseMemo = nullptr;
 }
 

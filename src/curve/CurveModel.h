@@ -367,6 +367,12 @@ public:
     /** shapedRunFromBaseLayer from gap 0's y-op firstOp on (an index into the ops' y list): values
         holds what the ops before it gave. */
     void shapedRunFrom (const EvalOps& ops, int firstOp, const float* xs, float* values, int count) const noexcept;
+    /** [any thread] The whole transfer is the shape read from the base layer at x with the point
+        symmetry around it: no soft edge, no quadrant clip and shapeReadsBaseLayerAtX. */
+    bool transferReadsBaseLayerAtX (const EvalOps& ops) const noexcept;
+    /** [the evaluating thread] evaluateTransfer (ops, x, inScope, null), bit for bit, where
+        transferReadsBaseLayerAtX holds. */
+    float evaluateTransferFromBaseLayer (const EvalOps& ops, float x, bool inScope);
     /** [the evaluating thread] The output of run r at x. */
     float runOutput (const EvalOps& ops, int run, float x, bool inScope);
     /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */

@@ -327,6 +327,36 @@ float CurveModel::evaluateSymmetric (const EvalOps& ops, float x, bool inScope)
     return s (x);
 }
 
+namespace
+{
+    /** The point symmetry of the whole transfer around transfer (at), which gives the transfer
+        before it; a table-level run or the trailing soft edge already carries the symmetry. */
+    template <typename Transfer>
+    float withPointSymmetry (float symW, const EvalOps& ops, float x, const Transfer& transfer)
+    {
+        if (symW <= 0.0f)
+            return transfer (x);
+
+        if (ops.firstTableRun < 0 && !ops.softEdgePresent)
+        {
+            if (x == 0.0f)
+                return (1.0f - symW) * transfer (0.0f);
+            if (x > 0.0f)
+                return transfer (x);
+            if (symW >= 1.0f)
+                return -transfer (-x);
+            const float here = transfer (x);
+            return here + symW * (-transfer (-x) - here);
+        }
+
+        if (symW < 1.0f)
+            return transfer (x);
+        if (x == 0.0f)
+            return (1.0f - symW) * transfer (0.0f);
+        return x > 0.0f ? transfer (x) : -transfer (-x);
+    }
+} // namespace
+
 float CurveModel::evaluateTransfer (const EvalOps& ops, float x, bool inScope, const SoftEdge* softEdge)
 {
     const bool clip = qcColl > 0.0f;
@@ -339,28 +369,21 @@ float CurveModel::evaluateTransfer (const EvalOps& ops, float x, bool inScope, c
             y = (1.0f - qcColl) * y;
         return y;
     };
+    return withPointSymmetry (symW, ops, x, transfer);
+}
 
-    if (symW <= 0.0f)
-        return transfer (x);
+bool CurveModel::transferReadsBaseLayerAtX (const EvalOps& ops) const noexcept
+{
+    return !ops.softEdgePresent && !(qcColl > 0.0f) && shapeReadsBaseLayerAtX (ops);
+}
 
-    if (ops.firstTableRun < 0 && !ops.softEdgePresent)
-    {
-        if (x == 0.0f)
-            return (1.0f - symW) * transfer (0.0f);
-        if (x > 0.0f)
-            return transfer (x);
-        if (symW >= 1.0f)
-            return -transfer (-x);
-        const float here = transfer (x);
-        return here + symW * (-transfer (-x) - here);
-    }
-
-    // A table-level run or the trailing soft edge already carries the symmetry.
-    if (symW < 1.0f)
-        return transfer (x);
-    if (x == 0.0f)
-        return (1.0f - symW) * transfer (0.0f);
-    return x > 0.0f ? transfer (x) : -transfer (-x);
+float CurveModel::evaluateTransferFromBaseLayer (const EvalOps& ops, float x, bool inScope)
+{
+    // evaluateTransfer's steps without the layers that hand the value on unchanged there: with no
+    // soft edge the symmetric shape is the clamped shape, itself gap 0 clamped, and no clip applies.
+    const auto transfer = [&] (float at)
+    { return clampUnit (shapedFromBaseLayer (ops, at, evaluateBaseLayer (ops, at, inScope))); };
+    return withPointSymmetry (symW, ops, x, transfer);
 }
 
 float CurveModel::evaluate (float x)

@@ -784,6 +784,39 @@ namespace
             ASSERT_EQ (table->point (i), expected->point (i)) << i;
     }
 
+    // The edge analysis of a bake asks its own exact transfer, which reads the bake's kept values
+    // and, for a plain chain on the base layer, skips the layers that hand the value on: the jumps
+    // it records are those the curve's public evaluation finds in the same table.
+    TEST (CurvePipelineChain, TheJumpsABakeRecordsAreThoseOfTheCurvesEvaluation)
+    {
+        const std::initializer_list<ChainSetting> chains[] = {
+            { { "warp.quantize", 0, 9.0f } },
+            { { "warp.gamma", 0, 0.4f }, { "warp.quantize", 0, 6.0f } },
+            { { "warp.quantize", 0, 12.0f }, { "warp.ripple", 0, 3.0f }, { "warp.ripple", 1, 0.1f } },
+        };
+        int jumps = 0;
+        for (const auto& settings : chains)
+            for (float symW : { 0.0f, 0.5f, 1.0f })
+                for (float collapse : { 0.0f, 0.3f })
+                {
+                    auto curve = curveWithChain (symW, settings);
+                    curve->qcColl = collapse;
+                    curve->setAlgoValue ("warp.quantize", 0, curve->algoValue ("warp.quantize", 0, 0.0f) + 0.35f);
+                    auto scratch = std::make_unique<BakeScratch>();
+                    auto table = blankTable();
+                    curve->bake (*table, scratch.get());
+                    auto expected = blankTable();
+                    std::memcpy (expected.get(), table.get(), sizeof (CurveTable));
+                    CurveTable::findEdges (
+                        *expected, CurveTable::EdgeEvaluator::of ([&] (float x) { return curve->evaluate (x); }), 0, 0);
+                    jumps += expected->coarseEdgeCount;
+                    expectSameEdges (*table, *expected,
+                                     std::string (settings.begin()->algoId) + " symW " + std::to_string (symW) +
+                                         " collapse " + std::to_string (collapse));
+                }
+        EXPECT_GT (jumps, 0);
+    }
+
     // Gap 0's y-ops over a run of points give, point by point, the bits shapedFromBaseLayer gives,
     // with the quantiser alone, blended toward a second step count (as a stepped glide lowers it),
     // and among other y-ops before and after it.
