@@ -126,25 +126,27 @@ namespace
         }
 
         /** Quantises count base values of the points from point on in place, as the quantiser
-            would; false when the quantiser is not the first value op, so nothing was done. */
-        bool apply (int point, float* values, int count) noexcept
+            would, when it is active; else leaves them. */
+        void apply (int point, float* values, int count) noexcept
         {
             if (!active)
-                return false;
+                return;
             float* a = sideA->values.get() + point;
             if (writeA)
                 quantizeSideRun (values, a, count, plan.levelsA);
             if (!plan.blended)
             {
                 std::copy (a, a + count, values);
-                return true;
+                return;
             }
             float* b = sideB->values.get() + point;
             if (writeB)
                 quantizeSideRun (values, b, count, plan.levelsB);
             blendQuantizedSides (a, b, values, count, plan.blend);
-            return true;
         }
+
+        /** The quantiser is the first value op and goes by the kept sides. */
+        bool isActive() const noexcept { return active; }
 
         /** Marks the sides written as whole, once every point of the fill is. */
         void finish() noexcept
@@ -256,6 +258,9 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
         base.curve = nullptr; // until every point is written
         float* values = base.values.get();
         QuantizedSides sides (*scratch, *this, key, fresh, ops);
+        const int firstYOp = ops.gapYStart[0] + (sides.isActive() ? 1 : 0);
+        // The inputs are needed for the base layer's evaluation and for the y-ops that read them.
+        const bool readsX = fresh || firstYOp < ops.gapYStart[1];
         // The y-ops run over chunks of points, each op across the chunk in turn.
         constexpr int chunkPoints = 256;
         float xs[chunkPoints];
@@ -265,18 +270,16 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
             for (int start = first; start <= last; start += chunkPoints)
             {
                 const int n = std::min (chunkPoints, last - start + 1);
-                for (int k = 0; k < n; ++k)
-                {
-                    const int point = pointOffset + start + k;
-                    xs[k] = CurveTable::pointInput (point);
-                    if (fresh)
-                        values[point] = evaluateBaseLayer (ops, xs[k], inScope);
-                    shaped[k] = values[point];
-                }
-                if (sides.apply (pointOffset + start, shaped, n))
-                    shapedRunFrom (ops, ops.gapYStart[0] + 1, xs, shaped, n);
-                else
-                    shapedRunFromBaseLayer (ops, xs, shaped, n);
+                const int point = pointOffset + start;
+                if (readsX)
+                    for (int k = 0; k < n; ++k)
+                        xs[k] = CurveTable::pointInput (point + k);
+                if (fresh)
+                    for (int k = 0; k < n; ++k)
+                        values[point + k] = evaluateBaseLayer (ops, xs[k], inScope);
+                std::copy (values + point, values + point + n, shaped);
+                sides.apply (point, shaped, n);
+                shapedRunFrom (ops, firstYOp, xs, shaped, n);
                 for (int k = 0; k < n; ++k)
                     out[start + k] = playable (shaped[k]);
             }

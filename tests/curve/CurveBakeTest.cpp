@@ -719,38 +719,46 @@ namespace
     {
         const float sweep[] = { 9.3f,  9.8f,  10.4f, 10.4f, 9.1f, 8.7f, 12.0f,
                                 12.6f, 30.5f, 31.0f, 31.5f, 0.5f, 0.2f, 17.25f };
-        for (float symW : { 0.0f, 0.5f, 1.0f })
-        {
-            auto curve = curveWithChain (symW, { { "warp.quantize", 0, 9.3f } });
-            auto other = curveWithChain (symW, { { "warp.quantize", 0, 5.5f } });
-            auto kept = std::make_unique<BakeScratch>();
-            auto table = blankTable();
-            for (int pass = 0; pass < 2; ++pass)
+        // The quantiser alone, before an op that reads x, and after another op (no kept sides).
+        const std::initializer_list<ChainSetting> chains[] = {
+            { { "warp.quantize", 0, 9.0f } },
+            { { "warp.quantize", 0, 9.0f }, { "warp.wiggle", 1, 0.2f } },
+            { { "warp.gamma", 0, 0.4f }, { "warp.quantize", 0, 9.0f } },
+        };
+        for (const auto& settings : chains)
+            for (float symW : { 0.0f, 0.5f, 1.0f })
             {
-                if (pass == 1)
+                auto curve = curveWithChain (symW, settings);
+                auto other = curveWithChain (symW, { { "warp.quantize", 0, 5.5f } });
+                auto kept = std::make_unique<BakeScratch>();
+                auto table = blankTable();
+                for (int pass = 0; pass < 2; ++pass)
                 {
-                    ASSERT_TRUE (curve->setNodes (
-                        nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } })));
-                    curve->syncMirrors();
-                }
-                for (float steps : sweep)
-                {
-                    curve->setAlgoValue ("warp.quantize", 0, steps); // false when it holds the value already
-                    ASSERT_EQ (curve->algoValue ("warp.quantize", 0, -1.0f), steps);
-                    if (steps == 12.0f)
-                        other->bake (*blankTable(), kept.get());
-                    curve->bake (*table, kept.get());
-                    auto fresh = std::make_unique<BakeScratch>();
-                    auto expected = blankTable();
-                    curve->bake (*expected, fresh.get());
-                    const std::string what = "symW " + std::to_string (symW) + " pass " + std::to_string (pass) +
-                                             " steps " + std::to_string (steps);
-                    for (int i = 0; i < CurveTable::totalPointCount; ++i)
-                        ASSERT_EQ (table->point (i), expected->point (i)) << what << " entry " << i;
-                    expectSameEdges (*table, *expected, what);
+                    if (pass == 1)
+                    {
+                        ASSERT_TRUE (curve->setNodes (
+                            nodesAt ({ { -1.0f, -0.5f }, { -0.4f, 0.6f }, { 0.3f, -0.2f }, { 1.0f, 0.7f } })));
+                        curve->syncMirrors();
+                    }
+                    for (float steps : sweep)
+                    {
+                        curve->setAlgoValue ("warp.quantize", 0, steps); // false when it holds the value already
+                        ASSERT_EQ (curve->algoValue ("warp.quantize", 0, -1.0f), steps);
+                        if (steps == 12.0f)
+                            other->bake (*blankTable(), kept.get());
+                        curve->bake (*table, kept.get());
+                        auto fresh = std::make_unique<BakeScratch>();
+                        auto expected = blankTable();
+                        curve->bake (*expected, fresh.get());
+                        const std::string what = std::to_string (settings.size()) + " ops, symW " +
+                                                 std::to_string (symW) + " pass " + std::to_string (pass) + " steps " +
+                                                 std::to_string (steps);
+                        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+                            ASSERT_EQ (table->point (i), expected->point (i)) << what << " entry " << i;
+                        expectSameEdges (*table, *expected, what);
+                    }
                 }
             }
-        }
     }
 
     // The kept sides are what the next bake reads while only the blend moved: planted values show
