@@ -41,6 +41,15 @@ namespace
         return table;
     }
 
+    /** The curve baked with a scratch of its own that no bake has used: nothing kept to read. */
+    std::unique_ptr<CurveTable> freshBakeOf (CurveModel& curve)
+    {
+        auto fresh = std::make_unique<BakeScratch>();
+        auto table = blankTable();
+        curve.bake (*table, fresh.get());
+        return table;
+    }
+
     /** An uneven curve: no symmetry of its own, values of both signs on both sides. */
     std::unique_ptr<CurveModel> bentCurve (float symW, float qcColl)
     {
@@ -596,9 +605,7 @@ namespace
             const auto matchesAFreshBake = [&] (const char* move)
             {
                 curve->bake (*table, kept.get());
-                auto fresh = std::make_unique<BakeScratch>();
-                auto expected = blankTable();
-                curve->bake (*expected, fresh.get());
+                auto expected = freshBakeOf (*curve);
                 for (int i = 0; i < CurveTable::totalPointCount; ++i)
                     ASSERT_EQ (table->point (i), expected->point (i)) << move << " symW " << symW << " entry " << i;
             };
@@ -638,9 +645,7 @@ namespace
         curve->syncMirrors();
         std::fill_n (scratch->baseLayer.values.get(), BakeScratch::baseLayerPointCount, planted);
         curve->bake (*table, scratch.get());
-        auto fresh = std::make_unique<BakeScratch>();
-        auto expected = blankTable();
-        curve->bake (*expected, fresh.get());
+        auto expected = freshBakeOf (*curve);
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
             ASSERT_EQ (table->point (i), expected->point (i)) << i;
     }
@@ -697,9 +702,7 @@ namespace
                     if (steps == 4.2f)
                         other->bake (*blankTable(), kept.get());
                     curve->bake (*table, kept.get());
-                    auto fresh = std::make_unique<BakeScratch>();
-                    auto expected = blankTable();
-                    curve->bake (*expected, fresh.get());
+                    auto expected = freshBakeOf (*curve);
                     jumps += expected->coarseEdgeCount + expected->fineEdgeCount;
                     expectSameEdges (*table, *expected,
                                      "symW " + std::to_string (symW) + " shape " + std::to_string (shape) + " steps " +
@@ -747,9 +750,7 @@ namespace
                         if (steps == 12.0f)
                             other->bake (*blankTable(), kept.get());
                         curve->bake (*table, kept.get());
-                        auto fresh = std::make_unique<BakeScratch>();
-                        auto expected = blankTable();
-                        curve->bake (*expected, fresh.get());
+                        auto expected = freshBakeOf (*curve);
                         const std::string what = std::to_string (settings.size()) + " ops, symW " +
                                                  std::to_string (symW) + " pass " + std::to_string (pass) + " steps " +
                                                  std::to_string (steps);
@@ -785,9 +786,7 @@ namespace
         for (auto& side : scratch->quantizedSides)
             std::fill_n (side.values.get(), BakeScratch::baseLayerPointCount, planted);
         curve->bake (*table, scratch.get());
-        auto fresh = std::make_unique<BakeScratch>();
-        auto expected = blankTable();
-        curve->bake (*expected, fresh.get());
+        auto expected = freshBakeOf (*curve);
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
             ASSERT_EQ (table->point (i), expected->point (i)) << i;
     }
