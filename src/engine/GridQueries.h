@@ -24,6 +24,9 @@ struct GridQueries
     static int activeRowOfColumn (const std::array<bool, GridRoute::cells>& exists, const int* bandCounts,
                                   const float* sendValues, int column) noexcept;
 
+    /** The top of a stage's "look" range. */
+    static constexpr float longestLookMs = 10.0f;
+
     /** A stage's lookahead in host samples: round(look x 0.001 x rate) once its column has its
         lookahead prepared, else 0; 0 for a non-finite or non-positive look or rate. */
     static int lookaheadSamples (float lookMs, double hostRate, bool columnPrepared) noexcept;
@@ -31,6 +34,12 @@ struct GridQueries
     /** Sum over the columns of the largest lookahead among each column's routed cells. */
     static int gridLookaheadSamples (const std::array<bool, GridRoute::cells>& routed,
                                      const std::array<int, GridRoute::cells>& lookaheadByCell) noexcept;
+
+    /** The largest grid lookahead at a rate: the longest look on every column. */
+    static int longestGridLookaheadSamples (double hostRate) noexcept
+    {
+        return GridRoute::columns * lookaheadSamples (longestLookMs, hostRate, true);
+    }
 
     /** "in_bus" for source column -1, else the bus send of the row of that column; 0 outside
         -1..2 and rows 0..2. */

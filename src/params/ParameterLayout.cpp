@@ -1,5 +1,6 @@
 #include "params/ParameterLayout.h"
 
+#include "engine/GridQueries.h"
 #include "engine/StageId.h"
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
@@ -30,7 +31,7 @@ namespace
     constexpr float releaseSkew = 0.15f;
     constexpr float attackMaxMs = 500.0f;
     constexpr float attackSkew = 0.25f;
-    constexpr float lookaheadMaxMs = 10.0f;
+    constexpr float lookaheadMaxMs = GridQueries::longestLookMs;
     constexpr float channelAngleMax = 8.0f;
     constexpr float spreadDefault = 0.5f;
     constexpr int minNodes = 2;

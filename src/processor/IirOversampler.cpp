@@ -323,7 +323,8 @@ void IirOversampler::ThiranAllpass::process (float* const* channels, size_t numC
 }
 
 //==============================================================================
-IirOversampler::IirOversampler (const std::vector<StageDesign>& designs, int maxBlockSize)
+IirOversampler::IirOversampler (const std::vector<StageDesign>& designs, int maxBlockSize,
+                                const IirOversampler* bufferDonor)
 {
     using Design = juce::dsp::FilterDesign<float>;
     using Filter = juce::dsp::Oversampling<float>::FilterType;
@@ -333,7 +334,12 @@ IirOversampler::IirOversampler (const std::vector<StageDesign>& designs, int max
     juce::dsp::Oversampling<float> latencyProbe (stereo);
     latencyProbe.clearOversamplingStages();
 
-    size_t blockSamples = (size_t) std::max (1, maxBlockSize);
+    blockCapacity = std::max (1, maxBlockSize);
+    const bool borrowed = bufferDonor != nullptr && bufferDonor->buffers != nullptr &&
+                          bufferDonor->stages.size() == designs.size() && bufferDonor->blockCapacity == blockCapacity;
+    buffers = borrowed ? bufferDonor->buffers : std::make_shared<StageBuffers> (designs.size());
+
+    size_t blockSamples = (size_t) blockCapacity;
     stages.resize (designs.size());
     for (size_t index = 0; index < designs.size(); ++index)
     {
@@ -343,7 +349,9 @@ IirOversampler::IirOversampler (const std::vector<StageDesign>& designs, int max
         stage.down.assign (
             Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (design.widthDown, design.stopDownDb));
         blockSamples *= 2;
-        stage.buffer.setSize ((int) stereo, (int) blockSamples);
+        stage.buffer = &(*buffers)[index];
+        if (!borrowed)
+            stage.buffer->setSize ((int) stereo, (int) blockSamples);
         latencyProbe.addOversamplingStage (Filter::filterHalfBandPolyphaseIIR, design.widthUp, design.stopUpDb,
                                            design.widthDown, design.stopDownDb);
     }
@@ -369,7 +377,7 @@ void IirOversampler::reset() noexcept
 {
     for (auto& stage : stages)
     {
-        stage.buffer.clear();
+        stage.buffer->clear();
         std::fill (stage.up.state.begin(), stage.up.state.end(), 0.0f);
         std::fill (stage.down.state.begin(), stage.down.state.end(), 0.0f);
         stage.delayedDown[0] = stage.delayedDown[1] = 0.0f;
@@ -381,7 +389,7 @@ void IirOversampler::reset() noexcept
 
 void IirOversampler::upStage (Stage& stage, const float* const* input, size_t numChannels, size_t numSamples) noexcept
 {
-    float* const* output = stage.buffer.getArrayOfWritePointers();
+    float* const* output = stage.buffer->getArrayOfWritePointers();
 #if SHAPER_IIR_OVERSAMPLER_SSE
     if (numChannels == stereo)
         if (const auto kernel = upKernel (stage.up))
@@ -398,7 +406,7 @@ void IirOversampler::upStage (Stage& stage, const float* const* input, size_t nu
 
 void IirOversampler::downStage (Stage& stage, float* const* output, size_t numChannels, size_t numSamples) noexcept
 {
-    const float* const* input = stage.buffer.getArrayOfReadPointers();
+    const float* const* input = stage.buffer->getArrayOfReadPointers();
 #if SHAPER_IIR_OVERSAMPLER_SSE
     if (numChannels == stereo)
         if (const auto kernel = downKernel (stage.down))
@@ -426,10 +434,10 @@ juce::dsp::AudioBlock<float> IirOversampler::processSamplesUp (const juce::dsp::
     for (size_t index = 1; index < stages.size(); ++index)
     {
         numSamples *= 2;
-        upStage (stages[index], stages[index - 1].buffer.getArrayOfReadPointers(), stereo, numSamples);
+        upStage (stages[index], stages[index - 1].buffer->getArrayOfReadPointers(), stereo, numSamples);
     }
 
-    return juce::dsp::AudioBlock<float> (stages.back().buffer).getSubBlock (0, numSamples * 2);
+    return juce::dsp::AudioBlock<float> (*stages.back().buffer).getSubBlock (0, numSamples * 2);
 }
 
 void IirOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
@@ -437,7 +445,7 @@ void IirOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) n
     size_t numSamples = output.getNumSamples() << (stages.size() - 1);
     for (size_t index = stages.size() - 1; index > 0; --index)
     {
-        downStage (stages[index], stages[index - 1].buffer.getArrayOfWritePointers(), stereo, numSamples);
+        downStage (stages[index], stages[index - 1].buffer->getArrayOfWritePointers(), stereo, numSamples);
         numSamples /= 2;
     }
 

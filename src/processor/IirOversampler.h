@@ -2,6 +2,7 @@
 
 #include "processor/Oversampler.h"
 
+#include <memory>
 #include <vector>
 
 namespace shaper
@@ -22,13 +23,21 @@ public:
     };
 
     /** [message thread] Designs the stages (the first one at the host rate) for blocks of up to
-        maxBlockSize host samples. */
-    IirOversampler (const std::vector<StageDesign>& designs, int maxBlockSize);
+        maxBlockSize host samples. Given a `bufferDonor` of the same stage count and block size, the
+        stages work in its buffers instead of buffers of their own. A stage buffer holds nothing
+        from one block to the next, so two oversamplers may share them as long as one finishes its
+        block (processSamplesDown) before the other starts one (processSamplesUp) on the same
+        thread; a donor of another shape is ignored. */
+    IirOversampler (const std::vector<StageDesign>& designs, int maxBlockSize,
+                    const IirOversampler* bufferDonor = nullptr);
 
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept override;
     void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept override;
     void reset() noexcept override;
     float getLatencyInSamples() const noexcept override { return latencySamples + fractionalDelay; }
+
+    /** [any thread] Whether the two work in the same stage buffers. */
+    bool sharesBuffersWith (const IirOversampler& other) const noexcept { return buffers == other.buffers; }
 
     /** One direction of one stage: the allpass steps of the direct and the delayed branch, four
         lanes a step (left direct, left delayed, right direct, right delayed). When the delayed
@@ -48,8 +57,12 @@ private:
     {
         Branches up, down;
         float delayedDown[2] = { 0.0f, 0.0f };
-        juce::AudioBuffer<float> buffer;
+        juce::AudioBuffer<float>* buffer = nullptr;
     };
+
+    // One buffer per stage at its output rate; shared with a donor's twin, hence the shared owner
+    // (either may be freed first).
+    using StageBuffers = std::vector<juce::AudioBuffer<float>>;
 
     void upStage (Stage& stage, const float* const* input, size_t numChannels, size_t numSamples) noexcept;
     void downStage (Stage& stage, float* const* output, size_t numChannels, size_t numSamples) noexcept;
@@ -68,6 +81,8 @@ private:
     };
 
     std::vector<Stage> stages;
+    std::shared_ptr<StageBuffers> buffers;
+    int blockCapacity = 0;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay{ 8 };
     ThiranAllpass allpassDelay;
     float latencySamples = 0.0f, fractionalDelay = 0.0f;

@@ -102,9 +102,9 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, in
     return oversampling;
 }
 
-std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize)
+std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize, const IirOversampler* bufferDonor)
 {
-    return std::make_unique<IirOversampler> (iirStageDesigns (stages), blockSize);
+    return std::make_unique<IirOversampler> (iirStageDesigns (stages), blockSize, bufferDonor);
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> makeHqOversampling (int stages, int blockSize, int filterType,
@@ -154,8 +154,11 @@ void OversamplerSet::buildNormal (int index, int blockSize)
     if (index < 0 || index >= numFactors)
         return;
 
-    std::unique_ptr<Oversampler> built = makeIirOversampler (index + 1, blockSize);
-    std::unique_ptr<Oversampler> twin = makeIirOversampler (index + 1, blockSize);
+    auto iir = makeIirOversampler (index + 1, blockSize);
+    // The twin runs the dry route after the wet block's down pass, never between its up and down
+    // pass, so the stage buffers the wet block left behind are free for it.
+    std::unique_ptr<Oversampler> twin = makeIirOversampler (index + 1, blockSize, iir.get());
+    std::unique_ptr<Oversampler> built = std::move (iir);
     auto& slot = normal[(size_t) index];
     slot.latencySamples.store (built->getLatencyInSamples());
     ensureWorkBuffers (factorOf (index), blockSize);

@@ -19,8 +19,10 @@ namespace shaper
     convenience limit of 16x are built the same way. It takes blocks of exactly its channel count. */
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, int blockSize, int channels);
 
-/** [message thread] The same chain as makeOversampling, sample for sample, as the engine runs it. */
-std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize);
+/** [message thread] The same chain as makeOversampling, sample for sample, as the engine runs it;
+    with a `bufferDonor` of the same shape it works in the donor's stage buffers (see IirOversampler). */
+std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize,
+                                                    const IirOversampler* bufferDonor = nullptr);
 
 /** [message thread] The high-quality counterpart: `stages` equiripple FIR 2x stages whose widths
     and attenuations follow the "hqFilter" type, integer latency, prepared for `blockSize`. */
@@ -31,7 +33,8 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeHqOversampling (int stages, 
 // high-quality (the framework's FIR) oversampler with its latency and ready flag, the renderer's build requests, the
 // current choice, the replaced objects kept until the next prepare, and the work-buffer sets.
 // Each oversampler has a twin of the same design, built with it, that carries the dry signal
-// through the same round trip (the dry path's route); a reset clears both.
+// through the same round trip (the dry path's route); a reset clears both. A normal twin works in
+// its oversampler's stage buffers: the dry route runs only after the wet block's round trip ended.
 // Built and freed on the message thread (prepare, tick); the audio thread reads an object only
 // after its ready flag, which is raised after the object is complete.
 class OversamplerSet

@@ -101,6 +101,97 @@ namespace
             expectSameSamples (stages, 1);
     }
 
+    // A twin working in its oversampler's stage buffers, each running its whole round trip in
+    // turn on its own signal as the wet block and the dry route do, gives the samples of a chain
+    // with buffers of its own: what a block leaves in a stage buffer is never read again.
+    void expectSharedBuffersChangeNothing (int stages, int numChannels)
+    {
+        auto wet = makeIirOversampler (stages, maxBlock);
+        auto dry = makeIirOversampler (stages, maxBlock, wet.get());
+        ASSERT_TRUE (dry->sharesBuffersWith (*wet));
+        auto wetAlone = makeIirOversampler (stages, maxBlock);
+        auto dryAlone = makeIirOversampler (stages, maxBlock);
+        ASSERT_FALSE (dryAlone->sharesBuffersWith (*wetAlone));
+
+        juce::AudioBuffer<float> buffers[4];
+        for (auto& buffer : buffers)
+            buffer.setSize (numChannels, maxBlock);
+        IirOversampler* chains[4] = { wet.get(), dry.get(), wetAlone.get(), dryAlone.get() };
+
+        int position = 0;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (const int blockSize : blockSizes)
+            {
+                SCOPED_TRACE (testing::Message() << "stages " << stages << ", channels " << numChannels << ", pass "
+                                                 << pass << ", sample " << position);
+                for (int chain = 0; chain < 4; ++chain)
+                {
+                    // The two pairs carry different signals (the dry one reversed in time and
+                    // quieter), bent differently at the high rate.
+                    const bool isDry = chain % 2 == 1;
+                    for (int channel = 0; channel < numChannels; ++channel)
+                        for (int i = 0; i < blockSize; ++i)
+                            buffers[chain].setSample (channel, i,
+                                                      isDry ? 0.5f * signalAt (channel, 3000 - position - i)
+                                                            : signalAt (channel, position + i));
+                    auto block = juce::dsp::AudioBlock<float> (buffers[chain]).getSubBlock (0, (size_t) blockSize);
+                    auto up = chains[chain]->processSamplesUp (block);
+                    for (size_t channel = 0; channel < up.getNumChannels(); ++channel)
+                        for (size_t i = 0; i < up.getNumSamples(); ++i)
+                            up.setSample ((int) channel, (int) i,
+                                          std::tanh ((isDry ? 3.0f : 2.0f) * up.getSample ((int) channel, (int) i)));
+                    chains[chain]->processSamplesDown (block);
+                }
+                position += blockSize;
+
+                for (int chain = 0; chain < 2; ++chain)
+                    for (int channel = 0; channel < numChannels; ++channel)
+                        ASSERT_EQ (std::memcmp (buffers[chain].getReadPointer (channel),
+                                                buffers[chain + 2].getReadPointer (channel),
+                                                sizeof (float) * (size_t) blockSize),
+                                   0)
+                            << (chain == 0 ? "wet" : "dry") << ", channel " << channel;
+            }
+
+            // A reset of one of the sharing pair clears the buffers under the other as well.
+            dry->reset();
+            dryAlone->reset();
+            position = 0;
+        }
+    }
+
+    TEST (IirOversamplerTest, ATwinInItsOversamplersBuffersGivesTheSamplesOfOneWithItsOwn)
+    {
+        for (const int numChannels : { 2, 1 })
+            for (int stages = 1; stages <= OversamplerSet::numFactors; ++stages)
+                expectSharedBuffersChangeNothing (stages, numChannels);
+    }
+
+    TEST (IirOversamplerTest, ADonorOfAnotherShapeLendsNoBuffers)
+    {
+        auto donor = makeIirOversampler (3, maxBlock);
+        EXPECT_FALSE (makeIirOversampler (2, maxBlock, donor.get())->sharesBuffersWith (*donor));
+        EXPECT_FALSE (makeIirOversampler (3, maxBlock / 2, donor.get())->sharesBuffersWith (*donor));
+        EXPECT_TRUE (makeIirOversampler (3, maxBlock, donor.get())->sharesBuffersWith (*donor));
+    }
+
+    // The dry path's twin of every normal oversampler lives in its oversampler's stage buffers.
+    TEST (OversamplerSetTest, EveryNormalTwinWorksInItsOversamplersBuffers)
+    {
+        OversamplerSet set;
+        for (int index = 0; index < OversamplerSet::numFactors; ++index)
+        {
+            set.buildNormal (index, maxBlock);
+            const auto* wet = dynamic_cast<const IirOversampler*> (set.get (index, false));
+            const auto* dry = dynamic_cast<const IirOversampler*> (set.twin (index, false));
+            ASSERT_NE (wet, nullptr) << index;
+            ASSERT_NE (dry, nullptr) << index;
+            EXPECT_NE (wet, dry) << index;
+            EXPECT_TRUE (dry->sharesBuffersWith (*wet)) << index;
+        }
+    }
+
     // The high-quality chains take a mono bus's block through their two-channel scratch: its one
     // channel comes out as the first channel of a stereo block that carries it on both sides.
     TEST (FrameworkOversamplerTest, AMonoBlockComesOutAsTheFirstChannelOfAStereoOne)

@@ -4,6 +4,7 @@
 #include "processor/audio/AudioEngine.h"
 
 #include "curve/BakeScratch.h"
+#include "engine/GridQueries.h"
 #include "eqkit/TapFeed.h"
 #include "processor/QualityPreset.h"
 #include "processor/StageRecord.h"
@@ -38,9 +39,17 @@ AudioEngine::AudioEngine (AudioEngineServices& engineServices, const AudioEngine
 {
 }
 
+int AudioEngine::longestDryDelay (double sampleRate) noexcept
+{
+    const int longest = GridQueries::longestGridLookaheadSamples (sampleRate) + OversamplingManager::maxLookahead;
+    return std::clamp (longest, 0, maximumWetLatency);
+}
+
 void AudioEngine::prepare (double sampleRate, int block)
 {
-    dryPath.prepare (sampleRate, block, maximumWetLatency);
+    // Rings for the longest delay this rate allows rather than for the longest at any rate: a
+    // fifth of the size at 48 kHz.
+    dryPath.prepare (sampleRate, block, longestDryDelay (sampleRate));
     previousPureWet = false;
     prepareDelta();
     renderedSincePrepare = false;

@@ -104,6 +104,13 @@ public:
     bool wasDryPathHeld() const noexcept { return dryHeld; }
     void allowDryPathHolding (bool allowed) noexcept { holdingAllowed = allowed; }
 
+    /** [any thread] The longest delay the dry path can be asked for at a host rate: the grid's
+        lookahead with the longest look on every column and the ceiling's longest look-ahead (at
+        most maximumWetLatency). Its rings are sized for it in prepare. */
+    static int longestDryDelay (double sampleRate) noexcept;
+    /** [audio thread, for tests] The delay the last block asked of the dry path. */
+    int dryDelaySamples() const noexcept { return plan.dryDelay; }
+
     /** [audio thread, the host-bypass crossfade] Asks the next blocks for the dry signal as the
         wet path carries it (aligned with the processed output). After a block: whether it was
         made, whether its route changed nothing (the input, only delayed), and its channels (as
@@ -578,7 +585,8 @@ private:
     DcBlocker dc;
 
     // Global mix, delta listen and the bypass crossfade take the dry path, delayed after its route
-    // by up to the largest whole-sample delay the chain adds.
+    // by the whole-sample delay the chain adds: never more than this at any rate, and no more than
+    // longestDryDelay at the prepared one.
     static constexpr int maximumWetLatency = 16384;
     PhasedDryPath dryPath;
     DryRoute dryRoute{ *this };

@@ -1,5 +1,7 @@
 #include "../AudioServicesFixture.h"
 
+#include "engine/GridQueries.h"
+#include "engine/OversamplingManager.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/audio/BlockLatency.h"
 
@@ -77,6 +79,36 @@ namespace
             {
                 EXPECT_GE (expected, (int) std::floor (c.look * 0.001f * (float) rate));
             }
+        }
+    }
+
+    // The dry path's rings are sized for the rate: with the longest look on every stage and the
+    // ceiling's longest look-ahead, a block asks the dry path for exactly the longest delay its
+    // rings hold, at every rate.
+    TEST_F (AudioEngineTest, TheLongestLookaheadsAskTheDryPathForTheDelayItsRingsHold)
+    {
+        constexpr int block = 256;
+        for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        {
+            SCOPED_TRACE (rate);
+            auto fresh =
+                std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            processor.swap (fresh);
+            set ("quality", 8.0f); // "Custom"
+            set ("mix", 50.0f);
+            set ("ceilLevel", 2.0f);
+            set ("clampMode", 6.0f); // OS16
+            set ("clampLim", 4.0f);  // Lim+LA32
+            for (int stage = 0; stage < numStages; ++stage)
+                set (juce::String (stagePrefix (stage)) + "look", GridQueries::longestLookMs);
+            prepare (rate, block);
+            tick();
+            processSilence (2, block);
+
+            const int longest = AudioEngine::longestDryDelay (rate);
+            EXPECT_EQ (longest, 4 * (int) std::lround (0.01 * rate) + OversamplingManager::maxLookahead);
+            EXPECT_EQ (processor->audioEngine().dryDelaySamples(), longest);
+            EXPECT_TRUE (processor->audioEngine().hasAlignedDry());
         }
     }
 

@@ -150,6 +150,45 @@ namespace
         EXPECT_FALSE (path.isRunning());
     }
 
+    // Rings prepared for a delay carry it whole: an impulse comes out exactly that late, however
+    // short the rings are, and a longer delay is held to it.
+    TEST (PhasedDryPath, RingsPreparedForADelayCarryItWhole)
+    {
+        struct DelayCase
+        {
+            int prepared, asked, heard;
+        };
+        const DelayCase cases[] = { { 0, 0, 0 },          { 1, 1, 1 },       { 1956, 1956, 1956 },
+                                    { 1956, 1957, 1956 }, { 300, 299, 299 }, { 16384, 16384, 16384 } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.prepared << " " << c.asked);
+            PhasedDryPath path;
+            path.prepare (rate, block, c.prepared);
+            IdentityRoute route;
+            int heardAt = -1;
+            const int blocks = (c.heard + PhasedDryPath::settleSamples) / block + 3;
+            for (int index = 0; index < blocks; ++index)
+            {
+                juce::AudioBuffer<float> input (2, block);
+                input.clear();
+                if (index == 0)
+                    input.setSample (0, 0, 1.0f);
+                path.keep (input, 2, block);
+                path.render (route, c.asked);
+                ASSERT_TRUE (path.hasAligned());
+                for (int i = 0; i < block; ++i)
+                    if (path.aligned (0)[i] != 0.0f)
+                    {
+                        EXPECT_EQ (path.aligned (0)[i], 1.0f);
+                        EXPECT_EQ (heardAt, -1) << "heard twice";
+                        heardAt = index * block + i;
+                    }
+            }
+            EXPECT_EQ (heardAt, c.heard);
+        }
+    }
+
     // The mix glides its two gains over 50 ms as the framework's mixer (linear rule) does: the
     // same samples to within rounding, through a change of the proportion and back to full wet,
     // where the gains settle.
