@@ -372,20 +372,34 @@ namespace
         work.top = top;
     }
 
+    // What both fits read first at a point: its target, whether it takes part (its target above
+    // the floor is positive), and its weight.
+    struct RowPoint
+    {
+        Lanes4 target;
+        decltype (Lanes4{} > Lanes4{}) usable;
+        Lanes4 weight;
+    };
+
+    __attribute__ ((always_inline)) inline RowPoint rowPoint (const RowWork& work, size_t at) noexcept
+    {
+        using V = Lanes4;
+        const V t = work.targets[at];
+        const V m = t < work.floor ? work.floor : t;
+        return { t, m > V{}, (1.0 - V{}) / m };
+    }
+
     // The pinned fit's two sums, as pinnedTerms computes them.
     __attribute__ ((always_inline)) inline void rowPinnedTerms (RowWork& work, const FitGrid& grid, int count,
                                                                 double mFactor) noexcept
     {
         using V = Lanes4;
-        const V one = (1.0 - V{}), zero = V{}, vM = (mFactor - V{});
+        const V vM = (mFactor - V{});
         V numerator = V{}, squares = V{};
         for (int i = 0; i < count; ++i)
         {
             const auto at = (size_t) i;
-            const V t = work.targets[at];
-            const V m = t < work.floor ? work.floor : t;
-            const auto usable = m > zero;
-            const V w = one / m;
+            const auto [t, usable, w] = rowPoint (work, at);
             const V sinSq = (grid.sinSq[at] - V{});
             const V basis = (grid.sin2Sq[at] - V{}) - vM * sinSq;
             const V residual = t - work.dcTerm * (grid.cosSq[at] - V{}) - work.l * sinSq;
@@ -400,15 +414,11 @@ namespace
     __attribute__ ((always_inline)) inline void rowFreeTerms (RowWork& work, const FitGrid& grid, int count) noexcept
     {
         using V = Lanes4;
-        const V one = (1.0 - V{}), zero = V{};
         std::array<V, 5> sums{};
         for (int i = 0; i < count; ++i)
         {
             const auto at = (size_t) i;
-            const V t = work.targets[at];
-            const V m = t < work.floor ? work.floor : t;
-            const auto usable = m > zero;
-            const V w = one / m;
+            const auto [t, usable, w] = rowPoint (work, at);
             const V k = usable ? w * (grid.sinSq[at] - V{}) : V{};
             const V l = usable ? w * (grid.sin2Sq[at] - V{}) : V{};
             const V j = usable ? w * (t - work.dcTerm * (grid.cosSq[at] - V{})) : V{};
