@@ -105,22 +105,19 @@ namespace
                 record->levels = levels;
                 return record;
             };
+            const bool sameLevels = plan.blended && plan.levelsB == plan.levelsA;
             sideA = find (plan.levelsA);
-            if (plan.blended && plan.levelsB == plan.levelsA)
-                sideB = sideA;
-            else if (plan.blended)
-                sideB = find (plan.levelsB);
+            sideB = plan.blended && !sameLevels ? find (plan.levelsB) : nullptr;
             writeA = sideA == nullptr;
-            writeB = plan.blended && sideB == nullptr;
             if (writeA)
                 sideA = claim (plan.levelsA, sideB);
-            if (plan.blended && plan.levelsB == plan.levelsA)
-            {
+            if (sameLevels)
                 sideB = sideA;
-                writeB = false;
-            }
-            else if (writeB)
+            else if (plan.blended && sideB == nullptr)
+            {
                 sideB = claim (plan.levelsB, sideA);
+                writeB = true;
+            }
             owner = &curve;
             active = true;
         }
