@@ -85,7 +85,7 @@ bool EditGate::deferParameterInfoNotice() noexcept
 {
     if (!holdsLock())
         return false;
-    parameterInfoPending.store (true);
+    keepParameterInfoNotice();
     return true;
 }
 

@@ -54,6 +54,8 @@ public:
     /** [message thread] Keeps a parameter-name notice for later when the calling thread holds the
         lock; false (nothing kept) when it does not, so the caller gives the notice at once. */
     bool deferParameterInfoNotice() noexcept;
+    /** [message thread] Keeps a parameter-name notice for a later tick to give. */
+    void keepParameterInfoNotice() noexcept { parameterInfoPending.store (true); }
     /** [message thread] Takes the kept parameter-name notice: true when one was waiting. */
     bool takeParameterInfoNotice() noexcept { return parameterInfoPending.exchange (false); }
 

@@ -247,7 +247,8 @@ public:
     const EditGate& editGate() const noexcept { return modelEditGate; }
 
     /** [message thread] Tells the host the parameter names changed; while the calling thread holds
-        the edit lock the notice waits for the tick, which gives it after releasing the lock. */
+        the edit lock the notice waits for the tick, which gives it after releasing the lock. On a
+        thread of the plug-in's own it waits for a tick too until the host has started the instance. */
     void reportParameterInfoChanged();
 
     //==============================================================================
@@ -505,6 +506,18 @@ private:
     {
         return hostSetUp.load (std::memory_order_relaxed) && !hostReportsClosed.load();
     }
+    /** Whether the notice of changed parameter names may go to the host from this thread now. The
+        notice has the host's controller walk all its parameters. On a thread of the plug-in's own
+        (JUCE's Linux plug-in message thread while no host run loop serves it) the host's calls come
+        from another thread, and a host tears down the controller of an instance it never started
+        without calling the processor first: the walk could meet a controller half gone. A started
+        instance is stopped first, and the stop waits for the tick. On the host's own threads its
+        calls and the notice never overlap. */
+    bool parameterInfoNoticeSafeHere() const noexcept
+    {
+        return juce::Thread::getCurrentThread() == nullptr ||
+               (hostStarted.load (std::memory_order_relaxed) && !hostReportsClosed.load());
+    }
     /** Closes the tick's reports and waits for a tick in flight (unless called from inside it). */
     void closeHostReports();
 
@@ -590,6 +603,8 @@ private:
     // The tick holds the running mutex for its whole length; closing waits on it unless the
     // ticking thread closes.
     std::atomic<bool> hostReportsClosed{ false };
+    // Set by the first prepareToPlay: from then on the host stops the instance before tearing it down.
+    std::atomic<bool> hostStarted{ false };
     std::mutex tickRunning;
     std::atomic<ThreadIdentity> tickingThread{ noThread };
     static inline std::atomic<int> tickWaits{ 0 };

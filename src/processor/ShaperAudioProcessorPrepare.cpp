@@ -37,6 +37,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 {
     const auto& p = processorParameters.cached();
     hostSetUp.store (true, std::memory_order_relaxed);
+    hostStarted.store (true, std::memory_order_relaxed);
     hostReportsClosed.store (false);
 
     // 1. Frame banks and morph cells, published under the edit lock like every publication.

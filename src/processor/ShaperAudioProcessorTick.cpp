@@ -129,7 +129,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     deferral.reset();
     if (hostReportsOpen())
         reportLatencyIfChanged();
-    if (hostReportsOpen() && modelEditGate.takeParameterInfoNotice())
+    if (hostReportsOpen() && parameterInfoNoticeSafeHere() && modelEditGate.takeParameterInfoNotice())
         updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 
     // 12. Writes that notify the host run with the edit lock let go.
@@ -170,6 +170,11 @@ void ShaperAudioProcessor::reportParameterInfoChanged()
 {
     if (modelEditGate.deferParameterInfoNotice())
         return;
+    if (!parameterInfoNoticeSafeHere())
+    {
+        modelEditGate.keepParameterInfoNotice();
+        return;
+    }
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 

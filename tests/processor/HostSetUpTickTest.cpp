@@ -1,15 +1,21 @@
 #include "support/ProcessorFixture.h"
 
 #include "params/PadLaneParam.h"
+#include "state/SettingsReader.h"
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 // A host sets an instance up after making it; a tick that runs meanwhile (on Linux the VST3 wrapper
 // runs it on a thread of the plug-in's own) tells the host nothing: no lane value, parameter info or
 // latency reaches the processor's listeners until the host has done something only a set-up
 // instance gets (prepared it, written a parameter, opened the editor). From then on the tick
-// reports what it held back.
+// reports what it held back. On a thread of the plug-in's own the notice of changed parameter names
+// waits until the host has started the instance too: a host tears down an instance it never started
+// without a call the tick waits for.
 namespace shaper::test
 {
 namespace
@@ -43,6 +49,48 @@ namespace
             for (int i = 0; i < count; ++i)
                 processor->tick (ShaperAudioProcessor::tickSeconds);
         }
+
+        /** Runs `work` on a thread of the plug-in's own that is the message thread meanwhile, as
+            JUCE's Linux plug-in message thread is while no host run loop serves it. */
+        static void onAPluginThread (const std::function<void()>& work)
+        {
+            struct PluginThread : juce::Thread
+            {
+                explicit PluginThread (const std::function<void()>& workIn)
+                    : juce::Thread ("plug-in message thread")
+                    , work (workIn)
+                {
+                }
+                void run() override
+                {
+                    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+                    work();
+                }
+                const std::function<void()>& work;
+            } thread (work);
+            ASSERT_TRUE (thread.startThread());
+            ASSERT_TRUE (thread.waitForThreadToExit (-1));
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        }
+
+        /** A lane's bound name changed, as a pool reports it, then the ticks. */
+        void reportNamesAndTick (int count)
+        {
+            processor->reportParameterInfoChanged();
+            tick (count);
+        }
+
+        juce::RangedAudioParameter& parameter (const juce::String& id)
+        {
+            for (auto* p : processor->getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                    ranged != nullptr && ranged->paramID == id)
+                    return *ranged;
+            throw std::runtime_error ("no parameter " + id.toStdString());
+        }
+
+        /** A value the host writes, as its own. */
+        void hostWritesAParameter() { parameter ("ceilLevel").setValueNotifyingHost (0.4f); }
 
         HostSide host;
         std::vector<juce::AudioProcessorParameter*> lanes;
@@ -108,6 +156,50 @@ namespace
         for (auto* parameter : lanes)
             moved += parameter->getValue() != parameter->getDefaultValue() ? 1 : 0;
         EXPECT_EQ (moved, 0);
+    }
+    // On a thread of the plug-in's own, an instance the host has set up but never started gets no
+    // notice of changed names; the kept notice goes out from a tick on the host's own thread.
+    TEST_F (HostSetUpTickTest, OnAPluginThreadTheNamesNoticeWaitsForTheHostToStartTheInstance)
+    {
+        hostWritesAParameter();
+        host.laneValues = host.changes = 0;
+        onAPluginThread ([this] { reportNamesAndTick (20); });
+        EXPECT_EQ (host.changes, 0);
+
+        tick (20);
+        EXPECT_EQ (host.changes, 1) << "the names' notice waited for this tick";
+    }
+
+    // Started, the instance gets the notice from the plug-in's own thread as from any other.
+    TEST_F (HostSetUpTickTest, OnAPluginThreadAStartedInstanceGetsTheNamesNotice)
+    {
+        prepare (48000.0, 512);
+        tick (20);
+        host.laneValues = host.changes = 0;
+        onAPluginThread ([this] { reportNamesAndTick (20); });
+        EXPECT_EQ (host.changes, 1);
+    }
+
+    // The user's default quality from the settings file is where a new instance starts, not a
+    // host's write: a host that merely made the instance (a scan) has not set it up by it.
+    class HostSetUpWithDefaultQualityTest : public HostSetUpTickTest
+    {
+    protected:
+        void SetUp() override
+        {
+            const juce::File settings (juce::String (std::getenv (SettingsFileReader::fileOverrideVariable)));
+            ASSERT_TRUE (settings.replaceWithText ("<ZEMRA-SETTINGS defaultQuality=\"2\"/>"));
+            HostSetUpTickTest::SetUp();
+            settings.deleteFile();
+        }
+    };
+
+    TEST_F (HostSetUpWithDefaultQualityTest, TheDefaultQualityDoesNotSetTheInstanceUp)
+    {
+        ASSERT_EQ (parameter ("quality").getCurrentValueAsText(), "Economy");
+        tick (20);
+        EXPECT_EQ (host.laneValues, 0);
+        EXPECT_EQ (host.changes, 0);
     }
 } // namespace
 } // namespace shaper::test

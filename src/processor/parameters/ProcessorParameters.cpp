@@ -148,8 +148,13 @@ void ProcessorParameters::applyConstructionSettings (const SettingsReader& setti
     if (quality < 0 || quality > lastQualityPreset)
         return;
 
+    // The user's default is the instance's own starting point, not a host's write: a host that
+    // merely made the instance (a scan) has not set it up by this.
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("quality")))
+    {
+        const ProgrammaticChange programmatic;
         choice->setValueNotifyingHost (normalisedFromPlain (*choice, (float) quality));
+    }
 }
 
 } // namespace shaper
