@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // A host sets an instance up after making it; a tick that runs meanwhile (on Linux the VST3 wrapper
@@ -80,17 +79,11 @@ namespace
             tick (count);
         }
 
-        juce::RangedAudioParameter& parameter (const juce::String& id)
-        {
-            for (auto* p : processor->getParameters())
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-                    ranged != nullptr && ranged->paramID == id)
-                    return *ranged;
-            throw std::runtime_error ("no parameter " + id.toStdString());
-        }
-
         /** A value the host writes, as its own. */
-        void hostWritesAParameter() { parameter ("ceilLevel").setValueNotifyingHost (0.4f); }
+        void hostWritesAParameter()
+        {
+            processor->parameters().getParameter ("ceilLevel")->setValueNotifyingHost (0.4f);
+        }
 
         HostSide host;
         std::vector<juce::AudioProcessorParameter*> lanes;
@@ -196,7 +189,9 @@ namespace
 
     TEST_F (HostSetUpWithDefaultQualityTest, TheDefaultQualityDoesNotSetTheInstanceUp)
     {
-        ASSERT_EQ (parameter ("quality").getCurrentValueAsText(), "Economy");
+        const auto* quality = processor->parameters().getParameter ("quality");
+        ASSERT_NE (quality, nullptr);
+        ASSERT_EQ (quality->getCurrentValueAsText(), "Economy");
         tick (20);
         EXPECT_EQ (host.laneValues, 0);
         EXPECT_EQ (host.changes, 0);
