@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 // The bake of a curve into its lookup table, the post pass, the stored base table and the frames.
 
@@ -192,10 +193,8 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     BakeScope scope (*this, scratch);
     // A scope held by another thread leaves this one without the caches: it lowers its own ops.
     const bool inScope = inBakeScope();
-    EvalOps local;
-    if (!inScope)
-        buildEvalOps (*this, local, nullptr);
-    const EvalOps& ops = inScope ? *bakeScope.scopeOps : local;
+    std::optional<EvalOps> local;
+    const EvalOps& ops = scopeOrLocalOps (inScope, local);
     fillTable (ops, table);
     copyGuards (table);
     table.setFlagWord (CurveTable::flagFineValid);

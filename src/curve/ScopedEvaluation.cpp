@@ -1,6 +1,7 @@
 #include "curve/ScopedEvaluation.h"
 
 #include "curve/BakeScratch.h"
+#include "curve/ChainLowering.h"
 #include "curve/CornerGeometry.h"
 #include "curve/CurveModel.h"
 #include "curve/FoldedCorners.h"
@@ -57,6 +58,14 @@ bool CurveModel::inBakeScope() const noexcept
 {
     return bakeScope.scopeActive.load (std::memory_order_acquire) &&
            isOwnerThread (bakeScope.scopeOwner.load (std::memory_order_acquire)) && bakeScope.scopeOps != nullptr;
+}
+
+const EvalOps& CurveModel::scopeOrLocalOps (bool inScope, std::optional<EvalOps>& local)
+{
+    if (inScope)
+        return *bakeScope.scopeOps;
+    buildEvalOps (*this, local.emplace(), nullptr);
+    return *local;
 }
 
 float evaluateNodesScoped (CurveModel& curve, float x, bool inScope)

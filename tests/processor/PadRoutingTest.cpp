@@ -266,6 +266,25 @@ namespace
             EXPECT_TRUE (glide (target)) << c.what;
             EXPECT_FLOAT_EQ (target.opSlots[(size_t) n].values[control], c.expected) << c.what;
         }
+
+        // Every gliding control of the slot, not only the first, wakes the glide when written behind it.
+        int glidingControls = 0;
+        for (int i = 0; i < std::min (8, gamma->controlCount); ++i)
+        {
+            const auto code = PadSystem::controlBlendCode (*gamma, i);
+            if (code == 0 || (code & 0xff) != 0)
+                continue;
+            ++glidingControls;
+            table.setValue (n, i, valueAt (*gamma, i, 0.6f));
+            for (int glides = 0; glide (curve) && glides < 4; ++glides)
+            {
+            }
+            EXPECT_FALSE (glide (curve)) << "control " << i;
+            curve.opSlots[(size_t) n].values[i] = valueAt (*gamma, i, 0.2f);
+            EXPECT_TRUE (glide (curve)) << "control " << i;
+            EXPECT_FLOAT_EQ (curve.opSlots[(size_t) n].values[i], valueAt (*gamma, i, 0.6f)) << "control " << i;
+        }
+        EXPECT_GE (glidingControls, 2);
         EXPECT_FALSE (stepped);
         processor->setAudioThreadId (noThread);
     }

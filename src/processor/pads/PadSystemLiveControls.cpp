@@ -11,8 +11,10 @@
 #include "processor/CurveLayers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace shaper
 {
@@ -260,13 +262,23 @@ std::uint64_t PadSystem::liveCurveHash (const model::CurveModel& curve) noexcept
     hash.mixHalves (static_cast<std::uint64_t> (cChain != nullptr ? cChain->ops.size() : 0));
     hash.mixHalves (curve.chainId);
     hash.mix (static_cast<std::uint32_t> (curve.opSlotCount));
+    // The rendering thread hashes every stage layer's slots at each engine step. One running hash
+    // over them all is one long chain of dependent multiplies; a lane per control value (the uid
+    // riding with the first) keeps eight short chains in flight, folded together at the end.
+    constexpr int lanes = (int) std::size (model::OpSlot{}.values);
+    std::array<Fnv1a, lanes> lane{ Fnv1a{ settledGlideSeed + 1 }, Fnv1a{ settledGlideSeed + 2 },
+                                   Fnv1a{ settledGlideSeed + 3 }, Fnv1a{ settledGlideSeed + 4 },
+                                   Fnv1a{ settledGlideSeed + 5 }, Fnv1a{ settledGlideSeed + 6 },
+                                   Fnv1a{ settledGlideSeed + 7 }, Fnv1a{ settledGlideSeed + 8 } };
     for (int i = 0, count = std::clamp (curve.opSlotCount, 0, model::CurveModel::maxOpSlots); i < count; ++i)
     {
         const auto& slot = curve.opSlots[(size_t) i];
-        hash.mix (slot.uid);
-        for (float v : slot.values)
-            hash.mix (v);
+        lane[0].mix (slot.uid);
+        for (int v = 0; v < lanes; ++v)
+            lane[(size_t) v].mix (slot.values[v]);
     }
+    for (const auto& l : lane)
+        hash.mixHalves (l.h);
     return hash.h;
 }
 
