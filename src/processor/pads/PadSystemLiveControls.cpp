@@ -266,19 +266,18 @@ std::uint64_t PadSystem::liveCurveHash (const model::CurveModel& curve) noexcept
     // over them all is one long chain of dependent multiplies; a lane per control value (the uid
     // riding with the first) keeps eight short chains in flight, folded together at the end.
     constexpr int lanes = (int) std::size (model::OpSlot{}.values);
-    std::array<Fnv1a, lanes> lane{ Fnv1a{ settledGlideSeed + 1 }, Fnv1a{ settledGlideSeed + 2 },
-                                   Fnv1a{ settledGlideSeed + 3 }, Fnv1a{ settledGlideSeed + 4 },
-                                   Fnv1a{ settledGlideSeed + 5 }, Fnv1a{ settledGlideSeed + 6 },
-                                   Fnv1a{ settledGlideSeed + 7 }, Fnv1a{ settledGlideSeed + 8 } };
+    std::array<std::uint64_t, lanes> lane;
+    lane.fill (settledGlideSeed);
     for (int i = 0, count = std::clamp (curve.opSlotCount, 0, model::CurveModel::maxOpSlots); i < count; ++i)
     {
         const auto& slot = curve.opSlots[(size_t) i];
-        lane[0].mix (slot.uid);
+        lane[0] = Fnv1a::fold (lane[0], slot.uid);
         for (int v = 0; v < lanes; ++v)
-            lane[(size_t) v].mix (slot.values[v]);
+            lane[(size_t) v] = Fnv1a::fold (lane[(size_t) v], Fnv1a::bitsOf (slot.values[v]));
     }
-    for (const auto& l : lane)
-        hash.mixHalves (l.h);
+    // Folded in lane order, so values that trade places between controls hash apart.
+    for (const auto l : lane)
+        hash.mixHalves (l);
     return hash.h;
 }
 
