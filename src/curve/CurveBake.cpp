@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 
 // The bake of a curve into its lookup table, the post pass, the stored base table and the frames.
 
@@ -193,7 +192,7 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     BakeScope scope (*this, scratch);
     // A scope held by another thread leaves this one without the caches: it lowers its own ops.
     const bool inScope = inBakeScope();
-    std::optional<EvalOps> local;
+    DeferredEvalOps local;
     const EvalOps& ops = scopeOrLocalOps (inScope, local);
     fillTable (ops, table);
     copyGuards (table);

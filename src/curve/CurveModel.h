@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace shaper
@@ -346,7 +345,7 @@ public:
     /** [the evaluating thread] The lowered ops to evaluate with: the bake scope's when this thread
         holds it (inScope), else a lowering of this curve into local, made only then so that a call
         inside the scope does not clear a record of its own. */
-    const EvalOps& scopeOrLocalOps (bool inScope, std::optional<EvalOps>& local);
+    const EvalOps& scopeOrLocalOps (bool inScope, DeferredEvalOps& local);
     /** [the evaluating thread] The transfer with symmetry, the given soft edge (may be null) and the
         quadrant clip. */
     float evaluateTransfer (const EvalOps& ops, float x, bool inScope, const SoftEdge* softEdge);

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 // The evaluation pipeline of one curve: base layer, the lowered chain's gaps and runs, symmetry,
 // soft edge and quadrant clip, and the time-sliced bake of the base layer.
@@ -390,7 +389,7 @@ float CurveModel::evaluateTransferFromBaseLayer (const EvalOps& ops, float x, bo
 float CurveModel::evaluate (float x)
 {
     const bool inScope = inBakeScope();
-    std::optional<EvalOps> local;
+    DeferredEvalOps local;
     const EvalOps& ops = scopeOrLocalOps (inScope, local);
 
     refreshPipelineRuns (ops, ops.runCount - 1, inScope);
@@ -443,7 +442,7 @@ void CurveModel::bakeRange (CurveTable& table, int from, int to, BakeScratch* sc
     BakeScope scope (*this, scratch);
     // A scope held by another thread leaves this one without the caches: it lowers its own ops.
     const bool inScope = inBakeScope();
-    std::optional<EvalOps> local;
+    DeferredEvalOps local;
     const EvalOps& ops = scopeOrLocalOps (inScope, local);
     const int last = std::min (to, baseTableSize);
     for (int i = std::max (from, 0); i < last; ++i)

@@ -3,6 +3,8 @@
 #include "chain/Program.h"
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 namespace shaper::model
 {
@@ -109,6 +111,25 @@ struct EvalOps
     size is kept well inside a typical 512 KB audio-thread stack. */
 constexpr std::size_t evalOpsStackBound = 16 * 1024;
 static_assert (sizeof (EvalOps) <= evalOpsStackBound, "EvalOps outgrew its stack budget");
+
+/** Room on the stack for a lowering that is made only when a caller needs one. An empty
+    std::optional of this record is built, on this toolchain, by clearing its whole payload: a
+    12 KB memset on every bake, though a bake inside its scope never lowers into it. This holder
+    leaves the room untouched until make(). */
+class DeferredEvalOps
+{
+public:
+    DeferredEvalOps() noexcept {}
+    DeferredEvalOps (const DeferredEvalOps&) = delete;
+    DeferredEvalOps& operator= (const DeferredEvalOps&) = delete;
+
+    /** A freshly initialised record in the room (a second call starts it again). */
+    EvalOps& make() noexcept { return *new (storage) EvalOps(); }
+
+private:
+    static_assert (std::is_trivially_destructible_v<EvalOps>, "the room is left without a destructor call");
+    alignas (EvalOps) unsigned char storage[sizeof (EvalOps)];
+};
 
 /** The kinds that read or bend x. */
 inline bool isXOp (const EvalOp& op) noexcept

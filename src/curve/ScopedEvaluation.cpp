@@ -60,12 +60,13 @@ bool CurveModel::inBakeScope() const noexcept
            isOwnerThread (bakeScope.scopeOwner.load (std::memory_order_acquire)) && bakeScope.scopeOps != nullptr;
 }
 
-const EvalOps& CurveModel::scopeOrLocalOps (bool inScope, std::optional<EvalOps>& local)
+const EvalOps& CurveModel::scopeOrLocalOps (bool inScope, DeferredEvalOps& local)
 {
     if (inScope)
         return *bakeScope.scopeOps;
-    buildEvalOps (*this, local.emplace(), nullptr);
-    return *local;
+    EvalOps& ops = local.make();
+    buildEvalOps (*this, ops, nullptr);
+    return ops;
 }
 
 float evaluateNodesScoped (CurveModel& curve, float x, bool inScope)
