@@ -267,7 +267,14 @@ namespace
             EXPECT_FLOAT_EQ (target.opSlots[(size_t) n].values[control], c.expected) << c.what;
         }
 
-        // Every gliding control of the slot, not only the first, wakes the glide when written behind it.
+        // Every gliding control of the slot, not only the first, wakes the glide when its live value
+        // moves and when it is written behind it.
+        const auto settle = [&]
+        {
+            for (int glides = 0; glide (curve) && glides < 4; ++glides)
+            {
+            }
+        };
         int glidingControls = 0;
         for (int i = 0; i < std::min (8, gamma->controlCount); ++i)
         {
@@ -276,13 +283,15 @@ namespace
                 continue;
             ++glidingControls;
             table.setValue (n, i, valueAt (*gamma, i, 0.6f));
-            for (int glides = 0; glide (curve) && glides < 4; ++glides)
-            {
-            }
+            settle();
+            EXPECT_FALSE (glide (curve)) << "control " << i;
+            table.setValue (n, i, valueAt (*gamma, i, 0.4f));
+            EXPECT_TRUE (glide (curve)) << "live value of control " << i;
+            settle();
             EXPECT_FALSE (glide (curve)) << "control " << i;
             curve.opSlots[(size_t) n].values[i] = valueAt (*gamma, i, 0.2f);
             EXPECT_TRUE (glide (curve)) << "control " << i;
-            EXPECT_FLOAT_EQ (curve.opSlots[(size_t) n].values[i], valueAt (*gamma, i, 0.6f)) << "control " << i;
+            EXPECT_FLOAT_EQ (curve.opSlots[(size_t) n].values[i], valueAt (*gamma, i, 0.4f)) << "control " << i;
         }
         EXPECT_GE (glidingControls, 2);
         EXPECT_FALSE (stepped);
