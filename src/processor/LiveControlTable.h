@@ -31,6 +31,9 @@ struct LiveControlTable
     // Every slot from here on holds uid 0, no descriptor and no first-of-algorithm mark, so that
     // readers walking the slots each engine step stop where the chain's slots end.
     std::atomic<int> slotsInUse{ slotCount };
+    // Bumped after every value written, so that a reader can tell that no value has changed since
+    // it last looked without reading them all again.
+    std::atomic<std::uint32_t> valueWrites{ 0 };
 
     /** [message thread] Opens and closes a rebuild. */
     void beginRebuild() noexcept
@@ -67,7 +70,12 @@ struct LiveControlTable
     void setValue (int n, int control, float v) noexcept
     {
         values[(size_t) n][(size_t) control].store (v, std::memory_order_release);
+        valueWrites.fetch_add (1, std::memory_order_release);
     }
+    /** [any thread] The count of values written so far. Read before the values: a count that is
+        the same later means that none of them has been written since (a write the reader saw
+        half of, its value but not its count, shows as a changed count the next time). */
+    std::uint32_t valueWriteCount() const noexcept { return valueWrites.load (std::memory_order_acquire); }
 
     /** [any thread] The slot holding the uid, -1 for none or uid 0. */
     int find (std::uint32_t uid) const noexcept

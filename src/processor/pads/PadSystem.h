@@ -372,15 +372,11 @@ private:
         const model::CurveModel* curve = nullptr;
         std::uint32_t sequence = 0;
         std::uint32_t factorBits = 0;
-        std::int32_t used = 0;
+        std::uint32_t valueWrites = 0;
         std::uint64_t curveHash = 0;
-        std::uint64_t valuesHash = 0;
     };
     /** [any thread] Hash of what the glide reads of the curve: its chain's identity and every op slot. */
     static std::uint64_t liveCurveHash (const model::CurveModel& curve) noexcept;
-    /** [any thread] Hash of the live values of the slots the curve carries, read through `value`. */
-    template <typename Value>
-    static std::uint64_t liveValuesHash (const ResolvedLiveSlots& resolved, int used, Value&& value) noexcept;
     /** [message thread; audio thread in mode 2] The latch's seed: a glide steps it on when the latch
         lets go, a live value the seed reaches within a few steps is taken; either clears the two
         slots after the controls. */

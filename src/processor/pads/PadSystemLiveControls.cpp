@@ -281,18 +281,6 @@ std::uint64_t PadSystem::liveCurveHash (const model::CurveModel& curve) noexcept
     return hash.h;
 }
 
-template <typename Value>
-std::uint64_t PadSystem::liveValuesHash (const ResolvedLiveSlots& resolved, int used, Value&& value) noexcept
-{
-    Fnv1a hash{ settledGlideSeed };
-    hash.mix (static_cast<std::uint32_t> (used));
-    for (int n = 0; n < used; ++n)
-        if (resolved.curveSlot[(size_t) n] >= 0)
-            for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
-                hash.mix (value (n, i));
-    return hash.h;
-}
-
 namespace
 {
     // Glides the op slot's controls towards their live values (a moving control towards its motion's
@@ -453,11 +441,10 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
     SettledLiveGlide* settled = renderingSide && !seedGlide && !motion.motionInFlight (stage)
                                     ? &settledLive[(size_t) stage][(size_t) layer]
                                     : nullptr;
+    const std::uint32_t valueWrites = table.valueWriteCount();
     if (settled != nullptr && settled->valid && settled->curve == &curve && settled->factorBits == factorBits &&
-        settled->sequence == table.readBegin() && settled->curveHash == liveCurveHash (curve) &&
-        settled->valuesHash ==
-            liveValuesHash (resolved, settled->used, [&] (int n, int i) { return table.value (n, i); }) &&
-        table.isUnchangedSince (settled->sequence))
+        settled->sequence == table.readBegin() && settled->valueWrites == valueWrites &&
+        settled->curveHash == liveCurveHash (curve) && table.isUnchangedSince (settled->sequence))
         return false;
 
     LiveValues values;
@@ -512,10 +499,8 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         settled->curve = &curve;
         settled->sequence = sequence;
         settled->factorBits = factorBits;
-        settled->used = used;
+        settled->valueWrites = valueWrites;
         settled->curveHash = liveCurveHash (curve);
-        settled->valuesHash =
-            liveValuesHash (resolved, used, [&] (int n, int i) { return values[(size_t) n][(size_t) i]; });
         settled->valid = true;
     }
     return any;
