@@ -131,8 +131,9 @@ void MorphEngine::configureMorph()
     cellSet.presence.fill (morph::defaultPresence);
     for (auto& counts : cellSet.bandCounts)
         counts.fill (1);
-    // The curve-table blend's results are made with the first cell's tables (ensureCurveBlendTables):
-    // a processor whose morph cells stay empty never holds them.
+    // The tables the curve-table blend writes (morphCurveTables) are made with the first cell's
+    // tables (ensureCurveBlendTables): a processor whose morph cells stay empty never holds them.
+    // The blended tables that morphTables hands out are held from the start.
     makeStageCurveTables (blendedTables);
 }
 
