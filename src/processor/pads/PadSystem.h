@@ -361,11 +361,10 @@ private:
                                const model::CurveModel& curve, LiveValues& values, std::uint32_t& sequence) noexcept;
 
     /** What the rendering thread's last glide of a stage layer read when it changed nothing and no
-        motion replayed on the stage: the glide factor, the table's sequence and a hash of the live
-        values it read, and a hash of the curve's chain and op slots. A glide of the same inputs
-        changes nothing again, so the next one is skipped until one of them moves; a settled
-        stage then costs a few hashes instead of a pass over every control of its chain. Audio
-        thread only. */
+        motion replayed on the stage: the glide factor, the table's sequence and its count of value
+        writes, and a hash of the curve's chain and op slots. A glide of the same inputs changes
+        nothing again, so the next one is skipped until one of them moves; a settled stage then
+        costs a hash instead of a pass over every control of its chain. Audio thread only. */
     struct SettledLiveGlide
     {
         bool valid = false;
