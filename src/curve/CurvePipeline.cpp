@@ -421,8 +421,8 @@ float CurveModel::evaluateShape (float x)
 
     if (lowOpActive || highOpActive || hasActiveBoundOp (*this))
     {
-        EvalOps ops;
-        buildEvalOps (*this, ops, nullptr);
+        DeferredEvalOps local;
+        const EvalOps& ops = scopeOrLocalOps (false, local);
         refreshPipelineRuns (ops, ops.runCount - 1, false);
         if (lastRunEndsAtLastOp (ops))
             return runOutput (ops, ops.runCount - 1, x, false);

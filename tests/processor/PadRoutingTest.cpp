@@ -252,15 +252,21 @@ namespace
               valueAt (*gamma, control, 0.75f) },
         };
 
+        // A glide of d = 1 can land a rounding step away; the next one lands on the value. The
+        // glides it took to change nothing.
+        const auto settle = [&]
+        {
+            int glides = 0;
+            while (glide (curve) && glides < 4)
+                ++glides;
+            return glides;
+        };
+
         table.setValue (n, control, valueAt (*gamma, control, 0.25f));
         EXPECT_TRUE (glide (curve));
         for (const auto& c : cases)
         {
-            // A glide of d = 1 can land a rounding step away; the next one lands on the value.
-            int glides = 0;
-            while (glide (curve) && glides < 4)
-                ++glides;
-            EXPECT_LT (glides, 4) << c.what;
+            EXPECT_LT (settle(), 4) << c.what;
             EXPECT_FALSE (glide (curve)) << c.what; // skipped
             auto& target = c.disturb();
             EXPECT_TRUE (glide (target)) << c.what;
@@ -269,12 +275,6 @@ namespace
 
         // Every gliding control of the slot, not only the first, wakes the glide when its live value
         // moves and when it is written behind it.
-        const auto settle = [&]
-        {
-            for (int glides = 0; glide (curve) && glides < 4; ++glides)
-            {
-            }
-        };
         int glidingControls = 0;
         for (int i = 0; i < std::min (8, gamma->controlCount); ++i)
         {
