@@ -357,7 +357,6 @@ public:
     }
     double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
     int oversamplingFactor() const noexcept override;
-    bool renderPathSuspended() const noexcept override;
     bool editInProgress() const noexcept override;
     void requestModelAndAudioSync() noexcept override;
     bool cellExists (int stage) const noexcept override;

@@ -11,11 +11,6 @@ int ShaperAudioProcessor::LiveCurveBakerServices::oversamplingFactor() const noe
     return processor.renderEngine.oversamplingFactor();
 }
 
-bool ShaperAudioProcessor::LiveCurveBakerServices::renderPathSuspended() const noexcept
-{
-    return processor.renderEngine.idleGate().isSuspended();
-}
-
 bool ShaperAudioProcessor::LiveCurveBakerServices::editInProgress() const noexcept
 {
     return processor.modelEditGate.editInProgress();

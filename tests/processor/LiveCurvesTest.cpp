@@ -31,6 +31,84 @@ namespace
     class LiveCurvesTest : public RenderingPadFixture
     {
     protected:
+        /** Renders count blocks of silence, which the idle gate soon holds suspended, or, playing,
+            of a quiet sine that keeps the render path running. */
+        void renderAs (bool playing, int count)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                buffer.clear();
+                if (playing)
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < renderBlockSize; ++i)
+                            buffer.setSample (channel, i, 0.25f * std::sin (0.05f * float (renderedSamples + i)));
+                renderedSamples += renderBlockSize;
+                processor->processBlock (buffer, midi);
+            }
+        }
+
+        /** A layer keeps its live controls rather than gathering them again as long as nothing the
+            gathering reads has moved; whatever moves (a lane route, a host lane move, a routing)
+            reaches the controls on the block it arrives, playing or suspended. */
+        void expectMovesReachTheLiveControlsOnTheirBlock (bool playing)
+        {
+            setPlain ("smoothMs", 0.0f);
+            LiveControl bound;
+            ASSERT_TRUE (bindGammaLane (bound));
+            const auto& param = controlOf ("warp.gamma", 0);
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, bound.uid, 0,
+                                                               param.min + 0.7f * (param.max - param.min)));
+            renderAs (playing, 40);
+            const auto& gate = processor->audioEngine().idleGate();
+            ASSERT_EQ (gate.isSuspended(), !playing);
+            ASSERT_NE (liveControlOf (bound.uid), nullptr);
+            ASSERT_EQ (liveControlOf (bound.uid)->laneBinding, bound.laneBinding);
+
+            auto& pads = processor->pads().stagePads (c2r2);
+            auto& record = pads.lanes[(size_t) bound.laneBinding];
+            const auto word = record.route.load();
+            struct Step
+            {
+                const char* name;
+                std::uint64_t route;
+                int binding;
+            };
+            for (const auto& step :
+                 { Step{ "the lane's route cleared", 0, -1 }, Step{ "the route given back", word, bound.laneBinding } })
+            {
+                record.route.store (step.route);
+                renderAs (playing, 1);
+                ASSERT_EQ (gate.isSuspended(), !playing) << step.name;
+                const auto* control = liveControlOf (bound.uid);
+                ASSERT_NE (control, nullptr) << step.name;
+                EXPECT_EQ (control->laneBinding, step.binding) << step.name;
+            }
+
+            // A host move of the bound lane reaches the live value on its block.
+            const float moved = 0.2f;
+            record.hostMoved.store (1);
+            record.raw->store (moved);
+            renderAs (playing, 1);
+            ASSERT_EQ (gate.isSuspended(), !playing);
+            ASSERT_NE (liveControlOf (bound.uid), nullptr);
+            EXPECT_EQ (liveControlOf (bound.uid)->current, param.legalise (param.fromNormalised (moved)));
+            record.hostMoved.store (0);
+
+            // The control routed onto another pad: bound to that pad's lane on the next block.
+            ASSERT_TRUE (route (c2r2, { padWith (2, makeSingleSide ("warp.gamma", 5)) }));
+            const auto uid = padOpUid (c2r2, "warp.gamma");
+            renderAs (playing, 1);
+            ASSERT_EQ (gate.isSuspended(), !playing);
+            const int expected = laneIndexOf (uid);
+            ASSERT_GE (expected, 0);
+            ASSERT_NE (expected, bound.laneBinding);
+            const auto* control = liveControlOf (uid);
+            ASSERT_NE (control, nullptr);
+            EXPECT_EQ (control->laneBinding, expected);
+        }
+
+        int renderedSamples = 0;
+
         /** Routes warp.gamma onto c2r2's first pad; its uid. */
         std::uint32_t routeGamma()
         {
@@ -411,64 +489,14 @@ namespace
         EXPECT_GE (longest, 3);
     }
 
-    // While the idle gate holds the render path suspended, a layer keeps its live controls rather
-    // than gathering them again as long as nothing the gathering reads has moved; whatever moves
-    // reaches the controls on the block it arrives.
     TEST_F (LiveCurvesTest, WhileSuspendedAMovedLaneRouteOrRoutingReachesTheLiveControlsOnItsBlock)
     {
-        setPlain ("smoothMs", 0.0f);
-        LiveControl bound;
-        ASSERT_TRUE (bindGammaLane (bound));
-        const auto& param = controlOf ("warp.gamma", 0);
-        ASSERT_TRUE (
-            processor->pads().setInstanceControl (c2r2, 0, bound.uid, 0, param.min + 0.7f * (param.max - param.min)));
-        renderBlocks (40);
-        const auto& gate = processor->audioEngine().idleGate();
-        ASSERT_TRUE (gate.isSuspended());
-        ASSERT_NE (liveControlOf (bound.uid), nullptr);
-        ASSERT_EQ (liveControlOf (bound.uid)->laneBinding, bound.laneBinding);
+        expectMovesReachTheLiveControlsOnTheirBlock (false);
+    }
 
-        auto& pads = processor->pads().stagePads (c2r2);
-        auto& record = pads.lanes[(size_t) bound.laneBinding];
-        const auto word = record.route.load();
-        struct Step
-        {
-            const char* name;
-            std::uint64_t route;
-            int binding;
-        };
-        for (const auto& step :
-             { Step{ "the lane's route cleared", 0, -1 }, Step{ "the route given back", word, bound.laneBinding } })
-        {
-            record.route.store (step.route);
-            renderBlocks (1);
-            ASSERT_TRUE (gate.isSuspended()) << step.name;
-            const auto* control = liveControlOf (bound.uid);
-            ASSERT_NE (control, nullptr) << step.name;
-            EXPECT_EQ (control->laneBinding, step.binding) << step.name;
-        }
-
-        // A host move of the bound lane reaches the live value on its block.
-        const float moved = 0.2f;
-        record.hostMoved.store (1);
-        record.raw->store (moved);
-        renderBlocks (1);
-        ASSERT_TRUE (gate.isSuspended());
-        ASSERT_NE (liveControlOf (bound.uid), nullptr);
-        EXPECT_EQ (liveControlOf (bound.uid)->current, param.legalise (param.fromNormalised (moved)));
-        record.hostMoved.store (0);
-
-        // The control routed onto another pad: bound to that pad's lane on the next block.
-        ASSERT_TRUE (route (c2r2, { padWith (2, makeSingleSide ("warp.gamma", 5)) }));
-        const auto uid = padOpUid (c2r2, "warp.gamma");
-        renderBlocks (1);
-        ASSERT_TRUE (gate.isSuspended());
-        const int expected = laneIndexOf (uid);
-        ASSERT_GE (expected, 0);
-        ASSERT_NE (expected, bound.laneBinding);
-        const auto* control = liveControlOf (uid);
-        ASSERT_NE (control, nullptr);
-        EXPECT_EQ (control->laneBinding, expected);
+    TEST_F (LiveCurvesTest, WhilePlayingAMovedLaneRouteOrRoutingReachesTheLiveControlsOnItsBlock)
+    {
+        expectMovesReachTheLiveControlsOnTheirBlock (true);
     }
 
     TEST_F (LiveCurvesTest, ADragUnderAHandAllocatesNothing)

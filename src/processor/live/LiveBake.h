@@ -106,8 +106,8 @@ struct LiveBake
     /** The table the last run baked, copied into the player's snapshot. */
     const CurveTable* lastBaked = nullptr;
 
-    /*  What the last gathering of the controls read, so that a block of the suspended render path
-        whose inputs have not moved keeps the controls it has rather than gathering them again:
+    /*  What the last gathering of the controls read, so that a block whose inputs have not moved
+        keeps the controls it has rather than gathering them again:
         the live table's rebuild count, the copy's chain and op slot uids, the pad-lane switch and
         the layer's lane routes, and the request and bake counts and the control count that tell
         whether anything else rewrote the controls since. Compared field by field, never hashed. */

@@ -611,14 +611,13 @@ void LiveCurveBaker::liveLayerStep (int stage, int layer, bool engineSync, float
     bake.seenChainRevision = copy.chainId;
     bake.seenOpCount = opCount;
     bake.seenRunCount = runCount;
-    // While the idle gate holds the render path suspended, a layer whose inputs have not moved
-    // keeps its controls: the gathering is the larger part of a silent block's live-curve work.
+    // A layer whose inputs have not moved keeps its controls: gathered again they would be the
+    // same list, and the gathering is the larger part of a quiet layer's live-curve work.
     {
         const auto& stageLanes = padSystem.stagePads (stage);
         const auto& table = stageLanes.live[(size_t) layer];
         const bool lanesActive = padSystem.arePadLanesActive();
-        if (!services.renderPathSuspended() ||
-            !gatherInputsUnchanged (bake.gathered, bake, table, stageLanes, lanesActive, copy))
+        if (!gatherInputsUnchanged (bake.gathered, bake, table, stageLanes, lanesActive, copy))
         {
             takeGatherStamp (bake.gathered, layer, table, stageLanes, lanesActive, copy);
             gatherLiveControls (bake, copy);

@@ -31,8 +31,6 @@ public:
     virtual double blockSampleRate() const noexcept = 0;
     /** [audio thread] The block's oversampling factor (1 without oversampling). */
     virtual int oversamplingFactor() const noexcept = 0;
-    /** [audio thread] The idle gate holds the render path suspended. */
-    virtual bool renderPathSuspended() const noexcept = 0;
     /** [audio thread] An edit may be half way through the pad lanes. */
     virtual bool editInProgress() const noexcept = 0;
     /** [audio thread] A live control took a lane value: both sides synchronise. */
