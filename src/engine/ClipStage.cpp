@@ -1,5 +1,6 @@
 #include "engine/ClipStage.h"
 
+#include "engine/CpuFeatures.h"
 #include "engine/Decibels.h"
 #include "engine/KneeClip.h"
 
@@ -9,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if QUORVANEL_AVX2_FORMS
+#include <immintrin.h>
 #endif
 
 namespace shaper
@@ -36,92 +40,155 @@ namespace
         return std::clamp (normalised, -1.0f, 1.0f);
     }
 
+    /** limit x kneeClipAverage (x / limit, previous / limit) on one sample, as every form of the
+        clip at rest gives it; scaledPrevious is then this sample's input over the limit. */
+    template <bool unitCeiling>
+    inline void averageOne (float* sample, float& scaledPrevious, float limit, float threshold) noexcept
+    {
+        const float scaled = unitCeiling ? *sample : *sample / limit;
+        const float average = kneeClipAverage (scaled, scaledPrevious, threshold);
+        *sample = unitCeiling ? average : limit * average;
+        scaledPrevious = scaled;
+    }
+
+#if QUORVANEL_AVX2_FORMS
+    /** averageAtRest's groups eight samples at a time where the CPU has AVX2: a group whose samples,
+        predecessors and midpoints all lie below the knee takes the midpoint with the operations of
+        the four-sample groups (the same bits), any other goes sample by sample. The samples it
+        did, a multiple of eight. No fused multiply-add is enabled, so the products round as in the
+        narrower form. */
+    template <bool unitCeiling>
+    __attribute__ ((target ("avx2"))) int averageGroupsWide (float* samples, int numSamples, float& scaledPrevious,
+                                                             float limit, float threshold) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
+        const __m256 knee = _mm256_set1_ps (threshold), scale = _mm256_set1_ps (limit);
+        const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        // Lane k takes lane k - 1; lane 0 is then replaced by the last group's final input.
+        const __m256i before = _mm256_setr_epi32 (0, 0, 1, 2, 3, 4, 5, 6);
+
+        int i = 0;
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            const __m256 input = _mm256_loadu_ps (samples + i);
+            const __m256 x = unitCeiling ? input : _mm256_div_ps (input, scale);
+            const __m256 prev =
+                _mm256_blend_ps (_mm256_permutevar8x32_ps (x, before), _mm256_set1_ps (scaledPrevious), 0x01);
+            const __m256 d = _mm256_sub_ps (x, prev);
+            const __m256 a0 = _mm256_add_ps (prev, _mm256_mul_ps (zero, d));
+            const __m256 a1 = _mm256_add_ps (prev, _mm256_mul_ps (one, d));
+            const __m256 mid = _mm256_mul_ps (half, _mm256_add_ps (a0, a1));
+            const __m256 inside =
+                _mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (prev, magnitude), knee, _CMP_LE_OS),
+                                              _mm256_cmp_ps (_mm256_and_ps (x, magnitude), knee, _CMP_LE_OS)),
+                               _mm256_cmp_ps (_mm256_and_ps (mid, magnitude), knee, _CMP_LE_OS));
+            if (_mm256_movemask_ps (inside) != 0xff)
+            {
+                for (int k = 0; k < 8; ++k)
+                    averageOne<unitCeiling> (samples + i + k, scaledPrevious, limit, threshold);
+                continue;
+            }
+            __m256 average = _mm256_add_ps (zero, _mm256_mul_ps (mid, one));
+            if (!unitCeiling)
+                average = _mm256_mul_ps (scale, average);
+            _mm256_storeu_ps (samples + i, average);
+            scaledPrevious =
+                _mm_cvtss_f32 (_mm256_castps256_ps128 (_mm256_permutevar8x32_ps (x, _mm256_set1_epi32 (7))));
+        }
+        return i;
+    }
+#endif
+
     // The anti-aliased clip of one channel at a held ceiling and knee: each input divided by the
     // ceiling (unless it is 1), averaged over the step from the one before and scaled back, as
     // limit x kneeClipAverage (x / limit, previous / limit). Four samples at a time while they and
     // their predecessors lie below the knee: there the average is the step's midpoint, computed with
     // kneeClipAverage's own operations, so the same bits. Any other group goes sample by sample.
     template <bool unitCeiling>
-    void averageAtRest (float* samples, int numSamples, float& previous, float limit, float threshold) noexcept
+    void averageAtRest (float* samples, int numSamples, float& previous, float limit, float threshold,
+                        [[maybe_unused]] bool wide) noexcept
     {
         if (numSamples <= 0)
             return;
         const float lastInput = samples[numSamples - 1];
         float scaledPrevious = unitCeiling ? previous : previous / limit;
         const auto single = [&] (int i) noexcept
-        {
-            const float scaled = unitCeiling ? samples[i] : samples[i] / limit;
-            const float average = kneeClipAverage (scaled, scaledPrevious, threshold);
-            samples[i] = unitCeiling ? average : limit * average;
-            scaledPrevious = scaled;
-        };
+        { averageOne<unitCeiling> (samples + i, scaledPrevious, limit, threshold); };
 
         int i = 0;
+#if QUORVANEL_AVX2_FORMS
+        if (wide)
+            i = averageGroupsWide<unitCeiling> (samples, numSamples, scaledPrevious, limit, threshold);
+        else
+#endif
 #if defined(__SSE2__)
-        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
-        const __m128 knee = _mm_set1_ps (threshold), scale = _mm_set1_ps (limit);
-        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const auto belowKnee = [&] (__m128 v) noexcept { return _mm_cmple_ps (_mm_and_ps (v, magnitude), knee); };
-        const auto midpoints = [&] (__m128 x, __m128 prev) noexcept
         {
-            const __m128 d = _mm_sub_ps (x, prev);
-            const __m128 a0 = _mm_add_ps (prev, _mm_mul_ps (zero, d));
-            const __m128 a1 = _mm_add_ps (prev, _mm_mul_ps (one, d));
-            return _mm_mul_ps (half, _mm_add_ps (a0, a1));
-        };
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+            const __m128 knee = _mm_set1_ps (threshold), scale = _mm_set1_ps (limit);
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const auto belowKnee = [&] (__m128 v) noexcept { return _mm_cmple_ps (_mm_and_ps (v, magnitude), knee); };
+            const auto midpoints = [&] (__m128 x, __m128 prev) noexcept
+            {
+                const __m128 d = _mm_sub_ps (x, prev);
+                const __m128 a0 = _mm_add_ps (prev, _mm_mul_ps (zero, d));
+                const __m128 a1 = _mm_add_ps (prev, _mm_mul_ps (one, d));
+                return _mm_mul_ps (half, _mm_add_ps (a0, a1));
+            };
 
-        // A block that stays clearly below the knee (the margin covers the rounding of the
-        // division and of the midpoints) takes the midpoint in every group: one test for the
-        // block, and each group's predecessors shuffled in from the last group.
-        // A sample that is not a number fails the comparison, so such a block goes the long way.
-        constexpr float kneeMargin = 1.0f - 1.0e-5f;
-        const float clear = threshold * kneeMargin;
-        const __m128 clearInput = _mm_set1_ps (clear * limit);
-        __m128 below = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-        for (int k = 0; k + 4 <= numSamples; k += 4)
-            below = _mm_and_ps (below, _mm_cmple_ps (_mm_and_ps (_mm_loadu_ps (samples + k), magnitude), clearInput));
-        if (_mm_movemask_ps (below) == 0xf && std::abs (scaledPrevious) <= clear)
-        {
-            __m128 last = _mm_set1_ps (scaledPrevious);
+            // A block that stays clearly below the knee (the margin covers the rounding of the
+            // division and of the midpoints) takes the midpoint in every group: one test for the
+            // block, and each group's predecessors shuffled in from the last group.
+            // A sample that is not a number fails the comparison, so such a block goes the long way.
+            constexpr float kneeMargin = 1.0f - 1.0e-5f;
+            const float clear = threshold * kneeMargin;
+            const __m128 clearInput = _mm_set1_ps (clear * limit);
+            __m128 below = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+            for (int k = 0; k + 4 <= numSamples; k += 4)
+                below =
+                    _mm_and_ps (below, _mm_cmple_ps (_mm_and_ps (_mm_loadu_ps (samples + k), magnitude), clearInput));
+            if (_mm_movemask_ps (below) == 0xf && std::abs (scaledPrevious) <= clear)
+            {
+                __m128 last = _mm_set1_ps (scaledPrevious);
+                for (; i + 4 <= numSamples; i += 4)
+                {
+                    const __m128 input = _mm_loadu_ps (samples + i);
+                    const __m128 x = unitCeiling ? input : _mm_div_ps (input, scale);
+                    // [last group's final input, this group's first three]
+                    const __m128 ends = _mm_shuffle_ps (last, x, _MM_SHUFFLE (0, 0, 3, 3));
+                    const __m128 prev = _mm_shuffle_ps (ends, x, _MM_SHUFFLE (2, 1, 2, 0));
+                    // The midpoint's steps without the factors 0 and 1: with finite samples they change
+                    // nothing but the sign of a zero, which the final addition of +0 evens out.
+                    const __m128 a1 = _mm_add_ps (prev, _mm_sub_ps (x, prev));
+                    __m128 average = _mm_add_ps (zero, _mm_mul_ps (half, _mm_add_ps (prev, a1)));
+                    if (!unitCeiling)
+                        average = _mm_mul_ps (scale, average);
+                    _mm_storeu_ps (samples + i, average);
+                    last = x;
+                }
+                scaledPrevious = _mm_cvtss_f32 (_mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+            }
+
             for (; i + 4 <= numSamples; i += 4)
             {
                 const __m128 input = _mm_loadu_ps (samples + i);
                 const __m128 x = unitCeiling ? input : _mm_div_ps (input, scale);
-                // [last group's final input, this group's first three]
-                const __m128 ends = _mm_shuffle_ps (last, x, _MM_SHUFFLE (0, 0, 3, 3));
-                const __m128 prev = _mm_shuffle_ps (ends, x, _MM_SHUFFLE (2, 1, 2, 0));
-                // The midpoint's steps without the factors 0 and 1: with finite samples they change
-                // nothing but the sign of a zero, which the final addition of +0 evens out.
-                const __m128 a1 = _mm_add_ps (prev, _mm_sub_ps (x, prev));
-                __m128 average = _mm_add_ps (zero, _mm_mul_ps (half, _mm_add_ps (prev, a1)));
+                // The predecessors: the last group's final input, then this group's first three.
+                const __m128 shifted = _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4));
+                const __m128 prev = _mm_move_ss (shifted, _mm_set_ss (scaledPrevious));
+                const __m128 mid = midpoints (x, prev);
+                const __m128 inside = _mm_and_ps (_mm_and_ps (belowKnee (prev), belowKnee (x)), belowKnee (mid));
+                if (_mm_movemask_ps (inside) != 0xf)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        single (i + k);
+                    continue;
+                }
+                __m128 average = _mm_add_ps (zero, _mm_mul_ps (mid, one));
                 if (!unitCeiling)
                     average = _mm_mul_ps (scale, average);
                 _mm_storeu_ps (samples + i, average);
-                last = x;
+                scaledPrevious = _mm_cvtss_f32 (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3)));
             }
-            scaledPrevious = _mm_cvtss_f32 (_mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
-        }
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const __m128 input = _mm_loadu_ps (samples + i);
-            const __m128 x = unitCeiling ? input : _mm_div_ps (input, scale);
-            // The predecessors: the last group's final input, then this group's first three.
-            const __m128 shifted = _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4));
-            const __m128 prev = _mm_move_ss (shifted, _mm_set_ss (scaledPrevious));
-            const __m128 mid = midpoints (x, prev);
-            const __m128 inside = _mm_and_ps (_mm_and_ps (belowKnee (prev), belowKnee (x)), belowKnee (mid));
-            if (_mm_movemask_ps (inside) != 0xf)
-            {
-                for (int k = 0; k < 4; ++k)
-                    single (i + k);
-                continue;
-            }
-            __m128 average = _mm_add_ps (zero, _mm_mul_ps (mid, one));
-            if (!unitCeiling)
-                average = _mm_mul_ps (scale, average);
-            _mm_storeu_ps (samples + i, average);
-            scaledPrevious = _mm_cvtss_f32 (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3)));
         }
 #endif
         for (; i < numSamples; ++i)
@@ -129,6 +196,17 @@ namespace
         previous = lastInput;
     }
 } // namespace
+
+namespace
+{
+    // Asked once when the library loads; each stage then copies the answer.
+    const bool wideGroupsOnThisCpu = cpuHasAvx2();
+} // namespace
+
+bool ClipStage::wideGroupsAvailable() noexcept
+{
+    return wideGroupsOnThisCpu;
+}
 
 ClipStage::ClipStage() noexcept
 {
@@ -353,7 +431,7 @@ void ClipStage::runAtRest (float* const* channels, int numChannels, int numSampl
         {
             float& previous = previousInput[(size_t) channel];
             if (limit == 1.0f)
-                averageAtRest<true> (samples, numSamples, previous, limit, threshold);
+                averageAtRest<true> (samples, numSamples, previous, limit, threshold, wideGroups);
             else if (limit <= 1.0e-9f)
             {
                 if (numSamples > 0)
@@ -361,7 +439,7 @@ void ClipStage::runAtRest (float* const* channels, int numChannels, int numSampl
                 std::fill (samples, samples + numSamples, 0.0f);
             }
             else
-                averageAtRest<false> (samples, numSamples, previous, limit, threshold);
+                averageAtRest<false> (samples, numSamples, previous, limit, threshold, wideGroups);
         }
     }
 }

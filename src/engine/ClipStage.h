@@ -24,6 +24,13 @@ class ClipStage
 public:
     ClipStage() noexcept;
 
+    /** The anti-aliased clip at rest takes its AVX2 form, the same samples eight at a time, where
+        the CPU has AVX2. Tests clear and set it to hold the two forms against each other. */
+    bool wideGroups = wideGroupsAvailable();
+
+    /** The CPU runs the clip's AVX2 form. */
+    static bool wideGroupsAvailable() noexcept;
+
     /** [message thread] Binds the stage's parameter addresses; the detail-restore flag of the record
         becomes the detail gate (the output stage's detail switch keeps the stage active). */
     void bind (const ClipStageAddresses& addresses) noexcept;

@@ -1,16 +1,16 @@
 #include "engine/StageDynamics.h"
 
+#include "engine/CpuFeatures.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 // The span loop's AVX2 form is compiled in beside the SSE2 one where GCC or Clang can target it
 // function by function; which runs is chosen at run time.
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define QUORVANEL_WIDE_SPANS 1
+#define QUORVANEL_WIDE_SPANS QUORVANEL_AVX2_FORMS
+#if QUORVANEL_WIDE_SPANS
 #include <immintrin.h>
-#else
-#define QUORVANEL_WIDE_SPANS 0
 #endif
 
 namespace shaper
@@ -308,18 +308,7 @@ namespace
 namespace
 {
     // Asked once when the library loads, so that the kernel made for every block only copies the
-    // answer. The CPU model may not have been read yet while static objects are constructed, hence
-    // the explicit init.
-    bool cpuHasAvx2() noexcept
-    {
-#if QUORVANEL_WIDE_SPANS
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-#else
-        return false;
-#endif
-    }
-
+    // answer.
     const bool wideSpansOnThisCpu = cpuHasAvx2();
 } // namespace
 

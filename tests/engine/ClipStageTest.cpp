@@ -181,7 +181,8 @@ namespace
     {
         // Steady ceilings (exactly 1 and below) and one that ramps in the second block, with
         // inputs past the knee and quiet ones whose whole block stays below it: every sample is
-        // limit x kneeClipAverage (x / limit, previous / limit), bit for bit.
+        // limit x kneeClipAverage (x / limit, previous / limit), bit for bit, in the narrow form
+        // and, where the CPU has AVX2, the wide one.
         struct Case
         {
             float firstDb, secondDb, knee, amplitude;
@@ -190,29 +191,34 @@ namespace
              { Case{ 0.0f, 0.0f, 0.0f, 1.6f }, Case{ 0.0f, 0.0f, 60.0f, 1.6f }, Case{ -3.0f, -3.0f, 30.0f, 1.6f },
                Case{ -7.5f, -7.5f, 0.0f, 1.6f }, Case{ 0.0f, -6.0f, 40.0f, 1.6f }, Case{ 0.0f, 0.0f, 40.0f, 0.3f },
                Case{ -3.0f, -3.0f, 30.0f, 0.25f }, Case{ -7.5f, -7.5f, 0.0f, 0.1f } })
-        {
-            ClipRig rig;
-            rig.parameters.knee = c.knee;
-            const auto input = sine (301, c.amplitude, 0.031f);
-            float previous = input[0];
-            for (const float db : { c.firstDb, c.secondDb })
+            for (const bool wide : { false, true })
             {
-                rig.parameters.level = db;
-                LinearRamp limits;
-                limits.resetForRate (48000.0);
-                limits.snap (std::pow (10.0f, c.firstDb / 20.0f));
-                limits.setTarget (std::pow (10.0f, db / 20.0f));
-                const auto output = rig.run (input, true);
-                for (size_t i = 0; i < input.size(); ++i)
+                if (wide && !ClipStage::wideGroupsAvailable())
+                    continue;
+                ClipRig rig;
+                rig.stage.wideGroups = wide;
+                rig.parameters.knee = c.knee;
+                const auto input = sine (301, c.amplitude, 0.031f);
+                float previous = input[0];
+                for (const float db : { c.firstDb, c.secondDb })
                 {
-                    const float limit = limits.next();
-                    const float expected =
-                        limit * kneeClipAverage (input[i] / limit, previous / limit, rig.state.kneeThreshold);
-                    previous = input[i];
-                    ASSERT_EQ (output[i], expected) << c.firstDb << " to " << db << " dB, knee " << c.knee << ", " << i;
+                    rig.parameters.level = db;
+                    LinearRamp limits;
+                    limits.resetForRate (48000.0);
+                    limits.snap (std::pow (10.0f, c.firstDb / 20.0f));
+                    limits.setTarget (std::pow (10.0f, db / 20.0f));
+                    const auto output = rig.run (input, true);
+                    for (size_t i = 0; i < input.size(); ++i)
+                    {
+                        const float limit = limits.next();
+                        const float expected =
+                            limit * kneeClipAverage (input[i] / limit, previous / limit, rig.state.kneeThreshold);
+                        previous = input[i];
+                        ASSERT_EQ (output[i], expected) << c.firstDb << " to " << db << " dB, knee " << c.knee << ", "
+                                                        << i << (wide ? ", wide" : ", narrow");
+                    }
                 }
             }
-        }
     }
 
     TEST (ClipStage, SwitchingOffFadesOverTwentyMillisecondsThenGoesIdle)
