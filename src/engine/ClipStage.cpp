@@ -101,9 +101,10 @@ namespace
 
     // The anti-aliased clip of one channel at a held ceiling and knee: each input divided by the
     // ceiling (unless it is 1), averaged over the step from the one before and scaled back, as
-    // limit x kneeClipAverage (x / limit, previous / limit). Four samples at a time while they and
-    // their predecessors lie below the knee: there the average is the step's midpoint, computed with
-    // kneeClipAverage's own operations, so the same bits. Any other group goes sample by sample.
+    // limit x kneeClipAverage (x / limit, previous / limit). Four samples at a time (eight in the
+    // AVX2 form) while they and their predecessors lie below the knee: there the average is the
+    // step's midpoint, computed with kneeClipAverage's own operations, so the same bits. Any other
+    // group goes sample by sample.
     template <bool unitCeiling>
     void averageAtRest (float* samples, int numSamples, float& previous, float limit, float threshold,
                         [[maybe_unused]] bool wide) noexcept
