@@ -196,10 +196,7 @@ namespace
             single (i);
         previous = lastInput;
     }
-} // namespace
 
-namespace
-{
     // Asked once when the library loads; each stage then copies the answer.
     const bool wideGroupsOnThisCpu = cpuHasAvx2();
 } // namespace

@@ -8,8 +8,7 @@
 
 // The span loop's AVX2 form is compiled in beside the SSE2 one where GCC or Clang can target it
 // function by function; which runs is chosen at run time.
-#define QUORVANEL_WIDE_SPANS QUORVANEL_AVX2_FORMS
-#if QUORVANEL_WIDE_SPANS
+#if QUORVANEL_AVX2_FORMS
 #include <immintrin.h>
 #endif
 
@@ -522,7 +521,7 @@ namespace
         _mm_storeu_pd (envelopes.negative->data(), neg);
     }
 
-#if QUORVANEL_WIDE_SPANS
+#if QUORVANEL_AVX2_FORMS
 // The same span with twice the lanes, taken where the CPU has AVX2 (wideSpansAvailable). Every
 // value takes the operations shapeLinearSpan gives it, in the same order and rounding: the wider
 // registers only hold more of them. No fused multiply-add is enabled, and the project compiles in
@@ -1036,7 +1035,7 @@ void StageDynamics::shapeSpanAs (const SpanReads& reads, const float* detector, 
             // wait on nothing the next frames' envelopes need, so they fill the time the envelope
             // chain leaves idle. The same operations on each value as the two loops below.
             const CurveTable& table = *reads.table;
-#if QUORVANEL_WIDE_SPANS
+#if QUORVANEL_AVX2_FORMS
             if (wideSpans)
             {
                 const LinearRun run{ &table, reads.edgeAware, detector, sample, out, stage };
@@ -1111,7 +1110,7 @@ void StageDynamics::shapeSpanAs (const SpanReads& reads, const float* detector, 
 #if defined(__SSE2__)
     if constexpr (mode == CurveTable::linear && !meter)
     {
-#if QUORVANEL_WIDE_SPANS
+#if QUORVANEL_AVX2_FORMS
         if (wideSpans)
             first = readLanesWide<enabled> (reads, levels, sample, out, lanes);
 #endif
@@ -1160,7 +1159,7 @@ void StageDynamics::shapePairSpans (const PairRun* runs, int runCount, int count
 {
     runCount = std::clamp (runCount, 0, maxRuns);
     count = std::clamp (count, 0, maxSpan);
-#if QUORVANEL_WIDE_SPANS
+#if QUORVANEL_AVX2_FORMS
     // Side by side only where each run would take the wide linear span alone (see shapeSpanAs).
     LinearRun linear[maxRuns];
     bool together = wideSpans && runCount >= 2 && !metering && count > 0;
@@ -1199,7 +1198,7 @@ void StageDynamics::shapePairSpans (const PairRun* runs, int runCount, int count
 int StageDynamics::shapeChannelsWithoutDynamics (CurvePlayer& player, float* left, float* right, int count, int stage,
                                                  const RunValues& values) noexcept
 {
-#if QUORVANEL_WIDE_SPANS
+#if QUORVANEL_AVX2_FORMS
     if (count <= 0 || !wideSpans || settings[(size_t) stage].enabled ||
         tableKernels::normaliseMode (player.getInterpolationMode()) != CurveTable::linear)
         return 0;
