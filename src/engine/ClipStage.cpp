@@ -196,14 +196,11 @@ namespace
             single (i);
         previous = lastInput;
     }
-
-    // Asked once when the library loads; each stage then copies the answer.
-    const bool wideGroupsOnThisCpu = cpuHasAvx2();
 } // namespace
 
 bool ClipStage::wideGroupsAvailable() noexcept
 {
-    return wideGroupsOnThisCpu;
+    return cpuHasAvx2;
 }
 
 ClipStage::ClipStage() noexcept

@@ -304,16 +304,9 @@ namespace
 #endif
 } // namespace
 
-namespace
-{
-    // Asked once when the library loads, so that the kernel made for every block only copies the
-    // answer.
-    const bool wideSpansOnThisCpu = cpuHasAvx2();
-} // namespace
-
 bool StageDynamics::wideSpansAvailable() noexcept
 {
-    return wideSpansOnThisCpu;
+    return cpuHasAvx2;
 }
 
 void StageDynamics::resetMeters() noexcept
