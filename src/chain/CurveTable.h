@@ -175,14 +175,37 @@ public:
     {
         float (*function) (const void* context, float x) = nullptr;
         const void* context = nullptr;
+        // The same function over several inputs at once, bit for bit; null when the curve has none.
+        void (*many) (const void* context, const float* xs, float* values, int count) = nullptr;
 
         float operator() (float x) const noexcept { return function (context, x); }
+
+        /** values[k] = (*this) (xs[k]) for k below count. */
+        void evaluateMany (const float* xs, float* values, int count) const noexcept
+        {
+            if (many != nullptr)
+                many (context, xs, values, count);
+            else
+                for (int k = 0; k < count; ++k)
+                    values[k] = function (context, xs[k]);
+        }
 
         /** Wraps a callable that outlives the evaluator. */
         template <typename Callable>
         static EdgeEvaluator of (const Callable& callable) noexcept
         {
             return { [] (const void* c, float x) { return (*static_cast<const Callable*> (c)) (x); }, &callable };
+        }
+
+        /** Wraps a callable that outlives the evaluator and also answers many (xs, values, count)
+            with its own values, bit for bit. */
+        template <typename Callable>
+        static EdgeEvaluator ofMany (const Callable& callable) noexcept
+        {
+            auto evaluator = of (callable);
+            evaluator.many = [] (const void* c, const float* xs, float* values, int count)
+            { static_cast<const Callable*> (c)->many (xs, values, count); };
+            return evaluator;
         }
     };
 

@@ -233,9 +233,6 @@ namespace
             return v;
         }
 
-        /** The value at x, worked out afresh and not kept (for inputs met only once). */
-        float fresh (float x) const noexcept { return evaluator (x); }
-
         void keep (float x, float v) noexcept
         {
             keys[next] = bitsOf (x);
@@ -261,51 +258,127 @@ namespace
         int next = 0;
     };
 
-    /** Brackets the jump inside cell m between the floats xa and xb. */
-    void bracketJump (const Section& s, KeptValues& evaluate, int m, float& xa, float& xb) noexcept
+    /** The bisection of one candidate cell between its points, a step at a time: a cell with 0 at
+        an end is not bisected (the jump at zero is looked for apart). */
+    struct Bisection
     {
-        xa = s.pointX (m);
-        xb = s.pointX (m + 1);
-        const double h = s.spacing();
+        float xa = 0.0f, xb = 0.0f;
+        double leftSlope = 0.0, rightSlope = 0.0;
+        float leftX = 0.0f, rightX = 0.0f;
+        int m = 0;
+        int steps = 0;
+        bool bisected = false; // both ends were away from 0
+        bool running = false;
+        // The values at the ends the bisection moved, kept for the caller's reads there.
+        float valueA = 0.0f, valueB = 0.0f;
+        bool movedA = false, movedB = false;
 
-        if (xa != 0.0f && xb != 0.0f)
+        Bisection() = default;
+
+        Bisection (const Section& s, int cell) noexcept
+            : xa (s.pointX (cell))
+            , xb (s.pointX (cell + 1))
+            , m (cell)
         {
-            const double leftSlope = (double (s.y[m]) - double (s.y[m - 1])) / h;
-            const double rightSlope = (double (s.y[m + 2]) - double (s.y[m + 1])) / h;
-            const float leftX = xa;
-            const float rightX = xb;
-            // The values at the ends the bisection moved, kept for the caller's reads there.
-            float valueA = 0.0f, valueB = 0.0f;
-            bool movedA = false, movedB = false;
+            bisected = running = xa != 0.0f && xb != 0.0f;
+            if (!bisected)
+                return;
+            const double h = s.spacing();
+            leftSlope = (double (s.y[m]) - double (s.y[m - 1])) / h;
+            rightSlope = (double (s.y[m + 2]) - double (s.y[m + 1])) / h;
+            leftX = xa;
+            rightX = xb;
+        }
 
-            for (int step = 0; step < maxBisections; ++step)
+        /** The next input to evaluate into xm; false (and stopped) once the bracket is as narrow
+            as floats allow or the step limit is reached. */
+        bool nextInput (float& xm) noexcept
+        {
+            if (running && steps < maxBisections)
             {
-                const float xm = (xa + xb) * 0.5f;
-                if (!(xm > xa && xm < xb))
-                    break;
-
-                const float value = evaluate.fresh (xm);
-                const double v = value;
-                const double leftLine = double (s.y[m]) + leftSlope * (double (xm) - leftX);
-                const double rightLine = double (s.y[m + 1]) + rightSlope * (double (xm) - rightX);
-
-                if (std::abs (v - rightLine) < std::abs (v - leftLine))
-                {
-                    xb = xm;
-                    valueB = value;
-                    movedB = true;
-                }
-                else
-                {
-                    xa = xm;
-                    valueA = value;
-                    movedA = true;
-                }
+                xm = (xa + xb) * 0.5f;
+                if (xm > xa && xm < xb)
+                    return true;
             }
-            if (movedA)
-                evaluate.keep (xa, valueA);
-            if (movedB)
-                evaluate.keep (xb, valueB);
+            running = false;
+            return false;
+        }
+
+        /** Moves the end on the side of the jump that the value at xm shows. */
+        void take (const Section& s, float xm, float value) noexcept
+        {
+            ++steps;
+            const double v = value;
+            const double leftLine = double (s.y[m]) + leftSlope * (double (xm) - leftX);
+            const double rightLine = double (s.y[m + 1]) + rightSlope * (double (xm) - rightX);
+
+            if (std::abs (v - rightLine) < std::abs (v - leftLine))
+            {
+                xb = xm;
+                valueB = value;
+                movedB = true;
+            }
+            else
+            {
+                xa = xm;
+                valueA = value;
+                movedA = true;
+            }
+        }
+    };
+
+    /** Runs the bisections of the candidates that the pass is sure to examine side by side, one step
+        of each at a time, so that the curve is evaluated over the steps of all of them at once. A
+        stored jump's `last` lies at most two cells above its candidate's, so a candidate more than
+        two cells above the one before it is never skipped; the others are left running for the
+        pass to finish only when it gets to them (finishAlone). */
+    void bisectCandidates (const Section& s, const CurveTable::EdgeEvaluator& evaluator, const Candidate* candidates,
+                           int count, Bisection* bisections) noexcept
+    {
+        bool ahead[coarseCandidateCapacity];
+        for (int k = 0; k < count; ++k)
+        {
+            bisections[k] = Bisection (s, candidates[k].cell);
+            ahead[k] = k == 0 || candidates[k].cell > candidates[k - 1].cell + 2;
+        }
+
+        float inputs[coarseCandidateCapacity];
+        float values[coarseCandidateCapacity];
+        int lanes[coarseCandidateCapacity];
+        for (;;)
+        {
+            int n = 0;
+            for (int k = 0; k < count; ++k)
+                if (ahead[k] && bisections[k].nextInput (inputs[n]))
+                    lanes[n++] = k;
+            if (n == 0)
+                return;
+            evaluator.evaluateMany (inputs, values, n);
+            for (int j = 0; j < n; ++j)
+                bisections[lanes[j]].take (s, inputs[j], values[j]);
+        }
+    }
+
+    /** The rest of a bisection, one evaluation at a time. */
+    void finishAlone (const Section& s, const CurveTable::EdgeEvaluator& evaluator, Bisection& b) noexcept
+    {
+        float xm = 0.0f;
+        while (b.nextInput (xm))
+            b.take (s, xm, evaluator (xm));
+    }
+
+    /** Brackets the jump inside a candidate's cell between the floats xa and xb, from its finished
+        bisection. */
+    void bracketJump (const Bisection& b, KeptValues& evaluate, float& xa, float& xb) noexcept
+    {
+        xa = b.xa;
+        xb = b.xb;
+        if (b.bisected)
+        {
+            if (b.movedA)
+                evaluate.keep (xa, b.valueA);
+            if (b.movedB)
+                evaluate.keep (xb, b.valueB);
         }
         else if (differs (evaluate (-smallestNormal), evaluate (smallestNormal)))
         {
@@ -385,6 +458,10 @@ namespace
         if (candidateCount == 0)
             return 0;
 
+        // A bisection depends on its cell alone, so it may run before the pass gets to its candidate.
+        Bisection bisections[coarseCandidateCapacity];
+        bisectCandidates (s, evaluator, candidates, candidateCount, bisections);
+
         KeptValues evaluate (evaluator);
         CurveTable::Edge stored[coarseCandidateCapacity];
         int count = 0;
@@ -398,7 +475,8 @@ namespace
                 continue;
 
             float xa = 0.0f, xb = 0.0f;
-            bracketJump (s, evaluate, m, xa, xb);
+            finishAlone (s, evaluator, bisections[k]);
+            bracketJump (bisections[k], evaluate, xa, xb);
 
             float leftValue = evaluate (xa);
             float rightValue = evaluate (xb);

@@ -216,8 +216,19 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     // Without a soft edge or a quadrant clip, a transfer that is gap 0's y-ops on the base layer
     // read at x is asked for without the layers that hand the value on unchanged.
     const bool direct = edgeUsed == nullptr && transferReadsBaseLayerAtX (ops);
-    const auto directExact = [this, &ops, inScope] (float x)
-    { return evaluateTransferFromBaseLayer (ops, x, inScope); };
+    struct DirectExact
+    {
+        CurveModel& curve;
+        const EvalOps& ops;
+        bool inScope;
+
+        float operator() (float x) const { return curve.evaluateTransferFromBaseLayer (ops, x, inScope); }
+        void many (const float* xs, float* values, int count) const
+        {
+            curve.evaluateTransfersFromBaseLayer (ops, xs, values, count, inScope);
+        }
+    };
+    const DirectExact directExact{ *this, ops, inScope };
 
     // The bisections of the analysis meet mostly the same inputs again when only the chain moved
     // since the last bake: a base layer that reads nothing but the nodes keeps its values there.
@@ -227,9 +238,9 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
         memoScratch->baseMemo.claim (this, baseLayerKey (*this));
         bakeScope.baseMemo = &memoScratch->baseMemo;
     }
-    CurveTable::findEdges (table,
-                           direct ? CurveTable::EdgeEvaluator::of (directExact) : CurveTable::EdgeEvaluator::of (exact),
-                           edge.centreRamp.length, edge.endRamp.length);
+    CurveTable::findEdges (
+        table, direct ? CurveTable::EdgeEvaluator::ofMany (directExact) : CurveTable::EdgeEvaluator::of (exact),
+        edge.centreRamp.length, edge.endRamp.length);
     bakeScope.baseMemo = nullptr;
 }
 

@@ -377,6 +377,9 @@ public:
     /** [the evaluating thread] evaluateTransfer (ops, x, inScope, null), bit for bit, where
         transferReadsBaseLayerAtX holds. */
     float evaluateTransferFromBaseLayer (const EvalOps& ops, float x, bool inScope);
+    /** [the evaluating thread] evaluateTransferFromBaseLayer at xs[k] into values[k] for k below
+        count, bit for bit, with the chain's y-ops run over the inputs together. */
+    void evaluateTransfersFromBaseLayer (const EvalOps& ops, const float* xs, float* values, int count, bool inScope);
     /** [the evaluating thread] The output of run r at x. */
     float runOutput (const EvalOps& ops, int run, float x, bool inScope);
     /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */

@@ -386,6 +386,36 @@ float CurveModel::evaluateTransferFromBaseLayer (const EvalOps& ops, float x, bo
     return withPointSymmetry (symW, ops, x, transfer);
 }
 
+void CurveModel::evaluateTransfersFromBaseLayer (const EvalOps& ops, const float* xs, float* values, int count,
+                                                 bool inScope)
+{
+    // Which inputs the point symmetry asks the transfer for depends on x and the symmetry alone, not
+    // on the answers: the inputs of a chunk are gathered first, the chain's y-ops run over all of
+    // them at once, and the symmetry then takes the answers in the order it asked for them.
+    constexpr int chunk = 16;
+    float inputs[2 * chunk];
+    float shaped[2 * chunk];
+    for (int start = 0; start < count; start += chunk)
+    {
+        const int n = std::min (chunk, count - start);
+        int asked = 0;
+        for (int k = 0; k < n; ++k)
+            withPointSymmetry (symW, ops, xs[start + k],
+                               [&] (float at)
+                               {
+                                   inputs[asked++] = at;
+                                   return 0.0f;
+                               });
+        for (int k = 0; k < asked; ++k)
+            shaped[k] = evaluateBaseLayer (ops, inputs[k], inScope);
+        shapedRunFromBaseLayer (ops, inputs, shaped, asked);
+        int answered = 0;
+        for (int k = 0; k < n; ++k)
+            values[start + k] =
+                withPointSymmetry (symW, ops, xs[start + k], [&] (float) { return clampUnit (shaped[answered++]); });
+    }
+}
+
 float CurveModel::evaluate (float x)
 {
     const bool inScope = inBakeScope();

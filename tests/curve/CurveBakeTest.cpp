@@ -875,6 +875,31 @@ namespace
             }
     }
 
+    // The exact transfer over many inputs at once (the edge analysis's bisection steps) gives, input
+    // by input, the bits of the one-input form: with the point symmetry off, half and full, on both
+    // sides of zero, at zero and beyond the unit range, over more inputs than one chunk holds.
+    TEST (CurvePipelineChain, TheTransferOfManyInputsMatchesTheTransferOfEach)
+    {
+        std::vector<float> xs{ 0.0f, -0.0f, 1e-30f, -1e-30f, 1.0f, -1.0f, 1.3f, -1.3f };
+        for (int i = 0; i < 41; ++i)
+            xs.push_back (0.9f * std::sin (2.3f * float (i)));
+        for (float symW : { 0.0f, 0.5f, 1.0f })
+        {
+            auto curve = curveWithChain (symW, { { "warp.quantize", 0, 9.0f }, { "warp.gamma", 0, 0.3f } });
+            EvalOps ops;
+            buildEvalOps (*curve, ops, nullptr);
+            ASSERT_TRUE (curve->transferReadsBaseLayerAtX (ops));
+            std::vector<float> values (xs.size(), -5.0f);
+            curve->evaluateTransfersFromBaseLayer (ops, xs.data(), values.data(), (int) xs.size(), false);
+            for (size_t i = 0; i < xs.size(); ++i)
+            {
+                const float want = curve->evaluateTransferFromBaseLayer (ops, xs[i], false);
+                ASSERT_EQ (std::memcmp (&want, &values[i], sizeof (float)), 0)
+                    << "symW " << symW << " x " << xs[i] << " want " << want << " got " << values[i];
+            }
+        }
+    }
+
     TEST (CurvePipelineChain, ActiveGammaIsNotTheIdentity)
     {
         CurveModel curve;
